@@ -1,0 +1,336 @@
+#include "app/console.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/core/commands.h"
+#include "engine/core/format.h"
+#include "engine/core/pos_text.h"
+#include "engine/core/table_text.h"
+#include "engine/map/map.h"
+
+namespace quarry {
+
+using engine::Server;
+using engine::v3i;
+
+namespace {
+
+constexpr int64_t kMaxSteps = 10'000'000;
+
+std::optional<int64_t> whole_number(const std::string& text) {
+  int64_t v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<v3i> position(const std::vector<std::string>& w, size_t first) {
+  if (w.size() < first + 3) return std::nullopt;
+  auto x = whole_number(w[first]), y = whole_number(w[first + 1]), z = whole_number(w[first + 2]);
+  auto fits = [](const std::optional<int64_t>& c) { return c && *c >= -2147483647 && *c <= 2147483647; };
+  if (!fits(x) || !fits(y) || !fits(z)) return std::nullopt;
+  return v3i{static_cast<int32_t>(*x), static_cast<int32_t>(*y), static_cast<int32_t>(*z)};
+}
+
+std::string pos_text(v3i p) { return engine::pos_to_text({double(p.x), double(p.y), double(p.z)}); }
+
+std::string bool_text(bool b) { return b ? "true" : "false"; }
+
+std::string groups_text(const engine::Groups& groups) {
+  std::string out;
+  for (const auto& [g, r] : groups) out += (out.empty() ? "" : ", ") + g + "=" + std::to_string(r);
+  return out.empty() ? "(none)" : out;
+}
+
+const char* kind_text(engine::ItemKind k) {
+  switch (k) {
+    case engine::ItemKind::Block: return "block";
+    case engine::ItemKind::Tool: return "tool";
+    case engine::ItemKind::Craft: return "craft";
+    case engine::ItemKind::None: return "none";
+  }
+  return "none";
+}
+
+const char* state_mode_text(engine::StateMode m) {
+  using engine::StateMode;
+  switch (m) {
+    case StateMode::None: return "none";
+    case StateMode::Facing: return "facing";
+    case StateMode::Wallmount: return "wallmount";
+    case StateMode::Plantshape: return "plantshape";
+    case StateMode::Angle: return "angle";
+    case StateMode::Colour: return "colour";
+    case StateMode::ColourFacing: return "colourfacing";
+    case StateMode::ColourWallmount: return "colourwallmount";
+    case StateMode::LiquidLevel: return "liquidlevel";
+  }
+  return "none";
+}
+
+const char* liquid_text(engine::LiquidKind k) {
+  switch (k) {
+    case engine::LiquidKind::None: return "none";
+    case engine::LiquidKind::Source: return "source";
+    case engine::LiquidKind::Flowing: return "flowing";
+  }
+  return "none";
+}
+
+std::string time_text(Server& server) {
+  const double tod = server.clock().time_of_day();
+  const int64_t minutes = static_cast<int64_t>(std::floor(tod * 1440)) % 1440;
+  char hm[16];
+  std::snprintf(hm, sizeof hm, "%d:%02d", static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
+  return "time of day " + std::to_string(static_cast<int64_t>(std::floor(tod * 24000))) + " (" + hm + "), day " +
+         std::to_string(server.clock().day_count()) + ", game time " + engine::fmt_plain(server.clock().game_time_precise());
+}
+
+// "0..24000" or "H:MM" as a time of day in 0..1.
+std::optional<double> parse_time(const std::string& t) {
+  if (auto colon = t.find(':'); colon != std::string::npos) {
+    auto h = whole_number(t.substr(0, colon));
+    const std::string mm = t.substr(colon + 1);
+    auto m = whole_number(mm);
+    if (!h || !m || mm.size() != 2 || *h < 0 || *h > 23 || *m < 0 || *m > 59) return std::nullopt;
+    return (static_cast<double>(*h) + static_cast<double>(*m) / 60.0) / 24.0;
+  }
+  auto n = engine::parse_decimal(t);
+  if (!n || !(*n >= 0) || *n > 24000) return std::nullopt;
+  return *n / 24000.0;
+}
+
+void print_definition(Console& c, const std::string& asked) {
+  engine::Registry& reg = c.server().registry();
+  const std::string name = reg.resolve_alias(asked);
+  const engine::ItemDef* def = reg.item(name);
+  if (!def) {
+    c.print("unknown item " + asked);
+    return;
+  }
+  if (name != asked) c.print(asked + " is an alias of " + name);
+  c.print(def->name + " (" + kind_text(def->kind) + ")");
+  c.print("  description: " + def->description);
+  if (!def->short_description.empty()) c.print("  short_description: " + def->short_description);
+  c.print("  groups: " + groups_text(def->groups));
+  c.print("  stack_max: " + std::to_string(reg.stack_max(def->name)));
+  if (def->range) c.print("  range: " + engine::fmt_plain(*def->range));
+  if (def->tool) {
+    std::string dig;
+    for (const auto& [g, a] : def->tool->dig) dig += (dig.empty() ? "" : ", ") + g;
+    c.print("  tool: full_punch_time " + engine::fmt_plain(def->tool->full_punch_time) + ", drop_tier " +
+            std::to_string(def->tool->drop_tier) + ", digs " + (dig.empty() ? "(nothing)" : dig));
+  }
+  if (def->origin_package.size()) c.print("  package: " + def->origin_package);
+  if (const auto* node = dynamic_cast<const engine::NodeDef*>(def)) {
+    c.print("  blocks_movement: " + bool_text(node->blocks_movement) + ", pointable: " + bool_text(node->pointable) +
+            ", diggable: " + bool_text(node->diggable) + ", climbable: " + bool_text(node->climbable));
+    c.print("  replaceable: " + bool_text(node->replaceable) + ", floodable: " + bool_text(node->floodable) +
+            ", ground_content: " + bool_text(node->ground_content));
+    c.print("  carries_light: " + bool_text(node->carries_light) + ", sunlight_passes: " +
+            bool_text(node->sunlight_passes) + ", light_source: " + std::to_string(node->light_source));
+    c.print("  state_mode: " + std::string(state_mode_text(node->state_mode)) + ", liquid: " +
+            liquid_text(node->liquid.kind) + ", damage_per_second: " + std::to_string(node->damage_per_second) +
+            ", drowning: " + std::to_string(node->drowning));
+    if (node->drop) {
+      if (const auto* s = std::get_if<std::string>(&*node->drop))
+        c.print("  drop: \"" + *s + "\"");
+      else
+        c.print("  drop: a drop table");
+    }
+  }
+  for (const auto& [key, value] : def->custom.values())
+    c.print("  " + key + ": " + engine::serialize(value).value_or("(unprintable)"));
+}
+
+void node_request(Console& c, const RequestLine& l) {
+  const bool with_meta = l.words.size() > 1 && l.words[1] == "-m";
+  auto p = position(l.words, with_meta ? 2 : 1);
+  if (!p || l.words.size() != (with_meta ? 5u : 4u)) {
+    c.print("usage: node [-m] X Y Z");
+    return;
+  }
+  engine::Map& map = c.server().map();
+  map.prepare_section(engine::section_of(*p));
+  const engine::Node n = map.get_block(*p);
+  c.print(pos_text(*p) + " " + n.name + " light=" + std::to_string(n.light) + " state=" + std::to_string(n.state));
+  if (!with_meta) return;
+  const engine::BlockMeta* meta = map.find_meta(*p);
+  c.print("meta: " + (meta ? engine::serialize(meta->to_table()).value_or("(unprintable)") : std::string("(none)")));
+  engine::TimerRef timer = map.timer(*p);
+  if (timer.is_started())
+    c.print("timer: timeout " + engine::fmt_plain(timer.get_timeout()) + ", elapsed " +
+            engine::fmt_plain(timer.get_elapsed()));
+}
+
+void setnode_request(Console& c, const RequestLine& l) {
+  auto p = position(l.words, 1);
+  if (!p || l.words.size() < 5 || l.words.size() > 6) {
+    c.print("usage: setnode X Y Z NAME [PARAM2]");
+    return;
+  }
+  engine::Registry& reg = c.server().registry();
+  const std::string name = reg.resolve_alias(l.words[4]);
+  if (!reg.block(name)) {
+    c.print("unknown block " + l.words[4]);
+    return;
+  }
+  uint8_t state = 0;
+  if (l.words.size() == 6) {
+    auto s = whole_number(l.words[5]);
+    if (!s || *s < 0 || *s > 255) {
+      c.print("PARAM2 must be a whole number 0-255");
+      return;
+    }
+    state = static_cast<uint8_t>(*s);
+  }
+  engine::Map& map = c.server().map();
+  map.prepare_section(engine::section_of(*p));
+  if (!map.set_block(*p, engine::Node{name, 0, state})) {
+    c.print("cannot set a block at " + pos_text(*p));
+    return;
+  }
+  c.print(pos_text(*p) + " set to " + name);
+}
+
+void step_request(Console& c, const RequestLine& l) {
+  if (l.words.size() != 2) {
+    c.print("usage: step N | step Ns");
+    return;
+  }
+  const std::string& arg = l.words[1];
+  if (!arg.empty() && arg.back() == 's') {
+    auto s = engine::parse_decimal(arg.substr(0, arg.size() - 1));
+    if (!s || !(*s >= 0) || *s > kMaxSteps * Console::kStepSeconds) {
+      c.print("usage: step Ns (N seconds, 0 or more)");
+      return;
+    }
+    c.run_seconds(*s);
+  } else {
+    auto n = whole_number(arg);
+    if (!n || *n < 0 || *n > kMaxSteps) {
+      c.print("usage: step N (N steps, 0 or more)");
+      return;
+    }
+    c.run_steps(*n);
+  }
+  c.print("game time " + engine::fmt_plain(c.server().clock().game_time_precise()));
+}
+
+void time_request(Console& c, const RequestLine& l) {
+  if (l.words.size() == 2) {
+    auto t = parse_time(l.words[1]);
+    if (!t) {
+      c.print("usage: time [0..24000 | H:MM]");
+      return;
+    }
+    c.server().clock().set_time_of_day(*t);
+  } else if (l.words.size() != 1) {
+    c.print("usage: time [0..24000 | H:MM]");
+    return;
+  }
+  c.print(time_text(c.server()));
+}
+
+}  // namespace
+
+std::vector<std::string> split_words(std::string_view line) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) out.emplace_back(line.substr(start, i - start));
+  }
+  return out;
+}
+
+Console::Console(Server& server) : server_(server) { add_builtin_requests(); }
+
+void Console::add_request(const std::string& word, Request request) { requests_[word] = std::move(request); }
+
+void Console::print(const std::string& text) { server_.log().print(text); }
+
+void Console::add_builtin_requests() {
+  struct Builtin {
+    const char* word;
+    const char* usage;
+    const char* help;
+    RequestHandler handler;
+  };
+  const Builtin builtins[] = {
+      {"step", "step N | step Ns", "advance N steps of 0.05 s, or N seconds of game time", step_request},
+      {"node", "node [-m] X Y Z", "print the block (with -m its metadata and timer)", node_request},
+      {"def", "def NAME", "print a registered definition",
+       [](Console& c, const RequestLine& l) {
+         if (l.words.size() != 2) return c.print("usage: def NAME");
+         print_definition(c, l.words[1]);
+       }},
+      {"setnode", "setnode X Y Z NAME [PARAM2]", "set a block", setnode_request},
+      {"time", "time [0..24000 | H:MM]", "print or set the time of day", time_request},
+      {"save", "save", "save the world now",
+       [](Console& c, const RequestLine&) { c.print(c.server().save() ? "world saved" : "saving the world failed"); }},
+      {"quit", "quit", "save the world and stop", [](Console& c, const RequestLine&) { c.request_quit(); }},
+      {"help", "help", "list the requests",
+       [](Console& c, const RequestLine&) {
+         c.print("/COMMAND ARGS: run a chat command");
+         for (const auto& [word, r] : c.requests()) c.print(r.usage + ": " + r.help);
+       }},
+  };
+  for (const Builtin& b : builtins) add_request(b.word, Request{b.usage, b.help, b.handler});
+}
+
+void Console::run_line(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return;
+  line.remove_prefix(first);
+  if (line.front() == '#') return;
+  if (line.front() == '/') {
+    run_chat_command(std::string(line));
+    return;
+  }
+  RequestLine req;
+  req.words = split_words(line);
+  const size_t end = line.find_first_of(" \t");
+  if (end != std::string_view::npos) {
+    std::string_view rest = line.substr(end);
+    rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(" \t")));
+    req.rest = std::string(rest);
+  }
+  auto it = requests_.find(req.words[0]);
+  if (it == requests_.end()) {
+    print("unknown request " + req.words[0] + " (help lists them)");
+    return;
+  }
+  it->second.handler(*this, req);
+}
+
+void Console::run_chat_command(const std::string& line) {
+  if (command_runner_) {
+    command_runner_(*this, line);
+    return;
+  }
+  // Without a current player the console is the server's admin, with every privilege.
+  const std::string caller =
+      !player_.empty() ? player_ : server_.settings().get("admin_name").value_or("");
+  const engine::CommandResult r =
+      server_.commands().dispatch(caller.empty() ? "admin" : caller, line, player_.empty());
+  if (!r.reply.empty()) print(r.reply);
+}
+
+void Console::run_steps(int64_t n) {
+  for (int64_t i = 0; i < n && !server_.shutdown_requested(); ++i) server_.step(kStepSeconds);
+}
+
+void Console::run_seconds(double seconds) {
+  const double exact = seconds / kStepSeconds;
+  const int64_t whole = static_cast<int64_t>(std::floor(exact + 1e-9));
+  run_steps(whole);
+  const double rest = seconds - static_cast<double>(whole) * kStepSeconds;
+  if (rest > 1e-9 && !server_.shutdown_requested()) server_.step(rest);
+}
+
+}  // namespace quarry

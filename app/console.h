@@ -1,0 +1,81 @@
+// The console: one request a line (chat commands, stepping the clock, reading and writing
+// blocks, definitions, time, save, quit), each parsed, handed to the engine and answered
+// with printed lines. Later modules add their requests to its table.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/server.h"
+
+namespace quarry {
+
+class Console;
+
+// A request's words (words[0] is the request itself) and the text after the first word.
+struct RequestLine {
+  std::vector<std::string> words;
+  std::string rest;
+};
+using RequestHandler = std::function<void(Console& console, const RequestLine& line)>;
+
+struct Request {
+  std::string usage;  // e.g. "node [-m] X Y Z"
+  std::string help;
+  RequestHandler handler;
+};
+
+class Console {
+ public:
+  explicit Console(engine::Server& server);
+
+  // Registers (or replaces) the request named `word`.
+  void add_request(const std::string& word, Request request);
+  const std::map<std::string, Request>& requests() const { return requests_; }
+
+  // Runs one line. Blank lines and lines starting with '#' do nothing; a line starting with
+  // '/' is a chat command.
+  void run_line(std::string_view line);
+  bool quit_requested() const { return quit_ || server_.shutdown_requested(); }
+  void request_quit() { quit_ = true; }
+
+  engine::Server& server() { return server_; }
+  // One line of output (the server's print: standard output and the log record).
+  void print(const std::string& text);
+
+  // The console's current player; "" (none): chat commands run as the server's admin.
+  const std::string& player() const { return player_; }
+  void set_player(std::string name) { player_ = std::move(name); }
+  // The name of the local player (--name), for the players module to join.
+  const std::string& local_name() const { return local_name_; }
+  void set_local_name(std::string name) { local_name_ = std::move(name); }
+  // The chat command runner: (caller, line) -> reply lines. The default runs the command
+  // as the current player, or as the admin with every privilege when none is selected.
+  void set_command_runner(std::function<void(Console&, const std::string& line)> fn) { command_runner_ = std::move(fn); }
+
+  // The step length of `step N` and of the real-time loop.
+  static constexpr double kStepSeconds = 0.05;
+  void run_steps(int64_t n);
+  // Steps of at most kStepSeconds until `seconds` of game time have passed.
+  void run_seconds(double seconds);
+
+ private:
+  void add_builtin_requests();
+  void run_chat_command(const std::string& line);
+
+  engine::Server& server_;
+  std::map<std::string, Request> requests_;
+  std::string player_;
+  std::string local_name_;
+  bool quit_ = false;
+  std::function<void(Console&, const std::string&)> command_runner_;
+};
+
+// Splits a line at blanks (spaces and tabs).
+std::vector<std::string> split_words(std::string_view line);
+
+}  // namespace quarry

@@ -1,0 +1,147 @@
+#include "app/console.h"
+
+#include <gtest/gtest.h>
+
+#include "app/testdata/test_game.h"
+#include "engine/map/map.h"
+#include "engine/testing/fixtures.h"
+
+namespace quarry {
+namespace {
+
+using engine::testing::TestWorld;
+
+// A console on a world of the test game; run() gives the lines a request printed.
+struct Session {
+  std::unique_ptr<TestWorld> world = std::make_unique<TestWorld>(testdata::test_game_packages("survival"));
+  std::unique_ptr<Console> console = std::make_unique<Console>(world->server());
+
+  std::vector<std::string> run(const std::string& line) {
+    const size_t before = world->printed().size();
+    console->run_line(line);
+    std::vector<std::string> all = world->printed();
+    return std::vector<std::string>(all.begin() + static_cast<long>(before), all.end());
+  }
+  void restart() {
+    console.reset();
+    ASSERT_TRUE(world->restart());
+    console = std::make_unique<Console>(world->server());
+  }
+};
+
+using Lines = std::vector<std::string>;
+
+TEST(Console, SetnodeThenNodeAcrossARestart) {
+  Session s;
+  ASSERT_TRUE(s.world->ok());
+  EXPECT_EQ(s.run("setnode 5 5 5 quarry_test:block 3"), Lines{"(5,5,5) set to quarry_test:block"});
+  s.run("quit");
+  EXPECT_TRUE(s.console->quit_requested());
+  s.restart();
+  const Lines out = s.run("node 5 5 5");
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].rfind("(5,5,5) quarry_test:block light=", 0), 0u) << out[0];
+  EXPECT_NE(out[0].find(" state=3"), std::string::npos) << out[0];
+}
+
+TEST(Console, NodeWithMetadataPrintsTheTableAndTheTimer) {
+  Session s;
+  s.run("setnode 1 2 3 quarry_test:timer");  // starts a 10 s timer
+  s.world->server().map().meta({1, 2, 3})->set_string("infotext", "hello");
+  const Lines out = s.run("node -m 1 2 3");
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[1], "meta: return {fields = {infotext = \"hello\"}, inventory = {}}");
+  EXPECT_EQ(out[2], "timer: timeout 10, elapsed 0");
+}
+
+TEST(Console, DefPrintsTheDefinitionOrUnknownItem) {
+  Session s;
+  const Lines out = s.run("def quarry_test:block");
+  ASSERT_GE(out.size(), 4u);
+  EXPECT_EQ(out[0], "quarry_test:block (block)");
+  EXPECT_EQ(out[1], "  description: Test Block");
+  EXPECT_EQ(out[2], "  groups: test_group=1");
+  EXPECT_EQ(s.run("def quarry_test:nothing"), Lines{"unknown item quarry_test:nothing"});
+}
+
+TEST(Console, TimeReadsAndSetsTheTimeOfDay) {
+  Session s;
+  struct Case {
+    const char* request;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"time 18000", "time of day 18000 (18:00), day 0, game time 0"},
+      {"time 6:30", "time of day 6500 (6:30), day 0, game time 0"},
+      {"time 0", "time of day 0 (0:00), day 0, game time 0"},
+      {"time", "time of day 0 (0:00), day 0, game time 0"},
+      {"time 25:00", "usage: time [0..24000 | H:MM]"},
+      {"time 24001", "usage: time [0..24000 | H:MM]"},
+      {"time 6:7", "usage: time [0..24000 | H:MM]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(s.run(c.request), Lines{c.printed}) << c.request;
+}
+
+TEST(Console, StepAdvancesStepsOrSecondsOfGameTime) {
+  Session s;
+  EXPECT_EQ(s.run("step 20"), Lines{"game time 1"});
+  EXPECT_EQ(s.world->server().step_count(), 20u);
+  EXPECT_EQ(s.run("step 2.5s"), Lines{"game time 3.5"});
+  EXPECT_EQ(s.run("step 0"), Lines{"game time 3.5"});
+  EXPECT_EQ(s.run("step -3"), Lines{"usage: step N (N steps, 0 or more)"});
+  EXPECT_EQ(s.run("step xs"), Lines{"usage: step Ns (N seconds, 0 or more)"});
+}
+
+TEST(Console, BadRequestsPrintTheirUsageAndChangeNothing) {
+  Session s;
+  struct Case {
+    const char* request;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"setnode 1 2 quarry_test:block", "usage: setnode X Y Z NAME [PARAM2]"},
+      {"setnode 1 2 3 quarry_test:nothing", "unknown block quarry_test:nothing"},
+      {"setnode 1 2 3 quarry_test:block 256", "PARAM2 must be a whole number 0-255"},
+      {"setnode 1 2 3.5 quarry_test:block", "usage: setnode X Y Z NAME [PARAM2]"},
+      {"node 1 2", "usage: node [-m] X Y Z"},
+      {"node 1 2 3 4", "usage: node [-m] X Y Z"},
+      {"node 99999999999 2 3", "usage: node [-m] X Y Z"},
+      {"def", "usage: def NAME"},
+      {"dance", "unknown request dance (help lists them)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(s.run(c.request), Lines{c.printed}) << c.request;
+  EXPECT_TRUE(s.run("").empty());
+  EXPECT_TRUE(s.run("# a comment").empty());
+  EXPECT_FALSE(s.console->quit_requested());
+}
+
+TEST(Console, ChatCommandsRunAsTheAdminWhenNoPlayerIsSelected) {
+  Session s;
+  const Lines out = s.run("/time 12:00");
+  ASSERT_FALSE(out.empty());
+  EXPECT_DOUBLE_EQ(s.world->server().clock().time_of_day(), 0.5);
+  const Lines unknown = s.run("/nosuchcommand x");
+  ASSERT_EQ(unknown.size(), 1u);
+  EXPECT_EQ(unknown[0], "Unknown command: /nosuchcommand");
+}
+
+TEST(Console, LaterModulesAddTheirOwnRequests) {
+  Session s;
+  s.console->add_request("echo", Request{"echo TEXT", "print the text", [](Console& c, const RequestLine& l) {
+                                           c.print(l.rest + " (" + std::to_string(l.words.size()) + " words)");
+                                         }});
+  EXPECT_EQ(s.run("  echo   two  words "), Lines{"two  words  (3 words)"});
+  const Lines help = s.run("help");
+  EXPECT_NE(std::find(help.begin(), help.end(), "echo TEXT: print the text"), help.end());
+}
+
+TEST(Console, SaveWritesTheWorldAndQuitAsksToStop) {
+  Session s;
+  EXPECT_EQ(s.run("save"), Lines{"world saved"});
+  EXPECT_FALSE(s.console->quit_requested());
+  s.run("quit");
+  EXPECT_TRUE(s.console->quit_requested());
+}
+
+}  // namespace
+}  // namespace quarry

@@ -1,0 +1,8 @@
+// quarry: opens a world, loads its game and runs the server loop with a console.
+#include "app/games.h"
+#include "app/run.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return quarry::run(args, quarry::GameSource{quarry::is_game, quarry::game_packages});
+}

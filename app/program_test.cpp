@@ -1,0 +1,130 @@
+// Scripted runs of the built program (with the test game), as an operator would run it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "engine/core/world_files.h"
+#include "engine/testing/fixtures.h"
+
+namespace quarry {
+namespace {
+
+using engine::testing::TempFolder;
+
+struct RunResult {
+  int status = -1;  // exit status, -1 when killed
+  std::string out, err;
+};
+
+// Runs the program with the arguments and the text on standard input.
+RunResult run_program(const std::vector<std::string>& args, const std::string& input,
+                      const std::filesystem::path& dir) {
+  const std::filesystem::path in = dir / "stdin.txt", out = dir / "stdout.txt", err = dir / "stderr.txt";
+  engine::write_file_atomic(in, input);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen(in.c_str(), "r", stdin) || !freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
+      _exit(100);
+    std::vector<char*> argv;
+    std::string program = QUARRY_TEST_PROGRAM;
+    argv.push_back(program.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(101);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  RunResult r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = engine::read_whole_file(out).value_or("");
+  r.err = engine::read_whole_file(err).value_or("");
+  return r;
+}
+
+bool has_line(const std::string& text, const std::string& line) {
+  return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+TEST(Program, AScriptedBlockIsThereInTheNextRun) {
+  TempFolder dir;
+  const std::string world = (dir.path() / "world").string();
+  engine::write_file_atomic(dir.path() / "first.txt", "setnode 5 5 5 quarry_test:block\nquit\n");
+  engine::write_file_atomic(dir.path() / "second.txt", "node 5 5 5\n");
+  RunResult first = run_program({"--world", world, "--script", (dir.path() / "first.txt").string()}, "", dir.path());
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_TRUE(has_line(first.out, "(5,5,5) set to quarry_test:block")) << first.out;
+  RunResult second = run_program({"--world", world, "--script", (dir.path() / "second.txt").string()}, "", dir.path());
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(second.out.find("(5,5,5) quarry_test:block light="), std::string::npos) << second.out;
+}
+
+TEST(Program, TheConsoleReadsStandardInputUntilQuitOrItsEnd) {
+  TempFolder dir;
+  const std::string world = (dir.path() / "world").string();
+  RunResult r = run_program({"--world", world}, "time 12000\nsetnode 1 1 1 quarry_test:block\nquit\nnode 1 1 1\n", dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has_line(r.out, "(1,1,1) set to quarry_test:block")) << r.out;
+  EXPECT_EQ(r.out.find("(1,1,1) quarry_test:block"), std::string::npos) << "a request after quit ran";
+  // The end of the input ends the session cleanly too.
+  RunResult eof = run_program({"--world", world}, "node 1 1 1", dir.path());
+  EXPECT_EQ(eof.status, 0) << eof.err;
+  EXPECT_NE(eof.out.find("(1,1,1) quarry_test:block"), std::string::npos) << eof.out;
+}
+
+TEST(Program, BatchStepsAdvanceTheSavedGameTime) {
+  TempFolder dir;
+  const std::string world = (dir.path() / "world").string();
+  RunResult r = run_program({"--world", world, "--steps", "40", "--seed", "77"}, "", dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  auto env = engine::read_whole_file(dir.path() / "world" / "environment.conf");
+  ASSERT_TRUE(env);
+  EXPECT_NE(env->find("game_time = 2"), std::string::npos) << *env;
+  auto gen = engine::read_whole_file(dir.path() / "world" / "generator.conf");
+  ASSERT_TRUE(gen);
+  EXPECT_NE(gen->find("seed = 77\n"), std::string::npos) << *gen;
+}
+
+TEST(Program, SettingsComeFromQuarryConfAndSetFlags) {
+  TempFolder dir;
+  const std::filesystem::path world = dir.path() / "world";
+  std::filesystem::create_directories(world);
+  engine::write_file_atomic(world / "quarry.conf", "day_length = 100\nmap_save_interval = 1000\n");
+  engine::write_file_atomic(dir.path() / "s.txt", "step 10s\ntime\n");
+  RunResult r = run_program({"--world", world.string(), "--set", "day_length=10", "--script",
+                             (dir.path() / "s.txt").string()},
+                            "", dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  // 10 s of a 10 s day: a whole day later, back at 6:00.
+  EXPECT_TRUE(has_line(r.out, "time of day 6000 (6:00), day 1, game time 10")) << r.out;
+}
+
+TEST(Program, BadFlagsUnreadableWorldsAndOtherGamesFailWithAMessage) {
+  TempFolder dir;
+  const std::string world = (dir.path() / "world").string();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  };
+  ASSERT_EQ(run_program({"--world", world, "--game", "tutorial", "--steps", "1"}, "", dir.path()).status, 0);
+  engine::write_file_atomic(dir.path() / "file", "x");
+  const Case cases[] = {
+      {{"--bogus"}, 2, "quarry: unknown flag \"--bogus\""},
+      {{"--steps", "many"}, 2, "quarry: --steps needs a whole number"},
+      {{"--world", world, "--game", "survival"}, 1, "belongs to the game \"tutorial\", not \"survival\""},
+      {{"--world", (dir.path() / "file").string()}, 1, "is not a folder"},
+      {{"--world", world, "--script", (dir.path() / "missing.txt").string()}, 1, "cannot read the script"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = run_program(c.args, "quit\n", dir.path());
+    EXPECT_EQ(r.status, c.status) << c.message << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace quarry

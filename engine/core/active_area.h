@@ -1,0 +1,46 @@
+// The active area: the loaded sections near connected players plus the areas forced
+// active, with the catch-up of sections that join it.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "engine/core/geometry.h"
+
+namespace engine {
+
+class Server;
+
+class ActiveArea {
+ public:
+  explicit ActiveArea(Server& server) : server_(server) {}
+
+  // Forces the sections covering the cell box p1..p2 (either corner order) active while
+  // they are loaded; unforce_active releases them. A box over 100,000 sections is refused.
+  bool force_active(v3i p1, v3i p2);
+  void unforce_active(v3i p1, v3i p2);
+  const std::set<v3i>& forced() const { return forced_; }
+
+  // The server loop, after the clock advanced by dtime: recomputes the set. Sections that
+  // joined get their block timers' catch-up from the map (the time they were inactive or
+  // stored is added to each timer's elapsed time) and their timed-rule catch-up.
+  void update(double dtime);
+
+  bool is_active(v3i section) const { return active_.count(section) > 0; }
+  // (z, y, x) key order.
+  const std::set<v3i>& sections() const { return active_; }
+  const std::vector<v3i>& section_list() const { return active_list_; }
+  // The sections of the connected players, in join order.
+  std::vector<v3i> player_sections() const;
+  // active_block_range (sections, Chebyshev distance).
+  int range() const;
+
+ private:
+  Server& server_;
+  std::set<v3i> forced_;
+  std::set<v3i> active_;
+  std::vector<v3i> active_list_;
+};
+
+}  // namespace engine

@@ -1,0 +1,224 @@
+#include "engine/core/noise.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/core/hash.h"
+
+namespace engine {
+
+namespace {
+
+constexpr double kSqrt2 = 1.4142135623730951;
+constexpr double kInvSqrt2 = 0.7071067811865476;
+// Coordinates whose magnitude reaches this have no usable lattice cell.
+constexpr double kCoordLimit = 4611686018427387904.0;  // 2^62
+
+// 2D gradients chosen by h & 7: the four axis directions, then the four diagonals.
+constexpr double kGrad2[8][2] = {
+    {1, 0},  {-1, 0}, {0, 1}, {0, -1}, {kInvSqrt2, kInvSqrt2}, {-kInvSqrt2, kInvSqrt2},
+    {kInvSqrt2, -kInvSqrt2}, {-kInvSqrt2, -kInvSqrt2},
+};
+
+// 3D gradients chosen by h mod 12: the twelve cube-edge midpoints.
+constexpr double kGrad3[12][3] = {
+    {1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {1, 0, 1}, {-1, 0, 1},
+    {1, 0, -1}, {-1, 0, -1}, {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1},
+};
+
+// Everything one coordinate contributes to a lattice sample: the hash terms of the two
+// lattice lines around it (the seed term may be folded into them, xor being associative),
+// the offsets from both lines and the faded weight of the upper one.
+struct Axis {
+  uint32_t h0 = 0, h1 = 0;
+  double f0 = 0, f1 = 0, fade = 0;
+  bool ok = false;
+};
+
+double fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0); }
+double lerp(double a, double b, double t) { return a + t * (b - a); }
+
+Axis make_axis(double v, uint32_t mul, uint32_t folded = 0) {
+  Axis a;
+  if (!(std::fabs(v) < kCoordLimit)) return a;  // also refuses NaN
+  double fl = std::floor(v);
+  uint32_t i = static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(fl)));
+  a.h0 = (i * mul) ^ folded;
+  a.h1 = ((i + 1u) * mul) ^ folded;
+  a.f0 = v - fl;
+  a.f1 = a.f0 - 1.0;
+  a.fade = fade(a.f0);
+  a.ok = true;
+  return a;
+}
+
+uint32_t seed_term(int32_t seed) { return lattice_term(seed, kLatticeMulSeed); }
+
+double corner2(uint32_t h, double fx, double fy) {
+  const double* g = kGrad2[lattice_finalize(h) & 7];
+  return g[0] * fx + g[1] * fy;
+}
+
+double corner3(uint32_t h, double fx, double fy, double fz) {
+  const double* g = kGrad3[lattice_finalize(h) % 12];
+  return g[0] * fx + g[1] * fy + g[2] * fz;
+}
+
+double base2(const Axis& ax, const Axis& ay, uint32_t st) {
+  if (!ax.ok || !ay.ok) return 0.0;
+  double n00 = corner2(ax.h0 ^ ay.h0 ^ st, ax.f0, ay.f0);
+  double n10 = corner2(ax.h1 ^ ay.h0 ^ st, ax.f1, ay.f0);
+  double n01 = corner2(ax.h0 ^ ay.h1 ^ st, ax.f0, ay.f1);
+  double n11 = corner2(ax.h1 ^ ay.h1 ^ st, ax.f1, ay.f1);
+  double low = lerp(n00, n10, ax.fade);
+  double high = lerp(n01, n11, ax.fade);
+  return std::clamp(lerp(low, high, ay.fade) * kSqrt2, -1.0, 1.0);
+}
+
+double base3(const Axis& ax, const Axis& ay, const Axis& az, uint32_t st) {
+  if (!ax.ok || !ay.ok || !az.ok) return 0.0;
+  uint32_t z0 = az.h0 ^ st, z1 = az.h1 ^ st;
+  double n000 = corner3(ax.h0 ^ ay.h0 ^ z0, ax.f0, ay.f0, az.f0);
+  double n100 = corner3(ax.h1 ^ ay.h0 ^ z0, ax.f1, ay.f0, az.f0);
+  double n010 = corner3(ax.h0 ^ ay.h1 ^ z0, ax.f0, ay.f1, az.f0);
+  double n110 = corner3(ax.h1 ^ ay.h1 ^ z0, ax.f1, ay.f1, az.f0);
+  double n001 = corner3(ax.h0 ^ ay.h0 ^ z1, ax.f0, ay.f0, az.f1);
+  double n101 = corner3(ax.h1 ^ ay.h0 ^ z1, ax.f1, ay.f0, az.f1);
+  double n011 = corner3(ax.h0 ^ ay.h1 ^ z1, ax.f0, ay.f1, az.f1);
+  double n111 = corner3(ax.h1 ^ ay.h1 ^ z1, ax.f1, ay.f1, az.f1);
+  double y0 = lerp(lerp(n000, n100, ax.fade), lerp(n010, n110, ax.fade), ay.fade);
+  double y1 = lerp(lerp(n001, n101, ax.fade), lerp(n011, n111, ax.fade), ay.fade);
+  return std::clamp(lerp(y0, y1, az.fade), -1.0, 1.0);
+}
+
+}  // namespace
+
+int32_t effective_noise_seed(int32_t seed, SeedMode mode, uint64_t world_seed) {
+  if (mode == SeedMode::Direct) return seed;
+  return static_cast<int32_t>(static_cast<uint32_t>(seed) + static_cast<uint32_t>(world_seed));
+}
+
+double gradient_noise2d(double x, double y, int32_t seed) {
+  return base2(make_axis(x, kLatticeMulX), make_axis(y, kLatticeMulY), seed_term(seed));
+}
+
+double gradient_noise3d(double x, double y, double z, int32_t seed) {
+  return base3(make_axis(x, kLatticeMulX), make_axis(y, kLatticeMulY),
+               make_axis(z, kLatticeMulZ), seed_term(seed));
+}
+
+double noise_bound(const NoiseSpec& spec) {
+  double sum = 0;
+  for (const auto& o : noise_detail::octaves_of(spec, 0)) sum += std::fabs(o.amplitude);
+  return std::fabs(spec.offset) + std::fabs(spec.scale) * sum;
+}
+
+namespace noise_detail {
+
+// Frequencies and amplitudes as running products, which round the same way everywhere.
+std::vector<Octave> octaves_of(const NoiseSpec& spec, int32_t effective_seed) {
+  int count = std::clamp(spec.octaves, 0, kMaxNoiseOctaves);
+  std::vector<Octave> out;
+  out.reserve(static_cast<size_t>(count));
+  double frequency = 1.0, amplitude = 1.0;
+  for (int o = 0; o < count; ++o) {
+    int32_t seed = static_cast<int32_t>(static_cast<uint32_t>(effective_seed) +
+                                        static_cast<uint32_t>(o));
+    out.push_back({frequency, amplitude, seed});
+    frequency *= spec.lacunarity;
+    amplitude *= spec.persistence;
+  }
+  return out;
+}
+
+}  // namespace noise_detail
+
+// Noise2D
+
+Noise2D::Noise2D(const NoiseSpec& spec, SeedMode mode, uint64_t world_seed)
+    : spec_(spec),
+      seed_(effective_noise_seed(spec.seed, mode, world_seed)),
+      octaves_(noise_detail::octaves_of(spec, seed_)) {}
+
+double Noise2D::get(double x, double y) const {
+  double total = 0.0;
+  for (const auto& o : octaves_) {
+    Axis ax = make_axis(x * o.frequency / spec_.spread_x, kLatticeMulX);
+    Axis ay = make_axis(y * o.frequency / spec_.spread_y, kLatticeMulY);
+    total += o.amplitude * base2(ax, ay, seed_term(o.seed));
+  }
+  return spec_.offset + spec_.scale * total;
+}
+
+// Per octave the column and row terms are computed once; each point then costs only its
+// four corner hashes. The sums run in the same order as get(), so the bits agree.
+void Noise2D::fill(double x0, double y0, int nx, int ny, double step, double* out) const {
+  if (nx <= 0 || ny <= 0 || out == nullptr) return;
+  const size_t w = static_cast<size_t>(nx), h = static_cast<size_t>(ny);
+  std::fill(out, out + w * h, 0.0);
+  std::vector<Axis> xs(w), ys(h);
+  for (const auto& o : octaves_) {
+    for (size_t i = 0; i < w; ++i) {
+      double x = x0 + static_cast<double>(i) * step;
+      xs[i] = make_axis(x * o.frequency / spec_.spread_x, kLatticeMulX);
+    }
+    for (size_t j = 0; j < h; ++j) {
+      double y = y0 + static_cast<double>(j) * step;
+      ys[j] = make_axis(y * o.frequency / spec_.spread_y, kLatticeMulY, seed_term(o.seed));
+    }
+    double* p = out;
+    for (size_t j = 0; j < h; ++j)
+      for (size_t i = 0; i < w; ++i) *p++ += o.amplitude * base2(xs[i], ys[j], 0);
+  }
+  for (size_t k = 0; k < w * h; ++k) out[k] = spec_.offset + spec_.scale * out[k];
+}
+
+// Noise3D
+
+Noise3D::Noise3D(const NoiseSpec& spec, SeedMode mode, uint64_t world_seed)
+    : spec_(spec),
+      seed_(effective_noise_seed(spec.seed, mode, world_seed)),
+      octaves_(noise_detail::octaves_of(spec, seed_)) {}
+
+double Noise3D::get(double x, double y, double z) const {
+  double total = 0.0;
+  for (const auto& o : octaves_) {
+    Axis ax = make_axis(x * o.frequency / spec_.spread_x, kLatticeMulX);
+    Axis ay = make_axis(y * o.frequency / spec_.spread_y, kLatticeMulY);
+    Axis az = make_axis(z * o.frequency / spec_.spread_z, kLatticeMulZ);
+    total += o.amplitude * base3(ax, ay, az, seed_term(o.seed));
+  }
+  return spec_.offset + spec_.scale * total;
+}
+
+void Noise3D::fill_lattice(double x0, double y0, double z0, int nx, int ny, int nz,
+                           double step_x, double step_y, double step_z, double* out) const {
+  if (nx <= 0 || ny <= 0 || nz <= 0 || out == nullptr) return;
+  const size_t cx = static_cast<size_t>(nx), cy = static_cast<size_t>(ny),
+               cz = static_cast<size_t>(nz);
+  const size_t count = cx * cy * cz;
+  std::fill(out, out + count, 0.0);
+  std::vector<Axis> xs(cx), ys(cy), zs(cz);
+  for (const auto& o : octaves_) {
+    for (size_t i = 0; i < cx; ++i) {
+      double x = x0 + static_cast<double>(i) * step_x;
+      xs[i] = make_axis(x * o.frequency / spec_.spread_x, kLatticeMulX);
+    }
+    for (size_t j = 0; j < cy; ++j) {
+      double y = y0 + static_cast<double>(j) * step_y;
+      ys[j] = make_axis(y * o.frequency / spec_.spread_y, kLatticeMulY);
+    }
+    for (size_t k = 0; k < cz; ++k) {
+      double z = z0 + static_cast<double>(k) * step_z;
+      zs[k] = make_axis(z * o.frequency / spec_.spread_z, kLatticeMulZ, seed_term(o.seed));
+    }
+    double* p = out;
+    for (size_t k = 0; k < cz; ++k)
+      for (size_t j = 0; j < cy; ++j)
+        for (size_t i = 0; i < cx; ++i) *p++ += o.amplitude * base3(xs[i], ys[j], zs[k], 0);
+  }
+  for (size_t k = 0; k < count; ++k) out[k] = spec_.offset + spec_.scale * out[k];
+}
+
+}  // namespace engine

@@ -1,0 +1,276 @@
+#include "engine/core/rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/active_area.h"
+#include "engine/core/registry.h"
+#include "engine/map/map.h"
+#include "engine/server.h"
+
+namespace engine {
+
+namespace {
+
+constexpr size_t kIdSpace = 65536;
+
+bool is_group_pattern(const std::string& p) { return p.rfind("group:", 0) == 0; }
+
+// "group:a,b": the block is a member of every listed group.
+bool matches_groups(const NodeDef& def, const std::string& pattern) {
+  std::string rest = pattern.substr(6);
+  if (rest.empty()) return false;
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t comma = rest.find(',', start);
+    std::string g = rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (g.empty() || def.group(g) <= 0) return false;
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return true;
+}
+
+std::string rule_name(const TimedRule& r) { return "timed rule \"" + r.label + "\""; }
+
+}  // namespace
+
+Rules::Rules(Server& server) : server_(server) {}
+Rules::~Rules() = default;
+
+void Rules::register_timed_rule(TimedRule rule) {
+  if (!server_.registry().window_open()) {
+    server_.engine_log(LogLevel::Error,
+                       "register_timed_rule after loading refused: " + rule_name(rule));
+    return;
+  }
+  if (rule.nodes.empty())
+    throw RegistrationError(rule_name(rule) + ": field \"nodes\" is required");
+  if (!(rule.interval > 0) || !std::isfinite(rule.interval))
+    throw RegistrationError(rule_name(rule) + ": field \"interval\" must be a number above 0");
+  if (rule.chance < 1)
+    throw RegistrationError(rule_name(rule) + ": field \"chance\" must be a whole number >= 1");
+  if (!rule.action) throw RegistrationError(rule_name(rule) + ": field \"action\" is required");
+  timed_.push_back(std::move(rule));
+  accumulators_.push_back(0);
+  tables_for_blocks_ = 0;
+}
+
+void Rules::register_load_rule(LoadRule rule) {
+  const std::string what = "load rule \"" + rule.name + "\"";
+  if (!server_.registry().window_open()) {
+    server_.engine_log(LogLevel::Error, "register_load_rule after loading refused: " + what);
+    return;
+  }
+  if (rule.name.empty()) throw RegistrationError("load rule \"" + rule.label + "\": field \"name\" is required");
+  for (const LoadRule& r : load_)
+    if (r.name == rule.name) throw RegistrationError(what + ": field \"name\" is already registered");
+  if (rule.nodes.empty()) throw RegistrationError(what + ": field \"nodes\" is required");
+  if (!rule.action) throw RegistrationError(what + ": field \"action\" is required");
+  load_.push_back(std::move(rule));
+  tables_for_blocks_ = 0;
+}
+
+std::vector<uint8_t> Rules::build_table(const std::vector<std::string>& patterns) const {
+  Registry& reg = server_.registry();
+  std::vector<uint8_t> table(kIdSpace, 0);
+  std::vector<std::string> names;
+  for (const std::string& p : patterns)
+    if (!is_group_pattern(p)) names.push_back(reg.resolve_alias(p));
+  const size_t n = std::min(reg.block_count(), static_cast<size_t>(kFirstUnknownNameId));
+  for (size_t id = 0; id < n; ++id) {
+    const ContentId cid = static_cast<ContentId>(id);
+    const std::string& name = reg.content_name(cid);
+    bool hit = std::find(names.begin(), names.end(), name) != names.end();
+    for (size_t i = 0; !hit && i < patterns.size(); ++i)
+      hit = is_group_pattern(patterns[i]) && matches_groups(reg.content_def(cid), patterns[i]);
+    table[id] = hit ? 1 : 0;
+  }
+  return table;
+}
+
+// Names are resolved to ids once the registry is complete (a rule may name blocks that a
+// later package registers), and again only if blocks were added since.
+void Rules::check_tables() {
+  const size_t blocks = server_.registry().block_count();
+  if (tables_for_blocks_ == blocks) return;
+  timed_nodes_.clear();
+  timed_neighbors_.clear();
+  load_nodes_.clear();
+  for (const TimedRule& r : timed_) {
+    timed_nodes_.push_back(build_table(r.nodes));
+    timed_neighbors_.push_back(r.neighbors.empty() ? std::vector<uint8_t>() : build_table(r.neighbors));
+  }
+  for (const LoadRule& r : load_) load_nodes_.push_back(build_table(r.nodes));
+  tables_for_blocks_ = blocks;
+}
+
+void Rules::step(double dtime) {
+  if (timed_.empty()) return;
+  for (size_t i = 0; i < timed_.size(); ++i) {
+    double& acc = accumulators_[i];
+    acc += dtime;
+    if (acc < timed_[i].interval) continue;
+    // At most one run per step; lag never makes bursts.
+    acc = std::min(acc - timed_[i].interval, timed_[i].interval);
+    run_timed(i);
+  }
+}
+
+int Rules::count_objects(v3i section, bool wider) {
+  if (!object_counter_) return 0;
+  auto one = [&](v3i s) {
+    auto it = object_cache_.find(s);
+    if (it != object_cache_.end()) return it->second;
+    int n = object_counter_(s);
+    object_cache_.emplace(s, n);
+    return n;
+  };
+  if (!wider) return one(section);
+  int total = 0;
+  for (int dz = -1; dz <= 1; ++dz)
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) total += one(section + v3i{dx, dy, dz});
+  return total;
+}
+
+void Rules::run_timed(size_t index) {
+  check_tables();
+  object_cache_.clear();
+  const TimedRule& rule = timed_[index];
+  const std::vector<uint8_t>& match = timed_nodes_[index];
+  const std::vector<uint8_t>& near = timed_neighbors_[index];
+  Map& map = server_.map();
+  Registry& reg = server_.registry();
+  const std::vector<v3i> active(server_.active_area().sections().begin(),
+                                server_.active_area().sections().end());
+  for (const v3i& key : active) {
+    const int y0 = key.y * kSectionSize, y1 = y0 + kSectionSize - 1;
+    if ((rule.min_y && y1 < *rule.min_y) || (rule.max_y && y0 > *rule.max_y)) continue;
+    int chance = rule.chance;
+    auto cu = catch_up_.find(key);
+    if (cu != catch_up_.end() && index < cu->second.pending.size() && cu->second.pending[index]) {
+      cu->second.pending[index] = false;
+      if (rule.catch_up) {
+        const double k = std::floor(cu->second.inactive_for / rule.interval) + 1;
+        chance = std::max(1, static_cast<int>(std::floor(rule.chance / k)));
+      }
+      if (std::none_of(cu->second.pending.begin(), cu->second.pending.end(), [](bool b) { return b; }))
+        catch_up_.erase(cu);
+    }
+    // The section and its 26 neighbours (null when not loaded: cells read "ignore").
+    Section* around[27];
+    auto fetch = [&]() {
+      for (int i = 0; i < 27; ++i) {
+        Section* s = map.loaded_section(key + v3i{i % 3 - 1, (i / 3) % 3 - 1, i / 9 - 1});
+        around[i] = (s && s->generated) ? s : nullptr;
+      }
+    };
+    fetch();
+    if (!around[13]) continue;
+    auto id_at = [&](v3i p) -> ContentId {
+      const v3i s = section_of(p) - key;
+      const Section* sec = around[(s.z + 1) * 9 + (s.y + 1) * 3 + (s.x + 1)];
+      return sec ? sec->ids[cell_index(p)] : kIdIgnore;
+    };
+    for (int32_t i = 0; i < kSectionVolume; ++i) {
+      Section* sec = around[13];
+      if (!match[sec->ids[i]]) continue;
+      const v3i pos = cell_of_index(key, i);
+      if ((rule.min_y && pos.y < *rule.min_y) || (rule.max_y && pos.y > *rule.max_y)) continue;
+      if (!near.empty()) {
+        bool found = false;
+        for (int d = 0; d < 27 && !found; ++d) {
+          if (d == 13) continue;
+          found = near[id_at(pos + v3i{d % 3 - 1, (d / 3) % 3 - 1, d / 9 - 1})] != 0;
+        }
+        if (!found) continue;
+      }
+      const bool hit = dice_ ? dice_(rule, pos, chance) : server_.rule_random().next(1, chance) == 1;
+      if (!hit) continue;
+      const Node node{reg.content_name(sec->ids[i]), sec->light[i], sec->state[i]};
+      rule.action(pos, node, count_objects(key, false), count_objects(key, true));
+      fetch();  // the action may have loaded, generated or dropped sections
+      if (!around[13]) break;
+    }
+  }
+}
+
+bool Rules::run_rule_now(const std::string& label, v3i pos) {
+  for (const TimedRule& rule : timed_) {
+    if (rule.label != label) continue;
+    object_cache_.clear();
+    const v3i key = section_of(pos);
+    rule.action(pos, server_.map().get_block(pos), count_objects(key, false), count_objects(key, true));
+    return true;
+  }
+  server_.engine_log(LogLevel::Warning, "run_rule_now: no timed rule \"" + label + "\"");
+  return false;
+}
+
+void Rules::section_activated(v3i section, double inactive_for) {
+  if (timed_.empty()) return;
+  CatchUp& c = catch_up_[section];
+  c.inactive_for = std::max(0.0, inactive_for);
+  c.pending.assign(timed_.size(), true);
+}
+
+void Rules::section_deactivated(v3i section) { catch_up_.erase(section); }
+
+void Rules::section_loaded(v3i section, bool from_database) {
+  if (load_.empty()) return;
+  load_queue_.emplace_back(section, from_database);
+  if (loading_rules_) return;  // handled by the outer call, after the running action
+  loading_rules_ = true;
+  while (!load_queue_.empty()) {
+    auto [key, from_db] = load_queue_.front();
+    load_queue_.pop_front();
+    run_load_rules(key, from_db);
+  }
+  loading_rules_ = false;
+}
+
+void Rules::run_load_rules(v3i key, bool from_database) {
+  check_tables();
+  Map& map = server_.map();
+  Registry& reg = server_.registry();
+  Section* sec = map.loaded_section(key);
+  if (!sec) return;
+  const double timestamp = sec->timestamp;
+  // A new section has no time behind it.
+  const double dtime_s = from_database ? std::max(0.0, server_.clock().game_time_precise() - timestamp) : 0.0;
+  bool ran_once_rule = false;
+  // Every-load rules first, then the once-per-world rules introduced after the timestamp.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t r = 0; r < load_.size(); ++r) {
+      const LoadRule& rule = load_[r];
+      if (pass == 0 && !rule.run_at_every_load) continue;
+      if (pass == 1) {
+        if (rule.run_at_every_load || !from_database) continue;
+        auto it = introduced_.find(rule.name);
+        // A section saved at the very game time the rule was introduced (the shutdown
+        // before the package came) was stored before the rule existed.
+        if (it == introduced_.end() || !(it->second >= timestamp)) continue;
+        ran_once_rule = true;
+      }
+      const std::vector<uint8_t>& match = load_nodes_[r];
+      for (int32_t i = 0; i < kSectionVolume; ++i) {
+        sec = map.loaded_section(key);
+        if (!sec) return;
+        if (!match[sec->ids[i]]) continue;
+        const Node node{reg.content_name(sec->ids[i]), sec->light[i], sec->state[i]};
+        rule.action(cell_of_index(key, i), node, dtime_s);
+      }
+    }
+  }
+  // The section must be saved with a new timestamp, or the once-per-world rules would run
+  // again at its next load.
+  sec = map.loaded_section(key);
+  if (ran_once_rule && sec) sec->modified = true;
+}
+
+void Rules::record_introduced(double now) {
+  for (const LoadRule& r : load_) introduced_.emplace(r.name, now);
+}
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+// Timed block rules over the active area and load-time block rules.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/defs.h"
+#include "engine/core/geometry.h"
+
+namespace engine {
+
+class Server;
+struct Section;
+
+// A rule run every `interval` seconds over the active area: each cell whose block matches
+// `nodes` (names or "group:g"), lies within min_y..max_y and, when `neighbors` is not
+// empty, has a matching block among its 26 surrounding cells, is acted on with
+// probability 1/chance.
+struct TimedRule {
+  std::string label;
+  std::vector<std::string> nodes;
+  std::vector<std::string> neighbors;  // empty: no neighbour condition
+  double interval = 1;                 // seconds, > 0
+  int chance = 1;                      // >= 1
+  bool catch_up = true;
+  std::optional<int> min_y, max_y;
+  // aoc: active non-player objects in the cell's section; aoc_wider: in it and its 26
+  // neighbours.
+  std::function<void(v3i pos, const Node& node, int aoc, int aoc_wider)> action;
+};
+
+// A rule run on matching cells when a section is loaded: at every load, or once per world
+// on the sections stored before the rule was introduced.
+struct LoadRule {
+  std::string name;  // unique
+  std::string label;
+  std::vector<std::string> nodes;
+  bool run_at_every_load = false;
+  // dtime_s: game time since the section's timestamp.
+  std::function<void(v3i pos, const Node& node, double dtime_s)> action;
+};
+
+// Replaces the chance draw of timed rules (tests): true acts on the cell.
+using RuleDice = std::function<bool(const TimedRule& rule, v3i pos, int chance)>;
+// The number of active non-player objects in a section.
+using ObjectCounter = std::function<int(v3i section)>;
+
+class Rules {
+ public:
+  explicit Rules(Server& server);
+  ~Rules();
+
+  // Registration (only while packages load). A rule without its required fields throws
+  // RegistrationError naming the rule and the field.
+  void register_timed_rule(TimedRule rule);
+  void register_load_rule(LoadRule rule);
+  const std::vector<TimedRule>& timed_rules() const { return timed_; }
+  const std::vector<LoadRule>& load_rules() const { return load_; }
+
+  // The server loop: every rule's accumulator gains dtime; due rules run over the active
+  // sections in (z, y, x) order, their cells in index order.
+  void step(double dtime);
+  // Test seam: runs the first rule with this label on one position, skipping the chance
+  // (and the block match). False for an unknown label.
+  bool run_rule_now(const std::string& label, v3i pos);
+  // Null restores the draw rule_random().next(1, chance) == 1.
+  void set_rule_dice(RuleDice dice) { dice_ = std::move(dice); }
+  // Installed by the entities module; without it every count is 0.
+  void set_object_counter(ObjectCounter fn) { object_counter_ = std::move(fn); }
+
+  // The active area tells which sections joined and left it. A section that joined after
+  // being inactive or stored for `inactive_for` seconds gets one catch-up run of every
+  // rule with catch_up on.
+  void section_activated(v3i section, double inactive_for);
+  void section_deactivated(v3i section);
+
+  // Load-time rules: a section loaded from the database runs the every-load rules, then
+  // the once-per-world rules introduced after its timestamp; a newly generated section
+  // runs the every-load rules only. Loads that happen inside a rule's action are queued
+  // and handled after it.
+  void section_loaded(v3i section, bool from_database);
+  // After all packages have loaded: every load rule not yet recorded is recorded with
+  // the game time now (a new world passes -1: no section was stored before). A
+  // once-per-world rule runs on sections whose timestamp is at or before that time.
+  void record_introduced(double now);
+  // The introduced set (load rule name -> game time), saved in environment.conf.
+  const std::map<std::string, double>& introduced() const { return introduced_; }
+  void restore_introduced(std::map<std::string, double> set) { introduced_ = std::move(set); }
+
+ private:
+  struct CatchUp {
+    double inactive_for = 0;
+    std::vector<bool> pending;  // per timed rule: its first run is still to come
+  };
+
+  void check_tables();
+  std::vector<uint8_t> build_table(const std::vector<std::string>& patterns) const;
+  void run_timed(size_t index);
+  void run_load_rules(v3i key, bool from_database);
+  int count_objects(v3i section, bool wider);
+
+  Server& server_;
+  std::vector<TimedRule> timed_;
+  std::vector<LoadRule> load_;
+  std::vector<double> accumulators_;
+  // Match tables indexed by content id (built once the registry is complete).
+  std::vector<std::vector<uint8_t>> timed_nodes_, timed_neighbors_, load_nodes_;
+  size_t tables_for_blocks_ = 0;
+  std::map<v3i, CatchUp> catch_up_;
+  std::map<std::string, double> introduced_;
+  RuleDice dice_;
+  ObjectCounter object_counter_;
+  std::deque<std::pair<v3i, bool>> load_queue_;
+  bool loading_rules_ = false;
+  std::map<v3i, int> object_cache_;
+};
+
+}  // namespace engine

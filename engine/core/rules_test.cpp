@@ -1,0 +1,261 @@
+#include "engine/core/rules.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/map/map.h"
+#include "engine/testing/fixtures.h"
+
+namespace engine {
+namespace {
+
+using testing::TestWorld;
+
+// Blocks "test:a" (group g), "test:b", "test:n" and whatever rules the test adds.
+struct RuleWorld {
+  std::vector<TimedRule> rules;
+  std::map<v3i, int> fired;  // per position
+  std::vector<int> chances;  // the chance' handed to the dice
+  std::unique_ptr<TestWorld> world;
+
+  TimedRule rule(std::string label, std::vector<std::string> nodes, double interval, int chance) {
+    TimedRule r;
+    r.label = std::move(label);
+    r.nodes = std::move(nodes);
+    r.interval = interval;
+    r.chance = chance;
+    r.action = [this](v3i p, const Node&, int, int) { ++fired[p]; };
+    return r;
+  }
+
+  void open(std::map<std::string, std::string> settings = {}) {
+    PackageSpec pkg = testing::test_package("test", [this](Server& s) {
+      s.registry().register_block(testing::test_block("test:a", {{"g", 1}}));
+      s.registry().register_block(testing::test_block("test:b"));
+      s.registry().register_block(testing::test_block("test:n"));
+      for (const TimedRule& r : rules) s.rules().register_timed_rule(r);
+    });
+    world = std::make_unique<TestWorld>(std::vector<PackageSpec>{pkg}, std::move(settings));
+    ASSERT_TRUE(world->ok()) << world->server().start_error();
+  }
+  Server& server() { return world->server(); }
+  void set(v3i p, const char* name) { ASSERT_TRUE(server().map().set_block(p, Node{name, 0, 0})); }
+  int total() const {
+    int n = 0;
+    for (const auto& [p, c] : fired) n += c;
+    return n;
+  }
+};
+
+TEST(TimedRules, IntervalTwoChanceOneFiresEveryTwoSecondsOnlyInTheActiveArea) {
+  RuleWorld rw;
+  rw.rules.push_back(rw.rule("every2", {"test:a"}, 2, 1));
+  rw.open();
+  rw.world->activate_area({0, 0, 0}, {31, 15, 15});  // sections (0,0,0) and (1,0,0)
+  rw.server().map().prepare_section({3, 0, 0});     // loaded, but not active
+  const std::vector<v3i> inside = {{1, 2, 3}, {15, 15, 15}, {16, 0, 0}, {31, 8, 2}};
+  const v3i outside{50, 2, 2};
+  for (v3i p : inside) rw.set(p, "test:a");
+  rw.set(outside, "test:a");
+
+  rw.world->step(3, 0.5);  // 1.5 s
+  EXPECT_EQ(rw.total(), 0);
+  rw.world->step(1, 0.5);  // 2 s
+  for (v3i p : inside) EXPECT_EQ(rw.fired[p], 1);
+  rw.world->step(16, 0.5);  // 10 s
+  for (v3i p : inside) EXPECT_EQ(rw.fired[p], 5);
+  EXPECT_EQ(rw.fired.count(outside), 0u);
+
+  // Releasing the area stops the rule there.
+  rw.server().unforce_active({0, 0, 0}, {31, 15, 15});
+  rw.world->step(8, 0.5);
+  for (v3i p : inside) EXPECT_EQ(rw.fired[p], 5);
+}
+
+TEST(TimedRules, ChanceFiveActsOnAboutAFifthWithTheSeededRuleGenerator) {
+  RuleWorld rw;
+  rw.rules.push_back(rw.rule("fifth", {"group:g"}, 1, 5));
+  rw.open();
+  rw.world->activate_area({0, 0, 0}, {15, 15, 15});
+  for (int x = 0; x < 10; ++x)
+    for (int y = 0; y < 10; ++y)
+      for (int z = 0; z < 10; ++z) rw.set({x, y, z}, "test:a");
+  rw.world->step(10, 1.0);  // 10 runs over 1000 blocks: 2000 expected, sd 40
+  EXPECT_GT(rw.total(), 1800);
+  EXPECT_LT(rw.total(), 2200);
+
+  // The same seed gives the same cells.
+  RuleWorld again;
+  again.rules.push_back(again.rule("fifth", {"group:g"}, 1, 5));
+  again.open();
+  again.world->activate_area({0, 0, 0}, {15, 15, 15});
+  for (int x = 0; x < 10; ++x)
+    for (int y = 0; y < 10; ++y)
+      for (int z = 0; z < 10; ++z) again.set({x, y, z}, "test:a");
+  again.world->step(10, 1.0);
+  EXPECT_EQ(again.fired, rw.fired);
+}
+
+TEST(TimedRules, ALongStepRunsARuleOnceAndKeepsAtMostOneIntervalInHand) {
+  RuleWorld rw;
+  rw.rules.push_back(rw.rule("lag", {"test:a"}, 2, 1));
+  rw.open();
+  rw.world->activate_area({0, 0, 0}, {0, 0, 0});
+  rw.set({1, 1, 1}, "test:a");
+  rw.world->step(1, 100);  // 50 intervals behind: one run, not fifty
+  EXPECT_EQ(rw.total(), 1);
+  rw.world->step(1, 0.5);  // the accumulator kept one whole interval
+  EXPECT_EQ(rw.total(), 2);
+  rw.world->step(1, 0.5);
+  EXPECT_EQ(rw.total(), 2);
+  rw.world->step(3, 0.5);
+  EXPECT_EQ(rw.total(), 3);
+}
+
+// A section coming back after T seconds gets one first run with chance / (T / interval + 1).
+TEST(TimedRules, ASectionThatReturnsGetsOneCatchUpRunWithALowerChance) {
+  RuleWorld rw;
+  TimedRule with = rw.rule("with", {"test:a"}, 10, 8);
+  TimedRule without = rw.rule("without", {"test:a"}, 10, 8);
+  without.catch_up = false;
+  rw.rules = {with, without};
+  rw.open();
+  std::vector<std::pair<std::string, int>> draws;
+  rw.server().rules().set_rule_dice([&](const TimedRule& r, v3i, int chance) {
+    draws.emplace_back(r.label, chance);
+    return false;
+  });
+  rw.world->activate_area({0, 0, 0}, {0, 0, 0});
+  rw.set({1, 1, 1}, "test:a");
+  rw.world->step(10, 1.0);  // t = 10: both rules run once
+  rw.server().unforce_active({0, 0, 0}, {0, 0, 0});
+  rw.world->step(1, 1.0);  // t = 11: the section leaves the active area
+  rw.world->step(34, 1.0);  // t = 45
+  draws.clear();
+  rw.server().force_active({0, 0, 0}, {0, 0, 0});
+  rw.world->step(5, 1.0);  // back at t = 46 after missing the steps of t = 11 ... 45; runs at t = 50
+  // T = 35 s, k = floor(35 / 10) + 1 = 4: chance 8 / 4 = 2 for the rule with catch-up.
+  EXPECT_EQ(draws, (std::vector<std::pair<std::string, int>>{{"with", 2}, {"without", 8}}));
+  rw.world->step(10, 1.0);
+  EXPECT_EQ(draws.size(), 4u);
+  EXPECT_EQ(draws[2], (std::pair<std::string, int>{"with", 8}));
+}
+
+TEST(TimedRules, NeighboursAreTheTwentySixSurroundingCellsAndUnloadedOnesReadIgnore) {
+  RuleWorld rw;
+  TimedRule near = rw.rule("near", {"test:a"}, 1, 1);
+  near.neighbors = {"test:n"};
+  TimedRule edge = rw.rule("edge", {"test:b"}, 1, 1);
+  edge.neighbors = {"ignore"};
+  rw.rules = {near, edge};
+  rw.open();
+  rw.world->activate_area({0, 0, 0}, {31, 15, 15});
+  rw.set({2, 2, 2}, "test:a");  // corner neighbour
+  rw.set({3, 3, 3}, "test:n");
+  rw.set({8, 8, 8}, "test:a");  // two cells away: no
+  rw.set({10, 8, 8}, "test:n");
+  rw.set({15, 2, 2}, "test:a");  // across a section border
+  rw.set({16, 3, 1}, "test:n");
+  rw.set({5, 5, 5}, "test:a");  // alone
+  rw.set({31, 4, 4}, "test:b");  // next to the unloaded section (2,0,0)
+  rw.set({20, 4, 4}, "test:b");  // inside the loaded area
+  rw.world->step(1, 1.0);
+  EXPECT_EQ(rw.fired, (std::map<v3i, int>{{{2, 2, 2}, 1}, {{15, 2, 2}, 1}, {{31, 4, 4}, 1}}));
+}
+
+TEST(TimedRules, MinAndMaxYBoundTheCells) {
+  RuleWorld rw;
+  TimedRule r = rw.rule("band", {"test:a"}, 1, 1);
+  r.min_y = 5;
+  r.max_y = 6;
+  rw.rules = {r};
+  rw.open();
+  rw.world->activate_area({0, 0, 0}, {0, 15, 0});
+  for (int y = 3; y <= 8; ++y) rw.set({1, y, 1}, "test:a");
+  rw.world->step(1, 1.0);
+  EXPECT_EQ(rw.fired, (std::map<v3i, int>{{{1, 5, 1}, 1}, {{1, 6, 1}, 1}}));
+}
+
+TEST(TimedRules, TheActionSeesBlocksAsEarlierActionsOfTheRunLeftThem) {
+  RuleWorld rw;
+  TimedRule r = rw.rule("spread", {"test:a"}, 1, 1);
+  std::vector<v3i> acted;
+  Server* server = nullptr;
+  r.action = [&](v3i p, const Node& node, int, int) {
+    EXPECT_EQ(node.name, "test:a");
+    acted.push_back(p);
+    server->map().set_block(p, Node{"test:b", 0, 0});
+    server->map().set_block(p + v3i{1, 0, 0}, Node{"test:b", 0, 0});
+  };
+  rw.rules = {r};
+  rw.open();
+  server = &rw.server();
+  rw.world->activate_area({0, 0, 0}, {0, 0, 0});
+  for (int x = 0; x < 4; ++x) rw.set({x, 1, 1}, "test:a");
+  rw.world->step(1, 1.0);
+  EXPECT_EQ(acted, (std::vector<v3i>{{0, 1, 1}, {2, 1, 1}}));
+}
+
+TEST(TimedRules, ObjectCountsComeFromTheInstalledCounter) {
+  RuleWorld rw;
+  TimedRule r = rw.rule("count", {"test:a"}, 1, 1);
+  std::vector<std::pair<int, int>> seen;
+  r.action = [&](v3i, const Node&, int aoc, int aoc_wider) { seen.emplace_back(aoc, aoc_wider); };
+  rw.rules = {r};
+  rw.open();
+  // Two objects in section (0,0,0), one in each other section.
+  rw.server().rules().set_object_counter([](v3i s) { return s == v3i{0, 0, 0} ? 2 : 1; });
+  rw.world->activate_area({0, 0, 0}, {0, 0, 0});
+  rw.set({1, 1, 1}, "test:a");
+  rw.world->step(1, 1.0);
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{2, 28}}));
+}
+
+TEST(TimedRules, RunRuleNowSkipsTheChance) {
+  RuleWorld rw;
+  rw.rules.push_back(rw.rule("rare", {"test:a"}, 1000, 1000000));
+  rw.open();
+  rw.world->activate_area({0, 0, 0}, {0, 0, 0});
+  rw.set({1, 1, 1}, "test:a");
+  EXPECT_TRUE(rw.server().rules().run_rule_now("rare", {1, 1, 1}));
+  EXPECT_EQ(rw.fired[v3i(1, 1, 1)], 1);
+  EXPECT_FALSE(rw.server().rules().run_rule_now("no such rule", {1, 1, 1}));
+  EXPECT_TRUE(rw.world->logged("no timed rule \"no such rule\"", LogLevel::Warning));
+}
+
+TEST(TimedRules, IncompleteRulesStopTheStartNamingTheField) {
+  struct Case {
+    const char* what;
+    std::function<void(TimedRule&)> spoil;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no nodes", [](TimedRule& r) { r.nodes.clear(); }, "timed rule \"bad\": field \"nodes\" is required"},
+      {"zero interval", [](TimedRule& r) { r.interval = 0; }, "field \"interval\""},
+      {"zero chance", [](TimedRule& r) { r.chance = 0; }, "field \"chance\""},
+      {"no action", [](TimedRule& r) { r.action = nullptr; }, "field \"action\" is required"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RuleWorld rw;
+    TimedRule r = rw.rule("bad", {"test:a"}, 1, 1);
+    c.spoil(r);
+    rw.rules = {r};
+    PackageSpec pkg = testing::test_package("test", [&](Server& s) { s.rules().register_timed_rule(r); });
+    TestWorld w({pkg});
+    EXPECT_TRUE(w->start_failed());
+    EXPECT_NE(w->start_error().find(c.message), std::string::npos) << w->start_error();
+  }
+}
+
+TEST(TimedRules, RegistrationAfterLoadingIsRefused) {
+  RuleWorld rw;
+  rw.open();
+  rw.server().rules().register_timed_rule(rw.rule("late", {"test:a"}, 1, 1));
+  EXPECT_TRUE(rw.server().rules().timed_rules().empty());
+  EXPECT_TRUE(rw.world->logged("register_timed_rule after loading refused", LogLevel::Error));
+}
+
+}  // namespace
+}  // namespace engine

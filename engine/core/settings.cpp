@@ -1,0 +1,161 @@
+#include "engine/core/settings.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "engine/core/format.h"
+
+namespace engine {
+
+namespace {
+
+struct PlatformDefault {
+  const char* key;
+  const char* value;
+};
+// The platform's own keys and the values they read as when unset.
+constexpr PlatformDefault kPlatformDefaults[] = {
+    {"creative_mode", "false"},
+    {"enable_damage", "true"},
+    {"world_limit", "31000"},
+    {"active_block_range", "3"},
+    {"active_object_send_range_blocks", "4"},
+    {"day_length", "1200"},
+    {"movement_gravity", "9.81"},
+    {"movement_speed_walk", "4.0"},
+    {"movement_speed_crouch", "1.35"},
+    {"jump_speed", "5.0"},
+    {"climb_speed", "3.0"},
+    {"item_entity_ttl", "300"},
+    {"default_privileges", "interact, shout"},
+    {"admin_name", ""},
+    {"trusted_packages", ""},
+    {"map_save_interval", "10"},
+    {"section_unload_timeout", "30"},
+    {"language", ""},
+    {"log_level", "action"},
+    {"sqlite_synchronous", "normal"},
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+constexpr std::string_view kMultiline = "\"\"\"";
+
+}  // namespace
+
+std::optional<std::string> Settings::platform_default(const std::string& key) {
+  for (const PlatformDefault& d : kPlatformDefaults)
+    if (key == d.key) return std::string(d.value);
+  return std::nullopt;
+}
+
+std::optional<std::string> Settings::get(const std::string& key) const {
+  auto it = values_.find(key);
+  if (it != values_.end()) return it->second;
+  return platform_default(key);
+}
+
+std::optional<bool> Settings::parse_bool(const std::string& text) {
+  std::string t = lower(trim(text));
+  if (t == "true" || t == "yes" || t == "on" || t == "1") return true;
+  if (t == "false" || t == "no" || t == "off" || t == "0") return false;
+  return std::nullopt;
+}
+
+std::optional<double> Settings::parse_number(const std::string& text) {
+  auto d = parse_decimal(trim(text));
+  if (!d || !std::isfinite(*d)) return std::nullopt;
+  return d;
+}
+
+bool Settings::get_bool(const std::string& key, bool def) const {
+  auto text = get(key);
+  if (!text) return def;
+  return parse_bool(*text).value_or(def);
+}
+
+double Settings::get_number(const std::string& key, double def) const {
+  auto text = get(key);
+  if (!text) return def;
+  return parse_number(*text).value_or(def);
+}
+
+int64_t Settings::get_int(const std::string& key, int64_t def) const {
+  auto text = get(key);
+  if (!text) return def;
+  auto d = parse_number(*text);
+  if (!d) return def;
+  double t = std::trunc(*d);
+  if (t < -9223372036854775808.0 || t >= 9223372036854775808.0) return def;
+  return static_cast<int64_t>(t);
+}
+
+std::map<std::string, std::string> Settings::parse_conf(const std::string& text) {
+  std::map<std::string, std::string> out;
+  std::string_view rest = text;
+  auto next_line = [&rest]() {
+    size_t nl = rest.find('\n');
+    std::string_view line = rest.substr(0, nl);
+    rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  };
+  while (!rest.empty()) {
+    std::string_view line = trim(next_line());
+    if (line.empty() || line.front() == '#') continue;
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    std::string key(trim(line.substr(0, eq)));
+    std::string_view value = trim(line.substr(eq + 1));
+    if (key.empty()) continue;
+    if (value != kMultiline) {
+      out[key] = std::string(value);
+      continue;
+    }
+    // A value of several lines: the lines up to one that holds only """.
+    std::string joined;
+    bool first = true;
+    while (!rest.empty()) {
+      std::string_view l = next_line();
+      if (trim(l) == kMultiline) break;
+      if (!first) joined += '\n';
+      joined += l;
+      first = false;
+    }
+    out[key] = std::move(joined);
+  }
+  return out;
+}
+
+std::string Settings::write_conf(const std::map<std::string, std::string>& values) {
+  std::string out;
+  for (const auto& [key, value] : values) {
+    // A key that could not be read back is left out.
+    if (key.empty() || key != trim(key) || key.front() == '#' ||
+        key.find_first_of("=\n\r") != std::string::npos)
+      continue;
+    bool multiline =
+        value.find_first_of("\n\r") != std::string::npos || value != trim(value) || value == kMultiline;
+    if (!multiline) {
+      out += key + " = " + value + "\n";
+    } else {
+      out += key + " = \"\"\"\n" + value + "\n\"\"\"\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace engine

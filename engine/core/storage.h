@@ -1,0 +1,116 @@
+// World-folder files and package storage (key/value stores per package, saved with the world
+// in storage.sqlite), the path rules for package file access and unrestricted file access.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Logger;
+class Server;
+class SqliteDb;
+
+// One package's key/value store. Values are texts; numbers are kept in their text form.
+class PackageStorage {
+ public:
+  std::string get_string(const std::string& key) const;             // "" when absent
+  void set_string(const std::string& key, std::string_view value);  // "" removes
+  int64_t get_int(const std::string& key) const;                    // 0 when absent or unreadable
+  void set_int(const std::string& key, int64_t v);
+  double get_float(const std::string& key) const;    // 0 when absent or unreadable
+  void set_float(const std::string& key, double v);  // the plain number form
+  bool contains(const std::string& key) const { return fields_.count(key) > 0; }
+  std::vector<std::string> keys() const;  // sorted
+  const std::map<std::string, std::string>& fields() const { return fields_; }
+
+  // Whether something changed since the last save.
+  bool dirty() const { return dirty_; }
+
+ private:
+  friend class Storage;
+  std::map<std::string, std::string> fields_;
+  bool dirty_ = false;
+};
+
+// File calls without path restrictions: handed only to trusted packages while they load.
+class UnrestrictedFiles {
+ public:
+  explicit UnrestrictedFiles(Logger& log) : log_(&log) {}
+  std::optional<std::string> read_file(const std::filesystem::path& path);
+  std::optional<std::vector<std::string>> read_lines(const std::filesystem::path& path);
+  bool file_exists(const std::filesystem::path& path);
+  bool write_file(const std::filesystem::path& path, std::string_view bytes);
+  bool create_folders(const std::filesystem::path& path);
+  const std::string& last_file_error() const { return last_error_; }
+
+ private:
+  Logger* log_;
+  std::string last_error_;
+};
+
+class Storage {
+ public:
+  // Opens storage.sqlite in the world folder and loads every package's store.
+  explicit Storage(Server& server);
+  ~Storage();
+  Storage(const Storage&) = delete;
+  Storage& operator=(const Storage&) = delete;
+
+  // The key/value store of a package (created empty on first use).
+  PackageStorage& storage(const std::string& package);
+  // Writes the changed stores in one transaction; false when the database is not usable.
+  bool save();
+
+  // World and package files. Relative paths are taken from the world folder. Reads are
+  // allowed under the world folder and every package folder, writes under the world folder
+  // only; anything else is refused (false or absent, a "warning" line).
+  std::optional<std::string> read_file(const std::filesystem::path& path);
+  // The lines of a file without their line ends (a last line end adds no empty line).
+  std::optional<std::vector<std::string>> read_lines(const std::filesystem::path& path);
+  bool file_exists(const std::filesystem::path& path);
+  // Creates or truncates the file (and missing folders inside the world folder). The bytes
+  // go to a temporary file first, renamed over the old one, so a crash never leaves half a file.
+  bool write_file(const std::filesystem::path& path, std::string_view bytes);
+  // The system's reason text of the last failed file call.
+  const std::string& last_file_error() const { return last_error_; }
+
+  // A handle for reading and writing anywhere: only while the current package loads and
+  // is named in the setting `trusted_packages` (comma-separated); otherwise absent.
+  std::optional<UnrestrictedFiles> request_unrestricted_file_access();
+
+  // The package folders readable through the file calls. The loader sets the whole list;
+  // the folder of the package that is loading is always readable.
+  void set_package_folders(std::vector<std::filesystem::path> folders);
+
+ private:
+  enum class Access { Read, Write };
+  // The path made absolute and normalised when the access is allowed, else absent (logged).
+  std::optional<std::filesystem::path> allowed(const std::filesystem::path& path, Access access,
+                                               const char* what);
+  void load();
+  bool is_engine_file(const std::filesystem::path& canonical) const;
+
+  Server& server_;
+  std::unique_ptr<SqliteDb> db_;
+  std::map<std::string, PackageStorage> stores_;
+  std::vector<std::filesystem::path> package_folders_;
+  std::string last_error_;
+  bool loaded_ok_ = false;  // false: the database is not written, to keep what it holds
+};
+
+// Shared by the file calls: plain reads and writes with the reason of a failure.
+namespace file_io {
+std::optional<std::string> read(const std::filesystem::path& path, std::string& error);
+// Writes through a temporary file in the same folder, renamed over the target.
+bool write_atomic(const std::filesystem::path& path, std::string_view bytes, std::string& error);
+std::vector<std::string> split_lines(std::string_view text);
+}  // namespace file_io
+
+}  // namespace engine

@@ -1,0 +1,307 @@
+#include "engine/core/table_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::string all_bytes() {
+  std::string s;
+  for (int b = 0; b < 256; ++b) s += static_cast<char>(b);
+  return s;
+}
+
+Value record(std::vector<std::pair<Key, Value>> entries) {
+  Value t = Value::table();
+  for (auto& [k, v] : entries) t.set(k, std::move(v));
+  return t;
+}
+
+// Writing then reading gives an equal value, and writing that gives the same text.
+TEST(TableText, RoundTrips) {
+  const std::vector<Value> cases = {
+      Value(),
+      Value(true),
+      Value(false),
+      Value(0),
+      Value(-7),
+      Value(0.1),
+      Value(1e-300),
+      Value(4.9406564584124654e-324),
+      Value(std::numeric_limits<double>::max()),
+      Value(-std::numeric_limits<double>::max()),
+      Value(9007199254740992.0),
+      Value(9007199254740994.0),
+      Value(-9007199254740993.0 * 4),
+      Value(123456789012345678.0),
+      Value(1.0 / 3),
+      Value(kInf),
+      Value(-kInf),
+      Value(""),
+      Value(all_bytes()),
+      Value(std::string("a\0b", 3)),
+      Value("\\\"\n\r\t\\0\\x41"),
+      Value::table(),
+      Value::list({1, 2.5, "three", true, Value::list({Value::list({}), Value::list({-0.25})})}),
+      record({{"name", "x"}, {"pos", record({{"x", 1}, {"y", -2.5}, {"z", 3}})}, {1, 1}, {2, 2}}),
+      record({{0, "zero"}, {-1, "minus"}, {1.5, "half"}, {kInf, "inf"}, {"end", 1}, {"a b", 2}, {"", 3}}),
+      record({{1, "a"}, {3, "c"}, {std::string("\0\xff", 2), all_bytes()}}),
+      record({{1e300, 1e-300}, {-1e300, 0.1}, {"list", Value::list({0.1, 0.2, 0.30000000000000004})}}),
+  };
+  for (const Value& v : cases) {
+    auto text = serialize(v);
+    ASSERT_TRUE(text) << static_cast<int>(v.type());
+    auto back = deserialize(*text);
+    ASSERT_TRUE(back) << *text;
+    EXPECT_TRUE(back->deep_equal(v)) << *text;
+    EXPECT_EQ(serialize(*back), text);
+  }
+}
+
+TEST(TableText, NegativeZeroKeepsItsSign) {
+  auto text = serialize(Value(-0.0));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, "return -0");
+  auto back = deserialize(*text);
+  ASSERT_TRUE(back && back->is_number());
+  EXPECT_TRUE(std::signbit(back->as_number()));
+}
+
+TEST(TableText, CanonicalText) {
+  const std::vector<std::pair<Value, std::string>> cases = {
+      {record({{"pos", record({{"z", 3}, {"y", -2.5}, {"x", 1}})}, {"name", "x"}, {2, 2}, {1, 1}}),
+       R"(return {1, 2, name = "x", pos = {x = 1, y = -2.5, z = 3}})"},
+      {Value(), "return nil"},
+      {Value(true), "return true"},
+      {Value::table(), "return {}"},
+      {Value(1), "return 1"},
+      {Value(-2.5), "return -2.5"},
+      {Value(0.1), "return 0.1"},
+      {Value(1e-300), "return 1e-300"},
+      {Value(9007199254740992.0), "return 9007199254740992"},
+      {Value(18014398509481984.0), "return 18014398509481984"},
+      {Value(123456789012345678.0), "return 123456789012345680"},
+      {Value(1e100), "return 1e+100"},
+      {Value(kInf), "return 1e999"},
+      {Value(-kInf), "return -1e999"},
+      {Value(std::string("q\"b\\s\n\x01\x7f\x1f\xc3\xa9 ~", 13)), R"(return "q\"b\\s\010\001\127\031é ~")"},
+      {Value(std::string("\x01" "2", 2)), R"(return "\0012")"},
+      // Positional run stops at the first gap; other keys: numbers ascending, then strings.
+      {record({{"b", 1}, {"a", 2}, {10, 3}, {-1, 4}, {1, 5}, {2, 6}, {0.5, 7}}),
+       "return {5, 6, [-1] = 4, [0.5] = 7, [10] = 3, a = 2, b = 1}"},
+      {record({{1, "a"}, {3, "c"}}), R"(return {"a", [3] = "c"})"},
+      // Keys that are not names: keywords, leading digits, blanks, empty, non-ASCII.
+      {record({{"end", 1}, {"1a", 2}, {"a b", 3}, {"", 4}, {"_ok9", 5}, {"é", 6}}),
+       R"(return {[""] = 4, ["1a"] = 2, _ok9 = 5, ["a b"] = 3, ["end"] = 1, ["é"] = 6})"},
+      {record({{kInf, 1}, {-kInf, 2}}), "return {[-1e999] = 2, [1e999] = 1}"},
+  };
+  for (const auto& [v, expected] : cases) EXPECT_EQ(serialize(v), expected);
+}
+
+TEST(TableText, ReadsEveryForm) {
+  // Each text reads, and its canonical text is the expected one.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"return {1, 2, name = \"x\", pos = {x = 1, y = -2.5, z = 3}}",
+       R"(return {1, 2, name = "x", pos = {x = 1, y = -2.5, z = 3}})"},
+      {"  \n\treturn\n{ 1 ;2, [ \"k\" ]\n=\ttrue , } \r\n", "return {1, 2, k = true}"},
+      {"return{}", "return {}"},
+      {"return\"x\"", R"(return "x")"},
+      {R"(return "\x41\x6a\65\0\t\r\n\\\"\255")", "return \"AjA\\000\\009\\013\\010\\\\\\\"\xff\""},
+      {R"(return "\1234")", R"(return "{4")"},
+      {"return 1E+3", "return 1000"},
+      {"return 25e-1", "return 2.5"},
+      {"return 007", "return 7"},
+      {"return -0.0", "return -0"},
+      {"return 1e999", "return 1e999"},
+      {"return -1e400", "return -1e999"},
+      {"return 1e-400", "return 0"},
+      {"return 123456789012345678901234567890", "return 1.2345678901234568e+29"},
+      {"return {nil, 2}", "return {[2] = 2}"},
+      {"return {a = nil, [1] = nil}", "return {}"},
+      // A positional field wins over an explicit key for the same index.
+      {"return {[1] = \"a\", \"b\"}", R"(return {"b"})"},
+      {"return {\"b\", [1] = \"a\"}", R"(return {"b"})"},
+      {"return {a = 1, a = 2}", "return {a = 2}"},
+      {"return {[2.0] = 1, [1] = 0}", "return {0, 1}"},
+      {"return {true, false, nil}", "return {true, false}"},
+      {"return {[\"return\"] = 1, nil_ = 2, trueish = 3}", "return {nil_ = 2, [\"return\"] = 1, trueish = 3}"},
+      {"return \"raw\nnewline\"", R"(return "raw\010newline")"},
+  };
+  for (const auto& [text, expected] : cases) {
+    auto v = deserialize(text);
+    ASSERT_TRUE(v) << text;
+    EXPECT_EQ(serialize(*v), expected) << text;
+  }
+}
+
+std::string nested(int depth) { return "return " + std::string(depth, '{') + std::string(depth, '}'); }
+
+TEST(TableText, MalformedTextIsAbsentAndLogged) {
+  const std::vector<std::string> cases = {
+      "",
+      "   ",
+      "return",
+      "{}",
+      "1",
+      "returnnil",
+      "return1",
+      "RETURN 1",
+      "return {",
+      "return {1,",
+      "return {1, 2",
+      "return }",
+      "return {{}",
+      "return {}}",
+      "return {1 2}",
+      "return {,}",
+      "return {1,,2}",
+      "return {1;;}",
+      "return os.execute('x')",
+      "return f()",
+      "return function() end",
+      "return x",
+      "return {x}",
+      "return {a = b}",
+      "return {a}",
+      "return {end = 1}",
+      "return {true = 1}",
+      "return {a == 1}",
+      "return 1 junk",
+      "return 1 2",
+      "return nil nil",
+      "return 1;",
+      "return 'single'",
+      "return \"abc",
+      "return \"abc\\\"",
+      R"(return "\q")",
+      R"(return "\256")",
+      R"(return "\x4")",
+      R"(return "\xg0")",
+      "return \"\\",
+      "return .5",
+      "return 5.",
+      "return 1e",
+      "return 1e+",
+      "return 1.2.3",
+      "return 1abc",
+      "return 0x10",
+      "return --1",
+      "return -",
+      "return - 1",
+      "return +1",
+      "return inf",
+      "return nan",
+      "return -nan",
+      "return {[nil] = 1}",
+      "return {[true] = 1}",
+      "return {[{}] = 1}",
+      "return {[1] 2}",
+      "return {[1] = }",
+      "return {[1 = 2}",
+      "return {a = 1} -- comment",
+      "return {...}",
+      "return #{}",
+      "return {} .. {}",
+      nested(65),
+      std::string("return \"\0", 9),
+  };
+  for (const auto& text : cases) {
+    Logger log;
+    log.set_stderr_enabled(false);
+    EXPECT_FALSE(deserialize(text, &log)) << text;
+    EXPECT_TRUE(log.contains("[engine]", LogLevel::Warning)) << text;
+  }
+}
+
+TEST(TableText, NestingLimitIs64) {
+  EXPECT_TRUE(deserialize(nested(64)));
+  EXPECT_FALSE(deserialize(nested(65)));
+
+  Value deep = Value::table();
+  for (int i = 1; i < 64; ++i) deep = Value::list({deep});
+  auto text = serialize(deep);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, nested(64));
+  Logger log;
+  log.set_stderr_enabled(false);
+  EXPECT_FALSE(serialize(Value::list({deep}), &log));
+  EXPECT_TRUE(log.contains("[engine]", LogLevel::Error));
+}
+
+TEST(TableText, SizeLimitIs16MiB) {
+  const std::string shell = "return \"\"";
+  std::string fits = "return \"" + std::string(kTableTextMaxBytes - shell.size(), 'a') + "\"";
+  ASSERT_EQ(fits.size(), kTableTextMaxBytes);
+  auto v = deserialize(fits);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->as_string().size(), kTableTextMaxBytes - shell.size());
+  EXPECT_EQ(serialize(*v), fits);
+
+  Logger log;
+  log.set_stderr_enabled(false);
+  EXPECT_FALSE(deserialize(fits + " ", &log));
+  EXPECT_TRUE(log.contains("[engine]", LogLevel::Warning));
+  EXPECT_FALSE(serialize(Value(v->as_string() + "a"), &log));
+  EXPECT_TRUE(log.contains("[engine]", LogLevel::Error));
+}
+
+TEST(TableText, SharedTablesAreWrittenEachTimeWithinTheLimit) {
+  Value leaf = Value::list({1, "x"});
+  auto text = serialize(Value::list({leaf, leaf}));
+  EXPECT_EQ(text, R"(return {{1, "x"}, {1, "x"}})");
+
+  // Sharing doubles the text at every level: refused once it passes 16 MiB, early.
+  Value t = Value(std::string(1024, 'z'));
+  for (int i = 0; i < 40; ++i) t = Value::list({t, t});
+  Logger log;
+  log.set_stderr_enabled(false);
+  EXPECT_FALSE(serialize(t, &log));
+  EXPECT_TRUE(log.contains("[engine]", LogLevel::Error));
+}
+
+TEST(TableText, UnwritableValuesAreAbsentWithAnError) {
+  Value cycle = Value::table();
+  cycle.set("self", cycle);
+  Value indirect = Value::table();
+  indirect.set(1, Value::list({Value::list({indirect})}));
+  Value nan_key = Value::table();
+  nan_key.table_ptr()->emplace(Key(kNaN), Value(1));
+  const std::vector<Value> cases = {Value(kNaN), cycle, indirect, nan_key, Value::list({1, nan_key})};
+  for (const Value& v : cases) {
+    Logger log;
+    log.set_stderr_enabled(false);
+    EXPECT_FALSE(serialize(v, &log));
+    EXPECT_EQ(log.count("[engine]", LogLevel::Error), 1u);
+    EXPECT_FALSE(log.contains("16 MiB"));
+  }
+  cycle.set("self", Value());  // break the cycles so the tables are freed
+  indirect.set(1, Value());
+}
+
+TEST(TableText, NaNEntriesAreLeftOutWithAWarning) {
+  Logger log;
+  log.set_stderr_enabled(false);
+  Value t = record({{1, 1}, {2, kNaN}, {3, 3}, {"n", kNaN}, {"k", "v"}});
+  EXPECT_EQ(serialize(t, &log), R"(return {1, [3] = 3, k = "v"})");
+  EXPECT_EQ(log.count("[engine]", LogLevel::Warning), 2u);
+  EXPECT_EQ(log.count("[engine]", LogLevel::Error), 0u);
+}
+
+TEST(TableText, NilValuesInATableAreLeftOut) {
+  Value t = Value::table();
+  t.table_ptr()->emplace(Key(1), Value());
+  t.table_ptr()->emplace(Key(2), Value(2));
+  t.table_ptr()->emplace(Key("gone"), Value());
+  EXPECT_EQ(serialize(t), "return {[2] = 2}");
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,167 @@
+#include "engine/core/text.h"
+
+#include <array>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+constexpr char kEsc = '\x1b';
+
+constexpr std::array<std::string_view, 11> kColourNames = {
+    "white", "black", "grey", "dark_grey", "red", "green", "blue", "yellow", "cyan", "magenta", "orange"};
+
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Removes the catalogue escapes "@=" and "@n"; keeps "@@" and every other "@x" pair.
+std::string unescape_catalogue(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '@' && i + 1 < s.size()) {
+      char e = s[++i];
+      if (e == '=') {
+        out += '=';
+      } else if (e == 'n') {
+        out += '\n';
+      } else {
+        out += '@';
+        out += e;
+      }
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string colorize(std::string_view colour, std::string_view text) {
+  std::string out;
+  out.reserve(colour.size() + text.size() + 10);
+  out += kEsc;
+  out += "(c:";
+  out += colour;
+  out += ')';
+  out += text;
+  out += kEsc;
+  out += "(c:)";
+  return out;
+}
+
+bool is_colour(std::string_view colour) {
+  if (!colour.empty() && colour[0] == '#') {
+    size_t n = colour.size() - 1;
+    if (n != 3 && n != 6 && n != 8) return false;
+    for (char c : colour.substr(1))
+      if (!is_hex(c)) return false;
+    return true;
+  }
+  for (std::string_view name : kColourNames)
+    if (colour == name) return true;
+  return false;
+}
+
+std::string strip_colors(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != kEsc) {
+      out += text[i];
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == '(') {
+      size_t close = text.find(')', i + 2);
+      if (close != std::string_view::npos) {
+        i = close;
+        continue;
+      }
+    }
+    ++i;  // ESC and the byte after it (if any)
+  }
+  return out;
+}
+
+std::string form_escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\\' || c == '[' || c == ']' || c == ';' || c == ',') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string substitute_placeholders(std::string_view text, const std::vector<std::string>& args) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c != '@' || i + 1 >= text.size()) {
+      out += c;
+      continue;
+    }
+    char d = text[i + 1];
+    if (d == '@') {
+      out += '@';
+      ++i;
+    } else if (d >= '1' && d <= '9' && static_cast<size_t>(d - '1') < args.size()) {
+      out += args[static_cast<size_t>(d - '1')];
+      ++i;
+    } else {
+      out += c;  // a placeholder without argument or another '@' stays
+    }
+  }
+  return out;
+}
+
+std::map<std::string, std::string, std::less<>> parse_catalogue(std::string_view text) {
+  std::map<std::string, std::string, std::less<>> entries;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // byte order mark
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line[0] == '#') continue;
+    // The separator: the first '=' that is not part of an "@x" pair.
+    size_t sep = std::string_view::npos;
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '@') {
+        ++i;
+      } else if (line[i] == '=') {
+        sep = i;
+        break;
+      }
+    }
+    if (sep == std::string_view::npos || sep + 1 == line.size()) continue;
+    entries.insert_or_assign(unescape_catalogue(line.substr(0, sep)), unescape_catalogue(line.substr(sep + 1)));
+  }
+  return entries;
+}
+
+Translator::Translator(std::string domain, const std::filesystem::path& package_folder, std::string language)
+    : domain_(std::move(domain)), language_(std::move(language)) {
+  if (language_.empty()) return;
+  std::ifstream in(package_folder / "locale" / (domain_ + "." + language_ + ".tr"), std::ios::binary);
+  if (!in) return;  // no catalogue for this language
+  std::ostringstream text;
+  text << in.rdbuf();
+  catalogue_ = parse_catalogue(text.str());
+}
+
+std::string Translator::operator()(std::string_view text, std::initializer_list<std::string> args) const {
+  return translate(text, std::vector<std::string>(args));
+}
+
+std::string Translator::translate(std::string_view text, const std::vector<std::string>& args) const {
+  auto it = catalogue_.find(text);
+  return substitute_placeholders(it == catalogue_.end() ? text : std::string_view(it->second), args);
+}
+
+}  // namespace engine

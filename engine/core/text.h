@@ -1,0 +1,59 @@
+// Texts shown to players: colour escapes, the form-text escape, placeholder substitution
+// and translation through optional per-language catalogues.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// "\x1b(c:" + colour + ")" + text + "\x1b(c:)"; the closing escape returns to the default.
+std::string colorize(std::string_view colour, std::string_view text);
+
+// True for "#RGB", "#RRGGBB", "#RRGGBBAA" and the colour names colorize accepts.
+bool is_colour(std::string_view colour);
+
+// The text without any escape: "\x1b(...)" up to its ")", otherwise ESC and the byte after.
+std::string strip_colors(std::string_view text);
+
+// A backslash before each of \ [ ] ; , so the text can stand in a form.
+std::string form_escape(std::string_view text);
+
+// Replaces @1..@9 by the arguments and @@ by @; a placeholder without an argument and any
+// other @ stay as they are. The arguments are inserted as given, never scanned again.
+std::string substitute_placeholders(std::string_view text, const std::vector<std::string>& args);
+
+// A catalogue text ("source=translation" lines) as a map from source to translation.
+// In a line "@=" stands for "=", "@n" for a newline; "@@" stays "@@" (it is resolved with
+// the placeholders later) and the first other "=" separates source from translation.
+// Empty lines, lines starting with '#', lines without '=' and empty translations are skipped.
+std::map<std::string, std::string, std::less<>> parse_catalogue(std::string_view text);
+
+// Translates a domain's texts into one language. The catalogue is the file
+// `locale/<domain>.<language>.tr` in the package folder, read once at construction; a
+// missing file is normal and leaves every text as its source. Language "" is the English
+// source (no file is read).
+class Translator {
+ public:
+  Translator(std::string domain, const std::filesystem::path& package_folder, std::string language);
+
+  // The translation of text (the text itself without an entry) with its placeholders
+  // replaced by args.
+  std::string operator()(std::string_view text, std::initializer_list<std::string> args = {}) const;
+  std::string translate(std::string_view text, const std::vector<std::string>& args) const;
+
+  const std::string& domain() const { return domain_; }
+  const std::string& language() const { return language_; }
+  size_t entries() const { return catalogue_.size(); }
+
+ private:
+  std::string domain_;
+  std::string language_;
+  std::map<std::string, std::string, std::less<>> catalogue_;
+};
+
+}  // namespace engine

@@ -1,0 +1,315 @@
+#include "engine/map/map.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/format.h"
+#include "engine/map/map_database.h"
+#include "engine/map/section_codec.h"
+
+namespace engine {
+
+namespace {
+
+const Node kIgnoreNode{"ignore", 0, 0};
+
+// Highest world_limit accepted: positions must stay within the position key's range.
+constexpr int64_t kMaxWorldLimit = 31007;
+
+std::string pos_text(v3i p) {
+  return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + ")";
+}
+
+}  // namespace
+
+Map::Map(MapContext context) : ctx_(std::move(context)) {
+  // A chunk exists only when its box grown by 16 on every side lies within [-L, L]; chunk
+  // borders are multiples of 16, so the valid cells always fill whole sections.
+  const int64_t L = std::clamp<int64_t>(ctx_.settings.get_int("world_limit", 31000), 0, kMaxWorldLimit);
+  const int64_t cs = std::clamp(ctx_.chunksize, 1, 10);
+  const int64_t c = 16 * cs;
+  const int64_t o = -16 * (cs / 2);
+  auto floor_div64 = [](int64_t a, int64_t b) {
+    return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
+  };
+  const int64_t kmin = -floor_div64(-(-L + 16 - o), c);  // ceil
+  const int64_t kmax = floor_div64(L - 16 - c + 1 - o, c);
+  int32_t lo = static_cast<int32_t>(o + c * kmin);
+  int32_t hi = static_cast<int32_t>(o + c * kmax + c - 1);
+  if (kmin > kmax) {  // no chunk fits: nothing is valid
+    lo = 1;
+    hi = 0;
+  }
+  limit_min_ = {lo, lo, lo};
+  limit_max_ = {hi, hi, hi};
+  std::filesystem::path file;
+  if (!ctx_.world_path.empty()) file = ctx_.world_path / "map.sqlite";
+  db_ = std::make_unique<MapDatabase>(file, ctx_.log);
+}
+
+Map::~Map() = default;
+
+void Map::log_error(const std::string& text) { ctx_.log.error("[engine] " + text); }
+void Map::log_warning(const std::string& text) { ctx_.log.warning("[engine] " + text); }
+
+bool Map::in_limits(v3i p) const {
+  return p.x >= limit_min_.x && p.y >= limit_min_.y && p.z >= limit_min_.z && p.x <= limit_max_.x &&
+         p.y <= limit_max_.y && p.z <= limit_max_.z;
+}
+
+bool Map::section_in_limits(v3i section) const {
+  return in_limits(section_origin(section)) && in_limits(section_origin(section) + v3i{15, 15, 15});
+}
+
+MapDatabase& Map::database() { return *db_; }
+
+// ---- sections in memory ----
+
+Section* Map::find_loaded(v3i section) {
+  if (last_section_ && last_section_->pos == section) return last_section_;
+  auto it = sections_.find(section);
+  if (it == sections_.end()) return nullptr;
+  last_section_ = it->second.get();
+  return last_section_;
+}
+
+Section* Map::loaded_section(v3i section) { return find_loaded(section); }
+
+std::vector<v3i> Map::loaded_sections() const {
+  std::vector<v3i> out;
+  out.reserve(sections_.size());
+  for (const auto& [pos, s] : sections_) out.push_back(pos);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void Map::mark_modified(v3i p) { mark_section_modified(section_of(p)); }
+
+void Map::mark_section_modified(v3i section) {
+  if (Section* s = find_loaded(section)) s->modified = true;
+}
+
+void Map::wire_meta(Section& s, BlockMeta& m) {
+  Section* sp = &s;
+  m.on_change_ = [sp] { sp->modified = true; };
+  m.inventory_.set_on_change([sp](const std::string&) { sp->modified = true; });
+}
+
+void Map::wire(Section& s) {
+  for (auto& [cell, m] : s.meta) wire_meta(s, m);
+}
+
+Section& Map::install_section(v3i section, std::unique_ptr<Section> s) {
+  if (!s) s = std::make_unique<Section>();
+  if (is_unreadable(section))
+    log_error("section " + pos_text(section) +
+              " was generated over an unreadable record; it will not be saved this run");
+  s->pos = section;
+  s->modified = true;
+  s->active = false;
+  s->last_access = now();
+  s->inactive_since = now();
+  wire(*s);
+  Section& ref = *s;
+  last_section_ = nullptr;
+  sections_[section] = std::move(s);
+  if (on_generated_) on_generated_(ref);
+  return ref;
+}
+
+Section* Map::section_for_write(v3i p, Write& kind) {
+  const v3i sp = section_of(p);
+  Section* s = find_loaded(sp);
+  if (!s && !is_unreadable(sp)) s = load_section(sp);
+  if (s) {
+    s->last_access = now();
+    kind = Write::Loaded;
+    return s;
+  }
+  kind = is_unreadable(sp) ? Write::Refused : Write::Pending;
+  return nullptr;
+}
+
+// ---- reads ----
+
+Node Map::get_block(v3i p) {
+  if (!in_limits(p)) return kIgnoreNode;
+  Section* s = find_loaded(section_of(p));
+  if (!s) return kIgnoreNode;
+  s->last_access = now();
+  const int32_t i = cell_index(p);
+  return Node{ctx_.registry.content_name(s->ids[i]), s->light[i], s->state[i]};
+}
+
+std::optional<Node> Map::get_block_or_absent(v3i p) {
+  if (!in_limits(p) || !find_loaded(section_of(p))) return std::nullopt;
+  return get_block(p);
+}
+
+ContentId Map::get_id(v3i p) {
+  if (!in_limits(p)) return kIdIgnore;
+  Section* s = find_loaded(section_of(p));
+  if (!s) return kIdIgnore;
+  s->last_access = now();
+  return s->ids[cell_index(p)];
+}
+
+uint8_t Map::get_state(v3i p) {
+  Section* s = in_limits(p) ? find_loaded(section_of(p)) : nullptr;
+  return s ? s->state[cell_index(p)] : 0;
+}
+
+uint8_t Map::get_light_byte(v3i p) {
+  Section* s = in_limits(p) ? find_loaded(section_of(p)) : nullptr;
+  return s ? s->light[cell_index(p)] : 0;
+}
+
+// ---- writes ----
+
+bool Map::set_block(v3i p, const Node& node) {
+  if (!in_limits(p)) return false;
+  const ContentId new_id = ctx_.registry.content_id(node.name);
+  if (new_id == kIdIgnore) return false;
+  Write kind;
+  Section* s = section_for_write(p, kind);
+  if (!s) return kind == Write::Pending && add_pending_write(p, new_id, node.state);
+
+  const v3i sp = section_of(p);
+  const int32_t i = cell_index(p);
+  const ContentId old_id = s->ids[i];
+  const Node old_node{ctx_.registry.content_name(old_id), s->light[i], s->state[i]};
+  const NodeDef& old_def = ctx_.registry.content_def(old_id);
+  if (old_def.on_destruct) old_def.on_destruct(p);
+
+  // A handler may have changed anything; find the section again.
+  s = find_loaded(sp);
+  if (!s) return false;
+  s->ids[i] = new_id;
+  s->state[i] = node.state;
+  s->meta.erase(i);
+  s->timers.erase(i);
+  s->modified = true;
+
+  if (old_def.after_destruct) old_def.after_destruct(p, old_node);
+  const NodeDef& new_def = ctx_.registry.content_def(new_id);
+  if (new_def.on_construct) new_def.on_construct(p);
+  if (on_changed_) on_changed_(p, old_id, new_id);
+  return true;
+}
+
+bool Map::swap_block(v3i p, const Node& node) {
+  if (!in_limits(p)) return false;
+  const ContentId new_id = ctx_.registry.content_id(node.name);
+  if (new_id == kIdIgnore) return false;
+  Write kind;
+  Section* s = section_for_write(p, kind);
+  if (!s) return kind == Write::Pending && add_pending_write(p, new_id, node.state);
+  const int32_t i = cell_index(p);
+  const ContentId old_id = s->ids[i];
+  if (old_id == new_id && s->state[i] == node.state) return true;
+  s->ids[i] = new_id;
+  s->state[i] = node.state;
+  s->modified = true;
+  if (on_changed_) on_changed_(p, old_id, new_id);
+  return true;
+}
+
+void Map::set_blocks(const std::vector<v3i>& list, const Node& node) {
+  for (v3i p : list) set_block(p, node);
+}
+
+void Map::run_construct(v3i p) {
+  if (!in_limits(p) || !find_loaded(section_of(p))) return;
+  const NodeDef& def = ctx_.registry.content_def(get_id(p));
+  if (def.on_construct) def.on_construct(p);
+}
+
+bool Map::set_raw(v3i p, ContentId id, uint8_t state, std::optional<uint8_t> light) {
+  if (!in_limits(p) || id == kIdIgnore) return false;
+  Write kind;
+  Section* s = section_for_write(p, kind);
+  if (!s) return kind == Write::Pending && add_pending_write(p, id, state);
+  const int32_t i = cell_index(p);
+  s->ids[i] = id;
+  s->state[i] = state;
+  if (light) s->light[i] = *light;
+  s->modified = true;
+  return true;
+}
+
+void Map::set_light_byte(v3i p, uint8_t light) {
+  Section* s = in_limits(p) ? find_loaded(section_of(p)) : nullptr;
+  if (!s || s->light[cell_index(p)] == light) return;
+  s->light[cell_index(p)] = light;
+  s->modified = true;
+}
+
+// ---- metadata ----
+
+BlockMeta* Map::meta(v3i p) {
+  Section* s = in_limits(p) ? find_loaded(section_of(p)) : nullptr;
+  if (!s) {
+    log_warning("metadata of " + pos_text(p) + ": the cell is not loaded");
+    return nullptr;
+  }
+  s->last_access = now();
+  auto [it, fresh] = s->meta.try_emplace(cell_index(p));
+  if (fresh) wire_meta(*s, it->second);
+  return &it->second;
+}
+
+const BlockMeta* Map::find_meta(v3i p) {
+  Section* s = in_limits(p) ? find_loaded(section_of(p)) : nullptr;
+  if (!s) return nullptr;
+  auto it = s->meta.find(cell_index(p));
+  return it == s->meta.end() ? nullptr : &it->second;
+}
+
+// ---- pending writes ----
+
+Map::PendingEntry* Map::pending_entry(v3i section, bool create) {
+  auto it = pending_.find(section);
+  if (it != pending_.end()) return &it->second;
+  MapDatabase::Record rec = db_->load_pending(section);
+  if (rec.found == MapDatabase::Found::No && !create) return nullptr;
+  PendingEntry& e = pending_[section];
+  if (rec.found == MapDatabase::Found::Error) {
+    e.unreadable = true;
+  } else if (rec.found == MapDatabase::Found::Yes) {
+    std::optional<PendingWrites> w = decode_pending(rec.data);
+    if (w) {
+      e.writes = std::move(*w);
+    } else {
+      e.unreadable = true;
+    }
+  }
+  if (e.unreadable)
+    log_error("pending writes of section " + pos_text(section) +
+              ": the stored record cannot be read; it is left as it is");
+  return &e;
+}
+
+bool Map::add_pending_write(v3i p, ContentId id, uint8_t state) {
+  const v3i sp = section_of(p);
+  if (!in_limits(p) || id == kIdIgnore || find_loaded(sp) || is_unreadable(sp)) return false;
+  PendingEntry* e = pending_entry(sp, true);
+  if (e->unreadable) return false;
+  e->writes[cell_index(p)] = {ctx_.registry.content_name(id), state};
+  e->dirty = true;
+  return true;
+}
+
+std::vector<std::pair<int32_t, std::pair<std::string, uint8_t>>> Map::pending_writes(v3i section) {
+  PendingEntry* e = pending_entry(section, false);
+  if (!e) return {};
+  return {e->writes.begin(), e->writes.end()};
+}
+
+void Map::clear_pending_writes(v3i section) {
+  PendingEntry* e = pending_entry(section, false);
+  if (!e || e->unreadable || e->writes.empty()) return;
+  e->writes.clear();
+  e->dirty = true;
+}
+
+}  // namespace engine

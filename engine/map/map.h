@@ -1,0 +1,286 @@
+// The world map: 16x16x16 sections of content ids with light and state bytes, block
+// metadata with inventories, block timers, pending writes into never-generated sections,
+// and the section store in the world's map database.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/core/clock.h"
+#include "engine/core/defs.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/settings.h"
+#include "engine/map/inventory.h"
+
+namespace engine {
+
+class Server;
+class Map;
+class MapDatabase;
+class VoxelBuffer;
+
+// Key -> text metadata of one cell, with its block inventory. Every change (also of the
+// inventory) marks the holding section modified; a pointer stays valid while the cell's
+// section is loaded and its block is not replaced.
+class BlockMeta {
+ public:
+  std::string get_string(const std::string& key) const;
+  void set_string(const std::string& key, std::string_view value);  // "" removes
+  int64_t get_int(const std::string& key) const;
+  void set_int(const std::string& key, int64_t v);
+  double get_float(const std::string& key) const;
+  void set_float(const std::string& key, double v);  // plain number form
+  bool contains(const std::string& key) const { return fields_.count(key) > 0; }
+  std::vector<std::string> keys() const;
+  const std::map<std::string, std::string>& fields() const { return fields_; }
+  Inventory& inventory() { return inventory_; }
+  const Inventory& inventory() const { return inventory_; }
+  bool empty() const { return fields_.empty() && inventory_.empty(); }
+  // {fields = {key = "text", ...}, inventory = {list = {"item string", "", ...}, ...}}
+  Value to_table() const;
+  bool from_table(const Value& t);  // false, changing nothing, for a malformed table
+  void clear();
+
+ private:
+  friend class Map;
+  std::map<std::string, std::string> fields_;
+  Inventory inventory_;
+  std::function<void()> on_change_;
+  void changed() {
+    if (on_change_) on_change_();
+  }
+};
+
+struct BlockTimer {
+  double timeout = 0;
+  double elapsed = 0;
+  bool started = false;  // only started timers are kept and saved
+};
+
+// A handle on one cell's timer. Calls on a cell that is not loaded change nothing (a
+// warning is logged for writes); reads give a stopped timer.
+class TimerRef {
+ public:
+  TimerRef(Map* map, v3i pos) : map_(map), pos_(pos) {}
+  void start(double timeout);  // elapsed 0; replaces a running timer
+  void set(double timeout, double elapsed);
+  void stop();
+  bool is_started() const;
+  double get_timeout() const;
+  double get_elapsed() const;
+
+ private:
+  Map* map_;
+  v3i pos_;
+};
+
+// A static object stored in a section (an entity that is not active).
+struct StaticObject {
+  std::string kind;
+  v3f pos;
+  std::string data;
+  double saved_at = 0;  // game time
+};
+
+enum class SectionState { NeverGenerated, Stored, Loaded, Active };
+
+struct Section {
+  v3i pos;  // section key
+  std::vector<ContentId> ids = std::vector<ContentId>(kSectionVolume, kIdAir);
+  std::vector<uint8_t> light = std::vector<uint8_t>(kSectionVolume, 0);
+  std::vector<uint8_t> state = std::vector<uint8_t>(kSectionVolume, 0);
+  std::map<int32_t, BlockMeta> meta;     // cell index -> metadata
+  std::map<int32_t, BlockTimer> timers;  // cell index -> timer
+  std::vector<StaticObject> static_objects;
+  double timestamp = 0;   // game time of the last save
+  bool generated = true;  // false while its chunk is being generated
+  bool modified = false;
+  double last_access = 0;      // game time of the last read or write
+  double inactive_since = -1;  // game time when it last became inactive (-1: unknown)
+  bool active = false;         // inside the active area (update_active_sections)
+};
+
+// What the map needs of its server: registry, log, settings, game clock and world folder.
+struct MapContext {
+  Registry& registry;
+  Logger& log;
+  const Settings& settings;
+  const Clock& clock;
+  std::filesystem::path world_path;  // map.sqlite lives here; empty: an in-memory database
+  int chunksize = 5;                 // generator setting, for the world limits
+};
+
+// Sections whose active state changed in one update, in (z, y, x) order.
+struct ActiveChanges {
+  std::vector<std::pair<v3i, double>> activated;  // with the seconds it was inactive (timers caught up)
+  std::vector<v3i> deactivated;
+};
+
+// Entry points of the world simulation used by voxel buffers; empty functions do nothing.
+struct VoxelHooks {
+  // Recomputes the light of a box inside the buffer (honouring the buffer's set_light floors).
+  std::function<void(VoxelBuffer& buffer, v3i p1, v3i p2, bool shadow)> compute_light;
+  // Recomputes the light of the map in a box that a write-back changed.
+  std::function<void(v3i p1, v3i p2)> relight_map_box;
+  // Queues liquid cells for the liquid ticks.
+  std::function<void(const std::vector<v3i>& cells)> queue_liquids;
+};
+
+class Map {
+ public:
+  explicit Map(Server& server);
+  explicit Map(MapContext context);
+  ~Map();
+  Map(const Map&) = delete;
+  Map& operator=(const Map&) = delete;
+
+  // Block access. Reads never load a section.
+  Node get_block(v3i p);  // {"ignore",0,0} when not loaded or outside the limits
+  std::optional<Node> get_block_or_absent(v3i p);
+  ContentId get_id(v3i p);  // kIdIgnore when not loaded
+  uint8_t get_state(v3i p);
+  uint8_t get_light_byte(v3i p);
+  // Loads a stored section first; a never-generated cell takes a pending write. Then the old
+  // block's on_destruct, the write (metadata and timer cleared), the old after_destruct, the
+  // new on_construct, then the block-changed callback. False outside the limits, for
+  // "ignore", or for a section whose stored record is unreadable.
+  bool set_block(v3i p, const Node& node);
+  // Name and state byte only: metadata, timer and light byte stay; no handler; nothing at all
+  // when both are equal already.
+  bool swap_block(v3i p, const Node& node);
+  bool remove_block(v3i p) { return set_block(p, Node{"air", 0, 0}); }
+  void set_blocks(const std::vector<v3i>& list, const Node& node);
+  void run_construct(v3i p);
+  // Raw writes of id/state (no handlers, no light or liquid updates): voxel write-back, generation.
+  // Loads a stored section; a never-generated cell takes a pending write.
+  bool set_raw(v3i p, ContentId id, uint8_t state, std::optional<uint8_t> light = std::nullopt);
+  void set_light_byte(v3i p, uint8_t light);
+
+  // Metadata and timers (absent / invalid for cells not loaded).
+  BlockMeta* meta(v3i p);  // creates empty metadata for a loaded cell (warning when not loaded)
+  const BlockMeta* find_meta(v3i p);
+  TimerRef timer(v3i p) { return TimerRef(this, p); }
+  BlockTimer* timer_state(v3i p, bool create);
+  // Test seam: runs the block's on_timer at once with the timer's elapsed time (0 without a
+  // timer), applying the restart rules. False when not loaded or the block has no on_timer.
+  bool fire_timer(v3i p);
+  // One step of the block timers of the given sections (visited in (z, y, x) order).
+  void step_timers(double dtime, const std::vector<v3i>& active_sections);
+  // Catch-up: adds T seconds to the elapsed time of every timer of the section.
+  void add_inactive_time(Section& s, double T);
+  // Marks exactly these loaded sections active: newly active ones get their timer catch-up
+  // (the game time since they became inactive), the others become inactive now.
+  ActiveChanges update_active_sections(const std::vector<v3i>& active);
+
+  // Sections.
+  SectionState section_state(v3i section);
+  Section* loaded_section(v3i section);  // nullptr when not in memory
+  // Loads a stored section from the database (forced loading); nullptr when never generated,
+  // outside the limits, or when its record cannot be read (then is_unreadable is true).
+  Section* load_section(v3i section);
+  // Loads the section, or generates it when it was never generated (through the generator
+  // set with set_generator, else the built-in flat default); nullptr outside the limits or
+  // for an unreadable record.
+  Section* prepare_section(v3i section);
+  // The hook area loading uses to have a never-generated section generated: it installs the
+  // section (and its chunk's others) and returns true, or false when generation failed.
+  void set_generator(std::function<bool(v3i section)> fn) { generator_ = std::move(fn); }
+  // A stored record that could not be read this run: left untouched, never generated over.
+  bool is_unreadable(v3i section) const { return unreadable_.count(section) > 0; }
+  bool in_limits(v3i p) const;
+  bool section_in_limits(v3i section) const;
+  v3i limit_min() const { return limit_min_; }
+  v3i limit_max() const { return limit_max_; }
+  std::vector<v3i> loaded_sections() const;  // (z, y, x) order
+  void mark_modified(v3i p);                 // p is a cell position
+  void mark_section_modified(v3i section);
+
+  // Pending writes into never-generated sections, kept in memory and written with each save.
+  bool add_pending_write(v3i p, ContentId id, uint8_t state);
+  // Cell index -> (block name, state byte), in cell order.
+  std::vector<std::pair<int32_t, std::pair<std::string, uint8_t>>> pending_writes(v3i section);
+  void clear_pending_writes(v3i section);
+  // Installs a freshly generated section (from the map generator): marked modified and
+  // inactive; then the section-generated callback runs.
+  Section& install_section(v3i section, std::unique_ptr<Section> s);
+
+  // Saving: the modified sections (everything: all loaded ones) and the pending writes, in
+  // one transaction, after the saving callback has seen every loaded section.
+  bool save(bool everything);
+  // Saves the section when modified (after the saving callback) and drops it; false (and the
+  // section stays) when it could not be saved.
+  bool unload_section(v3i section);
+  // Unloads inactive sections outside every keep range (Chebyshev distance in sections from
+  // the centres) unused for section_unload_timeout seconds. Returns how many were dropped.
+  size_t unload_unused(const std::vector<v3i>& keep_centres, int keep_range);
+  MapDatabase& database();
+
+  // Called for each section freshly loaded from disk (load-time rules, static objects).
+  void set_on_section_loaded(std::function<void(Section&)> fn) { on_loaded_ = std::move(fn); }
+  // Called for each freshly generated section once installed (every-load rules).
+  void set_on_section_generated(std::function<void(Section&)> fn) { on_generated_ = std::move(fn); }
+  // Called before a section is saved or unloaded (the object store writes its entities).
+  void set_on_section_saving(std::function<void(Section&, bool unloading)> fn) { on_saving_ = std::move(fn); }
+  // Called after every block change (light, liquids, support: the world simulation hooks in).
+  void set_on_block_changed(std::function<void(v3i, ContentId old_id, ContentId new_id)> fn) {
+    on_changed_ = std::move(fn);
+  }
+  VoxelHooks& voxel_hooks() { return voxel_hooks_; }
+  Registry& registry() { return ctx_.registry; }
+  Logger& log() { return ctx_.log; }
+  double now() const { return ctx_.clock.game_time_precise(); }
+
+ private:
+  friend class TimerRef;
+  // The pending writes of one never-generated section, read from the database on first use.
+  struct PendingEntry {
+    std::map<int32_t, std::pair<std::string, uint8_t>> writes;
+    bool dirty = false;       // differs from the database
+    bool unreadable = false;  // the stored record is damaged: left as it is, no new writes
+  };
+  enum class Write { Loaded, Pending, Refused };
+  // The section of a cell for a write: loaded, or loaded from the database now; nullptr when
+  // never generated (how says `kind`).
+  Section* section_for_write(v3i p, Write& kind);
+  Section* find_loaded(v3i section);
+  void wire(Section& s);
+  void wire_meta(Section& s, BlockMeta& m);
+  BlockTimer* timer_for_write(v3i p);
+  void note_timer_write(v3i p);
+  bool run_timer(v3i p, Section* s, int32_t index);
+  void generate_default(v3i section);
+  PendingEntry* pending_entry(v3i section, bool create);
+  bool write_sections(const std::vector<Section*>& list);
+  void log_error(const std::string& text);
+  void log_warning(const std::string& text);
+
+  MapContext ctx_;
+  v3i limit_min_, limit_max_;
+  std::unordered_map<v3i, std::unique_ptr<Section>> sections_;
+  Section* last_section_ = nullptr;  // cache of the last looked-up section
+  std::set<v3i> unreadable_;
+  std::map<v3i, PendingEntry> pending_;
+  std::unique_ptr<MapDatabase> db_;
+  std::function<bool(v3i)> generator_;
+  std::optional<ContentId> default_stone_;
+  // The cells whose on_timer runs now (nested calls stack up), each with whether its
+  // handler started or stopped that cell's timer.
+  std::vector<std::pair<v3i, bool>> timer_watch_;
+  std::function<void(Section&)> on_loaded_;
+  std::function<void(Section&)> on_generated_;
+  std::function<void(Section&, bool)> on_saving_;
+  std::function<void(v3i, ContentId, ContentId)> on_changed_;
+  VoxelHooks voxel_hooks_;
+};
+
+}  // namespace engine

@@ -1,0 +1,130 @@
+#include "engine/map/map_database.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kSchema =
+    "CREATE TABLE IF NOT EXISTS sections (x INTEGER, y INTEGER, z INTEGER, data BLOB, PRIMARY KEY (x, y, z));"
+    "CREATE TABLE IF NOT EXISTS pending (x INTEGER, y INTEGER, z INTEGER, data BLOB, PRIMARY KEY (x, y, z));";
+
+void bind_pos(SqliteStatement& st, v3i p) {
+  st.bind(1, static_cast<int64_t>(p.x)).bind(2, static_cast<int64_t>(p.y)).bind(3, static_cast<int64_t>(p.z));
+}
+
+}  // namespace
+
+MapDatabase::MapDatabase(const std::filesystem::path& file, Logger& log) : log_(log), db_(log) {
+  if (!db_.open(file.empty() ? std::filesystem::path(":memory:") : file) || !db_.exec(kSchema)) {
+    log_.error("[engine] the map database " + file.string() + " cannot be opened; nothing will be saved");
+    return;
+  }
+  load_ = db_.prepare("SELECT data FROM sections WHERE x = ?1 AND y = ?2 AND z = ?3");
+  exists_ = db_.prepare("SELECT 1 FROM sections WHERE x = ?1 AND y = ?2 AND z = ?3");
+  store_ = db_.prepare("INSERT OR REPLACE INTO sections (x, y, z, data) VALUES (?1, ?2, ?3, ?4)");
+  remove_ = db_.prepare("DELETE FROM sections WHERE x = ?1 AND y = ?2 AND z = ?3");
+  list_ = db_.prepare("SELECT x, y, z FROM sections ORDER BY z, y, x");
+  load_pending_ = db_.prepare("SELECT data FROM pending WHERE x = ?1 AND y = ?2 AND z = ?3");
+  store_pending_ = db_.prepare("INSERT OR REPLACE INTO pending (x, y, z, data) VALUES (?1, ?2, ?3, ?4)");
+  remove_pending_ = db_.prepare("DELETE FROM pending WHERE x = ?1 AND y = ?2 AND z = ?3");
+  ok_ = load_.valid() && exists_.valid() && store_.valid() && remove_.valid() && list_.valid() &&
+        load_pending_.valid() && store_pending_.valid() && remove_pending_.valid();
+  if (!ok_)
+    log_.error("[engine] the map database " + file.string() +
+               " has an unusable layout; nothing will be saved");
+}
+
+MapDatabase::~MapDatabase() {
+  if (in_transaction_) rollback();
+}
+
+MapDatabase::Record MapDatabase::load_from(SqliteStatement& st, v3i section) {
+  Record rec;
+  if (!ok_) {
+    rec.found = Found::Error;
+    return rec;
+  }
+  st.reset();
+  bind_pos(st, section);
+  if (st.next_row()) {
+    rec.found = Found::Yes;
+    rec.data = st.column_blob(0);
+  } else {
+    rec.found = st.failed() ? Found::Error : Found::No;
+  }
+  st.reset();
+  return rec;
+}
+
+bool MapDatabase::write(SqliteStatement& st, v3i section, std::string_view data) {
+  if (!ok_) return false;
+  st.reset();
+  bind_pos(st, section);
+  st.bind_blob(4, data);
+  const bool ok = st.run();
+  st.reset();
+  return ok;
+}
+
+bool MapDatabase::remove_from(SqliteStatement& st, v3i section) {
+  if (!ok_) return false;
+  st.reset();
+  bind_pos(st, section);
+  const bool ok = st.run();
+  st.reset();
+  return ok;
+}
+
+MapDatabase::Record MapDatabase::load(v3i section) { return load_from(load_, section); }
+
+bool MapDatabase::exists(v3i section) {
+  if (!ok_) return false;
+  exists_.reset();
+  bind_pos(exists_, section);
+  const bool found = exists_.next_row();
+  exists_.reset();
+  return found;
+}
+
+bool MapDatabase::store(v3i section, std::string_view data) { return write(store_, section, data); }
+bool MapDatabase::remove(v3i section) { return remove_from(remove_, section); }
+
+std::vector<v3i> MapDatabase::list_sections() {
+  std::vector<v3i> out;
+  if (!ok_) return out;
+  list_.reset();
+  while (list_.next_row())
+    out.push_back(v3i{static_cast<int32_t>(list_.column_int(0)), static_cast<int32_t>(list_.column_int(1)),
+                      static_cast<int32_t>(list_.column_int(2))});
+  list_.reset();
+  return out;
+}
+
+MapDatabase::Record MapDatabase::load_pending(v3i section) { return load_from(load_pending_, section); }
+bool MapDatabase::store_pending(v3i section, std::string_view data) {
+  return write(store_pending_, section, data);
+}
+bool MapDatabase::remove_pending(v3i section) { return remove_from(remove_pending_, section); }
+
+bool MapDatabase::begin() {
+  if (!ok_ || in_transaction_) return false;
+  in_transaction_ = db_.begin();
+  return in_transaction_;
+}
+
+bool MapDatabase::commit() {
+  if (!in_transaction_) return false;
+  if (!db_.commit()) return false;  // still open: the caller rolls back
+  in_transaction_ = false;
+  return true;
+}
+
+void MapDatabase::rollback() {
+  if (!in_transaction_) return;
+  db_.rollback();
+  in_transaction_ = false;
+}
+
+}  // namespace engine

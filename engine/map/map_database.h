@@ -1,0 +1,64 @@
+// The world's map database `map.sqlite`: one compressed record per section in `sections`
+// and the pending writes of never-generated sections in `pending`.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "engine/core/log.h"
+#include "engine/core/sqlite_db.h"
+
+namespace engine {
+
+class MapDatabase {
+ public:
+  enum class Found { No, Yes, Error };
+  struct Record {
+    Found found = Found::No;
+    std::string data;
+  };
+
+  // Opens (creating when missing) the database file in write-ahead-log mode, so that a
+  // killed process never leaves a half-written transaction; an empty path opens a private
+  // in-memory database. Failures are logged and make every later call fail.
+  MapDatabase(const std::filesystem::path& file, Logger& log);
+  ~MapDatabase();
+  MapDatabase(const MapDatabase&) = delete;
+  MapDatabase& operator=(const MapDatabase&) = delete;
+  bool ok() const { return ok_; }
+
+  // Section records.
+  Record load(v3i section);
+  bool exists(v3i section);  // false also when the query fails
+  bool store(v3i section, std::string_view data);
+  bool remove(v3i section);
+  std::vector<v3i> list_sections();  // (z, y, x) order
+
+  // Pending writes of never-generated sections.
+  Record load_pending(v3i section);
+  bool store_pending(v3i section, std::string_view data);
+  bool remove_pending(v3i section);
+
+  // One transaction around many writes (a save); nesting is not supported.
+  bool begin();
+  bool commit();
+  void rollback();
+  bool in_transaction() const { return in_transaction_; }
+
+ private:
+  Record load_from(SqliteStatement& st, v3i section);
+  bool write(SqliteStatement& st, v3i section, std::string_view data);
+  bool remove_from(SqliteStatement& st, v3i section);
+
+  Logger& log_;
+  bool ok_ = false;
+  bool in_transaction_ = false;
+  SqliteDb db_;
+  SqliteStatement load_, exists_, store_, remove_, list_;
+  SqliteStatement load_pending_, store_pending_, remove_pending_;
+};
+
+}  // namespace engine

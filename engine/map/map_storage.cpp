@@ -1,0 +1,206 @@
+// Sections and the database: loading, generating a missing section, saving and unloading.
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/map/map.h"
+#include "engine/map/map_database.h"
+#include "engine/map/section_codec.h"
+
+namespace engine {
+
+namespace {
+
+std::string pos_text(v3i p) {
+  return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + ")";
+}
+
+// The sun bank full, the block bank dark: open sky.
+constexpr uint8_t kOpenSkyLight = 0x0F;
+
+}  // namespace
+
+SectionState Map::section_state(v3i section) {
+  if (Section* s = find_loaded(section)) return s->active ? SectionState::Active : SectionState::Loaded;
+  if (is_unreadable(section)) return SectionState::Stored;
+  if (!section_in_limits(section)) return SectionState::NeverGenerated;
+  return db_->exists(section) ? SectionState::Stored : SectionState::NeverGenerated;
+}
+
+Section* Map::load_section(v3i section) {
+  if (Section* s = find_loaded(section)) return s;
+  if (!section_in_limits(section) || is_unreadable(section)) return nullptr;
+  MapDatabase::Record rec = db_->load(section);
+  if (rec.found == MapDatabase::Found::No) return nullptr;
+  std::unique_ptr<Section> s;
+  if (rec.found == MapDatabase::Found::Yes)
+    s = decode_section(rec.data,
+                       [this](const std::string& name) { return ctx_.registry.content_id_for_stored(name); });
+  if (!s) {
+    // Kept as it is: never overwritten, never generated over; the section stays unloaded.
+    unreadable_.insert(section);
+    log_error("section " + pos_text(section) +
+              (rec.found == MapDatabase::Found::Error ? ": the map database cannot be read"
+                                                      : ": its stored record cannot be read") +
+              "; it is left as it is and stays unloaded");
+    return nullptr;
+  }
+  s->pos = section;
+  s->modified = false;
+  s->active = false;
+  s->last_access = now();
+  if (s->inactive_since < 0) s->inactive_since = s->timestamp;
+  wire(*s);
+  Section& ref = *s;
+  last_section_ = nullptr;
+  sections_[section] = std::move(s);
+  if (on_loaded_) on_loaded_(ref);
+  return find_loaded(section);
+}
+
+Section* Map::prepare_section(v3i section) {
+  if (Section* s = load_section(section)) return s;
+  if (!section_in_limits(section) || is_unreadable(section)) return nullptr;
+  if (generator_) {
+    if (!generator_(section)) {
+      log_error("section " + pos_text(section) + ": generation failed");
+      return nullptr;
+    }
+    return find_loaded(section);
+  }
+  generate_default(section);
+  return find_loaded(section);
+}
+
+void Map::generate_default(v3i section) {
+  if (!default_stone_) {
+    const std::string stone = ctx_.registry.resolve_alias("mapgen_stone");
+    if (ctx_.registry.block(stone)) {
+      default_stone_ = ctx_.registry.content_id(stone);
+    } else {
+      log_error("the generator role alias mapgen_stone names no block; \"unknown\" is used instead");
+      default_stone_ = kIdUnknown;
+    }
+  }
+  auto s = std::make_unique<Section>();
+  const int32_t y0 = section_origin(section).y;
+  for (int32_t i = 0; i < kSectionVolume; ++i) {
+    const bool below = y0 + (i / 16) % 16 < 0;
+    s->ids[i] = below ? *default_stone_ : kIdAir;
+    s->light[i] = below ? 0 : kOpenSkyLight;
+  }
+  for (const auto& [cell, write] : pending_writes(section)) {
+    s->ids[cell] = ctx_.registry.content_id_for_stored(write.first);
+    s->state[cell] = write.second;
+  }
+  clear_pending_writes(section);
+  install_section(section, std::move(s));
+}
+
+bool Map::write_sections(const std::vector<Section*>& list) {
+  bool pending_dirty = false;
+  for (const auto& [pos, e] : pending_) pending_dirty |= e.dirty && !e.unreadable;
+  if (list.empty() && !pending_dirty) return true;
+  if (!db_->begin()) {
+    log_error("saving the map: cannot start a transaction");
+    return false;
+  }
+  const double t = now();
+  const NameOfId name_of = [this](ContentId id) { return ctx_.registry.content_name(id); };
+  std::vector<double> old_stamps;
+  old_stamps.reserve(list.size());
+  bool ok = true;
+  for (Section* s : list) {
+    old_stamps.push_back(s->timestamp);
+    // A section saved while active (or never marked) counts as inactive from now on.
+    const double inactive = s->inactive_since;
+    if (s->active || inactive < 0) s->inactive_since = t;
+    s->timestamp = t;
+    std::string blob = encode_section(*s, name_of);
+    s->inactive_since = inactive;
+    if (!db_->store(s->pos, blob)) {
+      ok = false;
+      break;
+    }
+  }
+  for (auto& [pos, e] : pending_) {
+    if (!ok) break;
+    if (!e.dirty || e.unreadable) continue;
+    ok = e.writes.empty() ? db_->remove_pending(pos) : db_->store_pending(pos, encode_pending(e.writes));
+  }
+  if (ok) ok = db_->commit();
+  if (!ok) {
+    db_->rollback();
+    for (size_t k = 0; k < old_stamps.size(); ++k) list[k]->timestamp = old_stamps[k];
+    log_error("saving the map failed; the sections stay modified in memory");
+    return false;
+  }
+  for (Section* s : list) s->modified = false;
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    it->second.dirty = false;
+    // Clean and empty entries need not be remembered.
+    it = it->second.writes.empty() && !it->second.unreadable ? pending_.erase(it) : std::next(it);
+  }
+  return true;
+}
+
+bool Map::save(bool everything) {
+  if (on_saving_)
+    for (v3i sp : loaded_sections())
+      if (Section* s = find_loaded(sp)) on_saving_(*s, false);
+  std::vector<Section*> list;
+  for (v3i sp : loaded_sections()) {
+    Section* s = find_loaded(sp);
+    if (s && (everything || s->modified) && !is_unreadable(sp)) list.push_back(s);
+  }
+  return write_sections(list);
+}
+
+bool Map::unload_section(v3i section) {
+  Section* s = find_loaded(section);
+  if (!s) return true;
+  if (on_saving_) on_saving_(*s, true);
+  s = find_loaded(section);
+  if (!s) return true;
+  if (s->modified && !is_unreadable(section) && !write_sections({s})) return false;
+  last_section_ = nullptr;
+  sections_.erase(section);
+  return true;
+}
+
+size_t Map::unload_unused(const std::vector<v3i>& keep_centres, int keep_range) {
+  const double timeout = ctx_.settings.get_number("section_unload_timeout", 30);
+  const double t = now();
+  auto kept = [&](v3i sp) {
+    return std::any_of(keep_centres.begin(), keep_centres.end(), [&](v3i c) {
+      return std::abs(sp.x - c.x) <= keep_range && std::abs(sp.y - c.y) <= keep_range &&
+             std::abs(sp.z - c.z) <= keep_range;
+    });
+  };
+  std::vector<v3i> drop;
+  for (v3i sp : loaded_sections()) {
+    const Section& s = *sections_.at(sp);
+    if (!s.active && t - s.last_access >= timeout && !kept(sp)) drop.push_back(sp);
+  }
+  if (drop.empty()) return 0;
+  if (on_saving_)
+    for (v3i sp : drop)
+      if (Section* s = find_loaded(sp)) on_saving_(*s, true);
+  std::vector<Section*> to_save;
+  for (v3i sp : drop) {
+    Section* s = find_loaded(sp);
+    if (s && s->modified && !is_unreadable(sp)) to_save.push_back(s);
+  }
+  // When the save fails, only the sections that need no saving go.
+  const bool saved = write_sections(to_save);
+  size_t dropped = 0;
+  last_section_ = nullptr;
+  for (v3i sp : drop) {
+    auto it = sections_.find(sp);
+    if (it == sections_.end() || (!saved && it->second->modified)) continue;
+    sections_.erase(it);
+    ++dropped;
+  }
+  return dropped;
+}
+
+}  // namespace engine

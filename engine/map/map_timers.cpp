@@ -1,0 +1,176 @@
+// Block timers: the timer handles, the per-step run with its restart rules, the catch-up
+// after inactive time and the active flags of sections.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine/map/map.h"
+
+namespace engine {
+
+namespace {
+
+std::string pos_text(v3i p) {
+  return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + ")";
+}
+
+}  // namespace
+
+// ---- handles ----
+
+void TimerRef::start(double timeout) { set(timeout, 0); }
+
+void TimerRef::set(double timeout, double elapsed) {
+  if (!std::isfinite(timeout) || !std::isfinite(elapsed)) {
+    map_->log_warning("block timer at " + pos_text(pos_) + ": the time is not a finite number");
+    return;
+  }
+  BlockTimer* t = map_->timer_for_write(pos_);
+  if (!t) return;
+  *t = BlockTimer{timeout, elapsed, true};
+  map_->note_timer_write(pos_);
+}
+
+void TimerRef::stop() {
+  Section* s = map_->in_limits(pos_) ? map_->find_loaded(section_of(pos_)) : nullptr;
+  if (!s) {
+    map_->log_warning("block timer at " + pos_text(pos_) + ": the cell is not loaded");
+    return;
+  }
+  if (s->timers.erase(cell_index(pos_)) > 0) s->modified = true;
+  map_->note_timer_write(pos_);
+}
+
+bool TimerRef::is_started() const {
+  const BlockTimer* t = map_->timer_state(pos_, false);
+  return t && t->started;
+}
+
+double TimerRef::get_timeout() const {
+  const BlockTimer* t = map_->timer_state(pos_, false);
+  return t && t->started ? t->timeout : 0;
+}
+
+double TimerRef::get_elapsed() const {
+  const BlockTimer* t = map_->timer_state(pos_, false);
+  return t && t->started ? t->elapsed : 0;
+}
+
+// ---- map side ----
+
+BlockTimer* Map::timer_state(v3i p, bool create) {
+  Section* s = in_limits(p) ? find_loaded(section_of(p)) : nullptr;
+  if (!s) return nullptr;
+  const int32_t i = cell_index(p);
+  auto it = s->timers.find(i);
+  if (it != s->timers.end()) return &it->second;
+  if (!create) return nullptr;
+  s->modified = true;
+  return &s->timers[i];
+}
+
+BlockTimer* Map::timer_for_write(v3i p) {
+  BlockTimer* t = timer_state(p, true);
+  if (!t) {
+    log_warning("block timer at " + pos_text(p) + ": the cell is not loaded");
+    return nullptr;
+  }
+  mark_modified(p);
+  return t;
+}
+
+void Map::note_timer_write(v3i p) {
+  for (auto& [pos, touched] : timer_watch_)
+    if (pos == p) touched = true;
+}
+
+bool Map::run_timer(v3i p, Section* s, int32_t index) {
+  const v3i sp = s->pos;
+  BlockTimer t;
+  auto it = s->timers.find(index);
+  if (it != s->timers.end()) {
+    t = it->second;
+    // Inside the handler the timer reads as stopped; the rules below decide what follows.
+    s->timers.erase(it);
+    s->modified = true;
+  }
+  // A copy: the handler may change definitions' owners or the map under it.
+  const std::function<bool(v3i, double)> handler = ctx_.registry.content_def(s->ids[index]).on_timer;
+  if (!handler) return false;  // a block without on_timer just stops its timer
+
+  timer_watch_.emplace_back(p, false);
+  const bool restart = handler(p, t.elapsed);
+  const bool touched = timer_watch_.back().second;
+  timer_watch_.pop_back();
+
+  if (restart && !touched && t.started) {
+    if (Section* now_s = find_loaded(sp)) {
+      now_s->timers[index] = BlockTimer{t.timeout, 0, true};
+      now_s->modified = true;
+    }
+  }
+  return true;
+}
+
+bool Map::fire_timer(v3i p) {
+  Section* s = in_limits(p) ? find_loaded(section_of(p)) : nullptr;
+  if (!s) return false;
+  return run_timer(p, s, cell_index(p));
+}
+
+void Map::step_timers(double dtime, const std::vector<v3i>& active_sections) {
+  std::vector<v3i> order = active_sections;
+  std::sort(order.begin(), order.end());
+  order.erase(std::unique(order.begin(), order.end()), order.end());
+  std::vector<int32_t> cells;
+  for (v3i sp : order) {
+    Section* s = find_loaded(sp);
+    if (!s || s->timers.empty()) continue;
+    // The timers running at the start of this section's turn; ones that handlers start
+    // during the turn wait for the next step.
+    cells.clear();
+    for (const auto& [i, t] : s->timers)
+      if (t.started) cells.push_back(i);
+    for (int32_t i : cells) {
+      s = find_loaded(sp);
+      if (!s) break;
+      auto it = s->timers.find(i);
+      if (it == s->timers.end() || !it->second.started) continue;
+      it->second.elapsed += dtime;
+      s->modified = true;
+      if (it->second.elapsed >= it->second.timeout) run_timer(cell_of_index(sp, i), s, i);
+    }
+  }
+}
+
+void Map::add_inactive_time(Section& s, double T) {
+  if (!(T > 0)) return;
+  for (auto& [i, t] : s.timers) {
+    if (!t.started) continue;
+    t.elapsed += T;
+    s.modified = true;
+  }
+}
+
+ActiveChanges Map::update_active_sections(const std::vector<v3i>& active) {
+  const std::set<v3i> want(active.begin(), active.end());
+  const double t = now();
+  ActiveChanges out;
+  for (v3i sp : loaded_sections()) {
+    Section& s = *sections_.at(sp);
+    const bool w = want.count(sp) > 0;
+    if (w && !s.active) {
+      const double T = s.inactive_since >= 0 ? std::max(0.0, t - s.inactive_since) : 0.0;
+      add_inactive_time(s, T);
+      s.active = true;
+      out.activated.emplace_back(sp, T);
+    } else if (!w && s.active) {
+      s.active = false;
+      s.inactive_since = t;
+      out.deactivated.push_back(sp);
+    }
+  }
+  return out;
+}
+
+}  // namespace engine

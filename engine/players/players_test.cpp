@@ -1,0 +1,290 @@
+// Joining, leaving, the saved records across restarts, refusals and the join hooks.
+#include "engine/players/players.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/players/players_test_support.h"
+
+namespace engine::testing {
+namespace {
+
+// What the first session leaves behind.
+void fill(Player& p) {
+  p.set_pos({3.5, 7, -2.25});
+  p.set_yaw(1.25);
+  p.set_pitch(-0.5);
+  p.set_health(13);
+  p.set_breath(4);
+  Inventory& inv = p.inventory();
+  inv.set_stack("main", 0, ItemStack("t:stone", 5));
+  inv.set_stack("main", 31, ItemStack("t:pick", 1, 1234));
+  inv.set_stack("craft", 4, ItemStack("t:stick", 3));
+  inv.set_size("bag", 6);
+  inv.set_width("bag", 3);
+  ItemStack named("t:stick", 2);
+  named.meta().set_string("description", "A named stick");
+  inv.set_stack("bag", 5, named);
+  p.meta().set_string("quest", "day 3");
+  p.meta().set_string("odd", std::string("a\0b\n\"c\"", 7));
+}
+
+void expect_filled(const Player& p) {
+  EXPECT_EQ(p.get_pos(), (v3f{3.5, 7, -2.25}));
+  EXPECT_DOUBLE_EQ(p.yaw(), 1.25);
+  EXPECT_DOUBLE_EQ(p.pitch(), -0.5);
+  EXPECT_EQ(p.health(), 13);
+  EXPECT_EQ(p.breath(), 4);
+  const Inventory& inv = p.inventory();
+  EXPECT_EQ(inv.get_size("main"), 32);
+  EXPECT_EQ(inv.get_width("main"), 8);
+  EXPECT_EQ(inv.get_stack("main", 0), ItemStack("t:stone", 5));
+  EXPECT_EQ(inv.get_stack("main", 31), ItemStack("t:pick", 1, 1234));
+  EXPECT_EQ(inv.get_size("craft"), 9);
+  EXPECT_EQ(inv.get_width("craft"), 3);
+  EXPECT_EQ(inv.get_stack("craft", 4), ItemStack("t:stick", 3));
+  EXPECT_EQ(inv.get_size("craftpreview"), 1);
+  EXPECT_EQ(inv.get_size("bag"), 6);
+  EXPECT_EQ(inv.get_width("bag"), 3);
+  EXPECT_EQ(inv.get_stack("bag", 5).meta().get_string("description"), "A named stick");
+  EXPECT_EQ(inv.get_stack("bag", 5).get_count(), 2);
+  EXPECT_EQ(p.meta().get_string("quest"), "day 3");
+  EXPECT_EQ(p.meta().get_string("odd"), std::string("a\0b\n\"c\"", 7));
+}
+
+// The record survives a restart whether the player left first or the shutdown made the
+// player leave, and the join hooks get the first session's login time.
+TEST(PlayersPersistence, EverythingComesBackAfterARestart) {
+  for (bool leave_first : {true, false}) {
+    SCOPED_TRACE(leave_first ? "left before the restart" : "left at the shutdown");
+    TestWorld w({players_package()});
+    int64_t wall = 1000;
+    auto set_clock = [&wall](TestWorld& t) { t->clock().set_wall_clock([&wall] { return wall; }); };
+    set_clock(w);
+    w.add_open_hook(set_clock);
+    fill(join(w, "ana"));
+    w->commands().grant("ana", {"fly_test"});
+    if (leave_first) ASSERT_TRUE(w->players().leave("ana"));
+    wall = 2000;
+    ASSERT_TRUE(w.restart());
+    EXPECT_TRUE(w->players().player_exists("ana"));
+    std::optional<double> last_login;
+    int new_player_runs = 0;
+    w->hooks().join.push_back([&](Player&, std::optional<double> t) { last_login = t; });
+    w->hooks().new_player.push_back([&](Player&) { ++new_player_runs; });
+    Player& p = join(w, "ana");
+    expect_filled(p);
+    EXPECT_TRUE(w->commands().has_priv("ana", "fly_test"));
+    EXPECT_EQ(last_login, 1000);
+    EXPECT_EQ(new_player_runs, 0);
+  }
+}
+
+// The periodic save writes the players: a world killed after it finds them as saved.
+TEST(PlayersPersistence, PeriodicSaveKeepsPlayersOfAKilledServer) {
+  TestWorld w({players_package()});
+  Player& p = join(w, "ana");
+  fill(p);
+  w.step_seconds(10.5, 0.5);  // one periodic save (map_save_interval 10)
+  const v3f saved = p.get_pos();
+  p.set_pos({100, 100, 100});  // after the save: lost with the process
+  p.meta().set_string("quest", "day 4");
+  ASSERT_TRUE(w.reopen_without_shutdown());
+  Player& q = join(w, "ana");
+  EXPECT_EQ(q.get_pos(), saved);
+  EXPECT_EQ(q.meta().get_string("quest"), "day 3");
+  EXPECT_EQ(q.inventory().get_stack("main", 0), ItemStack("t:stone", 5));
+}
+
+TEST(PlayersJoin, RefusalsLeaveNoPlayerBehind) {
+  struct Case {
+    std::string name, refusal;
+  };
+  const Case cases[] = {
+      {"", "invalid name"},
+      {"a b", "invalid name"},
+      {std::string(21, 'a'), "invalid name"},
+      {"ana/..", "invalid name"},
+      {"\xc3\xa4na", "invalid name"},
+      {"eve", "banned"},
+      {"ana", "already connected"},
+  };
+  TestWorld w({players_package()});
+  join(w, "ana");
+  w->commands().ban("eve");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JoinResult r = w->players().join(c.name);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.refusal, c.refusal);
+    EXPECT_TRUE(w.logged("refused: " + c.refusal, LogLevel::Verbose));
+  }
+  EXPECT_EQ(w->players().connected_players().size(), 1u);
+  EXPECT_FALSE(w->players().player_exists("eve"));
+  // The longest and the most varied names that are fine.
+  EXPECT_TRUE(w->players().join(std::string(20, 'z')));
+  EXPECT_TRUE(w->players().join("A-b_9"));
+}
+
+TEST(PlayersJoin, RefusedBeforeTheServerStarted) {
+  TestWorldOptions o;
+  o.packages = {players_package()};
+  o.load = false;
+  TestWorld w(o);
+  JoinResult r = w->players().join("ana");
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.refusal, "server not started");
+  ASSERT_TRUE(w.load());
+  EXPECT_TRUE(w->players().join("ana"));
+}
+
+// New-player hooks run at the first join only, before the join hooks; leave hooks run
+// before the object goes; the player list keeps join order.
+TEST(PlayersJoin, HooksRunInTheirOrder) {
+  std::vector<std::string> events;  // outlives the world: its shutdown runs the leave hooks
+  TestWorld w({players_package()});
+  w->hooks().new_player.push_back([&](Player& p) { events.push_back("new " + p.name()); });
+  w->hooks().join.push_back([&](Player& p, std::optional<double> last) {
+    events.push_back("join " + p.name() + (last ? " again" : " first"));
+  });
+  Players& players = w->players();
+  w->hooks().leave.push_back([&](Player& p, bool timed_out) {
+    events.push_back("leave " + p.name() + (timed_out ? " timed out" : "") +
+                     (p.is_valid() && players.player(p.name()) ? " (still here)" : ""));
+  });
+  join(w, "ana");
+  join(w, "bob");
+  join(w, "cid");
+  std::vector<std::string> order;
+  for (Player* p : w->players().connected_players()) order.push_back(p->name());
+  EXPECT_EQ(order, (std::vector<std::string>{"ana", "bob", "cid"}));
+  EXPECT_TRUE(w->players().leave("bob", true));
+  EXPECT_FALSE(w->players().leave("bob"));
+  join(w, "bob");
+  EXPECT_EQ(events, (std::vector<std::string>{"new ana", "join ana first", "new bob", "join bob first",
+                                              "new cid", "join cid first", "leave bob timed out (still here)",
+                                              "join bob again"}));
+  EXPECT_EQ(w->players().player("bob")->name(), "bob");
+  EXPECT_EQ(w->players().player("dan"), nullptr);
+  // The shutdown makes everybody leave, in join order.
+  events.clear();
+  w->shutdown();
+  EXPECT_EQ(events, (std::vector<std::string>{"leave ana (still here)", "leave cid (still here)",
+                                              "leave bob (still here)"}));
+}
+
+TEST(PlayersJoin, NewPlayerStartsWithTheStandardRecord) {
+  TestWorld w({players_package()});
+  Player& p = join(w, "ana");
+  EXPECT_EQ(p.health(), 20);
+  EXPECT_EQ(p.breath(), 11);
+  EXPECT_EQ(p.get_properties().max_health, 20);
+  EXPECT_DOUBLE_EQ(p.get_properties().eye_height, 1.47);
+  EXPECT_EQ(p.get_properties().collision_box, (Box{{-0.3, 0, -0.3}, {0.3, 1.77, 0.3}}));
+  EXPECT_EQ(p.inventory().lists(), (std::vector<std::string>{"main", "craft", "craftpreview"}));
+  EXPECT_EQ(p.hotbar_size(), 8);
+  // The default generator's surface is at -1: the player stands on it.
+  EXPECT_EQ(p.get_pos(), (v3f{0, 0, 0}));
+  EXPECT_TRUE(w->commands().has_priv("ana", "interact"));
+  EXPECT_EQ(p.eye_pos(), (v3f{0, 1.47, 0}));
+}
+
+// Kicking records the reason; a ban removes a connected player at once.
+TEST(PlayersLeave, KickAndBanRemoveThePlayer) {
+  std::vector<bool> timed_out;
+  TestWorld w({players_package()});
+  w->hooks().leave.push_back([&](Player&, bool t) { timed_out.push_back(t); });
+  join(w, "ana");
+  join(w, "bob");
+  EXPECT_TRUE(w->players().kick("ana", "too loud"));
+  EXPECT_FALSE(w->players().kick("ana", "again"));
+  ASSERT_EQ(w->players().kicks().size(), 1u);
+  EXPECT_EQ(w->players().kicks()[0].name, "ana");
+  EXPECT_EQ(w->players().kicks()[0].reason, "too loud");
+  w->commands().ban("bob");
+  EXPECT_EQ(w->players().player("bob"), nullptr);
+  EXPECT_EQ(timed_out, (std::vector<bool>{false, false}));
+}
+
+// A leave hook that makes the player leave again does not run the leave twice.
+TEST(PlayersLeave, LeavingFromALeaveHookHappensOnce) {
+  TestWorld w({players_package()});
+  int leaves = 0;
+  Players& players = w->players();
+  w->hooks().leave.push_back([&](Player& p, bool) {
+    ++leaves;
+    players.leave(p.name());
+  });
+  Player& p = join(w, "ana");
+  std::weak_ptr<Object> weak = p.weak_from_this();
+  EXPECT_TRUE(w->players().leave("ana"));
+  EXPECT_EQ(leaves, 1);
+  EXPECT_FALSE(weak.lock()->is_valid());
+  w.step();
+  EXPECT_TRUE(weak.expired());
+}
+
+TEST(PlayerRequests, LookSlotAndControlsAreChecked) {
+  TestWorld w({players_package()});
+  Player& p = join(w, "ana");
+  Players& players = w->players();
+  EXPECT_TRUE(players.set_look(p, -0.5, 3));
+  EXPECT_NEAR(p.yaw(), 2 * std::numbers::pi - 0.5, 1e-12);
+  EXPECT_DOUBLE_EQ(p.pitch(), std::numbers::pi / 2);
+  EXPECT_FALSE(players.set_look(p, NAN, 0));
+  EXPECT_EQ(p.last_refusal(), "not a direction");
+  EXPECT_TRUE(players.select_slot(p, 7));
+  EXPECT_EQ(p.wield_index(), 7);
+  for (int bad : {-1, 8, 1000}) {
+    EXPECT_FALSE(players.select_slot(p, bad));
+    EXPECT_EQ(p.last_refusal(), "slot out of range");
+  }
+  EXPECT_EQ(p.wield_index(), 7);
+  EXPECT_TRUE(w.logged("ana select_slot refused: slot out of range", LogLevel::Verbose));
+  Controls c;
+  c.sneak = true;
+  EXPECT_TRUE(players.set_controls(p, c));
+  EXPECT_TRUE(p.controls().sneak);
+}
+
+// A dead player may only chat, respawn and leave.
+TEST(PlayerRequests, DeadPlayersAreRefused) {
+  TestWorld w({players_package()});
+  Player& p = join(w, "ana");
+  p.set_health(0);
+  Players& players = w->players();
+  Controls c;
+  c.up = true;
+  EXPECT_FALSE(players.set_controls(p, c));
+  EXPECT_EQ(p.last_refusal(), "dead");
+  EXPECT_FALSE(p.controls().up);
+  EXPECT_FALSE(players.set_look(p, 1, 0));
+  EXPECT_FALSE(players.select_slot(p, 1));
+  EXPECT_TRUE(w->screens().show_form("ana", "f", "size[1,1]button[0,0;1,1;ok;OK]"));
+  EXPECT_FALSE(w->screens().submit_form(p, "f", {{"ok", "OK"}}));
+  EXPECT_EQ(p.last_refusal(), "dead");
+  EXPECT_TRUE(players.chat(p, "still here"));
+  EXPECT_TRUE(players.respawn(p));
+  EXPECT_TRUE(players.leave("ana"));
+}
+
+TEST(PlayerRequests, ChatNeedsShoutAndRunsCommands) {
+  TestWorld w({players_package()});
+  Player& ana = join(w, "ana");
+  join(w, "bob");
+  EXPECT_TRUE(w->players().chat(ana, "hello"));
+  EXPECT_EQ(chat_of(w.server(), "bob"), (std::vector<std::string>{"<ana> hello"}));
+  EXPECT_EQ(chat_of(w.server(), "ana"), (std::vector<std::string>{"<ana> hello"}));
+  EXPECT_TRUE(w->players().chat(ana, "/nosuchcommand x"));
+  EXPECT_EQ(chat_of(w.server(), "ana").back(), "Unknown command: /nosuchcommand");
+  w->commands().revoke("ana", {"shout"});
+  EXPECT_FALSE(w->players().chat(ana, "quiet now"));
+  EXPECT_EQ(ana.last_refusal(), "missing privilege shout");
+  EXPECT_EQ(chat_of(w.server(), "bob").size(), 1u);
+  EXPECT_FALSE(w->players().chat(ana, ""));
+}
+
+}  // namespace
+}  // namespace engine::testing

@@ -1,0 +1,13 @@
+// The reach of a player's wield: how far the player points, digs and opens forms.
+#pragma once
+
+namespace engine {
+
+class Server;
+class Player;
+
+// The wielded item's range; else the range of the item in slot 0 of the `hand` list;
+// else the bare hand's (""); else 4.
+double player_reach(Server& server, const Player& player);
+
+}  // namespace engine

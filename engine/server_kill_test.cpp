@@ -1,0 +1,82 @@
+// A server killed with SIGKILL in the middle of a run leaves a readable world holding every
+// section saved before the last save interval.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/map/map.h"
+#include "engine/server.h"
+#include "engine/testing/fixtures.h"
+
+namespace engine {
+namespace {
+
+using testing::TempFolder;
+using testing::TestWorld;
+using testing::TestWorldOptions;
+
+PackageSpec block_package() {
+  return testing::test_package("test", [](Server& s) { s.registry().register_block(testing::test_block("test:block")); });
+}
+
+// The child: each round writes a block into a new section, steps one second (one save per
+// second: at least one save follows the write), then reports the round through the pipe. It never ends by itself.
+[[noreturn]] void run_child(const std::filesystem::path& world, int report_fd) {
+  ServerOptions o;
+  o.world_path = world;
+  o.settings = {{"map_save_interval", "1"}};
+  o.seed = "3";
+  o.quiet = true;
+  Server server(o);
+  if (!server.load_packages({block_package()})) _exit(3);
+  for (int32_t round = 0;; ++round) {
+    const v3i cell{round * 16 + 1, 1, 1};
+    server.map().prepare_section(section_of(cell));
+    server.map().set_block(cell, Node{"test:block", 0, static_cast<uint8_t>(round % 256)});
+    for (int i = 0; i < 21; ++i) server.step(0.05);  // crosses at least one save
+    if (write(report_fd, &round, sizeof round) != sizeof round) _exit(4);
+  }
+}
+
+TEST(ServerKill, AKilledServerKeepsEverySectionSavedBeforeTheLastInterval) {
+  TempFolder dir;
+  const std::filesystem::path world = dir.path() / "w";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    run_child(world, fds[1]);
+  }
+  close(fds[1]);
+  int32_t reported = -1, round = 0;
+  while (reported < 12 && read(fds[0], &round, sizeof round) == sizeof round) reported = round;
+  // Killed while it works on the next rounds, possibly in the middle of a save.
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(fds[0]);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_GE(reported, 12);
+
+  TestWorldOptions o;
+  o.folder = world;
+  o.packages = {block_package()};
+  o.game = "";
+  TestWorld w(o);
+  ASSERT_TRUE(w.ok()) << w->open_error() << w->start_error();
+  // Each reported round was followed by at least one completed save.
+  for (int32_t r = 0; r <= reported; ++r) {
+    const v3i cell{r * 16 + 1, 1, 1};
+    ASSERT_NE(w->map().load_section(section_of(cell)), nullptr) << "round " << r;
+    EXPECT_EQ(w->map().get_block(cell), (Node{"test:block", w->map().get_block(cell).light, static_cast<uint8_t>(r)}))
+        << "round " << r;
+  }
+  EXPECT_GE(w->clock().game_time_precise(), reported * 1.0);
+  EXPECT_FALSE(w.logged("", LogLevel::Error)) << "errors while opening the killed world";
+}
+
+}  // namespace
+}  // namespace engine

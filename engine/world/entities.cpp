@@ -1,0 +1,267 @@
+// Entity kinds, adding entities, searches and the entities' part of the server step.
+#include "engine/world/entities.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/core/active_area.h"
+#include "engine/core/rules.h"
+#include "engine/map/map.h"
+#include "engine/objects/attach_offset.h"
+#include "engine/players/players.h"
+#include "engine/server.h"
+#include "engine/world/player_movement.h"
+
+namespace engine {
+
+namespace {
+
+// Attachment chains deeper than this are not followed (attach_to refuses cycles).
+constexpr int kMaxAttachDepth = 64;
+
+std::string in_quotes(const std::string& s) { return "\"" + s + "\""; }
+
+}  // namespace
+
+Entities::Entities(Server& server) : server_(server), physics_(server) {
+  register_platform_kinds();
+  server_.map().set_on_section_saving(
+      [this](Section& s, bool unloading) { section_saving(s, unloading); });
+  server_.rules().set_object_counter([this](v3i s) { return count_in_section(s); });
+  server_.players().set_movement_step(
+      [this](Player& p, double dtime) { step_player_movement(server_, p, dtime); });
+  server_.add_saver([this] { return save_pending(); });
+  load_pending();
+}
+
+// The other components outlive this one (the server destroys them in reverse order):
+// take back what was installed in them.
+Entities::~Entities() {
+  server_.map().set_on_section_saving(nullptr);
+  server_.rules().set_object_counter(nullptr);
+  server_.players().set_movement_step(nullptr);
+}
+
+// ---- Kinds
+
+void Entities::add_kind(std::shared_ptr<EntityKind> kind) {
+  auto it = kind_index_.find(kind->name);
+  if (it != kind_index_.end()) {
+    kinds_[it->second].kind = std::move(kind);
+    return;
+  }
+  kind_index_[kind->name] = kinds_.size();
+  kinds_.push_back({std::move(kind)});
+}
+
+const EntityKind* Entities::register_entity(const std::string& name, EntityKind def) {
+  Registry& reg = server_.registry();
+  if (!reg.window_open()) {
+    server_.engine_log(LogLevel::Error,
+                       "register_entity(" + in_quotes(name) + ") refused: packages have loaded");
+    return nullptr;
+  }
+  const bool replacing = !name.empty() && name[0] == ':';
+  std::string full = reg.check_name(name);  // throws RegistrationError for a bad name
+  if (full.empty()) throw RegistrationError("entity kind " + in_quotes(name) + ": field name is empty");
+  if (kind_index_.count(full) && !replacing)
+    server_.engine_log(LogLevel::Info,
+                       "entity kind " + in_quotes(full) + " registered again: the new definition replaces the old");
+  auto kind = std::make_shared<EntityKind>(std::move(def));
+  kind->name = full;
+  kind->origin_package = server_.current_package();
+  add_kind(kind);
+  return kind.get();
+}
+
+std::vector<const EntityKind*> Entities::registered_entities() const {
+  std::vector<const EntityKind*> out;
+  out.reserve(kinds_.size());
+  for (const KindSlot& k : kinds_) out.push_back(k.kind.get());
+  return out;
+}
+
+const EntityKind* Entities::entity_kind(const std::string& name) const {
+  auto it = kind_index_.find(name);
+  return it == kind_index_.end() ? nullptr : kinds_[it->second].kind.get();
+}
+
+// ---- Adding
+
+std::shared_ptr<Entity> Entities::add_entity(std::shared_ptr<const EntityKind> kind, v3f pos) {
+  auto e = std::make_shared<Entity>(server_, server_.next_object_id(), std::move(kind));
+  e->set_pos(pos);
+  active_[e->id()] = e;
+  return e;
+}
+
+ObjectRef Entities::spawn_entity(v3f pos, const std::string& name, const std::string& saved_data) {
+  auto it = kind_index_.find(name);
+  if (it == kind_index_.end()) {
+    server_.engine_log(LogLevel::Warning, "spawn_entity: unknown entity kind " + in_quotes(name));
+    return nullptr;
+  }
+  if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z)) {
+    server_.engine_log(LogLevel::Warning, "spawn_entity(" + in_quotes(name) + "): bad position");
+    return nullptr;
+  }
+  const v3i cell = cell_of(pos);
+  Map& map = server_.map();
+  if (!map.in_limits(cell) || !map.loaded_section(section_of(cell))) {
+    server_.engine_log(LogLevel::Warning,
+                       "spawn_entity(" + in_quotes(name) + "): the position is not loaded");
+    return nullptr;
+  }
+  std::shared_ptr<Entity> e = add_entity(kinds_[it->second].kind, pos);
+  // No record yet: the section's next save asks for its saved data.
+  e->seen_section = section_of(cell);
+  map.mark_section_modified(section_of(cell));
+  e->run_on_activate(saved_data, 0);
+  return e;
+}
+
+ObjectRef Entities::spawn_item(v3f pos, const ItemStack& stack) {
+  if (stack.is_empty()) return nullptr;
+  ObjectRef obj = spawn_entity(pos, "platform:item");
+  if (!obj || !obj->is_valid()) return nullptr;
+  obj->entity()->run_set_item(stack.to_string());
+  return obj->is_valid() ? obj : nullptr;
+}
+
+ObjectRef Entities::spawn_falling_block(v3f pos, const Node& node, const Value& meta) {
+  ObjectRef obj = spawn_entity(pos, "platform:falling_block");
+  if (!obj || !obj->is_valid()) return nullptr;
+  obj->entity()->run_take_block(node, meta);
+  return obj->is_valid() ? obj : nullptr;
+}
+
+// ---- Searches
+
+std::vector<ObjectRef> Entities::all_objects() {
+  std::vector<ObjectRef> out;
+  out.reserve(active_.size());
+  for (const auto& [id, e] : active_)
+    if (e->is_valid()) out.push_back(e);
+  const size_t entities = out.size();
+  for (const auto& p : server_.players().connected_players())
+    if (p && p->is_valid()) out.push_back(p->shared_from_this());
+  // Both parts are in id order already; merge them.
+  std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(entities), out.end(),
+                     [](const ObjectRef& a, const ObjectRef& b) { return a->id() < b->id(); });
+  return out;
+}
+
+std::vector<ObjectRef> Entities::objects_in_radius(v3f pos, double radius) {
+  std::vector<ObjectRef> out;
+  if (!(radius >= 0)) return out;
+  for (ObjectRef& o : all_objects())
+    if (distance(o->get_pos(), pos) <= radius) out.push_back(std::move(o));
+  return out;
+}
+
+std::vector<ObjectRef> Entities::objects_in_area(v3f p1, v3f p2) {
+  const v3f lo{std::min(p1.x, p2.x), std::min(p1.y, p2.y), std::min(p1.z, p2.z)};
+  const v3f hi{std::max(p1.x, p2.x), std::max(p1.y, p2.y), std::max(p1.z, p2.z)};
+  std::vector<ObjectRef> out;
+  for (ObjectRef& o : all_objects()) {
+    const v3f p = o->get_pos();
+    if (p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z)
+      out.push_back(std::move(o));
+  }
+  return out;
+}
+
+std::shared_ptr<Entity> Entities::entity_by_id(uint32_t id) const {
+  auto it = active_.find(id);
+  if (it == active_.end() || !it->second->is_valid()) return nullptr;
+  return it->second;
+}
+
+size_t Entities::active_count() const {
+  return static_cast<size_t>(std::count_if(active_.begin(), active_.end(),
+                                           [](const auto& kv) { return kv.second->is_valid(); }));
+}
+
+int Entities::count_in_section(v3i section) const {
+  int n = 0;
+  for (const auto& [id, e] : active_)
+    if (e->is_valid() && section_of(cell_of(e->get_pos())) == section) ++n;
+  return n;
+}
+
+// ---- The step
+
+void Entities::move_entity(Entity& e, double dtime) {
+  const ObjectProperties& props = e.get_properties();
+  const v3f v = e.get_velocity(), a = e.get_acceleration();
+  const v3f v_new = v + a * dtime;
+  const v3f d = v * dtime + a * (dtime * dtime / 2);
+  MoveResult r;
+  v3f pos = e.get_pos();
+  v3f vel = v_new;
+  if (!props.physical) {
+    pos += d;
+  } else {
+    Body body{pos, v_new, props.collision_box, props.step_height, e.touching_ground};
+    r = physics_.move(body, d);
+    pos = body.pos;
+    vel = body.velocity;
+  }
+  e.touching_ground = r.touching_ground;
+  e.set_velocity(vel);
+  if (props.automatic_rotate != 0 && std::isfinite(props.automatic_rotate)) {
+    constexpr double kTurn = 2 * std::numbers::pi;
+    double yaw = std::fmod(e.yaw() + props.automatic_rotate * dtime, kTurn);
+    if (yaw < 0) yaw += kTurn;
+    e.set_yaw(yaw);
+  }
+  e.set_pos(pos);
+  e.last_move = std::move(r);
+}
+
+void Entities::place_attached(Object& child, int depth) {
+  const std::optional<Attachment>& a = child.attachment();
+  if (!a) return;
+  ObjectRef parent = a->parent.lock();
+  if (!parent || !parent->is_valid()) {
+    child.detach();
+    return;
+  }
+  if (parent->attachment() && depth < kMaxAttachDepth) place_attached(*parent, depth + 1);
+  child.set_pos(parent->get_pos() + attachment_offset(a->offset, parent->yaw()));
+}
+
+void Entities::follow_parents() {
+  for (const ObjectRef& o : all_objects())
+    if (o->attachment()) place_attached(*o, 0);
+}
+
+void Entities::step(double dtime) {
+  update_active();
+  std::vector<std::shared_ptr<Entity>> list;
+  list.reserve(active_.size());
+  for (const auto& [id, e] : active_)
+    if (e->is_valid()) list.push_back(e);
+  for (const std::shared_ptr<Entity>& e : list) {
+    if (!e->is_valid()) continue;
+    if (e->attachment()) {
+      place_attached(*e, 0);
+      e->last_move = MoveResult{};
+      e->touching_ground = false;
+    } else {
+      move_entity(*e, dtime);
+    }
+    const MoveResult result = e->last_move;
+    e->run_on_step(dtime, result);
+  }
+  follow_parents();
+  end_step();
+}
+
+void Entities::drop_removed() {
+  for (auto it = active_.begin(); it != active_.end();)
+    it = it->second->is_valid() ? std::next(it) : active_.erase(it);
+}
+
+}  // namespace engine

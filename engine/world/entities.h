@@ -1,0 +1,113 @@
+// Entity kinds, active entities with their physics and saved data, dropped items and falling blocks.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/defs.h"
+#include "engine/world/entity.h"
+#include "engine/world/physics.h"
+
+namespace engine {
+
+class Server;
+struct Section;
+struct StaticObject;
+
+class Entities {
+ public:
+  explicit Entities(Server& server);
+  ~Entities();
+  Entities(const Entities&) = delete;
+  Entities& operator=(const Entities&) = delete;
+
+  // ---- Kinds. Names follow the item-name rules; a ':' registration replaces an earlier
+  // kind of that exact name, the platform's own ("platform:item",
+  // "platform:falling_block") included. Only while packages load.
+  const EntityKind* register_entity(const std::string& name, EntityKind def);
+  std::vector<const EntityKind*> registered_entities() const;  // registration order
+  const EntityKind* entity_kind(const std::string& name) const;
+
+  // ---- Adding. Absent for an unknown kind, a position outside the limits or in a section
+  // that is not loaded. on_activate(saved_data, 0) runs at once.
+  ObjectRef spawn_entity(v3f pos, const std::string& name, const std::string& saved_data = "");
+  // "platform:item" (or its replacement) given the stack's item string; absent for an
+  // empty stack.
+  ObjectRef spawn_item(v3f pos, const ItemStack& stack);
+  // The falling block kind given a node and its metadata table.
+  ObjectRef spawn_falling_block(v3f pos, const Node& node, const Value& meta);
+
+  // ---- Searches: active objects, connected players included, in ascending object id.
+  std::vector<ObjectRef> objects_in_radius(v3f pos, double radius);
+  std::vector<ObjectRef> objects_in_area(v3f p1, v3f p2);  // corners in any order, inclusive
+  std::vector<ObjectRef> all_objects();
+  // The active entity with that id (null when none or removed).
+  std::shared_ptr<Entity> entity_by_id(uint32_t id) const;
+  size_t active_count() const;
+  // Active entities standing in a section (the timed rules' object counts).
+  int count_in_section(v3i section) const;
+
+  // ---- Server loop.
+  // Activates the static objects of sections that joined the active area and deactivates
+  // the entities of sections that left it. Idempotent within a step.
+  void update_active();
+  // Physics, then on_step, per entity in ascending id; attached objects follow their
+  // parents; then end_step().
+  void step(double dtime);
+  // Drops removed entities and deactivates those standing in a section that is not
+  // active (into that section; stored ones are loaded for it).
+  void end_step();
+  // A section read from the database: its static objects are activated when it lies in
+  // the active area.
+  void section_loaded(Section& section);
+  // Before the map saves or unloads a section: its static records are written.
+  void section_saving(Section& section, bool unloading);
+  // Every entity is deactivated into its section with its saved data asked (shutdown,
+  // before the final save).
+  void deactivate_all();
+
+  Physics& physics() { return physics_; }
+
+ private:
+  struct KindSlot {
+    std::shared_ptr<const EntityKind> kind;
+  };
+
+  void register_platform_kinds();
+  void add_kind(std::shared_ptr<EntityKind> kind);
+  std::shared_ptr<Entity> add_entity(std::shared_ptr<const EntityKind> kind, v3f pos);
+  bool section_is_active(v3i section) const;
+  bool in_active_area(v3i section) const;
+  void activate_section(Section& section);
+  void deactivate_into(const std::shared_ptr<Entity>& e, v3i section);
+  void deactivate_entity(const std::shared_ptr<Entity>& e, std::vector<StaticObject>& into, v3i section);
+  void write_records(Section& section);
+  void move_entity(Entity& e, double dtime);
+  void follow_parents();
+  void place_attached(Object& child, int depth);
+  void drop_removed();
+  std::vector<std::shared_ptr<Entity>> entities_in(v3i section) const;
+  void strip_mirrors(Section& section);
+  void flush_pending();
+  bool save_pending();
+  void load_pending();
+
+  Server& server_;
+  Physics physics_;
+  std::vector<KindSlot> kinds_;                    // registration order
+  std::map<std::string, size_t> kind_index_;       // name -> slot
+  std::map<uint32_t, std::shared_ptr<Entity>> active_;  // ascending id
+  std::set<v3i> active_sections_;  // the active area as last seen
+  // Records of entities that moved into never-generated sections, kept until generation.
+  std::map<v3i, std::vector<StaticObject>> pending_;
+  bool pending_dirty_ = false;
+  // Records of active entities appended to a section's list for a save (its last n
+  // entries); taken out again after the save, before anything else reads the list.
+  std::map<v3i, size_t> mirrors_;
+};
+
+}  // namespace engine

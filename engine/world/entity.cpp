@@ -1,0 +1,114 @@
+#include "engine/world/entity.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/map/map.h"
+#include "engine/players/screens.h"
+#include "engine/server.h"
+
+namespace engine {
+
+Entity::Entity(Server& server, uint32_t id, std::shared_ptr<const EntityKind> kind)
+    : Object(server, id), kind_(std::move(kind)) {
+  props_ = kind_->initial_properties;
+  hp_ = std::max(0.0, std::trunc(props_.max_health));
+}
+
+const Value& Entity::field(const std::string& name) const {
+  const Value& own = fields_.get(name);
+  if (!own.is_nil()) return own;
+  return kind_->custom.get(name);
+}
+
+void Entity::set_field(const std::string& name, Value v) {
+  if (!valid_) return;
+  fields_.set(name, std::move(v));
+}
+
+void Entity::set_own_fields(Value table) {
+  if (!valid_ || !table.is_table()) return;
+  fields_ = std::move(table);
+}
+
+void Entity::set_health(double hp, const HpReason& reason) {
+  if (!valid_) return;
+  const double before = hp_;
+  Object::set_health(hp, reason);
+  if (before > 0 && hp_ <= 0) die(reason.object);
+}
+
+void Entity::die(const ObjectRef& killer) {
+  if (!valid_ || dying_) return;
+  dying_ = true;
+  std::shared_ptr<Object> keep = shared_from_this();
+  if (kind_->on_death) kind_->on_death(*this, killer);
+  remove();
+}
+
+void Entity::run_on_deactivate(bool removal) {
+  if (kind_->on_deactivate) kind_->on_deactivate(*this, removal);
+}
+
+void Entity::remove() {
+  if (!valid_ || removing_) return;
+  removing_ = true;
+  std::shared_ptr<Object> keep = shared_from_this();
+  run_on_deactivate(true);
+  leave_world();
+  // Its record, if any, goes with the next save of that section.
+  if (record_section) server_.map().mark_section_modified(*record_section);
+}
+
+void Entity::deactivate() {
+  if (!valid_ || removing_) return;
+  removing_ = true;
+  std::shared_ptr<Object> keep = shared_from_this();
+  run_on_deactivate(false);
+  leave_world();
+}
+
+// Invalid from now on; children stay where they are and this entity leaves its parent.
+void Entity::leave_world() {
+  valid_ = false;
+  for (const ObjectRef& child : children()) child->detach();
+  detach();
+  server_.screens().object_removed(id_);
+}
+
+void Entity::run_on_activate(const std::string& saved_data, double seconds_away) {
+  if (valid_ && kind_->on_activate) kind_->on_activate(*this, saved_data, seconds_away);
+}
+
+void Entity::run_on_step(double dtime, const MoveResult& move) {
+  if (valid_ && kind_->on_step) kind_->on_step(*this, dtime, move);
+}
+
+bool Entity::run_on_punch(const ObjectRef& puncher, double t, const ToolProfile& profile, v3f dir,
+                          double damage) {
+  if (!valid_ || !kind_->on_punch) return false;
+  return kind_->on_punch(*this, puncher, t, profile, dir, damage);
+}
+
+void Entity::run_on_right_click(const ObjectRef& clicker) {
+  if (valid_ && kind_->on_right_click) kind_->on_right_click(*this, clicker);
+}
+
+std::string Entity::saved_data() {
+  if (!valid_ || !kind_->get_saved_data) return "";
+  return kind_->get_saved_data(*this);
+}
+
+bool Entity::run_set_item(const std::string& item) {
+  if (!valid_ || !kind_->set_item) return false;
+  kind_->set_item(*this, item);
+  return true;
+}
+
+bool Entity::run_take_block(const Node& node, const Value& meta) {
+  if (!valid_ || !kind_->take_block) return false;
+  kind_->take_block(*this, node, meta);
+  return true;
+}
+
+}  // namespace engine

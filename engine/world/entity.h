@@ -1,0 +1,104 @@
+// Entity kinds (initial properties, handlers, default fields) and the entity object with
+// its own fields.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/defs.h"
+#include "engine/objects/object.h"
+#include "engine/world/physics.h"
+
+namespace engine {
+
+class Entity;
+
+// A registered kind of entity. Handlers are optional.
+struct EntityKind {
+  std::string name;
+  ObjectProperties initial_properties;
+
+  std::function<void(Entity& self, const std::string& saved_data, double seconds_away)> on_activate;
+  std::function<void(Entity& self, bool removal)> on_deactivate;
+  std::function<void(Entity& self, double dtime, const MoveResult& move)> on_step;
+  // true: the punch is handled (no damage is taken).
+  std::function<bool(Entity& self, const ObjectRef& puncher, double time_from_last_punch,
+                     const ToolProfile& profile, v3f dir, double damage)>
+      on_punch;
+  std::function<void(Entity& self, const ObjectRef& killer)> on_death;
+  std::function<void(Entity& self, const ObjectRef& clicker)> on_right_click;
+  std::function<std::string(Entity& self)> get_saved_data;
+  // The two replaceable platform kinds: the dropped item and the falling block.
+  std::function<void(Entity& self, const std::string& item)> set_item;
+  std::function<void(Entity& self, const Node& node, const Value& meta)> take_block;
+
+  // The default fields of the kind's entities (values and callbacks).
+  CustomFields custom;
+  std::string origin_package;
+};
+
+class Entity : public Object {
+ public:
+  Entity(Server& server, uint32_t id, std::shared_ptr<const EntityKind> kind);
+
+  Entity* entity() override { return this; }
+  std::string kind_name() const override { return kind_->name; }
+  const EntityKind& kind() const { return *kind_; }
+  std::shared_ptr<const EntityKind> kind_ref() const { return kind_; }
+
+  // The own field, else the kind's default field of that name (nil when neither).
+  const Value& field(const std::string& name) const;
+  void set_field(const std::string& name, Value v);  // nil removes the own field
+  // The own fields only (a table).
+  const Value& own_fields() const { return fields_; }
+  void set_own_fields(Value table);
+
+  // The kind's reactions to punches and right clicks (Object::punch, right_click).
+  bool on_punched(const ObjectRef& puncher, double time_from_last_punch, const ToolProfile& profile,
+                  v3f dir, double damage) override {
+    return run_on_punch(puncher, time_from_last_punch, profile, dir, damage);
+  }
+  void on_killed(const ObjectRef& killer) override { die(killer); }
+  void on_right_clicked(const ObjectRef& clicker) override { run_on_right_click(clicker); }
+
+  // Health falling to 0 from above kills the entity (its on_death, then its removal).
+  void set_health(double hp, const HpReason& reason = {}) override;
+  // on_deactivate(removal = true) at once; invalid at once; dropped at the end of the step.
+  void remove() override;
+  // Runs on_death (once) and removes the entity.
+  void die(const ObjectRef& killer);
+  // Leaves the active world without removal: on_deactivate(removal = false), invalid at
+  // once (its saved data has been asked for before, as the saving rule says).
+  void deactivate();
+
+  // Handler calls (no-ops on a removed entity or without the handler).
+  void run_on_activate(const std::string& saved_data, double seconds_away);
+  void run_on_step(double dtime, const MoveResult& move);
+  // true when the kind handled the punch.
+  bool run_on_punch(const ObjectRef& puncher, double t, const ToolProfile& profile, v3f dir,
+                    double damage);
+  void run_on_right_click(const ObjectRef& clicker);
+  std::string saved_data();
+  bool run_set_item(const std::string& item);
+  bool run_take_block(const Node& node, const Value& meta);
+
+  // Engine state: the section holding this entity's static record and the text last asked
+  // for it (saving rule), the section it was last seen in, and the last move.
+  std::optional<v3i> record_section;
+  std::string record_data;
+  std::optional<v3i> seen_section;
+  MoveResult last_move;
+
+ private:
+  void run_on_deactivate(bool removal);
+  void leave_world();
+
+  std::shared_ptr<const EntityKind> kind_;
+  Value fields_ = Value::table();
+  bool dying_ = false;
+  bool removing_ = false;
+};
+
+}  // namespace engine

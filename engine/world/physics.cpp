@@ -1,0 +1,296 @@
+#include "engine/world/physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/map/map.h"
+#include "engine/server.h"
+#include "engine/world/node_boxes.h"
+
+namespace engine {
+
+namespace {
+
+// Overlap on a side axis must exceed this, so a body flush against a wall slides along it.
+constexpr double kEps = 1e-7;
+// A body sunk this far into a box (rounding, a teleport) is pushed back out to its face;
+// deeper inside, the box is ignored so the body can leave it.
+constexpr double kPen = 0.01;
+// A body resting within this gap above a box touches the ground.
+constexpr double kGroundGap = 0.001;
+// Longest move per axis and step; anything longer is cut (runaway velocities).
+constexpr double kMaxMove = 256;
+
+constexpr Box kFullCell{{-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}};
+
+double get(const v3f& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+void put(v3f& v, int axis, double x) { (axis == 0 ? v.x : axis == 1 ? v.y : v.z) = x; }
+
+Box moved(const Box& b, v3f d) { return Box{b.min + d, b.max + d}; }
+
+bool beyond_cell(const Box& b) {
+  constexpr double l = 0.5 + 1e-9;
+  return b.min.x < -l || b.min.y < -l || b.min.z < -l || b.max.x > l || b.max.y > l || b.max.z > l;
+}
+
+bool any_beyond(const std::vector<Box>& list) {
+  return std::any_of(list.begin(), list.end(), beyond_cell);
+}
+
+bool description_oversize(const NodeBox& nb) {
+  if (any_beyond(nb.fixed) || any_beyond(nb.wall_top) || any_beyond(nb.wall_bottom) ||
+      any_beyond(nb.wall_side))
+    return true;
+  for (const auto& [side, list] : nb.connect)
+    if (any_beyond(list)) return true;
+  return false;
+}
+
+double finite_or_zero(double x) { return std::isfinite(x) ? x : 0.0; }
+
+}  // namespace
+
+void Physics::ensure_index() {
+  Registry& reg = server_.registry();
+  const size_t n = reg.block_count();
+  if (n == indexed_blocks_) return;
+  indexed_blocks_ = n;
+  none_ = NodeTraits{};
+  none_.shape = NodeTraits::Shape::None;
+  full_ = NodeTraits{};  // "unknown" placeholders and "ignore": a full cell, nothing else
+  traits_.assign(n, full_);
+  shapes_.assign(n, ShapeCache{});
+  for (size_t i = 0; i < n; ++i) {
+    const ContentId id = static_cast<ContentId>(i);
+    if (id == kIdIgnore || id == kIdUnknown) continue;
+    const NodeDef& def = reg.content_def(id);
+    NodeTraits& t = traits_[i];
+    const NodeBox nb = box_description(def, BoxKind::Collision);
+    if (!def.blocks_movement)
+      t.shape = NodeTraits::Shape::None;
+    else if (nb.type == NodeBox::Type::Regular)
+      t.shape = NodeTraits::Shape::Full;
+    else if (nb.type == NodeBox::Type::Connected)
+      t.shape = NodeTraits::Shape::Connected;
+    else
+      t.shape = NodeTraits::Shape::Boxes;
+    t.oversize = t.shape != NodeTraits::Shape::Full && t.shape != NodeTraits::Shape::None &&
+                 description_oversize(nb);
+    t.climbable = def.climbable;
+    t.liquid = def.is_liquid();
+    t.disable_jump = def.group("disable_jump") > 0;
+    t.destroys_items =
+        def.group("lava") > 0 || def.group("fire") > 0 || def.group("destroys_items") > 0;
+    t.bouncy = def.group("bouncy");
+    t.fall_damage_add_percent = def.group("fall_damage_add_percent");
+    t.move_resistance = std::max(t.liquid ? def.liquid.viscosity : 0, def.slowdown);
+    t.damage_per_second = def.damage_per_second;
+    t.drowning = def.drowning;
+  }
+}
+
+const NodeTraits& Physics::traits(ContentId id) {
+  ensure_index();
+  return id < traits_.size() ? traits_[id] : full_;
+}
+
+void Physics::begin_reads() { cache_valid_ = false; }
+
+ContentId Physics::id_at(v3i p) {
+  const v3i key = section_of(p);
+  if (!cache_valid_ || !(key == cached_key_)) {
+    cached_ = server_.map().loaded_section(key);
+    cached_key_ = key;
+    cache_valid_ = true;
+  }
+  if (!cached_ || !cached_->generated) return kIdIgnore;
+  return cached_->ids[cell_index(p)];
+}
+
+const std::vector<Box>& Physics::relative_boxes(ContentId id, uint8_t state) {
+  ShapeCache& c = shapes_[id];
+  if (c.by_state.empty()) {
+    c.by_state.resize(256);
+    c.filled.assign(256, false);
+  }
+  if (!c.filled[state]) {
+    Registry& reg = server_.registry();
+    c.by_state[state] = node_boxes(reg, reg.content_def(id), BoxKind::Collision, state);
+    c.filled[state] = true;
+  }
+  return c.by_state[state];
+}
+
+void Physics::cell_boxes(v3i p, std::vector<Box>& out) {
+  ensure_index();
+  begin_reads();
+  const ContentId id = id_at(p);
+  const NodeTraits& t = traits(id);
+  const v3f c(p);
+  switch (t.shape) {
+    case NodeTraits::Shape::None:
+      return;
+    case NodeTraits::Shape::Full:
+      out.push_back(moved(kFullCell, c));
+      return;
+    case NodeTraits::Shape::Boxes: {
+      const uint8_t state = cached_ ? cached_->state[cell_index(p)] : 0;
+      for (const Box& b : relative_boxes(id, state)) out.push_back(moved(b, c));
+      return;
+    }
+    case NodeTraits::Shape::Connected: {
+      Registry& reg = server_.registry();
+      const uint8_t state = cached_ ? cached_->state[cell_index(p)] : 0;
+      const Node node{reg.content_name(id), 0, state};
+      for (const Box& b : node_boxes_world(server_, p, node, BoxKind::Collision)) out.push_back(b);
+      begin_reads();  // the neighbour reads went through the map
+      return;
+    }
+  }
+}
+
+// Collects the boxes of every cell the region touches (one cell further for blocks whose
+// boxes reach out of their cell), in (z, y, x) cell order.
+void Physics::gather(const Box& region) {
+  obstacles_.clear();
+  const v3i lo = cell_of(region.min), hi = cell_of(region.max);
+  for (int32_t z = lo.z - 1; z <= hi.z + 1; ++z)
+    for (int32_t y = lo.y - 1; y <= hi.y + 1; ++y)
+      for (int32_t x = lo.x - 1; x <= hi.x + 1; ++x) {
+        const v3i p{x, y, z};
+        const ContentId id = id_at(p);
+        const NodeTraits& t = traits(id);
+        if (t.shape == NodeTraits::Shape::None) continue;
+        const bool core = x >= lo.x && x <= hi.x && y >= lo.y && y <= hi.y && z >= lo.z && z <= hi.z;
+        if (!core && !t.oversize) continue;
+        if (t.shape == NodeTraits::Shape::Full) {
+          obstacles_.push_back({moved(kFullCell, v3f(p)), p, t.bouncy});
+          continue;
+        }
+        scratch_.clear();
+        cell_boxes(p, scratch_);
+        for (const Box& b : scratch_) obstacles_.push_back({b, p, t.bouncy});
+      }
+}
+
+Physics::Sweep Physics::sweep(const Box& b, int axis, double d) {
+  Sweep s;
+  s.allowed = d;
+  if (d == 0) return s;
+  const int o1 = (axis + 1) % 3, o2 = (axis + 2) % 3;
+  for (const Obstacle& ob : obstacles_) {
+    const Box& c = ob.box;
+    if (!(get(c.min, o1) < get(b.max, o1) - kEps && get(c.max, o1) > get(b.min, o1) + kEps)) continue;
+    if (!(get(c.min, o2) < get(b.max, o2) - kEps && get(c.max, o2) > get(b.min, o2) + kEps)) continue;
+    double face, limit;
+    if (d < 0) {
+      face = get(c.max, axis);
+      if (face > get(b.min, axis) + kPen) continue;  // inside it, or it lies beyond
+      limit = face - get(b.min, axis);
+      if (limit < s.allowed || (limit == s.allowed && s.hit)) continue;
+    } else {
+      face = get(c.min, axis);
+      if (face < get(b.max, axis) - kPen) continue;
+      limit = face - get(b.max, axis);
+      if (limit > s.allowed || (limit == s.allowed && s.hit)) continue;
+    }
+    s.allowed = limit;
+    s.hit = true;
+    s.face = face;
+    s.cell = ob.cell;
+    s.bouncy = ob.bouncy;
+  }
+  return s;
+}
+
+MoveResult Physics::move(Body& body, v3f d) {
+  ensure_index();
+  begin_reads();
+  MoveResult r;
+  if (!std::isfinite(body.pos.x) || !std::isfinite(body.pos.y) || !std::isfinite(body.pos.z))
+    return r;
+  body.velocity = {finite_or_zero(body.velocity.x), finite_or_zero(body.velocity.y),
+                   finite_or_zero(body.velocity.z)};
+  d = {std::clamp(finite_or_zero(d.x), -kMaxMove, kMaxMove),
+       std::clamp(finite_or_zero(d.y), -kMaxMove, kMaxMove),
+       std::clamp(finite_or_zero(d.z), -kMaxMove, kMaxMove)};
+  const Box rel = body.box;
+  const double step = std::max(0.0, finite_or_zero(body.step_height));
+  v3f p = body.pos;
+  auto box_at = [&](v3f at) { return moved(rel, at); };
+
+  // Everything this move may touch: the swept box, the step lift and the ground probe.
+  Box start = box_at(p), end = box_at(p + d);
+  Box region{{std::min(start.min.x, end.min.x) - kPen, std::min(start.min.y, end.min.y) - kPen,
+              std::min(start.min.z, end.min.z) - kPen},
+             {std::max(start.max.x, end.max.x) + kPen, std::max(start.max.y, end.max.y) + step + kPen,
+              std::max(start.max.z, end.max.z) + kPen}};
+  gather(region);
+
+  // Moves p along an axis by a sweep's outcome: to the obstacle face, or the whole way.
+  auto apply = [&](v3f& at, int axis, double want, const Sweep& s) {
+    if (!s.hit) {
+      put(at, axis, get(at, axis) + want);
+      return;
+    }
+    put(at, axis, s.face - (want < 0 ? get(rel.min, axis) : get(rel.max, axis)));
+  };
+  auto record = [&](int axis, const Sweep& s, double new_component) {
+    Collision c;
+    c.axis = static_cast<Collision::Axis>(axis);
+    c.node_pos = s.cell;
+    c.old_velocity = body.velocity;
+    put(body.velocity, axis, new_component);
+    c.new_velocity = body.velocity;
+    r.collisions.push_back(c);
+  };
+
+  bool landed = false;
+  if (d.y != 0) {
+    const Sweep s = sweep(box_at(p), 1, d.y);
+    apply(p, 1, d.y, s);
+    if (s.hit) {
+      const double vy = body.velocity.y;
+      const double bounced = (s.bouncy > 0 && std::abs(vy) > 1) ? -vy * s.bouncy / 100.0 : 0.0;
+      record(1, s, bounced);
+      landed = d.y < 0;
+    }
+  }
+
+  const bool on_ground = body.touching_ground || landed;
+  for (int axis : {0, 2}) {
+    const double want = get(d, axis);
+    if (want == 0) continue;
+    Sweep s = sweep(box_at(p), axis, want);
+    if (s.hit && step > 0 && on_ground) {
+      // Try the same move lifted by at most the step height, then settle back down.
+      const Sweep up = sweep(box_at(p), 1, step);
+      const double lift = up.hit ? up.allowed : step;
+      if (lift > kEps) {
+        v3f lifted = p;
+        lifted.y += lift;
+        const Sweep s2 = sweep(box_at(lifted), axis, want);
+        if (!s2.hit || std::abs(s2.allowed) > std::abs(s.allowed) + kEps) {
+          apply(lifted, axis, want, s2);
+          const Sweep down = sweep(box_at(lifted), 1, -lift);
+          apply(lifted, 1, -lift, down);
+          p = lifted;
+          if (s2.hit) record(axis, s2, 0.0);
+          continue;
+        }
+      }
+    }
+    apply(p, axis, want, s);
+    if (s.hit) record(axis, s, 0.0);
+  }
+
+  body.pos = p;
+  r.collides = !r.collisions.empty();
+  bool resting = false;
+  if (body.velocity.y <= 0) resting = sweep(box_at(p), 1, -kGroundGap).hit;
+  r.touching_ground = landed || resting;
+  body.touching_ground = r.touching_ground;
+  return r;
+}
+
+}  // namespace engine

@@ -1,0 +1,91 @@
+#include "survival/CORE/vkr_loot/vkr_loot.h"
+
+#include "engine/core/random.h"
+#include "engine/map/inventory.h"
+#include "engine/server.h"
+#include "survival/game.h"
+
+namespace survival {
+
+std::vector<std::string> VkrLoot::get_loot(const LootDefinition& def, engine::RandomSource& pr) const {
+  std::vector<std::string> out;
+  int64_t total = 0;
+  for (const LootEntry& e : def.items) total += e.weight;
+  const int64_t stacks = pr.next(def.stacks_min.value_or(1), def.stacks_max.value_or(1));
+  for (int64_t s = 0; s < stacks; ++s) {
+    const int64_t r = pr.next(1, total);
+    const LootEntry* chosen = nullptr;
+    int64_t sum = 0;
+    for (const LootEntry& e : def.items) {
+      sum += e.weight;
+      if (sum >= r) {
+        chosen = &e;
+        break;
+      }
+    }
+    if (!chosen) {
+      game_.server().log().error("[vkr_loot] INTERNAL ERROR! Failed to select random loot item!");
+      continue;
+    }
+    std::string item = chosen->itemstring;
+    const bool amounts = chosen->amount_min && chosen->amount_max;
+    if (amounts) item += " " + std::to_string(pr.next(*chosen->amount_min, *chosen->amount_max));
+    if (chosen->wear_min && chosen->wear_max) {
+      const int64_t w = pr.next(*chosen->wear_min / 10, *chosen->wear_max / 10) * 10;
+      if (!amounts) item += " 1";
+      item += " " + std::to_string(w);
+    }
+    out.push_back(std::move(item));
+  }
+  return out;
+}
+
+std::vector<std::string> VkrLoot::get_multi_loot(const std::vector<LootDefinition>& defs,
+                                                 engine::RandomSource& pr) const {
+  std::vector<std::string> out;
+  for (const LootDefinition& d : defs) {
+    std::vector<std::string> part = get_loot(d, pr);
+    out.insert(out.end(), part.begin(), part.end());
+  }
+  return out;
+}
+
+void VkrLoot::fill_inventory(engine::Inventory& inv, const std::string& listname,
+                             const std::vector<std::string>& items) const {
+  engine::Server& s = game_.server();
+  const int size = inv.get_size(listname);
+  std::vector<int> slots;
+  for (int i = 0; i < size; ++i) slots.push_back(i);
+  std::vector<int> order;
+  while (!slots.empty()) {
+    const auto at = static_cast<size_t>(s.random().next(0, static_cast<int64_t>(slots.size()) - 1));
+    order.push_back(slots[at]);
+    slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  std::vector<engine::ItemStack> leftovers;
+  for (size_t i = 0; i < items.size() && i < order.size(); ++i) {
+    engine::ItemStack stack = engine::ItemStack::from_string(items[i]);
+    engine::ItemStack slot = inv.get_stack(listname, order[i]);
+    if (slot.is_empty()) {
+      const int max = s.registry().stack_max(stack);
+      engine::ItemStack rest = stack;
+      slot = rest.take(max);
+      inv.set_stack(listname, order[i], slot);
+      if (!rest.is_empty()) leftovers.push_back(rest);
+    } else if (slot.item_can_stack(stack)) {
+      const int room = std::max(0, s.registry().stack_max(slot) - slot.get_count());
+      engine::ItemStack rest = stack;
+      engine::ItemStack moved = rest.take(room);
+      slot.set_count(slot.get_count() + moved.get_count());
+      inv.set_stack(listname, order[i], slot);
+      if (!rest.is_empty()) leftovers.push_back(rest);
+    } else {
+      leftovers.push_back(stack);
+    }
+  }
+  for (const engine::ItemStack& rest : leftovers) inv.add_item(s.registry(), listname, rest);
+}
+
+void load_vkr_loot(Game& game) { game.vkr_loot = std::make_unique<VkrLoot>(game); }
+
+}  // namespace survival

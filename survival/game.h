@@ -1,0 +1,47 @@
+// The survival game: its packages in load order and their interface objects, which
+// packages reach each other through.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/server.h"
+
+namespace survival {
+
+struct VkrVars;
+class VkrWorlds;
+class VkrAutogroup;
+class VkrSounds;
+class VkrLoot;
+
+class Game {
+ public:
+  Game();
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // The packages in load order, folders under `root` (the survival/ source folder by
+  // default). With `stop_after`, the list ends with that package (tests load a prefix).
+  std::vector<engine::PackageSpec> packages(const std::filesystem::path& root = default_root(),
+                                            const std::string& stop_after = "");
+  static std::filesystem::path default_root();
+
+  engine::Server& server() const { return *server_; }
+  bool has_server() const { return server_ != nullptr; }
+
+  // Interface objects, created by their packages as they load (null before).
+  std::unique_ptr<VkrVars> vkr_vars;
+  std::unique_ptr<VkrWorlds> vkr_worlds;
+  std::unique_ptr<VkrAutogroup> vkr_autogroup;
+  std::unique_ptr<VkrSounds> vkr_sounds;
+  std::unique_ptr<VkrLoot> vkr_loot;
+
+ private:
+  engine::Server* server_ = nullptr;
+};
+
+}  // namespace survival

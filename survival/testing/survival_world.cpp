@@ -1,0 +1,25 @@
+#include "survival/testing/survival_world.h"
+
+namespace survival::testing {
+
+SurvivalWorld::SurvivalWorld(SurvivalWorldOptions options) {
+  engine::testing::TestWorldOptions o;
+  o.packages = game_.packages(Game::default_root(), options.stop_after);
+  if (!options.inserted.empty()) {
+    auto at = o.packages.end();
+    for (auto it = o.packages.begin(); it != o.packages.end(); ++it)
+      if (it->name == options.insert_before) at = it;
+    o.packages.insert(at, options.inserted.begin(), options.inserted.end());
+  }
+  o.settings = std::move(options.settings);
+  o.seed = options.seed;
+  o.random_seed = options.random_seed;
+  o.game = "survival";
+  world_ = std::make_unique<engine::testing::TestWorld>(std::move(o));
+}
+
+engine::Player& SurvivalWorld::join(const std::string& name, engine::v3f pos) {
+  return engine::testing::join_at(*world_, name, pos);
+}
+
+}  // namespace survival::testing

@@ -1,0 +1,46 @@
+// Test fixture of the survival game: a fresh world with the game's packages loaded (all
+// of them, or the load order up to a named package), players, digs and the clock.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/testing/fixtures.h"
+#include "engine/testing/player_fixtures.h"
+#include "survival/game.h"
+
+namespace survival::testing {
+
+struct SurvivalWorldOptions {
+  std::string stop_after;  // "" loads every package
+  std::map<std::string, std::string> settings;
+  std::optional<std::string> seed = "1";
+  int64_t random_seed = 1;
+  // Test packages loaded right before the named package of the game (e.g. blocks that
+  // the digging-time pass must see: insert_before = "vkr_autogroup").
+  std::string insert_before;
+  std::vector<engine::PackageSpec> inserted;
+};
+
+class SurvivalWorld {
+ public:
+  explicit SurvivalWorld(SurvivalWorldOptions options = {});
+  explicit SurvivalWorld(std::map<std::string, std::string> settings) : SurvivalWorld(SurvivalWorldOptions{"", std::move(settings)}) {}
+
+  Game& game() { return game_; }
+  engine::Server& server() { return world_->server(); }
+  engine::testing::TestWorld& world() { return *world_; }
+  bool ok() const { return world_->ok(); }
+  // Joins a player standing at pos (the area around it is loaded and active).
+  engine::Player& join(const std::string& name = "singleplayer", engine::v3f pos = {0, 1.5, 0});
+  void step_seconds(double s, double dtime = 0.05) { world_->step_seconds(s, dtime); }
+  bool restart() { return world_->restart(); }
+
+ private:
+  Game game_;
+  std::unique_ptr<engine::testing::TestWorld> world_;
+};
+
+}  // namespace survival::testing
