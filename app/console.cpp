@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/console_interact.h"
+#include "app/console_players.h"
 #include "engine/core/commands.h"
 #include "engine/core/format.h"
 #include "engine/core/pos_text.h"
@@ -247,7 +249,10 @@ std::vector<std::string> split_words(std::string_view line) {
   return out;
 }
 
-Console::Console(Server& server) : server_(server) { add_builtin_requests(); }
+Console::Console(Server& server) : server_(server) {
+  add_builtin_requests();
+  add_interact_requests(*this, add_player_requests(*this));
+}
 
 void Console::add_request(const std::string& word, Request request) { requests_[word] = std::move(request); }
 

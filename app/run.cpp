@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "app/console.h"
+#include "app/console_players.h"
 #include "app/options.h"
 #include "engine/core/settings.h"
 #include "engine/core/world_files.h"
@@ -68,7 +69,13 @@ void real_time_loop(Console& console) {
     const int timeout_ms = static_cast<int>(std::max(0.0, (dt - behind) * 1000.0));
     const int ready = poll(fds, 2, timeout_ms);
     if (ready < 0 && errno != EINTR) break;
-    if (ready > 0 && (fds[1].revents & POLLIN)) break;
+    if (ready > 0 && (fds[1].revents & POLLIN)) {
+      signalfd_siginfo info;
+      // Taken, so that it is not delivered once the signals are unblocked again.
+      if (read(sig_fd, &info, sizeof info) < 0) {
+      }
+      break;
+    }
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       char buf[4096];
       const ssize_t n = read(0, buf, sizeof buf);
@@ -170,6 +177,8 @@ int run(const std::vector<std::string>& args, const GameSource& games) {
   if (status == 0 && !o.script && !o.steps) {
     engine::Logger& l = server.log();
     l.print("quarry: world " + o.world.string() + ", game " + server.game_name() + "; \"help\" lists the requests");
+    // A single-player server: the local player joins with every privilege.
+    join_local_player(console);
     real_time_loop(console);
   }
   server.shutdown();

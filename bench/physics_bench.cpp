@@ -19,7 +19,9 @@ PackageSpec bench_package() {
     ball.initial_properties.physical = true;
     ball.initial_properties.collision_box = Box{{-0.3, -0.3, -0.3}, {0.3, 0.3, 0.3}};
     ball.initial_properties.step_height = 0.6;
-    ball.on_activate = [](Entity& self, const std::string&, double) { self.set_acceleration({0, -9.81, 0}); };
+    ball.on_activate = [](Entity& self, const std::string&, double) {
+      self.set_acceleration({0, -9.81, 0});
+    };
     s.entities().register_entity("bench:ball", ball);
   });
 }
@@ -65,9 +67,9 @@ void BM_StepEntities(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   w.world.step(1);  // the active area
   for (int i = 0; i < n; ++i) {
-    ObjectRef e = w.world->entities().spawn_entity({static_cast<double>(i % 40) - 10, 2.0 + i % 5,
-                                                    static_cast<double>(i / 40) - 10},
-                                                   "bench:ball");
+    ObjectRef e = w.world->entities().spawn_entity(
+        {static_cast<double>(i % 40) - 10, 2.0 + i % 5, static_cast<double>(i / 40) - 10},
+        "bench:ball");
     if (e) e->set_velocity({1.5, 0, 0.5});
   }
   for (auto _ : state) w.world->entities().step(0.05);

@@ -32,7 +32,7 @@ void BM_IdleStepOnePlayer(benchmark::State& state) {
   w->set_player_positions([] { return std::vector<v3f>{{8, 8, 8}}; });
   w->step(0.05);  // loads the keep range
   for (auto _ : state) w->step(0.05);
-  state.counters["active sections"] = static_cast<double>(w->map().loaded_sections().size());
+  state.counters["loaded sections"] = static_cast<double>(w->map().loaded_sections().size());
 }
 BENCHMARK(BM_IdleStepOnePlayer)->Unit(benchmark::kMicrosecond);
 

@@ -351,7 +351,8 @@ bool Server::force_active(v3i p1, v3i p2) { return active_area_->force_active(p1
 void Server::unforce_active(v3i p1, v3i p2) { active_area_->unforce_active(p1, p2); }
 
 void Server::section_loaded_from_database(Section& section) {
-  // Static objects are activated here first once the entities module exists.
+  // Static objects are activated first, then the load-time rules run.
+  entities_->section_loaded(section);
   rules_->section_loaded(section.pos, true);
 }
 
@@ -387,7 +388,8 @@ void Server::step(double dtime) {
   ++step_count_;
   clock_.advance(dtime, settings_.get_number("day_length", 1200));  // 1
   load_keep_range();                                                 // 2
-  active_area_->update(dtime);                                          // 3
+  active_area_->update(dtime);                                       // 3
+  entities_->update_active();
   scheduler_->run_deferred();                                        // 4
   scheduler_->run_step_callbacks(dtime);                             // 5
   players_->step(dtime);                                             // 6
@@ -437,7 +439,9 @@ void Server::shutdown() {
     return;
   }
   for (size_t i = 0; i < hooks_.shutdown.size(); ++i) hooks_.shutdown[i]();
+  area_loader_->cancel_all();  // queued area requests get CANCELLED
   if (leave_all_) leave_all_();
+  entities_->deactivate_all();
   save_all(true);
   scheduler_->clear_deferred();
   engine_log(LogLevel::Action, "world saved, server shut down");

@@ -52,7 +52,9 @@ struct PackageSpec {
 
 struct ServerOptions {
   std::filesystem::path world_path;     // created when missing
-  std::string game = "survival";        // stored in world.conf at creation
+  // Stored in world.conf at creation; an existing world of another game is refused.
+  // Empty: the world's game ("survival" for a new world).
+  std::string game = "survival";
   std::map<std::string, std::string> settings;  // server settings (quarry.conf, --set, tests)
   std::optional<std::string> seed;      // used only when the world is created
   bool single_player = true;
@@ -110,7 +112,8 @@ class Server {
   // Savers run by every save after the map, in registration order (players, objects);
   // false marks the save failed.
   void add_saver(std::function<bool()> fn) { savers_.push_back(std::move(fn)); }
-  // The active area: sections forced active while they are loaded (cell box corners).
+  // Forces the sections covering the cell box active: each step loads (or generates)
+  // them and keeps them in the active area until unforce_active.
   bool force_active(v3i p1, v3i p2);
   void unforce_active(v3i p1, v3i p2);
 

@@ -5,6 +5,8 @@
 #include "survival/CORE/vkr_loot/vkr_loot.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
+#include "survival/ITEMS/vkr_core/vkr_core.h"
+#include "survival/ITEMS/vkr_tools/vkr_tools.h"
 
 namespace survival {
 
@@ -24,7 +26,9 @@ constexpr PackageRow kPackages[] = {
     {"vkr_worlds", "CORE/vkr_worlds", load_vkr_worlds},
     {"vkr_sounds", "CORE/vkr_sounds", load_vkr_sounds},
     {"vkr_loot", "CORE/vkr_loot", load_vkr_loot},
+    {"vkr_core", "ITEMS/vkr_core", load_vkr_core},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
+    {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
 };
 
 }  // namespace

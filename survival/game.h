@@ -16,6 +16,7 @@ class VkrWorlds;
 class VkrAutogroup;
 class VkrSounds;
 class VkrLoot;
+class VkrCore;
 
 class Game {
  public:
@@ -39,6 +40,7 @@ class Game {
   std::unique_ptr<VkrAutogroup> vkr_autogroup;
   std::unique_ptr<VkrSounds> vkr_sounds;
   std::unique_ptr<VkrLoot> vkr_loot;
+  std::unique_ptr<VkrCore> vkr_core;
 
  private:
   engine::Server* server_ = nullptr;

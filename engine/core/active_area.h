@@ -16,8 +16,9 @@ class ActiveArea {
  public:
   explicit ActiveArea(Server& server) : server_(server) {}
 
-  // Forces the sections covering the cell box p1..p2 (either corner order) active while
-  // they are loaded; unforce_active releases them. A box over 100,000 sections is refused.
+  // Forces the sections covering the cell box p1..p2 (either corner order) active (the
+  // server loads or generates them each step); unforce_active releases them. A box over
+  // 100,000 sections is refused.
   bool force_active(v3i p1, v3i p2);
   void unforce_active(v3i p1, v3i p2);
   const std::set<v3i>& forced() const { return forced_; }

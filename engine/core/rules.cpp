@@ -158,10 +158,12 @@ void Rules::run_timed(size_t index) {
       if (std::none_of(cu->second.pending.begin(), cu->second.pending.end(), [](bool b) { return b; }))
         catch_up_.erase(cu);
     }
-    // The section and its 26 neighbours (null when not loaded: cells read "ignore").
-    Section* around[27];
+    // The section and, for a neighbour condition, its 26 neighbours (null when not
+    // loaded: their cells read "ignore").
+    Section* around[27] = {};
     auto fetch = [&]() {
       for (int i = 0; i < 27; ++i) {
+        if (i != 13 && near.empty()) continue;
         Section* s = map.loaded_section(key + v3i{i % 3 - 1, (i / 3) % 3 - 1, i / 9 - 1});
         around[i] = (s && s->generated) ? s : nullptr;
       }

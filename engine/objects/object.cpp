@@ -36,7 +36,8 @@ void Object::set_health(double hp, const HpReason& reason) {
 }
 
 bool Object::attach_to(const ObjectRef& parent, std::string bone, v3f offset, v3f rotation) {
-  if (!valid_ || !parent || !parent->is_valid() || !finite(offset) || !finite(rotation)) return false;
+  if (!valid_ || !parent || !parent->is_valid() || !finite(offset) || !finite(rotation))
+    return false;
   // Refuse a cycle: this object may not be the parent or one of the parent's ancestors.
   ObjectRef o = parent;
   for (int depth = 0; o && depth < kMaxChain; ++depth) {

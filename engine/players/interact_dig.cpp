@@ -77,8 +77,10 @@ bool Interact::default_dig(v3i pos, const Node& node, const ObjectRef& digger) {
     record_protection_violation(pos, name);
     return false;
   }
-  if (digger)
-    server_.engine_log(LogLevel::Action, name + " digs " + node.name + " at " + text_of(pos));
+  if (digger) {
+    const std::string who = digger->is_player() ? name : digger->kind_name();
+    server_.engine_log(LogLevel::Action, who + " digs " + node.name + " at " + text_of(pos));
+  }
 
   const std::string tool_name = player ? player->wielded().get_name() : std::string();
   const std::vector<std::string> drops = drops_for(node, tool_name);

@@ -154,8 +154,10 @@ std::pair<ItemStack, std::optional<v3i>> Interact::place_block_item(ItemStack st
     if (hook && hook(target, placed, placer, old, ItemStack(stack), pointed)) keep = true;
   }
   if (!keep) stack.take(1);
-  if (placer)
-    server_.engine_log(LogLevel::Action, name + " places " + def->name + " at " + text_of(target));
+  if (placer) {
+    const std::string who = placer->is_player() ? name : placer->kind_name();
+    server_.engine_log(LogLevel::Action, who + " places " + def->name + " at " + text_of(target));
+  }
   server_.support().check_around(target);
   return {stack, target};
 }

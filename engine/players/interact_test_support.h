@@ -2,6 +2,9 @@
 // origin, a few test blocks and tools, and a joined player standing on the floor.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <functional>
 #include <string>
 

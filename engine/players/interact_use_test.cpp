@@ -3,6 +3,7 @@
 #include "engine/objects/punch_damage.h"
 #include "engine/players/interact.h"
 #include "engine/players/interact_test_support.h"
+#include "engine/world/entities.h"
 
 namespace engine {
 namespace {
@@ -40,6 +41,19 @@ class UseTest : public ::testing::Test {
                  ItemDef bowl;
                  bowl.name = "t:bowl";
                  reg.register_craft_item(bowl);
+                 EntityKind mob;
+                 mob.on_punch = [this](Entity&, const ObjectRef& puncher, double, const ToolProfile&, v3f,
+                                       double damage) {
+                   trace_.push_back("on_punch " + std::to_string(int(damage)));
+                   return shield_;
+                 };
+                 mob.on_death = [this](Entity&, const ObjectRef& killer) {
+                   trace_.push_back("on_death by " + killer->player_name());
+                 };
+                 mob.on_right_click = [this](Entity&, const ObjectRef& clicker) {
+                   trace_.push_back("on_right_click " + clicker->player_name());
+                 };
+                 s.entities().register_entity("t:mob", mob);
                })},
                std::move(settings)) {
     testing::make_floor(world_);
@@ -53,7 +67,8 @@ class UseTest : public ::testing::Test {
 
   TestWorld world_;
   Player* player_ = nullptr;
-  std::vector<std::string> uses_;
+  std::vector<std::string> uses_, trace_;
+  bool shield_ = false;
 };
 
 TEST_F(UseTest, UseResultGoesBackToTheSlotWieldedWhenTheRequestBegan) {
@@ -184,6 +199,31 @@ TEST_F(UseTest, PunchingAPlayerUsesTheWieldAndTheTimeSinceTheLastPunch) {
   bob.set_pos({7, 0.5, 0});
   EXPECT_FALSE(interact().primary(p(), PointedThing::obj(bob_ref)));
   EXPECT_EQ(p().last_refusal(), "pointed object out of reach");
+}
+
+TEST_F(UseTest, PunchingAnEntityRunsItsKindAndTakesHp) {
+  ObjectRef mob = s().entities().spawn_entity({2, 1, 0}, "t:mob");
+  ASSERT_TRUE(mob);
+  EXPECT_EQ(mob->health(), 10);
+  wield(ItemStack("t:pick"));  // fleshy 4
+  shield_ = true;
+  ASSERT_TRUE(interact().primary(p(), PointedThing::obj(mob)));
+  EXPECT_EQ(mob->health(), 10);  // handled by the kind: no damage taken
+  shield_ = false;
+  world_.step(20);
+  ASSERT_TRUE(interact().primary(p(), PointedThing::obj(mob)));
+  EXPECT_EQ(mob->health(), 6);
+  ASSERT_TRUE(interact().secondary(p(), PointedThing::obj(mob)));
+  world_.step(20);
+  ASSERT_TRUE(interact().primary(p(), PointedThing::obj(mob)));
+  world_.step(20);
+  ASSERT_TRUE(interact().primary(p(), PointedThing::obj(mob)));
+  EXPECT_FALSE(mob->is_valid());
+  EXPECT_EQ(trace_, (std::vector<std::string>{"on_punch 4", "on_punch 4", "on_right_click ana", "on_punch 4",
+                                              "on_punch 4", "on_death by ana"}));
+  // A removed object is no target any more.
+  EXPECT_FALSE(interact().primary(p(), PointedThing::obj(mob)));
+  EXPECT_EQ(p().last_refusal(), "pointed object does not exist");
 }
 
 class NoDamageTest : public UseTest {

@@ -11,6 +11,7 @@
 #include "engine/players/crafting.h"
 #include "engine/players/inventories_internal.h"
 #include "engine/players/player.h"
+#include "engine/players/players.h"
 #include "engine/players/reach.h"
 #include "engine/players/screens.h"
 #include "engine/server.h"
@@ -19,8 +20,8 @@
 namespace engine {
 
 Inventories::Inventories(Server& server) : server_(server) {
-  server_.hooks().join.push_back(
-      [this](Player& player, std::optional<double>) { player_joined(player); });
+  // Before the new-player and join hooks, so that what they put into the grid shows.
+  server_.players().add_join_step([this](Player& player) { player_joined(player); });
 }
 
 Inventories::~Inventories() = default;
@@ -30,12 +31,13 @@ Inventories::~Inventories() = default;
 Inventory& Inventories::create_standalone_inventory(const std::string& name,
                                                     StandaloneCallbacks callbacks,
                                                     const std::string& only_for_player) {
-  auto s = std::make_unique<Standalone>();
-  s->callbacks = std::move(callbacks);
-  s->only_for = only_for_player;
-  Inventory& inv = s->inventory;
-  standalone_[name] = std::move(s);
-  return inv;
+  // A name created again keeps its inventory object (references stay valid), emptied.
+  std::unique_ptr<Standalone>& slot = standalone_[name];
+  if (!slot) slot = std::make_unique<Standalone>();
+  slot->inventory.clear();
+  slot->callbacks = std::move(callbacks);
+  slot->only_for = only_for_player;
+  return slot->inventory;
 }
 
 Inventory* Inventories::standalone_inventory(const std::string& name) {

@@ -17,6 +17,7 @@ namespace engine {
 class Server;
 class Player;
 struct FormListRef;
+struct InventoryActionInfo;
 
 // Guards and notices of a standalone inventory; absent guards allow everything.
 struct StandaloneCallbacks {
@@ -57,7 +58,9 @@ class Inventories {
   // be made at all: then the whole stack does, so nothing is lost).
   ItemStack default_discard(ItemStack stack, const ObjectRef& dropper, v3f pos);
 
-  // ---- Standalone inventories (not persisted). Creating an existing name replaces it.
+  // ---- Standalone inventories (not persisted). Creating an existing name replaces its
+  // lists and callbacks (the same inventory object); a reference stays valid until the
+  // inventory is removed.
   Inventory& create_standalone_inventory(const std::string& name, StandaloneCallbacks callbacks = {},
                                          const std::string& only_for_player = "");
   Inventory* standalone_inventory(const std::string& name);
@@ -76,7 +79,7 @@ class Inventories {
   std::vector<FormListRef> shift_ring(Player& player);
 
   // ---- Craft preview: installs the recomputation after every change of the `craft`
-  // list and computes it now (at join).
+  // list and computes it now (a join step of every player object).
   void player_joined(Player& player);
 
  private:
@@ -93,7 +96,7 @@ class Inventories {
                    const std::string& to_list, int to_i, int count);
   void notice_take(Place& at, Player& player, const std::string& list, int i, const ItemStack& stack);
   void notice_put(Place& at, Player& player, const std::string& list, int i, const ItemStack& stack);
-  int player_allow(Player& player, const std::string& action, const struct InventoryActionInfo& info);
+  int player_allow(Player& player, const std::string& action, const InventoryActionInfo& info);
   void player_notice(Player& player, const std::string& action, const InventoryActionInfo& info);
   std::optional<Guarded> guard_transfer(Place& from, Place& to, Player& player,
                                         const std::string& from_list, int from_i,

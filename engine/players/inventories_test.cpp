@@ -46,6 +46,13 @@ class InventoryTest : public ::testing::Test {
                              std::to_string(count));
           };
           s.registry().register_block(chest);
+          ItemDef sticky;
+          sticky.name = "t:sticky";
+          sticky.on_discard = [](ItemStack stack, const ObjectRef&, v3f) {
+            stack.take(1);  // one is thrown away, the rest comes back
+            return stack;
+          };
+          s.registry().register_craft_item(sticky);
           s.hooks().allow_inventory_action.push_back(
               [this](Player&, const std::string& action, Inventory&, const InventoryActionInfo& info) {
                 trace_.push_back("allow " + action);
@@ -239,18 +246,7 @@ TEST_F(InventoryTest, DropThrowsTheItemAndKeepsTheDiscardLeftover) {
   EXPECT_EQ(snapshot(), before);
 }
 
-class DiscardTest : public InventoryTest {};
-
-TEST_F(DiscardTest, ItemDiscardHandlerLeftoverGoesBackIntoTheSlot) {
-  s().registry().open_window(true);
-  ItemDef sticky;
-  sticky.name = "t:sticky";
-  sticky.on_discard = [](ItemStack stack, const ObjectRef&, v3f) {
-    stack.take(1);  // one is thrown away, the rest stays
-    return stack;
-  };
-  s().registry().register_craft_item(sticky);
-  s().registry().open_window(false);
+TEST_F(InventoryTest, ItemDiscardHandlerLeftoverGoesBackIntoTheSlot) {
   main().set_stack(2, ItemStack("t:sticky", 5));
   ASSERT_TRUE(inv().inventory_drop(*ana_, "current_player", "main", 2, 3));
   EXPECT_EQ(main().get(2), ItemStack("t:sticky", 4));

@@ -1,5 +1,7 @@
 #include "engine/players/lightning.h"
 
+#include <cmath>
+
 #include "engine/map/map.h"
 #include "engine/players/hook_run.h"
 #include "engine/players/player.h"
@@ -30,6 +32,10 @@ std::optional<double> Lightning::next_strike_in() const {
 }
 
 std::optional<v3f> Lightning::strike(std::optional<v3f> pos) {
+  if (pos && !(std::isfinite(pos->x) && std::isfinite(pos->y) && std::isfinite(pos->z))) {
+    server_.engine_log(LogLevel::Warning, "lightning: a strike needs a finite position");
+    return std::nullopt;
+  }
   if (!pos) {
     auto players = server_.players().connected_players();
     if (players.empty()) return std::nullopt;

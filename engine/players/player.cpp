@@ -67,7 +67,7 @@ void Player::set_pos(v3f p) {
 void Player::set_health(double hp, const HpReason& reason) {
   if (!valid_ || std::isnan(hp)) return;
   // Hooks may make the player leave; keep the object alive until the change is done.
-  std::shared_ptr<Object> keep = shared_from_this();
+  std::shared_ptr<Object> keep = weak_from_this().lock();
   const double max = props_.max_health;
   const double before = hp_;
   double change = whole_clamped(hp, max) - before;

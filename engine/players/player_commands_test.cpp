@@ -7,7 +7,8 @@ namespace engine::testing {
 namespace {
 
 struct CommandWorld {
-  TestWorld w{{players_package()}};
+  // A fixed spawn point: no map needs to be made for the joins.
+  TestWorld w{{players_package()}, {{"static_spawnpoint", "0,0,0"}}};
   Player* ana;
   Player* bob;
   CommandWorld() {

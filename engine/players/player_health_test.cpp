@@ -60,7 +60,9 @@ TEST(PlayerHealth, FiltersRunBeforeThePlainHooks) {
     EXPECT_EQ(p.health(), c.after);
     EXPECT_EQ(seen, c.plain_change);
     EXPECT_EQ(deaths, c.death ? 1 : 0);
-    if (seen) EXPECT_EQ(order.back(), "plain");
+    if (seen) {
+      EXPECT_EQ(order.back(), "plain");
+    }
   }
 }
 

@@ -53,7 +53,11 @@ bool Players::chat(Player& player, const std::string& text) {
   }
   if (!server_.commands().has_priv(player.name(), "shout"))
     return refuse(server_, player, "chat", "missing privilege shout");
-  const std::string line = "<" + player.name() + "> " + text;
+  // A line break in a client's line could fake further lines from other players.
+  std::string said = text;
+  for (char& ch : said)
+    if (ch == '\n' || ch == '\r') ch = ' ';
+  const std::string line = "<" + player.name() + "> " + said;
   server_.engine_log(LogLevel::Action, "CHAT: " + line);
   server_.screens().broadcast_chat(line);
   return true;
@@ -62,7 +66,7 @@ bool Players::chat(Player& player, const std::string& text) {
 bool Players::respawn(Player& player) {
   if (!player.is_valid()) return refuse(server_, player, "respawn", "not connected");
   if (!player.is_dead()) return refuse(server_, player, "respawn", "not dead");
-  std::shared_ptr<Object> keep = player.shared_from_this();
+  std::shared_ptr<Object> keep = player.weak_from_this().lock();
   HpReason reason;
   reason.type = "respawn";
   player.set_health(player.get_properties().max_health, reason);

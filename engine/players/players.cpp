@@ -151,9 +151,10 @@ void Players::leave_all() {
 }
 
 // Leave hooks, save, then the object goes with everything the server kept for it.
-void Players::remove_player(const std::shared_ptr<Player>& keep, bool timed_out) {
+void Players::remove_player(std::shared_ptr<Player> keep, bool timed_out) {
   Player& p = *keep;
   const std::string name = p.name();
+  if (std::find(connected_.begin(), connected_.end(), keep) == connected_.end()) return;  // gone already
   if (std::find(leaving_.begin(), leaving_.end(), name) != leaving_.end()) return;
   leaving_.push_back(name);
   run_each(server_.hooks().leave, p, timed_out);
@@ -168,8 +169,8 @@ void Players::remove_player(const std::shared_ptr<Player>& keep, bool timed_out)
   p.detach();
   for (const ObjectRef& child : p.children()) child->detach();
   p.invalidate();
-  departed_.push_back(keep);
   connected_.erase(std::remove(connected_.begin(), connected_.end(), keep), connected_.end());
+  departed_.push_back(std::move(keep));
   login_times_.erase(name);
   leaving_.erase(std::remove(leaving_.begin(), leaving_.end(), name), leaving_.end());
   server_.engine_log(LogLevel::Action, name + " leaves the game");

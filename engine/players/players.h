@@ -103,7 +103,8 @@ class Players {
  private:
   void register_commands();
   PlayerStore& store();
-  void remove_player(const std::shared_ptr<Player>& player, bool timed_out);
+  // A copy: the hooks it runs may change the list the caller's pointer lives in.
+  void remove_player(std::shared_ptr<Player> player, bool timed_out);
   std::optional<int> surface_at_origin();
 
   Server& server_;

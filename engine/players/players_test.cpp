@@ -66,7 +66,9 @@ TEST(PlayersPersistence, EverythingComesBackAfterARestart) {
     w.add_open_hook(set_clock);
     fill(join(w, "ana"));
     w->commands().grant("ana", {"fly_test"});
-    if (leave_first) ASSERT_TRUE(w->players().leave("ana"));
+    if (leave_first) {
+      ASSERT_TRUE(w->players().leave("ana"));
+    }
     wall = 2000;
     ASSERT_TRUE(w.restart());
     EXPECT_TRUE(w->players().player_exists("ana"));
@@ -284,6 +286,9 @@ TEST(PlayerRequests, ChatNeedsShoutAndRunsCommands) {
   EXPECT_EQ(ana.last_refusal(), "missing privilege shout");
   EXPECT_EQ(chat_of(w.server(), "bob").size(), 1u);
   EXPECT_FALSE(w->players().chat(ana, ""));
+  w->commands().grant("ana", {"shout"});
+  EXPECT_TRUE(w->players().chat(ana, "one\n<bob> two"));
+  EXPECT_EQ(chat_of(w.server(), "bob").back(), "<ana> one <bob> two");
 }
 
 }  // namespace

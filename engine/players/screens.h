@@ -31,10 +31,6 @@ struct ChatLine {
   double time = 0;  // game time
 };
 
-// Keys of the key events, read from the controls.
-inline constexpr const char* kEventKeys[] = {"LMB", "RMB", "jump", "sneak", "aux1",
-                                             "up",  "down", "left", "right", "zoom"};
-
 class Screens {
  public:
   explicit Screens(Server& server);
@@ -56,7 +52,8 @@ class Screens {
   std::string form_prefix(const Player& player) const;
   // Opens the stored form (metadata "formspec") of the block at pos for the player.
   bool open_stored_form(Player& player, v3i pos);
-  // The request: accepted only for the open form (or "" for the inventory form).
+  // The request: accepted only for the open form, or "" for the inventory form; while a
+  // stored form is open, "" is that form and its fields go only to its block's on_form.
   bool submit_form(Player& player, const std::string& name, const Fields& fields);
   // The open form (absent when only the inventory form is open).
   const OpenForm* open_form(const std::string& player) const;
@@ -125,6 +122,8 @@ class Screens {
                               const std::string& id);
 
   // --- Key events --------------------------------------------------------------------
+  // Keys: "LMB" (dig), "RMB" (place), "jump", "sneak", "aux1", "up", "down", "left",
+  // "right", "zoom"; false (an error line) for any other.
   bool on_key_press(const std::string& key, std::function<void(Player&)> fn);
   bool on_key_hold(const std::string& key, std::function<void(Player&, double held)> fn);
   bool on_key_release(const std::string& key, std::function<void(Player&, double held)> fn);

@@ -133,7 +133,7 @@ bool Screens::submit_form(Player& player, const std::string& name, const Fields&
                                               "\": dropped fields " + joined(check.dropped));
   log_form(FormEvent::Kind::Submitted, player.name(), name, "", std::nullopt, check.accepted);
 
-  std::shared_ptr<Object> keep = player.shared_from_this();
+  std::shared_ptr<Object> keep = player.weak_from_this().lock();
   run_each(server_.hooks().form_submit, player, name, check.accepted);
   // With quit the form counts as closed, unless a hook has shown another one meanwhile.
   if (!name.empty() && check.accepted.count("quit")) {
@@ -166,7 +166,7 @@ bool Screens::submit_stored_form(Player& player, PlayerScreen& s, const Fields& 
                                               ": dropped fields " + joined(check.dropped));
   log_form(FormEvent::Kind::Submitted, player.name(), "", "", pos, check.accepted);
 
-  std::shared_ptr<Object> keep = player.shared_from_this();
+  std::shared_ptr<Object> keep = player.weak_from_this().lock();
   Node node = server_.map().get_block(pos);
   const NodeDef* def = server_.registry().block(node.name);
   if (def && def->on_form) {

@@ -193,8 +193,13 @@ TEST(Sky, DefaultsAndChanges) {
   SkyParams sky{"skybox", "#102030", {"1", "2", "3", "4", "5", "6"}, false};
   EXPECT_TRUE(screens.set_sky(p, sky));
   EXPECT_EQ(screens.get_sky(p), sky);
-  EXPECT_FALSE(screens.set_sky(p, SkyParams{"starry"}));
-  EXPECT_FALSE(screens.set_sky(p, SkyParams{"plain", "blue-ish"}));
+  SkyParams starry;
+  starry.type = "starry";
+  EXPECT_FALSE(screens.set_sky(p, starry));
+  SkyParams odd_colour;
+  odd_colour.type = "plain";
+  odd_colour.base_color = "blue-ish";
+  EXPECT_FALSE(screens.set_sky(p, odd_colour));
   EXPECT_EQ(screens.get_sky(p), sky);
   EXPECT_TRUE(screens.set_daylight_override(p, 1.5));
   EXPECT_EQ(screens.daylight_override(p), 1.0);

@@ -27,7 +27,7 @@ void Screens::walk_over(Player& player, double dtime) {
   const NodeDef* def = server_.registry().block(node.name);
   if (!def || !def->on_walk_over) return;
   auto handler = def->on_walk_over;
-  std::shared_ptr<Object> keep = player.shared_from_this();
+  std::shared_ptr<Object> keep = player.weak_from_this().lock();
   handler(under, node, keep);
 }
 

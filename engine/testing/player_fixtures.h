@@ -27,8 +27,7 @@ std::vector<std::pair<int, HudElement>> hud_of(Server& server, const Player& pla
 // The names of the sounds the player heard, in order.
 std::vector<std::string> sounds_heard_by(Server& server, const std::string& name);
 
-// A player's part of a server: "interact" and "shout" are not granted to tests by
-// default in multi-player worlds; this grants privileges.
+// Grants privileges to a player (a multi-player world gives only default_privileges).
 void grant(Server& server, const std::string& name, const std::vector<std::string>& privs);
 
 }  // namespace engine::testing

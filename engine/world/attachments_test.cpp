@@ -46,7 +46,7 @@ TEST(Attachments, ChildSitsAtTheOffsetTurnedByTheParentsYaw) {
   };
   const double q = std::numbers::pi / 2;
   const Case cases[] = {{0, {0, 5, 10}, {0, 0.5, 1}},
-                        {q, {0, 5, 10}, {-1, 0.5, 0}},   // a quarter turn takes +Z to -X
+                        {q, {0, 5, 10}, {-1, 0.5, 0}},  // a quarter turn takes +Z to -X
                         {q, {10, 0, 0}, {0, 0, 1}},
                         {2 * q, {10, 0, 10}, {-1, 0, -1}}};
   for (const Case& c : cases) {

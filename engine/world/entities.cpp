@@ -64,10 +64,12 @@ const EntityKind* Entities::register_entity(const std::string& name, EntityKind 
   }
   const bool replacing = !name.empty() && name[0] == ':';
   std::string full = reg.check_name(name);  // throws RegistrationError for a bad name
-  if (full.empty()) throw RegistrationError("entity kind " + in_quotes(name) + ": field name is empty");
+  if (full.empty())
+    throw RegistrationError("entity kind " + in_quotes(name) + ": field name is empty");
   if (kind_index_.count(full) && !replacing)
     server_.engine_log(LogLevel::Info,
-                       "entity kind " + in_quotes(full) + " registered again: the new definition replaces the old");
+                       "entity kind " + in_quotes(full) +
+                           " registered again: the new definition replaces the old");
   auto kind = std::make_shared<EntityKind>(std::move(def));
   kind->name = full;
   kind->origin_package = server_.current_package();

@@ -1,4 +1,5 @@
-// Entity kinds, active entities with their physics and saved data, dropped items and falling blocks.
+// Entity kinds, active entities with their physics and saved data, dropped items and falling
+// blocks.
 #pragma once
 
 #include <map>
@@ -9,14 +10,13 @@
 #include <vector>
 
 #include "engine/core/defs.h"
+#include "engine/map/map.h"
 #include "engine/world/entity.h"
 #include "engine/world/physics.h"
 
 namespace engine {
 
 class Server;
-struct Section;
-struct StaticObject;
 
 class Entities {
  public:
@@ -84,7 +84,12 @@ class Entities {
   bool in_active_area(v3i section) const;
   void activate_section(Section& section);
   void deactivate_into(const std::shared_ptr<Entity>& e, v3i section);
-  void deactivate_entity(const std::shared_ptr<Entity>& e, std::vector<StaticObject>& into, v3i section);
+  // Asks for the entity's saved data (when it is saved at all) and deactivates it; the
+  // record to keep for the section, if any.
+  std::optional<StaticObject> take_record(const std::shared_ptr<Entity>& e, v3i section);
+  // Into the section when loaded, else kept until it is.
+  void store_record(v3i section, StaticObject record);
+  void deactivate_in(v3i section);
   void write_records(Section& section);
   void move_entity(Entity& e, double dtime);
   void follow_parents();
@@ -98,10 +103,10 @@ class Entities {
 
   Server& server_;
   Physics physics_;
-  std::vector<KindSlot> kinds_;                    // registration order
-  std::map<std::string, size_t> kind_index_;       // name -> slot
+  std::vector<KindSlot> kinds_;                         // registration order
+  std::map<std::string, size_t> kind_index_;            // name -> slot
   std::map<uint32_t, std::shared_ptr<Entity>> active_;  // ascending id
-  std::set<v3i> active_sections_;  // the active area as last seen
+  std::set<v3i> active_sections_;                       // the active area as last seen
   // Records of entities that moved into never-generated sections, kept until generation.
   std::map<v3i, std::vector<StaticObject>> pending_;
   bool pending_dirty_ = false;

@@ -77,7 +77,8 @@ void Entities::activate_section(Section& section) {
       continue;
     }
     if (!finite(rec.pos)) {
-      server_.engine_log(LogLevel::Warning, "a stored " + rec.kind + " with a bad position is dropped");
+      server_.engine_log(LogLevel::Warning,
+                         "a stored " + rec.kind + " with a bad position is dropped");
       section.modified = true;
       continue;
     }
@@ -108,16 +109,8 @@ void Entities::update_active() {
   if (left.empty() && joined.empty()) return;
   active_sections_ = now;
   Map& map = server_.map();
-  for (const v3i& s : left) {
-    Section* sec = map.loaded_section(s);
-    if (!sec) continue;
-    strip_mirrors(*sec);
-    for (const std::shared_ptr<Entity>& e : entities_in(s)) {
-      if (!e->is_valid()) continue;
-      deactivate_entity(e, sec->static_objects, s);
-      sec->modified = true;
-    }
-  }
+  for (const v3i& s : left)
+    if (map.loaded_section(s)) deactivate_in(s);
   for (const v3i& s : joined)
     if (Section* sec = map.loaded_section(s)) activate_section(*sec);
   drop_removed();
@@ -125,43 +118,63 @@ void Entities::update_active() {
 
 // ---- Deactivation and records
 
-void Entities::deactivate_entity(const std::shared_ptr<Entity>& e, std::vector<StaticObject>& into,
-                                 v3i section) {
-  if (!e->is_valid()) return;
+std::optional<StaticObject> Entities::take_record(const std::shared_ptr<Entity>& e, v3i section) {
+  if (!e->is_valid()) return std::nullopt;
+  std::optional<StaticObject> rec;
   if (e->get_properties().saved) {
     std::string data = e->saved_data();
-    if (!e->is_valid()) return;  // the handler removed it
-    into.push_back({e->kind_name(), e->get_pos(), std::move(data), server_.clock().game_time_precise()});
+    if (!e->is_valid()) return std::nullopt;  // the handler removed it
+    rec = StaticObject{e->kind_name(), e->get_pos(), std::move(data),
+                       server_.clock().game_time_precise()};
   }
   if (e->record_section && !(*e->record_section == section))
     server_.map().mark_section_modified(*e->record_section);
   e->record_section.reset();
   e->deactivate();
   active_.erase(e->id());
+  return rec;
+}
+
+void Entities::store_record(v3i section, StaticObject record) {
+  Map& map = server_.map();
+  if (Section* sec = map.loaded_section(section)) {
+    strip_mirrors(*sec);
+    sec->static_objects.push_back(std::move(record));
+    sec->modified = true;
+    return;
+  }
+  if (!map.section_in_limits(section)) {
+    server_.engine_log(LogLevel::Warning,
+                       "a " + record.kind + " outside the world limits is dropped");
+    return;
+  }
+  // Never generated (or not loaded any more): kept until the section is loaded.
+  pending_[section].push_back(std::move(record));
+  pending_dirty_ = true;
+}
+
+// Every entity standing in the section goes into its static records (handlers may change
+// the map meanwhile, so each record is stored on its own).
+void Entities::deactivate_in(v3i section) {
+  for (const std::shared_ptr<Entity>& e : entities_in(section))
+    if (std::optional<StaticObject> rec = take_record(e, section))
+      store_record(section, std::move(*rec));
 }
 
 void Entities::deactivate_into(const std::shared_ptr<Entity>& e, v3i section) {
   Map& map = server_.map();
-  Section* sec = map.loaded_section(section);
-  if (!sec && map.section_state(section) == SectionState::Stored) {
-    sec = map.load_section(section);
+  if (!map.loaded_section(section) && map.section_state(section) == SectionState::Stored) {
+    map.load_section(section);
     if (!e->is_valid()) return;
-  }
-  if (sec) {
     if (section_is_active(section)) return;  // loading it made it active
-    strip_mirrors(*sec);
-    deactivate_entity(e, sec->static_objects, section);
-    sec->modified = true;
-    return;
   }
   if (!map.section_in_limits(section)) {
     server_.engine_log(LogLevel::Warning, e->kind_name() + " left the world limits and is removed");
     e->remove();
     return;
   }
-  // Never generated (or unreadable this run): kept until the section exists.
-  deactivate_entity(e, pending_[section], section);
-  pending_dirty_ = true;
+  if (std::optional<StaticObject> rec = take_record(e, section))
+    store_record(section, std::move(*rec));
 }
 
 void Entities::end_step() {
@@ -216,12 +229,9 @@ void Entities::section_saving(Section& section, bool unloading) {
     write_records(section);
     return;
   }
-  for (const std::shared_ptr<Entity>& e : entities_in(section.pos)) {
-    if (!e->is_valid()) continue;
-    deactivate_entity(e, section.static_objects, section.pos);
-    section.modified = true;
-  }
-  if (unloading) active_sections_.erase(section.pos);
+  const v3i key = section.pos;
+  deactivate_in(key);
+  if (unloading) active_sections_.erase(key);
 }
 
 void Entities::deactivate_all() {
@@ -232,19 +242,8 @@ void Entities::deactivate_all() {
   for (const std::shared_ptr<Entity>& e : list) {
     if (!e->is_valid()) continue;
     const v3i k = section_at(e->get_pos());
-    Section* sec = map.loaded_section(k);
-    if (!sec && map.section_state(k) == SectionState::Stored) sec = map.load_section(k);
-    if (!e->is_valid()) continue;
-    if (sec) {
-      strip_mirrors(*sec);
-      deactivate_entity(e, sec->static_objects, k);
-      sec->modified = true;
-    } else if (map.section_in_limits(k)) {
-      deactivate_entity(e, pending_[k], k);
-      pending_dirty_ = true;
-    } else {
-      e->remove();
-    }
+    if (!map.loaded_section(k) && map.section_state(k) == SectionState::Stored) map.load_section(k);
+    if (std::optional<StaticObject> rec = take_record(e, k)) store_record(k, std::move(*rec));
   }
   active_sections_.clear();
   drop_removed();
@@ -318,7 +317,8 @@ void Entities::load_pending() {
   std::optional<std::string> text = read_whole_file(path);
   std::optional<Value> list = text ? deserialize(*text, &server_.log()) : std::nullopt;
   if (!list || !list->is_table()) {
-    server_.engine_log(LogLevel::Warning, std::string(kPendingFile) + " is unreadable; left as it is");
+    server_.engine_log(LogLevel::Warning,
+                       std::string(kPendingFile) + " is unreadable; left as it is");
     return;
   }
   for (const Value& t : list->list_items()) {
@@ -328,10 +328,12 @@ void Entities::load_pending() {
     for (const char* key : {"sx", "sy", "sz", "x", "y", "z", "saved_at"})
       ok = ok && t.get(key).is_number() && std::isfinite(t.get(key).as_number());
     if (!ok) {
-      server_.engine_log(LogLevel::Warning, "a bad record in " + std::string(kPendingFile) + " is skipped");
+      server_.engine_log(LogLevel::Warning,
+                         "a bad record in " + std::string(kPendingFile) + " is skipped");
       continue;
     }
-    const v3i k{static_cast<int32_t>(t.get("sx").as_int()), static_cast<int32_t>(t.get("sy").as_int()),
+    const v3i k{static_cast<int32_t>(t.get("sx").as_int()),
+                static_cast<int32_t>(t.get("sy").as_int()),
                 static_cast<int32_t>(t.get("sz").as_int())};
     pending_[k].push_back({kind.as_string(),
                            {t.get("x").as_number(), t.get("y").as_number(), t.get("z").as_number()},

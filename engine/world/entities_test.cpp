@@ -67,7 +67,7 @@ TEST(Entities, KindNamesFollowTheItemNameRules) {
     bool ok;
   };
   const Case cases[] = {{"u:thing", true},        {":other:thing", true}, {"other:thing", false},
-                        {"u:Bad-Name", false},    {"nocolon", false},      {":", false},
+                        {"u:Bad-Name", false},    {"nocolon", false},     {":", false},
                         {":platform:item", true}, {"u:", false}};
   for (const Case& c : cases) {
     bool threw = false;
@@ -101,7 +101,8 @@ TEST(Entities, ColonRegistrationReplacesThePlatformKindInPlace) {
   testing::flat_floor(w);
   std::vector<std::string> names;
   for (const EntityKind* k : w->entities().registered_entities()) names.push_back(k->name);
-  EXPECT_EQ(names, (std::vector<std::string>{"platform:item", "platform:falling_block", "u:later"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"platform:item", "platform:falling_block", "u:later"}));
   EXPECT_EQ(w->entities().entity_kind("platform:item")->origin_package, "u");
   ObjectRef item = w->entities().spawn_item({0, 1, 0}, ItemStack("t:stone", 3));
   ASSERT_TRUE(item);
@@ -119,8 +120,8 @@ TEST(Entities, RegistrationAfterLoadingIsRefused) {
 TEST(Entities, SpawnRefusesUnknownKindsAndUnloadedPlaces) {
   KeeperWorld k;
   EXPECT_FALSE(k.entities().spawn_entity({0, 1, 0}, "u:nothing"));
-  EXPECT_FALSE(k.entities().spawn_entity({500, 1, 0}, "u:keeper"));      // not loaded
-  EXPECT_FALSE(k.entities().spawn_entity({0, 40000, 0}, "u:keeper"));    // outside the limits
+  EXPECT_FALSE(k.entities().spawn_entity({500, 1, 0}, "u:keeper"));    // not loaded
+  EXPECT_FALSE(k.entities().spawn_entity({0, 40000, 0}, "u:keeper"));  // outside the limits
   EXPECT_FALSE(k.entities().spawn_entity({NAN, 1, 0}, "u:keeper"));
   EXPECT_FALSE(k.entities().spawn_item({0, 1, 0}, ItemStack()));
   EXPECT_TRUE(k.j->activations.empty());
@@ -174,8 +175,12 @@ TEST(Entities, DeathByHealthRemovesAfterOnDeath) {
   testing::TestWorldOptions opts = testing::movement_world_options();
   opts.packages.push_back(testing::test_package("u", [&](Server& s) {
     EntityKind k;
-    k.on_death = [&](Entity& self, const ObjectRef&) { events.push_back(self.is_valid() ? "death" : "late"); };
-    k.on_deactivate = [&](Entity&, bool removal) { events.push_back(removal ? "removed" : "stored"); };
+    k.on_death = [&](Entity& self, const ObjectRef&) {
+      events.push_back(self.is_valid() ? "death" : "late");
+    };
+    k.on_deactivate = [&](Entity&, bool removal) {
+      events.push_back(removal ? "removed" : "stored");
+    };
     s.entities().register_entity("u:mortal", k);
   }));
   TestWorld w(opts);
@@ -206,7 +211,8 @@ TEST(Entities, SearchesListObjectsInAscendingIdWithPlayers) {
   for (const ObjectRef& o : k.entities().objects_in_radius({0, 0, 0}, 2)) ids.push_back(o->id());
   EXPECT_EQ(ids, (std::vector<uint32_t>{a->id(), player->id(), b->id()}));
   ids.clear();
-  for (const ObjectRef& o : k.entities().objects_in_area({21, -1, 1}, {-1, 1, -1})) ids.push_back(o->id());
+  for (const ObjectRef& o : k.entities().objects_in_area({21, -1, 1}, {-1, 1, -1}))
+    ids.push_back(o->id());
   EXPECT_EQ(ids, (std::vector<uint32_t>{a->id(), player->id(), b->id(), far->id()}));
   EXPECT_EQ(k.entities().all_objects().size(), 4u);
   EXPECT_EQ(k.entities().count_in_section({0, 0, 0}), 1);   // a (players are not counted)

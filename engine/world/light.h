@@ -1,17 +1,65 @@
 // Sunlight and block light per cell, kept current on every change, and the light query.
 #pragma once
 
+#include <optional>
+
+#include "engine/core/geometry.h"
+#include "engine/core/registry.h"
+#include "engine/map/voxel_buffer.h"
+#include "engine/world/id_table.h"
+#include "engine/world/light_flood.h"
+
 namespace engine {
 
 class Server;
 
-// Stub: filled in by the module that owns it.
+// The light byte of a cell holds two banks: sunlight in the low four bits, block light in
+// the high four. The stored light follows the model described in light_flood.h; every
+// single-block change of the map updates it around the cell (installed as the map's
+// block-changed work by the liquids module, which runs both), and voxel buffers compute
+// theirs through the map's voxel hooks, which this class installs.
 class Light {
  public:
-  explicit Light(Server& server) : server_(server) {}
+  explicit Light(Server& server);
+  Light(const Light&) = delete;
+  Light& operator=(const Light&) = delete;
+
+  static int sun_bank(uint8_t light) { return light & 15; }
+  static int block_bank(uint8_t light) { return light >> 4; }
+
+  // The outdoor sunlight D(t) at time of day t (0 midnight, 0.5 noon; taken modulo 1).
+  static int daylight(double time_of_day);
+
+  // The light at a cell for a time of day (default: the server's current time):
+  // max(B, max(0, S - (15 - D(t)))); absent when the cell is not loaded.
+  std::optional<int> light_at(v3i pos);
+  std::optional<int> light_at(v3i pos, double time_of_day);
+
+  // Recomputes the loaded cells of the box (any corner order) from the cells around it; the
+  // cells outside that depended on the box's old light are brought back to the model too.
+  // Without shadow the sky above the box top gives 15 whatever lies there.
+  void compute_light(v3i p1, v3i p2, bool shadow = true);
+  // Writes both banks of every loaded cell of the box; they stand until a recomputation
+  // covers them.
+  void set_light(LightLevels levels, v3i p1, v3i p2);
+  // The map's block at pos changed from old_id to new_id: the light around it follows.
+  void block_changed(v3i pos, ContentId old_id, ContentId new_id);
+
+  // The light of a box inside a voxel buffer (never below the buffer's set_light floors).
+  void compute_buffer_light(VoxelBuffer& buffer, v3i p1, v3i p2, bool shadow = true);
+
+  // The light properties of a content id.
+  const LightProps& props(ContentId id);
+  // The generator setting water_level (default 1), below which an unloaded sky is dark.
+  int water_level();
 
  private:
-  [[maybe_unused]] Server& server_;
+  void refresh();
+
+  Server& server_;
+  IdTable<LightProps> props_;
+  int water_level_ = 1;
+  LightQueues queues_;
 };
 
 }  // namespace engine

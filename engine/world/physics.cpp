@@ -55,9 +55,7 @@ void Physics::ensure_index() {
   const size_t n = reg.block_count();
   if (n == indexed_blocks_) return;
   indexed_blocks_ = n;
-  none_ = NodeTraits{};
-  none_.shape = NodeTraits::Shape::None;
-  full_ = NodeTraits{};  // "unknown" placeholders and "ignore": a full cell, nothing else
+  full_ = NodeTraits{};  // a full cell, nothing else
   traits_.assign(n, full_);
   shapes_.assign(n, ShapeCache{});
   for (size_t i = 0; i < n; ++i) {
@@ -97,6 +95,11 @@ const NodeTraits& Physics::traits(ContentId id) {
 void Physics::begin_reads() { cache_valid_ = false; }
 
 ContentId Physics::id_at(v3i p) {
+  begin_reads();  // sections may have come and gone since the last move
+  return cached_id(p);
+}
+
+ContentId Physics::cached_id(v3i p) {
   const v3i key = section_of(p);
   if (!cache_valid_ || !(key == cached_key_)) {
     cached_ = server_.map().loaded_section(key);
@@ -124,7 +127,7 @@ const std::vector<Box>& Physics::relative_boxes(ContentId id, uint8_t state) {
 void Physics::cell_boxes(v3i p, std::vector<Box>& out) {
   ensure_index();
   begin_reads();
-  const ContentId id = id_at(p);
+  const ContentId id = cached_id(p);
   const NodeTraits& t = traits(id);
   const v3f c(p);
   switch (t.shape) {
@@ -158,10 +161,11 @@ void Physics::gather(const Box& region) {
     for (int32_t y = lo.y - 1; y <= hi.y + 1; ++y)
       for (int32_t x = lo.x - 1; x <= hi.x + 1; ++x) {
         const v3i p{x, y, z};
-        const ContentId id = id_at(p);
+        const ContentId id = cached_id(p);
         const NodeTraits& t = traits(id);
         if (t.shape == NodeTraits::Shape::None) continue;
-        const bool core = x >= lo.x && x <= hi.x && y >= lo.y && y <= hi.y && z >= lo.z && z <= hi.z;
+        const bool core =
+            x >= lo.x && x <= hi.x && y >= lo.y && y <= hi.y && z >= lo.z && z <= hi.z;
         if (!core && !t.oversize) continue;
         if (t.shape == NodeTraits::Shape::Full) {
           obstacles_.push_back({moved(kFullCell, v3f(p)), p, t.bouncy});
@@ -180,8 +184,10 @@ Physics::Sweep Physics::sweep(const Box& b, int axis, double d) {
   const int o1 = (axis + 1) % 3, o2 = (axis + 2) % 3;
   for (const Obstacle& ob : obstacles_) {
     const Box& c = ob.box;
-    if (!(get(c.min, o1) < get(b.max, o1) - kEps && get(c.max, o1) > get(b.min, o1) + kEps)) continue;
-    if (!(get(c.min, o2) < get(b.max, o2) - kEps && get(c.max, o2) > get(b.min, o2) + kEps)) continue;
+    if (!(get(c.min, o1) < get(b.max, o1) - kEps && get(c.max, o1) > get(b.min, o1) + kEps))
+      continue;
+    if (!(get(c.min, o2) < get(b.max, o2) - kEps && get(c.max, o2) > get(b.min, o2) + kEps))
+      continue;
     double face, limit;
     if (d < 0) {
       face = get(c.max, axis);
@@ -221,10 +227,11 @@ MoveResult Physics::move(Body& body, v3f d) {
 
   // Everything this move may touch: the swept box, the step lift and the ground probe.
   Box start = box_at(p), end = box_at(p + d);
-  Box region{{std::min(start.min.x, end.min.x) - kPen, std::min(start.min.y, end.min.y) - kPen,
-              std::min(start.min.z, end.min.z) - kPen},
-             {std::max(start.max.x, end.max.x) + kPen, std::max(start.max.y, end.max.y) + step + kPen,
-              std::max(start.max.z, end.max.z) + kPen}};
+  Box region{
+      {std::min(start.min.x, end.min.x) - kPen, std::min(start.min.y, end.min.y) - kPen,
+       std::min(start.min.z, end.min.z) - kPen},
+      {std::max(start.max.x, end.max.x) + kPen, std::max(start.max.y, end.max.y) + step + kPen,
+       std::max(start.max.z, end.max.z) + kPen}};
   gather(region);
 
   // Moves p along an axis by a sweep's outcome: to the obstacle face, or the whole way.

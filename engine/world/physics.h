@@ -87,6 +87,8 @@ class Physics {
 
   void ensure_index();
   void begin_reads();
+  // The content id through the section cache of the current move.
+  ContentId cached_id(v3i p);
   const std::vector<Box>& relative_boxes(ContentId id, uint8_t state);
   void gather(const Box& region);
   Sweep sweep(const Box& b, int axis, double d);
@@ -95,7 +97,7 @@ class Physics {
   size_t indexed_blocks_ = 0;
   std::vector<NodeTraits> traits_;
   std::vector<ShapeCache> shapes_;
-  NodeTraits full_, none_;
+  NodeTraits full_;  // unknown names and "ignore"
   // Section lookup cache, valid during one move (no handler runs in between).
   v3i cached_key_;
   Section* cached_ = nullptr;

@@ -76,8 +76,8 @@ TEST_P(DropOntoStone, ComesToRestOnTopWithZeroVerticalSpeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, DropOntoStone,
-                         ::testing::Values(DropCase{0.05, 0.5}, DropCase{0.1, 0.3}, DropCase{0.5, 0.49},
-                                           DropCase{1.0 / 60, 0.25}));
+                         ::testing::Values(DropCase{0.05, 0.5}, DropCase{0.1, 0.3},
+                                           DropCase{0.5, 0.49}, DropCase{1.0 / 60, 0.25}));
 
 TEST(Physics, FirstContactIsACollisionBelowWithTheOldSpeed) {
   BallWorld b(0.5);
@@ -159,7 +159,8 @@ class StepHeight : public ::testing::TestWithParam<StepCase> {};
 TEST_P(StepHeight, ClimbsOnlyWhatTheStepHeightClears) {
   const StepCase c = GetParam();
   BallWorld b(0.3, c.step_height);
-  testing::fill(b.server(), {2, 0, -2}, {2, 0, 2}, c.obstacle);
+  // A raised strip from x = 2 on: climbed, the ball stays on top of it.
+  testing::fill(b.server(), {2, 0, -2}, {9, 0, 2}, c.obstacle);
   ObjectRef ball = b.spawn({0, -0.2, 0});
   b.w->step(2, 0.05);  // settle on the floor
   ball->set_velocity({2, 0, 0});
@@ -179,7 +180,8 @@ TEST_P(StepHeight, ClimbsOnlyWhatTheStepHeightClears) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, StepHeight,
-                         ::testing::Values(StepCase{"t:slab", 0.6, true}, StepCase{"t:slab", 0, false},
+                         ::testing::Values(StepCase{"t:slab", 0.6, true},
+                                           StepCase{"t:slab", 0, false},
                                            StepCase{"t:slab", 0.4, false},
                                            StepCase{"t:stone", 0.6, false}));
 

@@ -21,7 +21,8 @@ Value read_saved(Server& server, const std::string& data, const char* kind) {
   if (data.empty()) return Value();
   std::optional<Value> v = deserialize(data, &server.log());
   if (!v || !v->is_table()) {
-    server.engine_log(LogLevel::Warning, std::string("unreadable saved data of a ") + kind + " ignored");
+    server.engine_log(LogLevel::Warning,
+                      std::string("unreadable saved data of a ") + kind + " ignored");
     return Value();
   }
   return *v;
@@ -148,10 +149,11 @@ void falling_activate(Entity& self, const std::string& data, double) {
   const Value& n = saved.get("node");
   if (n.get("name").is_string()) {
     const double state = n.get("state").as_number(0);
-    falling_take(self,
-                 Node{n.get("name").as_string(), 0,
-                      static_cast<uint8_t>(std::isfinite(state) && state >= 0 && state <= 255 ? state : 0)},
-                 saved.get("meta"));
+    falling_take(
+        self,
+        Node{n.get("name").as_string(), 0,
+             static_cast<uint8_t>(std::isfinite(state) && state >= 0 && state <= 255 ? state : 0)},
+        saved.get("meta"));
   }
 }
 

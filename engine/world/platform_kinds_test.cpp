@@ -126,7 +126,8 @@ Value meta_with(const std::string& key, const std::string& value) {
 
 TEST(FallingBlock, LandsAndPlacesItsNodeWithMetadata) {
   ItemWorld iw;
-  ObjectRef fb = iw.entities().spawn_falling_block({2, 6, 2}, Node{"t:sand", 0, 3}, meta_with("owner", "ana"));
+  ObjectRef fb =
+      iw.entities().spawn_falling_block({2, 6, 2}, Node{"t:sand", 0, 3}, meta_with("owner", "ana"));
   ASSERT_TRUE(fb);
   EXPECT_EQ(fb->kind_name(), "platform:falling_block");
   iw.w->step_seconds(3, 0.05);

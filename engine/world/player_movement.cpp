@@ -52,7 +52,8 @@ bool climbing(const Surroundings& s) { return s.at_feet->climbable || s.at_body-
 
 // Health changes from the surroundings: the worst damage_per_second of the feet, body and
 // eye cells, once a second.
-void node_damage(Server& server, Physics& phys, Player& player, const Surroundings& s, double dtime) {
+void node_damage(Server& server, Physics& phys, Player& player, const Surroundings& s,
+                 double dtime) {
   if (!tick(player.env_damage_timer, dtime, kDamageInterval) || !server.damage_enabled()) return;
   const std::array<v3i, 3> cells = {s.feet, s.body, s.eye};
   int worst = 0;

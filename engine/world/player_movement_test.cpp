@@ -18,9 +18,11 @@ TEST(FallDamage, Formula) {
     double height, pct;
     int damage;
   };
-  const Case cases[] = {{3.0, 0, 0},  {3.9, 0, 0},    {4.0, 0, 1},   {10.5, 0, 7},  {10.5, -50, 3},
-                        {10.5, 50, 10}, {10.5, -100, 0}, {20, -100, 0}, {5.5, 100, 4}, {-4, 0, 0}};
-  for (const Case& c : cases) EXPECT_EQ(fall_damage(c.height, c.pct), c.damage) << c.height << " " << c.pct;
+  const Case cases[] = {{3.0, 0, 0},    {3.9, 0, 0},    {4.0, 0, 1},     {10.5, 0, 7},
+                        {10.5, -50, 3}, {10.5, 50, 10}, {10.5, -100, 0}, {20, -100, 0},
+                        {5.5, 100, 4},  {-4, 0, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(fall_damage(c.height, c.pct), c.damage) << c.height << " " << c.pct;
 }
 
 // A world with the movement blocks, a flat floor and one joined player standing at the
@@ -66,12 +68,13 @@ TEST(PlayerMovement, WalksAlongTheYawAtWalkingSpeed) {
     double speed;
   };
   const double q = std::numbers::pi / 2;
-  const Case cases[] = {{0, true, false, false, false, false, {0, 0, 1}, 4.0},
-                        {q, true, false, false, false, false, {-1, 0, 0}, 4.0},
-                        {0, false, true, false, false, false, {0, 0, -1}, 4.0},
-                        {0, false, false, false, true, false, {1, 0, 0}, 4.0},
-                        {0, true, false, true, false, false, {-std::sqrt(0.5), 0, std::sqrt(0.5)}, 4.0},
-                        {0, true, false, false, false, true, {0, 0, 1}, 1.35}};
+  const Case cases[] = {
+      {0, true, false, false, false, false, {0, 0, 1}, 4.0},
+      {q, true, false, false, false, false, {-1, 0, 0}, 4.0},
+      {0, false, true, false, false, false, {0, 0, -1}, 4.0},
+      {0, false, false, false, true, false, {1, 0, 0}, 4.0},
+      {0, true, false, true, false, false, {-std::sqrt(0.5), 0, std::sqrt(0.5)}, 4.0},
+      {0, true, false, false, false, true, {0, 0, 1}, 1.35}};
   for (const Case& c : cases) {
     MoveWorld m;
     m.p->set_yaw(c.yaw);

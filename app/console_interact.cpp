@@ -1,0 +1,275 @@
+#include "app/console_interact.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/format.h"
+#include "engine/core/pos_text.h"
+#include "engine/core/registry.h"
+#include "engine/map/map.h"
+#include "engine/players/crafting.h"
+#include "engine/players/interact.h"
+#include "engine/players/inventories.h"
+#include "engine/players/player.h"
+#include "engine/players/players.h"
+#include "engine/world/raycast.h"
+
+namespace quarry {
+
+using engine::ItemStack;
+using engine::Player;
+using engine::PointedThing;
+using engine::v3f;
+using engine::v3i;
+
+namespace {
+
+std::optional<int64_t> whole(std::string_view text) {
+  int64_t v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<int32_t> coordinate(std::string_view text) {
+  auto v = whole(text);
+  if (!v || *v < -1000000 || *v > 1000000) return std::nullopt;
+  return static_cast<int32_t>(*v);
+}
+
+std::optional<v3i> cell(const RequestLine& l, size_t first) {
+  if (l.words.size() < first + 3) return std::nullopt;
+  auto x = coordinate(l.words[first]), y = coordinate(l.words[first + 1]), z = coordinate(l.words[first + 2]);
+  if (!x || !y || !z) return std::nullopt;
+  return v3i{*x, *y, *z};
+}
+
+std::string text_of(v3i p) { return engine::pos_to_text({double(p.x), double(p.y), double(p.z)}); }
+
+std::string stack_text(const ItemStack& s) { return s.is_empty() ? "(empty)" : s.to_string(); }
+
+void print_wield(Console& c, Player& p) {
+  const ItemStack s = p.wielded();
+  std::string line = "wield " + std::to_string(p.wield_index()) + ": " + stack_text(s);
+  if (!s.is_empty() && c.server().registry().tool(s.get_name())) line += " (wear " + std::to_string(s.get_wear()) + ")";
+  c.print(line);
+}
+
+void refused(Console& c, Player& p) { c.print("refused: " + p.last_refusal()); }
+
+// The pointed thing of a block as the eye sees it (the face the ray from the eye to its
+// centre enters), or the block itself when something else is in the way.
+PointedThing pointed_block(engine::Server& s, Player& p, v3i pos) {
+  for (const PointedThing& hit : engine::raycast(s, p.eye_pos(), v3f(pos), false, true))
+    if (hit.is_node() && hit.under == pos) return hit;
+  return PointedThing::node(pos, pos);
+}
+
+struct Face {
+  const char* name;
+  v3i dir;
+};
+constexpr Face kFaces[] = {{"+x", {1, 0, 0}}, {"-x", {-1, 0, 0}}, {"+y", {0, 1, 0}},
+                           {"-y", {0, -1, 0}}, {"+z", {0, 0, 1}}, {"-z", {0, 0, -1}}};
+
+std::string describe(const PointedThing& pt) {
+  if (pt.is_node()) return "the block at " + text_of(pt.under);
+  if (pt.is_object() && pt.object)
+    return pt.object->is_player() ? "player " + pt.object->player_name() : "entity " + pt.object->kind_name();
+  return "nothing";
+}
+
+void print_list(Console& c, engine::Inventory& inv, const std::string& title, const std::string& list) {
+  c.print(title + " (" + std::to_string(inv.get_size(list)) + " slots)");
+  for (int i = 0; i < inv.get_size(list); ++i) {
+    ItemStack s = inv.get_stack(list, i);
+    if (!s.is_empty()) c.print("  " + std::to_string(i) + ": " + s.to_string());
+  }
+}
+
+engine::Inventory* list_inventory(Console& c, Player& p, const ConsoleList& l) {
+  auto loc = engine::InventoryLocation::parse(l.location);
+  return loc ? c.server().inventories().accessible(p, *loc) : nullptr;
+}
+
+// ---- The requests.
+
+void dig_request(Console& c, Player& p, const RequestLine& l) {
+  auto pos = cell(l, 1);
+  if (!pos || l.words.size() != 4) return c.print("usage: dig X Y Z");
+  engine::Server& s = c.server();
+  engine::Interact& in = s.interact();
+  const engine::Node node = s.map().get_block(*pos);
+  const double start = s.clock().game_time_precise();
+  p.set_last_refusal("");
+  if (!in.primary(p, pointed_block(s, p, *pos))) return refused(c, p);
+  if (!p.dig) return c.print("no dig started at " + text_of(*pos));
+  const engine::PlayerDig how = in.player_dig_params(p, node);
+  if (how.params.time > 0) c.run_seconds(how.params.time);
+  if (!in.dig_finish(p, *pos)) {
+    if (!p.last_refusal().empty()) refused(c, p);
+    return c.print(node.name + " at " + text_of(*pos) + " not dug");
+  }
+  const double took = s.clock().game_time_precise() - start;
+  c.print("dug " + node.name + " at " + text_of(*pos) + " in " + engine::fmt_fixed(took, 2) + " s");
+  print_wield(c, p);
+}
+
+void place_request(Console& c, Player& p, const RequestLine& l) {
+  auto pos = cell(l, 1);
+  if (!pos || (l.words.size() != 4 && l.words.size() != 5)) return c.print("usage: place X Y Z [FACE]");
+  v3i dir{0, 1, 0};
+  if (l.words.size() == 5) {
+    bool found = false;
+    for (const Face& f : kFaces)
+      if (l.words[4] == f.name) {
+        dir = f.dir;
+        found = true;
+      }
+    if (!found) return c.print("FACE is one of +x -x +y -y +z -z");
+  }
+  engine::Server& s = c.server();
+  const v3i above = *pos + dir;
+  const engine::Node under_before = s.map().get_block(*pos), above_before = s.map().get_block(above);
+  if (!s.interact().secondary(p, PointedThing::node(*pos, above))) return refused(c, p);
+  bool changed = false;
+  for (v3i at : {*pos, above}) {
+    const engine::Node now = s.map().get_block(at);
+    if (now == (at == *pos ? under_before : above_before)) continue;
+    c.print("placed " + now.name + " at " + text_of(at) + " (state " + std::to_string(now.state) + ")");
+    changed = true;
+  }
+  if (!changed) c.print("nothing placed");
+  print_wield(c, p);
+}
+
+void use_request(Console& c, Player& p, const RequestLine& l) {
+  if (l.words.size() != 1) return c.print("usage: use");
+  engine::Interact& in = c.server().interact();
+  const PointedThing pt = in.pointed_from_player(p);
+  const ItemStack held = p.wielded();
+  if (!in.primary(p, pt)) return refused(c, p);
+  c.print("used " + stack_text(held) + " on " + describe(pt));
+  print_wield(c, p);
+}
+
+void rightclick_request(Console& c, Player& p, const RequestLine& l) {
+  auto pos = cell(l, 1);
+  if (!pos || l.words.size() != 4) return c.print("usage: rightclick X Y Z");
+  engine::Server& s = c.server();
+  const engine::Node node = s.map().get_block(*pos);
+  const engine::NodeDef* def = s.registry().block(node.name);
+  const engine::BlockMeta* meta = s.map().find_meta(*pos);
+  const bool form = meta && !meta->get_string("formspec").empty();
+  if (!(def && def->on_right_click) && !form) return c.print(node.name + " at " + text_of(*pos) + " has no right-click");
+  if (!s.interact().secondary(p, pointed_block(s, p, *pos))) return refused(c, p);
+  c.print("right-clicked " + node.name + " at " + text_of(*pos));
+  print_wield(c, p);
+}
+
+void punch_request(Console& c, Player& p, const RequestLine& l) {
+  auto pos = cell(l, 1);
+  if (!pos || l.words.size() != 4) return c.print("usage: punch X Y Z");
+  engine::Server& s = c.server();
+  const engine::Node node = s.map().get_block(*pos);
+  if (!s.interact().primary(p, pointed_block(s, p, *pos))) return refused(c, p);
+  p.dig.reset();  // a punch, not the start of a dig
+  c.print("punched " + node.name + " at " + text_of(*pos));
+}
+
+void move_request(Console& c, Player& p, const RequestLine& l) {
+  const char* usage = "usage: move FROM_LIST I TO_LIST J [COUNT]";
+  if (l.words.size() != 5 && l.words.size() != 6) return c.print(usage);
+  auto from = parse_console_list(l.words[1]), to = parse_console_list(l.words[3]);
+  auto i = whole(l.words[2]), j = whole(l.words[4]);
+  std::optional<int64_t> count = l.words.size() == 6 ? whole(l.words[5]) : std::optional<int64_t>(0);
+  if (!from || !to || !i || !j || !count) return c.print(usage);
+  auto in_int = [](int64_t v) { return v >= -1000000 && v <= 1000000; };
+  if (!in_int(*i) || !in_int(*j) || !in_int(*count)) return c.print(usage);
+  if (!c.server().inventories().inventory_move(p, from->location, from->list, static_cast<int>(*i), to->location,
+                                               to->list, static_cast<int>(*j), static_cast<int>(*count)))
+    return refused(c, p);
+  if (auto* inv = list_inventory(c, p, *from)) print_list(c, *inv, l.words[1], from->list);
+  if (l.words[3] != l.words[1])
+    if (auto* inv = list_inventory(c, p, *to)) print_list(c, *inv, l.words[3], to->list);
+}
+
+void craft_request(Console& c, Player& p, const RequestLine& l) {
+  if (l.words.size() != 1) return c.print("usage: craft");
+  engine::Server& s = c.server();
+  const ItemStack result = s.crafting().player_craft_result(p);
+  if (result.is_empty()) return c.print("nothing to craft");
+  engine::Inventory& inv = p.inventory();
+  const engine::Registry& reg = s.registry();
+  int slot = -1;
+  for (int i = 0; i < inv.get_size("main") && slot < 0; ++i) {
+    ItemStack st = inv.get_stack("main", i);
+    if (!st.is_empty() && st.item_can_stack(result) && st.get_count() + result.get_count() <= reg.stack_max(st))
+      slot = i;
+  }
+  for (int i = 0; i < inv.get_size("main") && slot < 0; ++i)
+    if (inv.get_stack("main", i).is_empty()) slot = i;
+  if (slot < 0) return c.print("no room for " + result.to_string());
+  if (!s.inventories().inventory_move(p, "current_player", "craftpreview", 0, "current_player", "main", slot))
+    return refused(c, p);
+  c.print("crafted " + inv.get_stack("main", slot).to_string() + " into main " + std::to_string(slot));
+  print_list(c, inv, "craft", "craft");
+}
+
+using PlayerRequest = void (*)(Console&, Player&, const RequestLine&);
+
+RequestHandler as_player(std::shared_ptr<PlayerView> view, PlayerRequest fn) {
+  return [view, fn](Console& c, const RequestLine& l) {
+    Player* p = current_player(c);
+    if (!p) return;
+    fn(c, *p, l);
+    view->print_news(c);
+  };
+}
+
+}  // namespace
+
+std::optional<ConsoleList> parse_console_list(const std::string& text) {
+  auto colon = text.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  const std::string kind = text.substr(0, colon);
+  const std::string rest = text.substr(colon + 1);
+  if (kind == "player") {
+    if (rest.empty() || rest.find(':') != std::string::npos) return std::nullopt;
+    return ConsoleList{"current_player", rest};
+  }
+  auto last = rest.rfind(':');
+  if (last == std::string::npos || last == 0 || last + 1 == rest.size()) return std::nullopt;
+  const std::string where = rest.substr(0, last), list = rest.substr(last + 1);
+  if (kind == "node") {
+    auto loc = engine::InventoryLocation::parse("block:" + where);
+    if (!loc) return std::nullopt;
+    return ConsoleList{loc->to_string(), list};
+  }
+  if (kind == "detached") return ConsoleList{"standalone:" + where, list};
+  return std::nullopt;
+}
+
+void add_interact_requests(Console& console, std::shared_ptr<PlayerView> view) {
+  struct Row {
+    const char* word;
+    const char* usage;
+    const char* help;
+    PlayerRequest fn;
+  };
+  const Row rows[] = {
+      {"dig", "dig X Y Z", "dig a block, holding the dig as long as it takes (the clock steps)", dig_request},
+      {"place", "place X Y Z [FACE]", "place the wielded item against a face (+x -x +y -y +z -z, default +y)",
+       place_request},
+      {"use", "use", "use the wielded item on what the player points at", use_request},
+      {"rightclick", "rightclick X Y Z", "right-click a block", rightclick_request},
+      {"punch", "punch X Y Z", "punch a block with the wielded item", punch_request},
+      {"move", "move FROM_LIST I TO_LIST J [COUNT]",
+       "move items (lists: player:main, node:X,Y,Z:main, detached:NAME:main; slots 0-based)", move_request},
+      {"craft", "craft", "take the craft result into the main list", craft_request},
+  };
+  for (const Row& r : rows) console.add_request(r.word, Request{r.usage, r.help, as_player(view, r.fn)});
+}
+
+}  // namespace quarry

@@ -1,0 +1,94 @@
+// The console's player requests print what the current player would see.
+#include "app/console_players.h"
+
+#include <gtest/gtest.h>
+
+#include "app/testdata/test_game.h"
+#include "engine/players/players.h"
+#include "engine/core/commands.h"
+#include "engine/players/screens.h"
+#include "engine/testing/fixtures.h"
+
+namespace quarry {
+namespace {
+
+using engine::testing::TestWorld;
+using Lines = std::vector<std::string>;
+
+struct Session {
+  TestWorld world{testdata::test_game_packages("survival")};
+  Console console{world.server()};
+
+  // The printed lines of one request, without the log lines.
+  Lines run(const std::string& line) {
+    const size_t before = world.printed().size();
+    console.run_line(line);
+    Lines all = world.printed();
+    return Lines(all.begin() + static_cast<long>(before), all.end());
+  }
+};
+
+TEST(ConsolePlayers, JoinActAndSee) {
+  Session s;
+  EXPECT_EQ(s.run("pos"), (Lines{"no current player (join NAME or as NAME)"}));
+  EXPECT_EQ(s.run("join ana"), (Lines{"ana joined at (0,0,0)"}));
+  EXPECT_EQ(s.run("join ana"), (Lines{"join refused: already connected"}));
+  EXPECT_EQ(s.run("join bob"), (Lines{"bob joined at (0,0,0)"}));
+  EXPECT_EQ(s.run("as"), (Lines{"current player: ana"}));
+  EXPECT_EQ(s.run("pos 1 0.5 -2"), (Lines{"pos (1,0.5,-2)"}));
+  EXPECT_EQ(s.run("look 90 -10"), (Lines{"look yaw 90.0 pitch -10.0 (degrees)"}));
+  EXPECT_EQ(s.run("wield 2"), (Lines{"wield 2: (empty)"}));
+  EXPECT_EQ(s.run("wield 8"), (Lines{"refused: slot out of range"}));
+  EXPECT_EQ(s.run("give quarry_test:block 3"),
+            (Lines{"gave quarry_test:block 3", "main (32 slots, width 8)", "  0: quarry_test:block 3"}));
+  EXPECT_EQ(s.run("give nothing:here"), (Lines{"unknown item nothing:here"}));
+  EXPECT_EQ(s.run("say hi all"), (Lines{"chat: <ana> hi all"}));
+  EXPECT_EQ(s.run("/msg bob psst"), (Lines{"chat: Message sent."}));
+  EXPECT_EQ(s.run("as bob"), (Lines{"current player: bob"}));
+  EXPECT_EQ(s.run("sneak on"), (Lines{"sneak on"}));
+  EXPECT_TRUE(s.world->players().player("bob")->controls().sneak);
+  EXPECT_EQ(s.run("inv craft"), (Lines{"craft (9 slots, width 3)"}));
+  EXPECT_EQ(s.run("leave bob"), (Lines{"bob left"}));
+  EXPECT_EQ(s.run("as"), (Lines{"current player: (none)"}));
+}
+
+TEST(ConsolePlayers, FormsAndSubmissions) {
+  Session s;
+  s.run("join ana");
+  engine::Screens& screens = s.world->screens();
+  engine::Fields got;
+  s.world->hooks().form_submit.push_back(
+      [&](engine::Player&, const std::string&, const engine::Fields& f) { got = f; });
+  screens.show_form("ana", "ask", "size[4,2]field[0,0;4,1;what;What;]");
+  EXPECT_EQ(s.run("form"), (Lines{"form \"ask\": size[4,2]field[0,0;4,1;what;What;]"}));
+  EXPECT_EQ(s.run("submit what=a long answer quit=true"), (Lines{"submitted", "form \"ask\" closed"}));
+  EXPECT_EQ(got, (engine::Fields{{"what", "a long answer"}, {"quit", "true"}}));
+  EXPECT_EQ(s.run("form"), (Lines{"inventory form: "}));
+  EXPECT_EQ(s.run("submit what=again"), (Lines{"submitted"})) << "the inventory form: the field is dropped";
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(s.run("submit =x"), (Lines{"usage: submit FIELD=VALUE..."}));
+}
+
+TEST(ConsolePlayers, HudAndSounds) {
+  Session s;
+  s.run("join ana");
+  engine::Player& p = *s.world->players().player("ana");
+  engine::HudElement e;
+  e.text = "Hello";
+  s.world->screens().hud_new(p, e);
+  EXPECT_EQ(s.run("hud"), (Lines{"hud 1 text text=\"Hello\" number=0 position=(0,0) offset=(0,0)"}));
+  s.world->screens().play_sound({"t_ping"});
+  EXPECT_EQ(s.run("pos"), (Lines{"pos (0,0,0)", "sound t_ping"}));
+}
+
+TEST(ConsolePlayers, LocalPlayerHasEveryPrivilege) {
+  Session s;
+  s.console.set_local_name("local");
+  ASSERT_TRUE(join_local_player(s.console));
+  EXPECT_EQ(s.console.player(), "local");
+  for (const auto& [priv, def] : s.world->commands().registered_privileges())
+    EXPECT_TRUE(s.world->commands().has_priv("local", priv)) << priv;
+}
+
+}  // namespace
+}  // namespace quarry

@@ -1,0 +1,148 @@
+#include "engine/mapgen/biomes.h"
+
+#include <algorithm>
+
+#include "engine/core/hash.h"
+
+namespace engine {
+
+namespace {
+
+NoiseSpec climate_spec(int32_t seed) {
+  NoiseSpec s;
+  s.offset = 50;
+  s.scale = 50;
+  s.spread_x = s.spread_y = s.spread_z = 900;
+  s.seed = seed;
+  s.octaves = 3;
+  s.persistence = 0.5;
+  return s;
+}
+
+bool blend_passes(const ResolvedBiome& b, int32_t x, int32_t y, int32_t z) {
+  if (b.blend <= 0 || y <= b.y_max || y > b.y_max + b.blend) return false;
+  const double limit = 1.0 - static_cast<double>(y - b.y_max) / static_cast<double>(b.blend + 1);
+  return hash01(x, y, z, kBiomeBlendSeed) < limit;
+}
+
+double distance2(const ResolvedBiome& b, double heat, double humidity) {
+  const double dh = heat - b.heat_point;
+  const double dm = humidity - b.humidity_point;
+  return dh * dh + dm * dm;
+}
+
+}  // namespace
+
+NoiseSpec heat_noise_spec() { return climate_spec(7111); }
+NoiseSpec humidity_noise_spec() { return climate_spec(7112); }
+
+void BiomeSet::build(const std::vector<BiomeDef>& defs, Registry& registry, const RoleIds& roles) {
+  biomes_.clear();
+  biomes_.reserve(defs.size() + 1);
+  auto block = [&](const std::string& name, ContentId role) {
+    return name.empty() ? role : registry.content_id(name);
+  };
+  ResolvedBiome def;
+  def.top = def.filler = def.stone = def.riverbed = roles[Role::Stone];
+  def.water_top = def.water = roles[Role::WaterSource];
+  def.river_water = roles[Role::RiverWaterSource];
+  biomes_.push_back(def);
+  max_depth_ = def.depth_top + def.depth_filler;
+  for (const BiomeDef& d : defs) {
+    ResolvedBiome b;
+    b.dust = d.dust.empty() ? kNoBlock : registry.content_id(d.dust);
+    b.top = block(d.top, roles[Role::Stone]);
+    b.filler = block(d.filler, roles[Role::Stone]);
+    b.stone = block(d.stone, roles[Role::Stone]);
+    b.riverbed = block(d.riverbed, roles[Role::Stone]);
+    b.water_top = block(d.water_top, roles[Role::WaterSource]);
+    b.water = block(d.water, roles[Role::WaterSource]);
+    b.river_water = block(d.river_water, roles[Role::RiverWaterSource]);
+    b.depth_top = std::max(0, d.depth_top);
+    b.depth_filler = std::max(0, d.depth_filler);
+    b.depth_water_top = std::max(0, d.depth_water_top);
+    b.depth_riverbed = std::max(0, d.depth_riverbed);
+    b.y_min = d.y_min;
+    b.y_max = d.y_max;
+    b.blend = std::max(0, d.vertical_blend);
+    b.heat_point = d.heat_point;
+    b.humidity_point = d.humidity_point;
+    max_depth_ = std::max({max_depth_, b.depth_top + b.depth_filler, b.depth_riverbed + b.depth_filler});
+    biomes_.push_back(b);
+  }
+}
+
+BiomeId BiomeSet::biome_at(int32_t x, int32_t y, int32_t z, double heat, double humidity) const {
+  BiomeId best = kDefaultBiome;
+  double best_d = 0;
+  for (size_t i = 1; i < biomes_.size(); ++i) {
+    const ResolvedBiome& b = biomes_[i];
+    if (!(y >= b.y_min && y <= b.y_max) && !blend_passes(b, x, y, z)) continue;
+    const double d = distance2(b, heat, humidity);
+    if (best == kDefaultBiome || d < best_d) {
+      best = static_cast<BiomeId>(i);
+      best_d = d;
+    }
+  }
+  return best;
+}
+
+void BiomeSet::candidates(int32_t y, std::vector<BiomeId>& out, bool& blends) const {
+  out.clear();
+  blends = false;
+  for (size_t i = 1; i < biomes_.size(); ++i) {
+    const ResolvedBiome& b = biomes_[i];
+    if (y >= b.y_min && y <= b.y_max) out.push_back(static_cast<BiomeId>(i));
+    if (b.blend > 0 && y > b.y_max && y <= b.y_max + b.blend) blends = true;
+  }
+}
+
+BiomeId BiomeSet::nearest(const std::vector<BiomeId>& candidates, double heat, double humidity) const {
+  BiomeId best = kDefaultBiome;
+  double best_d = 0;
+  for (BiomeId id : candidates) {
+    const double d = distance2(biomes_[id], heat, humidity);
+    if (best == kDefaultBiome || d < best_d) {
+      best = id;
+      best_d = d;
+    }
+  }
+  return best;
+}
+
+void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
+  set_ = &set;
+  y0_ = y_min;
+  classes_.clear();
+  class_of_level_.assign(static_cast<size_t>(std::max(0, y_max - y_min + 1)), 0);
+  std::vector<BiomeId> members;
+  bool blends = false;
+  for (int32_t y = y_min; y <= y_max; ++y) {
+    set.candidates(y, members, blends);
+    // Neighbouring levels usually share their list: compare with the last class first.
+    size_t c = classes_.size();
+    for (size_t k = classes_.size(); k-- > 0;)
+      if (classes_[k].blends == blends && classes_[k].members == members) {
+        c = k;
+        break;
+      }
+    if (c == classes_.size()) classes_.push_back(Class{members, blends});
+    class_of_level_[static_cast<size_t>(y - y_min)] = static_cast<uint16_t>(c);
+  }
+  chosen_.assign(classes_.size(), -1);
+}
+
+void BiomeLevels::begin_column(double heat, double humidity) {
+  heat_ = heat;
+  humidity_ = humidity;
+  std::fill(chosen_.begin(), chosen_.end(), -1);
+}
+
+BiomeId BiomeLevels::at(int32_t x, int32_t y, int32_t z) {
+  const size_t c = class_of_level_[static_cast<size_t>(y - y0_)];
+  if (classes_[c].blends) return set_->biome_at(x, y, z, heat_, humidity_);
+  if (chosen_[c] < 0) chosen_[c] = set_->nearest(classes_[c].members, heat_, humidity_);
+  return static_cast<BiomeId>(chosen_[c]);
+}
+
+}  // namespace engine

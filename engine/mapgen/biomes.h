@@ -1,0 +1,84 @@
+// The biome table resolved to content ids, the choice of the biome at a position from the
+// column's heat and humidity (with vertical blend), and the per-level shortcut generation
+// uses to choose biomes for whole columns at once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/core/noise.h"
+#include "engine/core/registry.h"
+#include "engine/mapgen/mapgen_defs.h"
+#include "engine/mapgen/roles.h"
+
+namespace engine {
+
+// No block (a biome without dust).
+constexpr ContentId kNoBlock = kIdIgnore;
+
+// Per column: heat and humidity, noise2d{offset 50, scale 50, spread 900, octaves 3,
+// persistence 0.5, seed 7111 (heat) / 7112 (humidity), world-service}.
+NoiseSpec heat_noise_spec();
+NoiseSpec humidity_noise_spec();
+// The seed of the vertical-blend hash.
+constexpr int32_t kBiomeBlendSeed = 7113;
+
+struct ResolvedBiome {
+  ContentId dust = kNoBlock, top = kIdAir, filler = kIdAir, stone = kIdAir;
+  ContentId water_top = kIdAir, water = kIdAir, river_water = kIdAir, riverbed = kIdAir;
+  int depth_top = 1, depth_filler = 3, depth_water_top = 0, depth_riverbed = 0;
+  int y_min = -31000, y_max = 31000, blend = 0;
+  double heat_point = 50, humidity_point = 50;
+};
+
+class BiomeSet {
+ public:
+  // Index 0 is "default" (the role blocks); the registered biomes follow in order.
+  void build(const std::vector<BiomeDef>& defs, Registry& registry, const RoleIds& roles);
+  const ResolvedBiome& operator[](BiomeId id) const { return biomes_[id]; }
+  size_t size() const { return biomes_.size(); }
+  bool any_registered() const { return biomes_.size() > 1; }
+  // The largest depth of the layers laid under a surface (top + filler, riverbed + filler).
+  int max_layer_depth() const { return max_depth_; }
+
+  // The biome at (x, y, z) of a column with this heat and humidity: among the biomes whose
+  // y range holds y, or whose vertical blend reaches y and whose blend hash passes, the one
+  // nearest in (heat, humidity); ties by registration order; none: "default".
+  BiomeId biome_at(int32_t x, int32_t y, int32_t z, double heat, double humidity) const;
+
+  // The biomes whose y range holds y, in registration order; whether some vertical blend
+  // reaches y (then the choice depends on the cell).
+  void candidates(int32_t y, std::vector<BiomeId>& out, bool& blends) const;
+  // The nearest of the candidates (ties: the first); "default" for none.
+  BiomeId nearest(const std::vector<BiomeId>& candidates, double heat, double humidity) const;
+
+ private:
+  std::vector<ResolvedBiome> biomes_;
+  int max_depth_ = 4;
+};
+
+// The biome choice over a range of levels for many columns: the levels are grouped into
+// classes of equal candidate lists, so one choice per class serves a whole column run.
+class BiomeLevels {
+ public:
+  void build(const BiomeSet& set, int32_t y_min, int32_t y_max);
+  // Starts a column: forgets the choices of the previous one.
+  void begin_column(double heat, double humidity);
+  // The biome at (x, y, z) of the current column (y inside the built range).
+  BiomeId at(int32_t x, int32_t y, int32_t z);
+
+ private:
+  struct Class {
+    std::vector<BiomeId> members;
+    bool blends = false;
+  };
+  const BiomeSet* set_ = nullptr;
+  int32_t y0_ = 0;
+  std::vector<uint16_t> class_of_level_;
+  std::vector<Class> classes_;
+  std::vector<int32_t> chosen_;  // per class: the biome of the current column, -1 unknown
+  double heat_ = 0, humidity_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+// 3D noise sampled on a coarse lattice anchored at multiples of the step, with trilinear
+// interpolation between the points: every cell gets the same value whatever box the
+// lattice was sampled for.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "engine/core/noise.h"
+
+namespace engine {
+
+class Lattice {
+ public:
+  // Samples the noise at the lattice points (multiples of step_xz across, step_y up) that
+  // enclose every cell of lo..hi (inclusive).
+  void sample(const Noise3D& noise, v3i lo, v3i hi, int step_xz, int step_y);
+  // The interpolated value at a cell inside the sampled box.
+  double at(int32_t x, int32_t y, int32_t z) const;
+
+  // Calls fn(x, y, z, value) for every cell of lo..hi (inside the sampled box) whose lattice
+  // cell has a corner above `floor`; cells of the other lattice cells cannot exceed it
+  // (interpolation stays within the corner values) and are skipped. Cells come lattice cell
+  // by lattice cell.
+  template <class Fn>
+  void for_each_above(double floor, v3i lo, v3i hi, Fn&& fn) const;
+
+ private:
+  size_t point(int i, int j, int k) const {
+    return (static_cast<size_t>(k) * static_cast<size_t>(ny_) + static_cast<size_t>(j)) *
+               static_cast<size_t>(nx_) + static_cast<size_t>(i);
+  }
+  // The eight corners of a lattice cell in the order (x, y, z) = 000, 100, 010, 110, 001,
+  // 101, 011, 111.
+  void corners(int i, int j, int k, double c[8]) const;
+
+  v3i origin_{0, 0, 0};
+  int step_xz_ = 4, step_y_ = 4;
+  int nx_ = 0, ny_ = 0, nz_ = 0;
+  std::vector<double> values_;
+};
+
+inline double lattice_lerp(double a, double b, double t) { return a + t * (b - a); }
+
+// The interpolation of one cell from its lattice cell's corners (the order of corners()).
+inline double trilerp(const double c[8], double tx, double ty, double tz) {
+  const double y0z0 = lattice_lerp(c[0], c[1], tx);
+  const double y1z0 = lattice_lerp(c[2], c[3], tx);
+  const double y0z1 = lattice_lerp(c[4], c[5], tx);
+  const double y1z1 = lattice_lerp(c[6], c[7], tx);
+  return lattice_lerp(lattice_lerp(y0z0, y1z0, ty), lattice_lerp(y0z1, y1z1, ty), tz);
+}
+
+template <class Fn>
+void Lattice::for_each_above(double floor, v3i lo, v3i hi, Fn&& fn) const {
+  if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return;
+  const int i0 = floor_div(lo.x - origin_.x, step_xz_), i1 = floor_div(hi.x - origin_.x, step_xz_);
+  const int j0 = floor_div(lo.y - origin_.y, step_y_), j1 = floor_div(hi.y - origin_.y, step_y_);
+  const int k0 = floor_div(lo.z - origin_.z, step_xz_), k1 = floor_div(hi.z - origin_.z, step_xz_);
+  const double inv_xz = 1.0 / step_xz_, inv_y = 1.0 / step_y_;
+  double c[8];
+  for (int k = k0; k <= k1; ++k)
+    for (int j = j0; j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i) {
+        corners(i, j, k, c);
+        double top = c[0];
+        for (int n = 1; n < 8; ++n) top = c[n] > top ? c[n] : top;
+        if (!(top > floor)) continue;
+        const int32_t bx = origin_.x + i * step_xz_, by = origin_.y + j * step_y_, bz = origin_.z + k * step_xz_;
+        const int32_t xa = bx > lo.x ? bx : lo.x, xb = bx + step_xz_ - 1 < hi.x ? bx + step_xz_ - 1 : hi.x;
+        const int32_t ya = by > lo.y ? by : lo.y, yb = by + step_y_ - 1 < hi.y ? by + step_y_ - 1 : hi.y;
+        const int32_t za = bz > lo.z ? bz : lo.z, zb = bz + step_xz_ - 1 < hi.z ? bz + step_xz_ - 1 : hi.z;
+        for (int32_t z = za; z <= zb; ++z) {
+          const double tz = (z - bz) * inv_xz;
+          for (int32_t y = ya; y <= yb; ++y) {
+            const double ty = (y - by) * inv_y;
+            for (int32_t x = xa; x <= xb; ++x) fn(x, y, z, trilerp(c, (x - bx) * inv_xz, ty, tz));
+          }
+        }
+      }
+}
+
+}  // namespace engine

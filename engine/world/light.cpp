@@ -1,0 +1,117 @@
+#include "engine/world/light.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "engine/map/map.h"
+#include "engine/server.h"
+#include "engine/world/light_grids.h"
+
+namespace engine {
+
+namespace {
+
+v3i corner_min(v3i a, v3i b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
+v3i corner_max(v3i a, v3i b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
+
+}  // namespace
+
+Light::Light(Server& server) : server_(server) {
+  VoxelHooks& hooks = server_.map().voxel_hooks();
+  hooks.compute_light = [this](VoxelBuffer& buffer, v3i p1, v3i p2, bool shadow) {
+    compute_buffer_light(buffer, p1, p2, shadow);
+  };
+  hooks.relight_map_box = [this](v3i p1, v3i p2) { compute_light(p1, p2, true); };
+}
+
+void Light::refresh() {
+  const bool rebuilt = props_.refresh(server_.registry(), [](const NodeDef& def, ContentId) {
+    return LightProps{def.carries_light, def.sunlight_passes,
+                      static_cast<uint8_t>(std::clamp(def.light_source, 0, 15))};
+  });
+  if (!rebuilt) return;
+  water_level_ = 1;
+  const std::string text = server_.generator_setting("water_level").value_or("1");
+  int v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec == std::errc() && end == text.data() + text.size())
+    water_level_ = v;
+  else
+    server_.engine_log(LogLevel::Warning, "light: water_level \"" + text + "\" is not a whole number, using 1");
+}
+
+const LightProps& Light::props(ContentId id) {
+  refresh();
+  return props_[id];
+}
+
+int Light::water_level() {
+  refresh();
+  return water_level_;
+}
+
+// The day curve of the outdoor sunlight, d = min(t, 1 - t), f = clamp((d - 0.19) / 0.06, 0, 1),
+// D = 4 + floor(11 f):
+//
+//   t   0-0.19  0.20  0.21  0.22  0.23  0.24  0.25-0.75  0.76  0.77  0.78  0.79  0.80  0.81-1
+//   D     4       5     7     9    11    13      15       13    11     9     7     5     4
+//
+// So the open sky gives 15 from 6:00 to 18:00 and 4 at night.
+int Light::daylight(double time_of_day) {
+  double t = std::isfinite(time_of_day) ? std::fmod(time_of_day, 1.0) : 0.0;
+  if (t < 0) t += 1.0;
+  const double d = std::min(t, 1.0 - t);
+  const double f = std::clamp((d - 0.19) / 0.06, 0.0, 1.0);
+  return 4 + static_cast<int>(std::floor(11.0 * f));
+}
+
+std::optional<int> Light::light_at(v3i pos) { return light_at(pos, server_.clock().time_of_day()); }
+
+std::optional<int> Light::light_at(v3i pos, double time_of_day) {
+  Map& map = server_.map();
+  if (!map.in_limits(pos) || !map.loaded_section(section_of(pos))) return std::nullopt;
+  const uint8_t byte = map.get_light_byte(pos);
+  const int sun = std::max(0, sun_bank(byte) - (15 - daylight(time_of_day)));
+  return std::max(block_bank(byte), sun);
+}
+
+void Light::compute_light(v3i p1, v3i p2, bool shadow) {
+  refresh();
+  const v3i lo = corner_min(p1, p2), hi = corner_max(p1, p2);
+  MapLightGrid grid(server_.map(), water_level_);
+  LightFlood<MapLightGrid> flood(grid, props_, queues_);
+  if (!shadow) flood.set_open_sky_above(lo, hi);
+  flood.update_box(lo, hi);
+}
+
+void Light::set_light(LightLevels levels, v3i p1, v3i p2) {
+  const uint8_t byte = levels.byte();
+  MapLightGrid grid(server_.map(), water_level());
+  grid.for_each_held(corner_min(p1, p2), corner_max(p1, p2), [&](v3i, LightCell& c) {
+    if (*c.light != byte) grid.write(c, byte);
+  });
+}
+
+void Light::block_changed(v3i pos, ContentId old_id, ContentId new_id) {
+  refresh();
+  const LightProps& a = props_[old_id];
+  const LightProps& b = props_[new_id];
+  // Blocks alike in light change nothing in the model.
+  if (a.carries == b.carries && a.sun_passes == b.sun_passes && a.source == b.source) return;
+  MapLightGrid grid(server_.map(), water_level_);
+  LightFlood<MapLightGrid> flood(grid, props_, queues_);
+  flood.update_cell(pos);
+}
+
+void Light::compute_buffer_light(VoxelBuffer& buffer, v3i p1, v3i p2, bool shadow) {
+  refresh();
+  const v3i lo = corner_min(p1, p2), hi = corner_max(p1, p2);
+  BufferLightGrid grid(buffer, props_, water_level_);
+  LightFlood<BufferLightGrid> flood(grid, props_, queues_);
+  if (!shadow) flood.set_open_sky_above(lo, hi);
+  flood.update_box(lo, hi);
+}
+
+}  // namespace engine

@@ -1,0 +1,147 @@
+#include "engine/world/queries.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/map/map.h"
+#include "engine/server.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kGroupPrefix = "group:";
+
+bool fits_int32(int64_t v) {
+  return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+}
+
+int64_t box_volume(v3i lo, v3i hi) {
+  return (int64_t{hi.x} - lo.x + 1) * (int64_t{hi.y} - lo.y + 1) * (int64_t{hi.z} - lo.z + 1);
+}
+
+}  // namespace
+
+BlockIdSet::BlockIdSet(Registry& registry, const std::vector<std::string>& names) {
+  auto add = [&](ContentId id) {
+    if (slot_.size() <= id) slot_.resize(size_t{id} + 1, -1);
+    if (slot_[id] >= 0) return;
+    slot_[id] = static_cast<int32_t>(ids_.size());
+    ids_.push_back(id);
+  };
+  for (const std::string& name : names) {
+    if (name.compare(0, kGroupPrefix.size(), kGroupPrefix) == 0) {
+      const size_t n = registry.block_count();
+      for (size_t id = 0; id < n; ++id) {
+        const auto cid = static_cast<ContentId>(id);
+        if (registry.item_matches(registry.content_name(cid), name)) add(cid);
+      }
+      continue;
+    }
+    const std::string resolved = registry.resolve_alias(name);
+    if (registry.block(resolved)) add(registry.content_id(resolved));
+  }
+}
+
+AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& names, bool under_air) {
+  const v3i lo{std::min(p1.x, p2.x), std::min(p1.y, p2.y), std::min(p1.z, p2.z)};
+  const v3i hi{std::max(p1.x, p2.x), std::max(p1.y, p2.y), std::max(p1.z, p2.z)};
+  AreaMatches out;
+  const int64_t volume = box_volume(lo, hi);
+  if (volume > kMaxSearchCells) {
+    server_.engine_log(LogLevel::Error, std::string(under_air ? "find_in_area_under_air" : "find_in_area") +
+                                            ": the box has " + std::to_string(volume) +
+                                            " cells, more than " + std::to_string(kMaxSearchCells));
+    return out;
+  }
+  Registry& registry = server_.registry();
+  const BlockIdSet set(registry, names);
+  std::vector<int> counts(set.ids().size(), 0);
+  Map& map = server_.map();
+  auto take = [&](v3i p, ContentId id) {
+    if (under_air) {
+      if (p.y == std::numeric_limits<int32_t>::max() || map.get_id(p + v3i{0, 1, 0}) != kIdAir) return;
+    }
+    out.positions.push_back(p);
+    ++counts[static_cast<size_t>(set.slot(id))];
+  };
+  const bool ignore_wanted = set.contains(kIdIgnore);
+  if (!set.empty()) {
+    for (int64_t z = lo.z; z <= hi.z; ++z)
+      for (int64_t y = lo.y; y <= hi.y; ++y)
+        // One run of cells per section along x.
+        for (int64_t x = lo.x; x <= hi.x;) {
+          const v3i p{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z)};
+          const v3i sp = section_of(p);
+          const int64_t run_end = std::min<int64_t>(hi.x, int64_t{section_origin(sp).x} + 15);
+          const Section* s = map.loaded_section(sp);
+          if (s) {
+            const int32_t base = cell_index(p);
+            for (int64_t cx = x; cx <= run_end; ++cx) {
+              const ContentId id = s->ids[static_cast<size_t>(base + (cx - x))];
+              if (set.contains(id)) take(v3i{static_cast<int32_t>(cx), p.y, p.z}, id);
+            }
+          } else if (ignore_wanted) {
+            for (int64_t cx = x; cx <= run_end; ++cx) take(v3i{static_cast<int32_t>(cx), p.y, p.z}, kIdIgnore);
+          }
+          x = run_end + 1;
+        }
+  }
+  for (size_t i = 0; i < counts.size(); ++i) out.counts[registry.content_name(set.ids()[i])] += counts[i];
+  return out;
+}
+
+AreaMatches Queries::find_in_area(v3i p1, v3i p2, const std::vector<std::string>& names) {
+  return search(p1, p2, names, false);
+}
+
+AreaMatches Queries::find_in_area_under_air(v3i p1, v3i p2, const std::vector<std::string>& names) {
+  return search(p1, p2, names, true);
+}
+
+std::optional<v3i> Queries::find_near(v3i pos, int32_t radius, const std::vector<std::string>& names) {
+  if (radius < 0) {
+    server_.engine_log(LogLevel::Warning, "find_near: negative radius " + std::to_string(radius));
+    return std::nullopt;
+  }
+  const int64_t side = 2 * int64_t{radius} + 1;
+  if (side > 1'000'000 || side * side * side > kMaxSearchCells) {
+    server_.engine_log(LogLevel::Error, "find_near: radius " + std::to_string(radius) + " covers more than " +
+                                            std::to_string(kMaxSearchCells) + " cells");
+    return std::nullopt;
+  }
+  const BlockIdSet set(server_.registry(), names);
+  if (set.empty()) return std::nullopt;
+  Map& map = server_.map();
+  std::optional<v3i> best;
+  int64_t best_d2 = 0;
+  auto visit = [&](int64_t dx, int64_t dy, int64_t dz) {
+    const int64_t x = pos.x + dx, y = pos.y + dy, z = pos.z + dz;
+    if (!fits_int32(x) || !fits_int32(y) || !fits_int32(z)) return;
+    const v3i p{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z)};
+    if (!set.contains(map.get_id(p))) return;
+    const int64_t d2 = dx * dx + dy * dy + dz * dz;
+    if (!best || d2 < best_d2 || (d2 == best_d2 && p < *best)) {
+      best = p;
+      best_d2 = d2;
+    }
+  };
+  // Shells of growing Chebyshev distance d: every cell of shell d is at least d away, so the
+  // search ends once a match nearer than d is known (one exactly d away may still tie).
+  for (int64_t d = 0; d <= radius; ++d) {
+    if (best && best_d2 < d * d) break;
+    for (int64_t dz = -d; dz <= d; ++dz)
+      for (int64_t dy = -d; dy <= d; ++dy) {
+        const bool face = dz == -d || dz == d || dy == -d || dy == d;
+        if (face) {
+          for (int64_t dx = -d; dx <= d; ++dx) visit(dx, dy, dz);
+        } else {
+          visit(-d, dy, dz);
+          visit(d, dy, dz);
+        }
+      }
+  }
+  return best;
+}
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+// The files of the core package, each a register function that the loader runs in the
+// package's fixed order, and the helpers the block files share.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace survival {
+
+class Game;
+
+// The base blocks: stone and its varieties, cobblestone, the ores, the storage blocks,
+// obsidian and bedrock; then the help aliases of the block variants.
+void load_nodes_base(Game& game);
+// The seventeen craft items.
+void load_craftitems(Game& game);
+
+// A help alias of category `nodes`: the alias item opens the entry of `entry`.
+struct HelpAlias {
+  const char* entry;
+  const char* alias;
+};
+// The aliases that the base-block file gives the help once all its blocks are registered.
+std::span<const HelpAlias> base_help_aliases();
+
+// The help's shared long description of plain building blocks (the help's item package
+// gives it when it is there; the same text stands in for it otherwise).
+std::string building_block_text(Game& game);
+
+}  // namespace survival

@@ -1,0 +1,39 @@
+// The base-block file: its block families in order, then the help aliases of the block
+// variants that have no help entry of their own.
+#include "engine/core/text.h"
+#include "engine/server.h"
+#include "survival/ITEMS/vkr_core/core_files.h"
+#include "survival/ITEMS/vkr_core/stone.h"
+#include "survival/game.h"
+
+namespace survival {
+
+namespace {
+
+// Category `nodes` on both sides.
+constexpr HelpAlias kHelpAliases[] = {
+    {"vkr_core:stone_with_redstone", "vkr_core:stone_with_redstone_lit"},
+    {"vkr_core:water_source", "vkr_core:water_flowing"},
+    {"vkr_core:lava_source", "vkr_core:lava_flowing"},
+};
+
+void add_help_aliases(Game& game) {
+  // Only with the help package in the game; it is not part of it yet, so there is no help
+  // to tell. Its entry-alias call takes each row of base_help_aliases() once it exists.
+  if (!game.server().package_present("doc")) return;
+}
+
+}  // namespace
+
+std::span<const HelpAlias> base_help_aliases() { return kHelpAliases; }
+
+std::string building_block_text(Game& game) {
+  return game.server().translator("vkr_core")("This block is a building block for creating various buildings.");
+}
+
+void load_nodes_base(Game& game) {
+  register_stone_blocks(game);
+  add_help_aliases(game);
+}
+
+}  // namespace survival

@@ -1,0 +1,37 @@
+#include "survival/ITEMS/vkr_core/vkr_core.h"
+
+#include <memory>
+
+#include "engine/server.h"
+#include "survival/ITEMS/vkr_core/core_files.h"
+#include "survival/ITEMS/vkr_core/drop_standin.h"
+#include "survival/game.h"
+
+namespace survival {
+
+namespace {
+
+struct CoreFile {
+  const char* name;
+  void (*load)(Game&);
+};
+
+// The package's files in their fixed order: functions, nodes_base, nodes_liquid,
+// nodes_cactuscane, nodes_trees, nodes_glass, nodes_climb, nodes_misc, craftitems,
+// crafting. The base-block file calls the function file's helpers while it registers, and
+// the craft items come after every block file and before the recipes. Files that are not
+// written yet take their place in this order as they come.
+constexpr CoreFile kFiles[] = {
+    {"nodes_base", load_nodes_base},
+    {"craftitems", load_craftitems},
+};
+
+}  // namespace
+
+void load_vkr_core(Game& game) {
+  game.vkr_core = std::make_unique<VkrCore>();
+  for (const CoreFile& file : kFiles) file.load(game);
+  install_drop_standin(game);
+}
+
+}  // namespace survival

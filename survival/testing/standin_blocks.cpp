@@ -1,0 +1,70 @@
+#include "survival/testing/standin_blocks.h"
+
+#include "engine/core/registry.h"
+#include "engine/testing/fixtures.h"
+
+namespace survival::testing {
+
+namespace {
+
+void block_if_absent(engine::Registry& reg, engine::NodeDef def) {
+  if (!reg.item(def.name.substr(def.name[0] == ':' ? 1 : 0))) reg.register_block(std::move(def));
+}
+
+void craft_item_if_absent(engine::Registry& reg, const std::string& name) {
+  if (reg.item(name)) return;
+  engine::ItemDef def;
+  def.name = ":" + name;
+  def.description = name;
+  reg.register_craft_item(def);
+}
+
+engine::NodeDef hard_block(const char* name, double hardness, engine::Groups groups) {
+  engine::NodeDef def = engine::testing::test_block(name, std::move(groups));
+  def.custom.set("_vkr_hardness", hardness);
+  return def;
+}
+
+}  // namespace
+
+engine::PackageSpec standin_package() {
+  return engine::testing::test_package("test", [](engine::Server& s) {
+    engine::Registry& reg = s.registry();
+    block_if_absent(reg, hard_block(":vkr_core:dirt_with_grass", 0.6, {{"handy", 1}, {"shovely", 1}, {"grass_block", 1}}));
+    block_if_absent(reg, hard_block(":vkr_core:grass_path", 0.6, {{"handy", 1}, {"shovely", 1}}));
+    block_if_absent(reg, hard_block(":vkr_farming:pumpkin", 1, {{"handy", 1}, {"axey", 1}}));
+    engine::NodeDef face = hard_block(":vkr_farming:pumpkin_face", 1, {{"handy", 1}, {"axey", 1}});
+    face.state_mode = engine::StateMode::Facing;
+    block_if_absent(reg, face);
+    engine::NodeDef fire = hard_block(":vkr_fire:eternal_fire", 0, {{"fire", 1}});
+    fire.blocks_movement = false;
+    fire.drop = engine::Drop(std::string());
+    block_if_absent(reg, fire);
+    engine::NodeDef barrier = hard_block(":vkr_core:barrier", -1, {{"creative_breakable", 1}, {"not_solid", 1}});
+    barrier.drop = engine::Drop(std::string());
+    block_if_absent(reg, barrier);
+    engine::NodeDef realm = hard_block(":vkr_core:realm_barrier", -1, {{"not_solid", 1}});
+    realm.pointable = false;
+    realm.drop = engine::Drop(std::string());
+    block_if_absent(reg, realm);
+    engine::NodeDef water = engine::testing::test_block(":vkr_core:water_source", {{"water", 3}, {"liquid", 3}});
+    water.diggable = false;
+    water.pointable = false;
+    water.blocks_movement = false;
+    water.liquid.kind = engine::LiquidKind::Source;
+    water.liquid.source = "vkr_core:water_source";
+    water.custom.set("_vkr_hardness", -1.0);
+    block_if_absent(reg, water);
+    craft_item_if_absent(reg, "vkr_farming:pumpkin_seeds");
+    craft_item_if_absent(reg, "ohmlinks:redstone");
+    craft_item_if_absent(reg, "vkr_dye:blue");
+    engine::NodeDef clickable = hard_block(":test:clickable", 1, {{"handy", 1}, {"grass_block", 1}});
+    clickable.on_right_click = [](engine::v3i, const engine::Node&, const engine::ObjectRef&, engine::ItemStack,
+                                  const engine::PointedThing&) -> std::optional<engine::ItemStack> {
+      return engine::ItemStack("vkr_core:stick");
+    };
+    reg.register_block(clickable);
+  });
+}
+
+}  // namespace survival::testing
