@@ -130,6 +130,12 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
     class_of_level_[static_cast<size_t>(y - y_min)] = static_cast<uint16_t>(c);
   }
   chosen_.assign(classes_.size(), -1);
+  run_bottom_.assign(class_of_level_.size(), y_min);
+  for (size_t i = 0; i < class_of_level_.size(); ++i) {
+    const int32_t y = y_min + static_cast<int32_t>(i);
+    const bool same = i > 0 && class_of_level_[i] == class_of_level_[i - 1] && !classes_[class_of_level_[i]].blends;
+    run_bottom_[i] = classes_[class_of_level_[i]].blends ? y : (same ? run_bottom_[i - 1] : y);
+  }
 }
 
 void BiomeLevels::begin_column(double heat, double humidity) {

@@ -67,6 +67,10 @@ class BiomeLevels {
   void begin_column(double heat, double humidity);
   // The biome at (x, y, z) of the current column (y inside the built range).
   BiomeId at(int32_t x, int32_t y, int32_t z);
+  // The lowest level of the run of levels below y (y included) that share y's choice for
+  // every column: the biome at y holds down to there. y itself when the choice depends on
+  // the cell (a vertical blend reaches it).
+  int32_t run_bottom(int32_t y) const { return run_bottom_[static_cast<size_t>(y - y0_)]; }
 
  private:
   struct Class {
@@ -76,6 +80,7 @@ class BiomeLevels {
   const BiomeSet* set_ = nullptr;
   int32_t y0_ = 0;
   std::vector<uint16_t> class_of_level_;
+  std::vector<int32_t> run_bottom_;
   std::vector<Class> classes_;
   std::vector<int32_t> chosen_;  // per class: the biome of the current column, -1 unknown
   double heat_ = 0, humidity_ = 0;

@@ -23,6 +23,8 @@ Light::Light(Server& server) : server_(server) {
   hooks.compute_light = [this](VoxelBuffer& buffer, v3i p1, v3i p2, bool shadow) {
     compute_buffer_light(buffer, p1, p2, shadow);
   };
+  // The map's write-back hook does not say which buffer wrote: its set_light floors are not
+  // seen here (relight_written_box keeps them when the buffer is at hand).
   hooks.relight_map_box = [this](v3i p1, v3i p2) { compute_light(p1, p2, true); };
 }
 
@@ -103,6 +105,13 @@ void Light::block_changed(v3i pos, ContentId old_id, ContentId new_id) {
   MapLightGrid grid(server_.map(), water_level_);
   LightFlood<MapLightGrid> flood(grid, props_, queues_);
   flood.update_cell(pos);
+}
+
+void Light::relight_written_box(const VoxelBuffer& buffer, v3i p1, v3i p2) {
+  refresh();
+  MapLightGrid grid(server_.map(), water_level_, &buffer);
+  LightFlood<MapLightGrid> flood(grid, props_, queues_);
+  flood.update_box(corner_min(p1, p2), corner_max(p1, p2));
 }
 
 void Light::compute_buffer_light(VoxelBuffer& buffer, v3i p1, v3i p2, bool shadow) {

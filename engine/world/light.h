@@ -47,6 +47,9 @@ class Light {
 
   // The light of a box inside a voxel buffer (never below the buffer's set_light floors).
   void compute_buffer_light(VoxelBuffer& buffer, v3i p1, v3i p2, bool shadow = true);
+  // compute_light of the map's box that a write-back of the buffer wrote, keeping the
+  // buffer's set_light floors.
+  void relight_written_box(const VoxelBuffer& buffer, v3i p1, v3i p2);
 
   // The light properties of a content id.
   const LightProps& props(ContentId id);

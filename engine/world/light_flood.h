@@ -57,7 +57,7 @@ struct LightQueues {
 // Grid requirements:
 //   bool at(v3i p, LightCell& c)        false when the grid holds no cell there
 //   void write(LightCell& c, uint8_t b) stores a new light byte
-//   uint8_t floor(const LightCell& c)   the floor byte of the cell (0: none)
+//   uint8_t floor(v3i p, const LightCell& c)  the floor byte of the cell (0: none)
 //   SkyAbove sky(v3i p)                 for a held cell whose cell above is not held
 //   void for_each_held(v3i lo, v3i hi, fn(v3i, LightCell&))  the held cells of a box
 template <class Grid>
@@ -87,7 +87,7 @@ class LightFlood {
       if (old > 0) q_.decrease.emplace_back(p, static_cast<uint8_t>(old));
       decrease(bank);
       if (s > 0) push(p, s);
-      //MUT
+      for (const v3i& d : kFaceDirs) seed(bank, p + d);
       increase(bank);
     }
   }
@@ -137,7 +137,7 @@ class LightFlood {
   // What the cell has on its own: its light source, the sky above it, its floor.
   int source(Bank bank, v3i p, const LightCell& c) {
     const LightProps& pr = props_[c.id];
-    const int floor = (grid_.floor(c) >> shift(bank)) & 15;
+    const int floor = (grid_.floor(p, c) >> shift(bank)) & 15;
     if (bank == Bank::Block) return std::max<int>(pr.source, floor);
     if (!pr.carries) return floor;
     SkyAbove sky;

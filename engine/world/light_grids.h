@@ -16,10 +16,11 @@ namespace engine {
 inline int sky_for(int32_t y, int water_level) { return y >= water_level ? 15 : 0; }
 
 // The loaded cells of the map. Sections are looked up through a small cache; nothing loads
-// or unloads while a flood runs.
+// or unloads while a flood runs. The floors may come from a voxel buffer just written back.
 class MapLightGrid {
  public:
-  MapLightGrid(Map& map, int water_level) : map_(map), water_level_(water_level) {}
+  MapLightGrid(Map& map, int water_level, const VoxelBuffer* floors = nullptr)
+      : map_(map), water_level_(water_level), floors_(floors) {}
 
   bool at(v3i p, LightCell& c) {
     if (!map_.in_limits(p)) return false;
@@ -35,7 +36,10 @@ class MapLightGrid {
     *c.light = byte;
     static_cast<Section*>(c.owner)->modified = true;
   }
-  uint8_t floor(const LightCell&) const { return 0; }
+  uint8_t floor(v3i p, const LightCell&) const {
+    if (!floors_ || !floors_->contains(p)) return 0;
+    return floors_->light_floor(floors_->index(p)).value_or(0);
+  }
   SkyAbove sky(v3i p) const { return SkyAbove{sky_for(p.y, water_level_), true}; }
 
   template <class Fn>
@@ -98,6 +102,7 @@ class MapLightGrid {
 
   Map& map_;
   int water_level_;
+  const VoxelBuffer* floors_;
   std::array<Slot, kSlots> cache_{};
 };
 
@@ -119,7 +124,7 @@ class BufferLightGrid {
     return true;
   }
   void write(LightCell& c, uint8_t byte) { *c.light = byte; }
-  uint8_t floor(const LightCell& c) const { return buf_.light_floor(c.index).value_or(0); }
+  uint8_t floor(v3i, const LightCell& c) const { return buf_.light_floor(c.index).value_or(0); }
   SkyAbove sky(v3i p) const {
     const v3i above = p + v3i{0, 1, 0};
     Map& map = buf_.map();

@@ -268,6 +268,23 @@ TEST(Light, VoxelBufferKeepsItsSetLightFloors) {
   EXPECT_EQ(Light::sun_bank(at({1, 4, 1})), 9);
 }
 
+TEST(Light, RelightAfterAWriteBackKeepsTheBufferFloors) {
+  SimWorld sw;
+  sw.fill({-4, 0, -4}, {4, 8, 4}, "t:stone");
+  sw.fill({-3, 1, -3}, {3, 7, 3}, "air");
+  sw.relight();
+  VoxelBuffer vb(sw.map());
+  vb.read_box({0, 0, 0}, {0, 0, 0});
+  vb.set_block_at({1, 1, 1}, Node{"t:stone", 0, 0});
+  vb.set_light(LightLevels{0, 10}, {2, 4, 2}, {2, 4, 2});
+  vb.write_back(false);
+  sw.light().relight_written_box(vb, {1, 1, 1}, {2, 4, 2});
+  EXPECT_EQ(sw.map().get_light_byte({2, 4, 2}), 0xA0);
+  EXPECT_EQ(sw.block({2, 3, 2}), 9);
+  EXPECT_EQ(sw.block({1, 1, 1}), 0);  // the new stone
+  EXPECT_EQ(sw.block({1, 2, 1}), 6);
+}
+
 TEST(Light, SwapsAndWriteBacksKeepTheModel) {
   SimWorld sw;
   sw.relight();

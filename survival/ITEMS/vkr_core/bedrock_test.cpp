@@ -56,7 +56,9 @@ TEST(Bedrock, IgnitionGivesEternalFireOnlyOnTheTopFaceInTheEnd) {
     EXPECT_EQ(w.server().map().get_block(c.rock + up).name, c.handled ? kEternalFire : c.above);
     const bool violated = c.rock + up == protected_cell;
     ASSERT_EQ(w.server().interact().protection_violations().size(), violations + (violated ? 1 : 0));
-    if (violated) EXPECT_EQ(w.server().interact().protection_violations().back().pos, protected_cell);
+    if (violated) {
+      EXPECT_EQ(w.server().interact().protection_violations().back().pos, protected_cell);
+    }
   }
 }
 

@@ -47,10 +47,11 @@ TEST_F(CraftItems, OnlyStickCoalCharcoalAndClayAreInTheHelpFromTheStart) {
                                        "vkr_core:clay_lump"};
   for (const char* name : kCraftItems) {
     const engine::Value& hidden = def(name).custom.get("_doc_items_hidden");
-    if (shown.count(name))
+    if (shown.count(name)) {
       EXPECT_TRUE(hidden.is_bool() && !hidden.as_bool()) << name;
-    else
+    } else {
       EXPECT_TRUE(hidden.is_nil()) << name;  // the help's default: hidden
+    }
   }
 }
 

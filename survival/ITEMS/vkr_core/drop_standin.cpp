@@ -3,12 +3,16 @@
 #include "survival/ITEMS/vkr_core/drop_standin.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "engine/core/hooks.h"
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
 #include "engine/objects/object.h"
+#include "engine/players/dig_params.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
 #include "engine/server.h"
@@ -43,6 +47,31 @@ std::optional<std::vector<std::string>> shears_drops(const engine::NodeDef& def)
   for (const engine::Value& item : field.list_items())
     if (item.is_string()) out.push_back(item.as_string());
   return out;
+}
+
+// What each player held at their last punch of a block: a dig always starts with one, so a
+// tool that broke on the dig's wear is still known when the drops are handled.
+struct LastPunch {
+  engine::v3i pos;
+  int slot = 0;
+  engine::ItemStack stack;
+};
+using PunchLog = std::map<std::string, LastPunch>;
+
+// The tool whose profile decides the drops: the wielded one, or, when the dig's wear has just
+// broken it, the tool the player punched the block with.
+engine::ItemStack digging_tool(engine::Server& s, const PunchLog& log, engine::Player& player, engine::v3i pos,
+                               const engine::Node& node) {
+  engine::ItemStack wielded = player.wielded();
+  if (!wielded.is_empty()) return wielded;
+  auto it = log.find(player.name());
+  if (it == log.end() || !(it->second.pos == pos) || it->second.slot != player.wield_index()) return wielded;
+  const engine::ItemStack& before = it->second.stack;
+  const engine::ItemDef& def = s.registry().item_definition(before.get_name());
+  const engine::NodeDef* block = s.registry().block(node.name);
+  if (before.is_empty() || !def.tool || !block) return wielded;
+  const engine::DigParams dig = engine::dig_params(*block, *def.tool);
+  return dig.diggable && before.get_wear() + dig.wear > 65535 ? before : wielded;
 }
 
 int random_sign(engine::Pcg32& random) { return random.next_int(0, 1) == 0 ? -1 : 1; }
@@ -91,8 +120,15 @@ bool check_can_drop(const engine::Registry& registry, const std::string& block,
 void install_drop_standin(Game& game) {
   engine::Server& s = game.server();
   if (s.package_present("vkr_item_entity")) return;
-  s.interact().set_drop_handler([&s](engine::v3i pos, const std::vector<std::string>& drops,
-                                     const engine::ObjectRef& digger) {
+  auto log = std::make_shared<PunchLog>();
+  s.hooks().punch_block.push_back(
+      [log](engine::v3i pos, const engine::Node&, const engine::ObjectRef& puncher, const engine::PointedThing&) {
+        if (engine::Player* p = puncher ? puncher->as_player() : nullptr)
+          (*log)[p->name()] = LastPunch{pos, p->wield_index(), p->wielded()};
+      });
+  s.hooks().leave.push_back([log](engine::Player& p, bool) { log->erase(p.name()); });
+  s.interact().set_drop_handler([&s, log](engine::v3i pos, const std::vector<std::string>& drops,
+                                          const engine::ObjectRef& digger) {
     if (!s.settings().get_bool("vkr_doTileDrops", true)) return;
     if (digger && s.creative_mode()) return;
     if (!digger) {
@@ -102,7 +138,7 @@ void install_drop_standin(Game& game) {
     const engine::Node node = s.map().get_block(pos);
     engine::Player* player = digger->as_player();
     std::optional<engine::ToolProfile> profile;
-    if (player) profile = s.interact().tool_profile_of(player->wielded(), *player);
+    if (player) profile = s.interact().tool_profile_of(digging_tool(s, *log, *player, pos, node), *player);
     if (!check_can_drop(s.registry(), node.name, profile ? &*profile : nullptr)) return;
     if (profile && has_ability(*profile, "shearsy_dig"))
       if (const engine::NodeDef* def = s.registry().block(node.name))

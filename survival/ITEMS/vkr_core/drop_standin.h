@@ -23,7 +23,8 @@ bool check_can_drop(const engine::Registry& registry, const std::string& block,
                     const engine::ToolProfile* profile);
 
 // Replaces the platform's drop handling with the rule above unless the dropped-item
-// package is in the game.
+// package is in the game. The digger's tool is the wielded one, or the one that the dig's
+// wear has just broken (so the last use of a tool still yields the block).
 void install_drop_standin(Game& game);
 
 }  // namespace survival

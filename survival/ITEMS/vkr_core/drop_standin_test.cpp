@@ -9,6 +9,7 @@
 #include "engine/map/map.h"
 #include "engine/objects/object.h"
 #include "engine/players/interact.h"
+#include "engine/players/players.h"
 #include "engine/server.h"
 #include "engine/testing/fixtures.h"
 #include "engine/world/entities.h"
@@ -87,9 +88,10 @@ class DropHandling : public ::testing::Test {
     ASSERT_TRUE(w->ok());
     p = &testing::join_on_floor(*w);
   }
+  // Digs as the player with the tool ("" the hand, "-" what the player holds now).
   std::vector<std::string> dig(const char* block, const char* tool) {
     w->server().map().set_block(pos, engine::Node{block, 0, 0});
-    testing::wield(*p, tool[0] ? engine::ItemStack(tool) : engine::ItemStack());
+    if (std::string(tool) != "-") testing::wield(*p, tool[0] ? engine::ItemStack(tool) : engine::ItemStack());
     EXPECT_TRUE(testing::dig_as_player(*w, *p, pos).dug);
     std::vector<std::string> out = testing::dropped_items(*w, pos);
     testing::clear_dropped_items(*w);
@@ -155,6 +157,24 @@ TEST_F(DropHandling, CreativeModeDropsNothingForAPlayerButStillForTheWorld) {
   EXPECT_TRUE(dig("droptest:soft", "").empty());
   EXPECT_TRUE(p->inventory().is_empty("main"));
   EXPECT_EQ(script_dig("droptest:pick3"), std::vector<std::string>{"droptest:pick3"});
+}
+
+TEST_F(DropHandling, TheLastDigOfABreakingToolStillGetsTheDrop) {
+  open();
+  engine::ItemStack pick("vkr_tools:pick_wood");
+  pick.set_wear(1093 * 59);  // one use left
+  testing::wield(*p, pick);
+  EXPECT_EQ(dig("vkr_core:stone", "-"), std::vector<std::string>{"vkr_core:cobble"});
+  EXPECT_TRUE(p->wielded().is_empty());
+  // Punched with a pickaxe, finished by hand from another slot: the hand's rule.
+  w->server().map().set_block(pos, engine::Node{"vkr_core:stone", 0, 0});
+  testing::wield(*p, engine::ItemStack("vkr_tools:pick_wood"));
+  testing::look_at(*p, engine::v3f(pos));
+  ASSERT_TRUE(w->server().interact().primary(*p, w->server().interact().pointed_from_player(*p)));
+  ASSERT_TRUE(w->server().players().select_slot(*p, 1));
+  w->step_seconds(7.5);
+  ASSERT_TRUE(w->server().interact().dig_finish(*p, pos));
+  EXPECT_TRUE(testing::dropped_items(*w, pos).empty());
 }
 
 }  // namespace

@@ -46,7 +46,9 @@ TEST(PumpkinCarving, ShearsCarveAFaceTowardsThePointedSide) {
     ASSERT_TRUE(s.interact().secondary(p, engine::PointedThing::node(pos, pos + c.front)));
     const engine::Node node = s.map().get_block(pos);
     EXPECT_EQ(node.name, c.carves ? kFace : kPumpkin);
-    if (c.carves) EXPECT_EQ(node.state, c.facing);
+    if (c.carves) {
+      EXPECT_EQ(node.state, c.facing);
+    }
     EXPECT_EQ(p.wielded().get_name(), "vkr_tools:shears");
     EXPECT_EQ(p.wielded().get_wear(), c.wear);
     // Four seeds as one dropped item in front of the carved side.

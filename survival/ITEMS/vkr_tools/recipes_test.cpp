@@ -68,7 +68,9 @@ TEST_F(ToolRecipes, WoodenToolsBurnAndMetalToolsMeltToNuggets) {
     EXPECT_EQ(single(engine::CraftMethod::Fuel, c.tool).time, c.burn);
     const engine::CraftResult cooked = single(engine::CraftMethod::Cooking, c.tool);
     EXPECT_EQ(cooked.item.to_string(), c.cooks_to);
-    if (*c.cooks_to) EXPECT_EQ(cooked.time, 10);
+    if (*c.cooks_to) {
+      EXPECT_EQ(cooked.time, 10);
+    }
   }
 }
 

@@ -1,0 +1,325 @@
+#include "engine/mapgen/base_terrain.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+NoiseSpec spec(double sx, double sy, double sz, int octaves, int32_t seed) {
+  NoiseSpec s;
+  s.spread_x = sx;
+  s.spread_y = sy;
+  s.spread_z = sz;
+  s.octaves = octaves;
+  s.persistence = 0.5;
+  s.seed = seed;
+  return s;
+}
+
+constexpr double kCaveThreshold = 0.55;
+constexpr double kCavernThreshold = 0.6;
+constexpr int32_t kCaveRoof = 5;
+constexpr int32_t kCavernRoof = 64;
+constexpr int32_t kCavernRamp = 32;
+
+}  // namespace
+
+BaseTerrain::BaseTerrain(const MapgenParams& params, uint64_t world_seed, const RoleIds& roles,
+                         const BiomeSet& biomes, bool biomes_on)
+    : params_(params), roles_(roles), biomes_(biomes) {
+  use_biomes_ = has_biomes() && biomes_on && biomes.any_registered();
+  if (params.kind == GeneratorKind::Terrain || params.kind == GeneratorKind::V6)
+    shape_ = std::make_unique<TerrainShape>(world_seed, params.water_level);
+  lakes_ = std::make_unique<Noise2D>(spec(200, 200, 200, 3, 7131), SeedMode::WorldService, world_seed);
+  hills_ = std::make_unique<Noise2D>(spec(200, 200, 200, 3, 7132), SeedMode::WorldService, world_seed);
+  heat_ = std::make_unique<Noise2D>(heat_noise_spec(), SeedMode::WorldService, world_seed);
+  humidity_ = std::make_unique<Noise2D>(humidity_noise_spec(), SeedMode::WorldService, world_seed);
+  caves_ = std::make_unique<Noise3D>(spec(48, 24, 48, 2, 7121), SeedMode::WorldService, world_seed);
+  caverns_ = std::make_unique<Noise3D>(spec(256, 96, 256, 3, 7122), SeedMode::WorldService, world_seed);
+}
+
+// ---- columns ----
+
+ColumnShape BaseTerrain::flat_column(double lakes, double hills) const {
+  ColumnShape c;
+  c.ground = params_.flat_ground_level;
+  if (params_.flat_flags.lakes && lakes > 0.45) c.ground -= static_cast<int32_t>(std::floor((lakes - 0.45) * 20));
+  if (params_.flat_flags.hills && hills > 0.45) c.ground += static_cast<int32_t>(std::floor((hills - 0.45) * 40));
+  return c;
+}
+
+void BaseTerrain::shapes(int32_t x0, int32_t z0, int nx, int nz, std::vector<ColumnShape>& out) const {
+  if (shape_) {
+    shape_->columns(x0, z0, nx, nz, out);
+    return;
+  }
+  const size_t n = static_cast<size_t>(nx) * static_cast<size_t>(nz);
+  std::vector<double> lakes(n, 0.0), hills(n, 0.0);
+  if (params_.flat_flags.lakes) lakes_->fill(x0, z0, nx, nz, 1, lakes.data());
+  if (params_.flat_flags.hills) hills_->fill(x0, z0, nx, nz, 1, hills.data());
+  out.resize(n);
+  for (size_t i = 0; i < n; ++i) out[i] = flat_column(lakes[i], hills[i]);
+}
+
+std::optional<int32_t> BaseTerrain::surface_height(int32_t x, int32_t z) const {
+  if (!has_surface()) return std::nullopt;
+  if (!shape_) return flat_column(lakes_->get(x, z), hills_->get(x, z)).ground;
+  const ColumnShape c = shape_->column(x, z);
+  return shape_->surface(x, z, c, c.reach_top());
+}
+
+BiomeData BaseTerrain::climate(int32_t x, int32_t z) const {
+  return BiomeData{kDefaultBiome, heat_->get(x, z), humidity_->get(x, z)};
+}
+
+BiomeData BaseTerrain::climate_in_buffer(int32_t x, int32_t z) const {
+  if (heat_map_.empty()) return climate(x, z);
+  const size_t c = column(x, z);
+  return BiomeData{kDefaultBiome, heat_map_[c], humidity_map_[c]};
+}
+
+BiomeId BaseTerrain::biome_at(v3i p) const {
+  if (!use_biomes_) return kDefaultBiome;
+  return biome_at(p, climate(p.x, p.z));
+}
+
+BiomeId BaseTerrain::biome_at(v3i p, const BiomeData& c) const {
+  if (!use_biomes_) return kDefaultBiome;
+  return biomes_.biome_at(p.x, p.y, p.z, c.heat, c.humidity);
+}
+
+// The surface of every buffer column. Where a mountain rises the highest solid cell is
+// searched from the top of its reach; a column whose ground lies so far above the buffer
+// that no layer reaches into it needs no search (its cells are rock whatever the surface).
+void BaseTerrain::compute_surfaces() {
+  const int32_t layers = (params_.kind == GeneratorKind::V6 ? 4 : biomes_.max_layer_depth()) + 1;
+  const int rw = sx_ + 2;
+  auto ring = [&](int32_t x, int32_t z) -> const ColumnShape& {
+    return ring_[static_cast<size_t>(z - emin_.z + 1) * static_cast<size_t>(rw) + static_cast<size_t>(x - emin_.x + 1)];
+  };
+  auto searched = [&](const ColumnShape& c) {
+    return c.reach > 0 && c.ground <= emax_.y + layers && c.reach_top() >= emin_.y - 1;
+  };
+  int32_t ylo = INT32_MAX, yhi = INT32_MIN;
+  for (int32_t z = emin_.z; z <= emax_.z; ++z)
+    for (int32_t x = emin_.x; x <= emax_.x; ++x) {
+      const ColumnShape& c = ring(x, z);
+      if (!searched(c)) continue;
+      ylo = std::min(ylo, std::max(c.ground + 1, emin_.y - 1));
+      yhi = std::max(yhi, c.reach_top());
+    }
+  if (ylo <= yhi)
+    mountain_.sample(shape_->mountain_noise(), {emin_.x, ylo, emin_.z}, {emax_.x, yhi, emax_.z}, kMountainStepXZ,
+                     kMountainStepY);
+  surface_.assign(static_cast<size_t>(sx_) * static_cast<size_t>(sz_), 0);
+  cave_top_.assign(surface_.size(), 0);
+  for (int32_t z = emin_.z; z <= emax_.z; ++z)
+    for (int32_t x = emin_.x; x <= emax_.x; ++x) {
+      const ColumnShape& c = ring(x, z);
+      int32_t h = c.ground;
+      if (searched(c)) {
+        const int32_t lowest = std::max(c.ground + 1, emin_.y - 1);
+        for (int32_t y = c.reach_top(); y >= lowest; --y)
+          if (TerrainShape::mountain_solid(c, y, mountain_.at(x, y, z))) {
+            h = y;
+            break;
+          }
+      }
+      int32_t low = c.ground;
+      for (int32_t dz = -1; dz <= 1; ++dz)
+        for (int32_t dx = -1; dx <= 1; ++dx) low = std::min(low, ring(x + dx, z + dz).ground);
+      surface_[column(x, z)] = h;
+      cave_top_[column(x, z)] = low - kCaveRoof;
+    }
+}
+
+// ---- filling ----
+
+void BaseTerrain::fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
+  emin_ = buffer.emin();
+  emax_ = buffer.emax();
+  sx_ = buffer.extent().x;
+  sy_ = buffer.extent().y;
+  sz_ = buffer.extent().z;
+  heat_map_.clear();
+  humidity_map_.clear();
+  surface_.assign(static_cast<size_t>(sx_) * static_cast<size_t>(sz_), INT32_MIN / 2);
+  if (!has_surface()) return;
+  shapes(emin_.x - 1, emin_.z - 1, sx_ + 2, sz_ + 2, ring_);
+  if (shape_) {
+    compute_surfaces();
+  } else {
+    surface_.assign(static_cast<size_t>(sx_) * static_cast<size_t>(sz_), 0);
+    cave_top_.assign(surface_.size(), 0);
+    const int rw = sx_ + 2;
+    for (int32_t z = 0; z < sz_; ++z)
+      for (int32_t x = 0; x < sx_; ++x) {
+        int32_t low = INT32_MAX;
+        for (int32_t dz = 0; dz <= 2; ++dz)
+          for (int32_t dx = 0; dx <= 2; ++dx)
+            low = std::min(low, ring_[static_cast<size_t>(z + dz) * static_cast<size_t>(rw) + static_cast<size_t>(x + dx)].ground);
+        const size_t c = static_cast<size_t>(z) * static_cast<size_t>(sx_) + static_cast<size_t>(x);
+        surface_[c] = ring_[static_cast<size_t>(z + 1) * static_cast<size_t>(rw) + static_cast<size_t>(x + 1)].ground;
+        cave_top_[c] = low - kCaveRoof;
+      }
+  }
+  if (use_biomes_) {
+    heat_map_.resize(surface_.size());
+    humidity_map_.resize(surface_.size());
+    heat_->fill(emin_.x, emin_.z, sx_, sz_, 1, heat_map_.data());
+    humidity_->fill(emin_.x, emin_.z, sx_, sz_, 1, humidity_map_.data());
+    levels_.build(biomes_, emin_.y, emax_.y);
+  }
+  // The runs of flagged sections along each section column.
+  const int nsx = sx_ / 16, nsy = sy_ / 16, nsz = sz_ / 16;
+  std::vector<std::vector<Run>> runs(static_cast<size_t>(nsx) * static_cast<size_t>(nsz));
+  for (int k = 0; k < nsz; ++k)
+    for (int i = 0; i < nsx; ++i) {
+      std::vector<Run>& r = runs[static_cast<size_t>(k) * static_cast<size_t>(nsx) + static_cast<size_t>(i)];
+      for (int j = 0; j < nsy; ++j) {
+        if (!fill[(static_cast<size_t>(k) * static_cast<size_t>(nsy) + static_cast<size_t>(j)) * static_cast<size_t>(nsx) +
+                  static_cast<size_t>(i)])
+          continue;
+        const int32_t y0 = emin_.y + 16 * j;
+        if (!r.empty() && r.back().y1 == y0 - 1) {
+          r.back().y1 = y0 + 15;
+        } else {
+          r.push_back(Run{y0, y0 + 15});
+        }
+      }
+    }
+  for (int32_t z = emin_.z; z <= emax_.z; ++z)
+    for (int32_t x = emin_.x; x <= emax_.x; ++x) {
+      const auto& r = runs[static_cast<size_t>((z - emin_.z) / 16) * static_cast<size_t>(nsx) +
+                           static_cast<size_t>((x - emin_.x) / 16)];
+      if (!r.empty()) fill_column(buffer, x, z, r);
+    }
+  if (params_.flags.caves) carve(buffer, fill);
+}
+
+void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z, const std::vector<Run>& runs) {
+  std::vector<ContentId>& ids = buffer.ids();
+  const size_t col = column(x, z);
+  const ColumnShape& c =
+      ring_[static_cast<size_t>(z - emin_.z + 1) * static_cast<size_t>(sx_ + 2) + static_cast<size_t>(x - emin_.x + 1)];
+  const int32_t h = surface_[col], g = c.ground, wl = params_.water_level;
+  const bool v6 = params_.kind == GeneratorKind::V6;
+  const size_t base = buffer.index(x, emin_.y, z);
+  const size_t stride = static_cast<size_t>(sx_);
+  auto at = [&](int32_t y) -> ContentId& { return ids[base + static_cast<size_t>(y - emin_.y) * stride]; };
+
+  BiomeId surface_biome = kDefaultBiome;
+  if (use_biomes_) {
+    levels_.begin_column(heat_map_[col], humidity_map_[col]);
+    surface_biome = (h >= emin_.y && h <= emax_.y) ? levels_.at(x, h, z)
+                                                   : biomes_.biome_at(x, h, z, heat_map_[col], humidity_map_[col]);
+  }
+  const ResolvedBiome& sb = biomes_[surface_biome];
+  const int32_t layer_depth = v6 ? 4 : (c.river ? sb.depth_riverbed + sb.depth_filler : sb.depth_top + sb.depth_filler);
+  auto biome = [&](int32_t y) -> const ResolvedBiome& {
+    return use_biomes_ ? biomes_[levels_.at(x, y, z)] : biomes_[kDefaultBiome];
+  };
+  // The layer block of a terrain cell `depth` cells under the surface.
+  auto layer = [&](int32_t y) -> ContentId {
+    const int32_t depth = h - y;
+    if (v6) {
+      if (depth == 0) return h <= wl + 1 ? roles_[Role::Sand] : roles_[Role::DirtWithGrass];
+      return depth < 4 ? roles_[Role::Dirt] : roles_[Role::Stone];
+    }
+    if (c.river) {
+      if (depth < sb.depth_riverbed) return sb.riverbed;
+      if (depth < sb.depth_riverbed + sb.depth_filler) return sb.filler;
+    } else {
+      if (depth < sb.depth_top) return sb.top;
+      if (depth < sb.depth_top + sb.depth_filler) return sb.filler;
+    }
+    return biome(y).stone;
+  };
+  auto water = [&](int32_t y) -> ContentId {
+    if (v6) return roles_[Role::WaterSource];
+    const ResolvedBiome& b = biome(y);
+    if (c.river) return b.river_water;
+    return y > wl - b.depth_water_top ? b.water_top : b.water;
+  };
+
+  for (const Run& run : runs) {
+    int32_t y = std::min(run.y1, std::max(h + 1, wl));
+    // Above the ground: the mountain, water, the dust, air.
+    for (; y >= run.y0 && y > g; --y) {
+      if (y <= h && TerrainShape::mountain_solid(c, y, mountain_.at(x, y, z))) {
+        at(y) = layer(y);
+      } else if (y <= wl) {
+        at(y) = water(y);
+      } else if (y == h + 1 && h >= wl && !v6 && sb.dust != kNoBlock) {
+        at(y) = sb.dust;
+      }
+    }
+    if (y < run.y0) continue;
+    // The ground: the surface layers, then rock.
+    const int32_t rock_top = std::min(y, h - layer_depth);
+    for (; y >= run.y0 && y > rock_top; --y) at(y) = layer(y);
+    if (y >= run.y0) fill_rock(ids, base, x, z, y, run.y0);
+  }
+}
+
+void BaseTerrain::fill_rock(std::vector<ContentId>& ids, size_t base, int32_t x, int32_t z, int32_t y_top,
+                            int32_t y_bottom) {
+  const size_t stride = static_cast<size_t>(sx_);
+  auto run = [&](int32_t from, int32_t to, ContentId id) {
+    size_t i = base + static_cast<size_t>(to - emin_.y) * stride;
+    for (int32_t y = to; y <= from; ++y, i += stride) ids[i] = id;
+  };
+  if (!use_biomes_) {
+    run(y_top, y_bottom, roles_[Role::Stone]);
+    return;
+  }
+  for (int32_t y = y_top; y >= y_bottom;) {
+    const int32_t bottom = std::max(y_bottom, levels_.run_bottom(y));
+    run(y, bottom, biomes_[levels_.at(x, y, z)].stone);
+    y = bottom - 1;
+  }
+}
+
+void BaseTerrain::carve(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
+  std::vector<ContentId>& ids = buffer.ids();
+  const size_t nsx = static_cast<size_t>(sx_ / 16), nsy = static_cast<size_t>(sy_ / 16);
+  auto flagged = [&](int32_t x, int32_t y, int32_t z) {
+    return fill[(static_cast<size_t>((z - emin_.z) >> 4) * nsy + static_cast<size_t>((y - emin_.y) >> 4)) * nsx +
+                static_cast<size_t>((x - emin_.x) >> 4)] != 0;
+  };
+  int32_t top = INT32_MIN;
+  for (int32_t t : cave_top_) top = std::max(top, t);
+  const int32_t cave_hi = std::min(emax_.y, top - 1);
+  if (cave_hi >= emin_.y) {
+    cave_lattice_.sample(*caves_, emin_, {emax_.x, cave_hi, emax_.z}, 4, 4);
+    cave_lattice_.for_each_above(kCaveThreshold, emin_, {emax_.x, cave_hi, emax_.z},
+                                 [&](int32_t x, int32_t y, int32_t z, double v) {
+                                   if (v > kCaveThreshold && y < cave_top_[column(x, z)] && flagged(x, y, z))
+                                     ids[buffer.index(x, y, z)] = kIdAir;
+                                 });
+  }
+  if (!shape_) return;
+  // Caverns: far below the lowest ground around and below the water level.
+  const int32_t wl = params_.water_level;
+  auto ceiling = [&](size_t col) { return std::min(cave_top_[col] + kCaveRoof, wl) - kCavernRoof; };
+  int32_t ceil_top = INT32_MIN;
+  for (size_t col = 0; col < cave_top_.size(); ++col) ceil_top = std::max(ceil_top, ceiling(col));
+  const int32_t cavern_hi = std::min(emax_.y, ceil_top - 1);
+  if (cavern_hi < emin_.y) return;
+  cavern_lattice_.sample(*caverns_, emin_, {emax_.x, cavern_hi, emax_.z}, 8, 8);
+  cavern_lattice_.for_each_above(kCavernThreshold, emin_, {emax_.x, cavern_hi, emax_.z},
+                                 [&](int32_t x, int32_t y, int32_t z, double v) {
+                                   const int32_t roof = ceiling(column(x, z));
+                                   if (y >= roof) return;
+                                   const int32_t below = roof - y;  // 1 ... under the ceiling
+                                   double threshold = kCavernThreshold;
+                                   if (below < kCavernRamp)
+                                     threshold += 0.6 * static_cast<double>(kCavernRamp - below) / kCavernRamp;
+                                   if (v > threshold && flagged(x, y, z)) ids[buffer.index(x, y, z)] = kIdAir;
+                                 });
+}
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+// The base terrain of every generator: per column a surface from the generator's shape,
+// the biome layers (or the fixed layers of "v6"), water up to the water level, then caves
+// and caverns cut into the rock. A function of the position, the world seed and the
+// settings only.
+//
+// Caves (with the `caves` switch): cells where noise3d{offset 0, scale 1, spread (48, 24,
+// 48), 2 octaves, persistence 0.5, seed 7121} > 0.55, sampled every 4 cells, below
+// g - 5 for the lowest ground g among the column and its eight neighbours (so no cave opens
+// under water or beside a sea floor).
+// Caverns ("terrain" and "v6", with `caves`): cells where noise3d{spread (256, 96, 256),
+// 3 octaves, persistence 0.5, seed 7122} exceeds a threshold of 0.6, rising to 1.2 over the
+// 32 cells under a ceiling 64 cells below that lowest ground and below the water level;
+// sampled every 8 cells.
+// Flat: ground at mgflat_ground_level; `lakes` lowers it by floor((n - 0.45) * 20) where
+// n = noise2d{spread 200, 3 octaves, persistence 0.5, seed 7131} > 0.45; `hills` raises it
+// by floor((n - 0.45) * 40) where the same noise with seed 7132 exceeds 0.45.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/noise.h"
+#include "engine/map/voxel_buffer.h"
+#include "engine/mapgen/biomes.h"
+#include "engine/mapgen/lattice.h"
+#include "engine/mapgen/mapgen_params.h"
+#include "engine/mapgen/roles.h"
+#include "engine/mapgen/terrain_shape.h"
+
+namespace engine {
+
+class BaseTerrain {
+ public:
+  // `biomes` decides the layers of "flat" and "terrain" (false: the "default" biome).
+  BaseTerrain(const MapgenParams& params, uint64_t world_seed, const RoleIds& roles, const BiomeSet& biomes,
+              bool biomes_on);
+
+  // Fills the cells of the buffer's sections flagged in `fill` (one flag per covered
+  // section, x fastest, then y, then z) with the base terrain; the buffer holds air there
+  // beforehand. Keeps the column data of the buffer for the later passes.
+  void fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill);
+
+  // Column data of the last filled buffer (x, z inside it).
+  int32_t surface_in_buffer(int32_t x, int32_t z) const { return surface_[column(x, z)]; }
+  BiomeData climate_in_buffer(int32_t x, int32_t z) const;
+
+  // Whether the generator has a surface (not "singlenode") and biomes ("flat", "terrain").
+  bool has_surface() const { return params_.kind != GeneratorKind::Singlenode; }
+  bool has_biomes() const { return params_.kind == GeneratorKind::Flat || params_.kind == GeneratorKind::Terrain; }
+  bool uses_biomes() const { return use_biomes_; }
+
+  // The surface height h of a column (the highest terrain cell), as fill lays it; absent for
+  // "singlenode".
+  std::optional<int32_t> surface_height(int32_t x, int32_t z) const;
+  // Heat and humidity of a column.
+  BiomeData climate(int32_t x, int32_t z) const;
+  // The biome at a position (the biome a column's layers and maps use).
+  BiomeId biome_at(v3i p) const;
+  BiomeId biome_at(v3i p, const BiomeData& climate) const;
+
+ private:
+  struct Run {
+    int32_t y0, y1;
+  };
+  size_t column(int32_t x, int32_t z) const {
+    return static_cast<size_t>(z - emin_.z) * static_cast<size_t>(sx_) + static_cast<size_t>(x - emin_.x);
+  }
+  void shapes(int32_t x0, int32_t z0, int nx, int nz, std::vector<ColumnShape>& out) const;
+  ColumnShape flat_column(double lakes, double hills) const;
+  void compute_surfaces();
+  void fill_column(VoxelBuffer& buffer, int32_t x, int32_t z, const std::vector<Run>& runs);
+  void fill_rock(std::vector<ContentId>& ids, size_t base, int32_t x, int32_t z, int32_t y_top, int32_t y_bottom);
+  void carve(VoxelBuffer& buffer, const std::vector<uint8_t>& fill);
+
+  MapgenParams params_;
+  const RoleIds& roles_;
+  const BiomeSet& biomes_;
+  bool use_biomes_;
+  std::unique_ptr<TerrainShape> shape_;
+  std::unique_ptr<Noise2D> lakes_, hills_, heat_, humidity_;
+  std::unique_ptr<Noise3D> caves_, caverns_;
+
+  // The buffer being filled.
+  v3i emin_, emax_;
+  int sx_ = 0, sy_ = 0, sz_ = 0;
+  std::vector<ColumnShape> ring_;   // the buffer's columns and one more on every side
+  std::vector<int32_t> surface_;    // per buffer column: h
+  std::vector<int32_t> cave_top_;   // per buffer column: caves stay below this height
+  std::vector<double> heat_map_, humidity_map_;
+  Lattice mountain_, cave_lattice_, cavern_lattice_;
+  BiomeLevels levels_;
+  int32_t surface_biome_ = 0;
+};
+
+}  // namespace engine

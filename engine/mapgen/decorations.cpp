@@ -1,0 +1,114 @@
+// Decoration placement. Draw order (part of the generated world, so kept stable): per
+// square (z rows outer, x inner) one fraction draw, then per try the column x and z; per
+// placement of a simple decoration the block, the height and the state byte; a schematic
+// decoration hands the generator to the placement (rotation "random", cell chances).
+#include "engine/mapgen/decorations.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/random.h"
+#include "engine/world/schematics.h"
+
+namespace engine {
+
+namespace {
+
+struct Placer {
+  const ResolvedDecoration& deco;
+  ChunkCells& cells;
+  const DecorationTools& tools;
+  Pcg32& rnd;
+  std::vector<ContentId>& ids;
+  std::vector<uint8_t>& states;
+
+  ContentId id(int32_t x, int32_t y, int32_t z) const { return ids[cells.buffer.index(x, y, z)]; }
+
+  bool neighbours_ok(int32_t x, int32_t y, int32_t z) const {
+    if (deco.neighbour_count < 0) return true;
+    int found = 0;
+    for (int32_t dy = 0; dy <= 1; ++dy)
+      for (int32_t dz = -1; dz <= 1; ++dz)
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+          if (dx == 0 && dz == 0) continue;
+          if (id_in(deco.neighbours, id(x + dx, y + dy, z + dz))) ++found;
+        }
+    return found >= deco.neighbour_count;
+  }
+
+  bool simple(int32_t x, int32_t y, int32_t z) {
+    const ContentId block =
+        deco.blocks[static_cast<size_t>(rnd.next(0, static_cast<int64_t>(deco.blocks.size()) - 1))];
+    const int height = static_cast<int>(rnd.next(deco.height, deco.height_max));
+    const uint8_t state = static_cast<uint8_t>(rnd.next(deco.state, deco.state_max));
+    bool placed = false;
+    for (int k = 1; k <= height; ++k) {
+      const v3i p{x, y + k, z};
+      if (!cells.buffer.contains(p)) break;
+      const size_t i = cells.buffer.index(p);
+      if (cells.is_held(i) || (!deco.flags.force && ids[i] != kIdAir)) break;
+      ids[i] = block;
+      states[i] = state;
+      placed = true;
+    }
+    return placed;
+  }
+
+  bool schematic(int32_t x, int32_t y, int32_t z) {
+    PlaceFlags flags{deco.flags.centre_x, deco.flags.centre_y, deco.flags.centre_z};
+    const auto result = tools.schematics.place_schematic_on_buffer(cells.buffer, {x, y + deco.offset_y, z},
+                                                                   *deco.schematic, deco.rotation,
+                                                                   deco.replacements, deco.flags.force, flags, &rnd);
+    // Cells holding pending writes keep them.
+    for (size_t k = 0; k < tools.held_cells.size(); ++k) {
+      ids[tools.held_cells[k]] = tools.held_ids[k];
+      states[tools.held_cells[k]] = tools.held_states[k];
+    }
+    return result.has_value();
+  }
+
+  // Tries one column: every place-on cell it offers (the highest only, or all floors).
+  void column(int32_t x, int32_t z, std::vector<v3i>& notices) {
+    for (int32_t y = cells.maxp.y; y >= cells.minp.y; --y) {
+      const ContentId here = id(x, y, z);
+      if (here == kIdAir || !id_in(deco.place_on, here)) continue;
+      const ContentId above = id(x, y + 1, z);
+      if (above != kIdAir && !id_in(tools.liquids, above)) continue;
+      if (y >= deco.y_min && y <= deco.y_max &&
+          (!deco.biome_list || !cells.biome || id_in(deco.biomes, cells.biome(x, y + 1, z))) &&
+          neighbours_ok(x, y, z)) {
+        const bool placed = deco.type == DecorationType::Simple ? simple(x, y, z) : schematic(x, y, z);
+        if (placed && deco.notify) notices.push_back({x, y, z});
+      }
+      if (!deco.flags.all_floors) return;
+    }
+  }
+};
+
+}  // namespace
+
+void place_decoration(const ResolvedDecoration& deco, size_t index, ChunkCells& cells,
+                      const DecorationTools& tools, std::vector<v3i>& notices) {
+  if (deco.type == DecorationType::Simple ? deco.blocks.empty() : !deco.schematic) return;
+  Pcg32 rnd(static_cast<int64_t>(cells.chunk_seed) + 104729 * static_cast<int64_t>(index + 1));
+  Placer placer{deco, cells, tools, rnd, cells.buffer.ids(), cells.buffer.states()};
+  const int32_t w = cells.width();
+  const int32_t sq = (deco.square > 0 && w % deco.square == 0) ? deco.square : w;
+  const double area = static_cast<double>(sq) * sq;
+  for (int32_t z0 = cells.minp.z; z0 <= cells.maxp.z; z0 += sq)
+    for (int32_t x0 = cells.minp.x; x0 <= cells.maxp.x; x0 += sq) {
+      const double share = deco.noise ? std::max(0.0, deco.noise->get(x0 + sq / 2, z0 + sq / 2)) : deco.fill_ratio;
+      // A share above 16 tries per cell is taken as 16 (a bound on the work of one square).
+      const double tries = std::min(share, 16.0) * area;
+      const double whole = std::floor(tries);
+      int64_t count = static_cast<int64_t>(whole);
+      if (rnd.next_float() < tries - whole) ++count;
+      for (int64_t t = 0; t < count; ++t) {
+        const int32_t x = static_cast<int32_t>(rnd.next(x0, x0 + sq - 1));
+        const int32_t z = static_cast<int32_t>(rnd.next(z0, z0 + sq - 1));
+        placer.column(x, z, notices);
+      }
+    }
+}
+
+}  // namespace engine

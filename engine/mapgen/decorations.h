@@ -1,0 +1,53 @@
+// Decorations resolved for generation (content ids, place-on, neighbour and biome tables,
+// noise, schematic) and their placement for one chunk, with the generation notices.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/noise.h"
+#include "engine/mapgen/chunk_cells.h"
+#include "engine/mapgen/mapgen_defs.h"
+
+namespace engine {
+
+class Schematics;
+
+struct ResolvedDecoration {
+  DecorationType type = DecorationType::Simple;
+  IdSet place_on, neighbours, biomes;
+  bool biome_list = false;
+  int square = 8;
+  double fill_ratio = 0;
+  std::unique_ptr<Noise2D> noise;
+  int y_min = -31000, y_max = 31000;
+  int neighbour_count = -1;
+  DecorationFlags flags;
+  std::vector<ContentId> blocks;
+  int height = 1, height_max = 1;
+  int state = 0, state_max = 0;
+  std::shared_ptr<const Schematic> schematic;
+  std::map<std::string, std::string> replacements;
+  std::string rotation = "0";
+  int offset_y = 0;
+  bool notify = false;  // its placements are recorded as notices
+};
+
+// What the decoration pass needs besides the cells.
+struct DecorationTools {
+  Schematics& schematics;
+  const IdSet& liquids;  // content ids of liquids
+  // Cells that hold pending writes (buffer index, id, state), restored after a schematic.
+  const std::vector<size_t>& held_cells;
+  const std::vector<ContentId>& held_ids;
+  const std::vector<uint8_t>& held_states;
+};
+
+// Places decoration number `index` (0-based) into the chunk; its draws come from
+// Pcg32(chunk_seed + 104729 * (index + 1)). Placements of a notifying decoration append the
+// place-on positions to `notices`.
+void place_decoration(const ResolvedDecoration& deco, size_t index, ChunkCells& cells,
+                      const DecorationTools& tools, std::vector<v3i>& notices);
+
+}  // namespace engine
