@@ -12,11 +12,20 @@
 namespace survival {
 
 struct VkrVars;
+class VkrUtil;
 class VkrWorlds;
 class VkrAutogroup;
 class VkrSounds;
 class VkrLoot;
 class VkrCore;
+class VkrItemEntity;
+class Zq;
+class VkrDeathMessages;
+class VkrHunger;
+class VkrPlayer;
+class Armor;
+class Grasplook;
+class VkrInventory;
 
 class Game {
  public:
@@ -36,11 +45,20 @@ class Game {
 
   // Interface objects, created by their packages as they load (null before).
   std::unique_ptr<VkrVars> vkr_vars;
+  std::unique_ptr<VkrUtil> vkr_util;
   std::unique_ptr<VkrWorlds> vkr_worlds;
   std::unique_ptr<VkrAutogroup> vkr_autogroup;
   std::unique_ptr<VkrSounds> vkr_sounds;
   std::unique_ptr<VkrLoot> vkr_loot;
   std::unique_ptr<VkrCore> vkr_core;
+  std::unique_ptr<VkrItemEntity> vkr_item_entity;
+  std::unique_ptr<Zq> zq;
+  std::unique_ptr<VkrDeathMessages> vkr_death_messages;
+  std::unique_ptr<VkrHunger> vkr_hunger;
+  std::unique_ptr<VkrPlayer> vkr_player;
+  std::unique_ptr<Armor> armor;
+  std::unique_ptr<Grasplook> grasplook;
+  std::unique_ptr<VkrInventory> vkr_inventory;
 
  private:
   engine::Server* server_ = nullptr;

@@ -130,8 +130,9 @@ struct ActiveChanges {
 struct VoxelHooks {
   // Recomputes the light of a box inside the buffer (honouring the buffer's set_light floors).
   std::function<void(VoxelBuffer& buffer, v3i p1, v3i p2, bool shadow)> compute_light;
-  // Recomputes the light of the map in a box that a write-back changed.
-  std::function<void(v3i p1, v3i p2)> relight_map_box;
+  // Recomputes the light of the map in a box that a write-back changed; the buffer that
+  // wrote (null for other writers) keeps the light levels set_light put into it.
+  std::function<void(const VoxelBuffer* buffer, v3i p1, v3i p2)> relight_map_box;
   // Queues liquid cells for the liquid ticks.
   std::function<void(const std::vector<v3i>& cells)> queue_liquids;
 };
@@ -229,6 +230,8 @@ class Map {
   void set_on_section_loaded(std::function<void(Section&)> fn) { on_loaded_ = std::move(fn); }
   // Called for each freshly generated section once installed (every-load rules).
   void set_on_section_generated(std::function<void(Section&)> fn) { on_generated_ = std::move(fn); }
+  // The map generator holds the callback back while a chunk's hooks run, then calls it.
+  const std::function<void(Section&)>& on_section_generated() const { return on_generated_; }
   // Called before a section is saved or unloaded (the object store writes its entities).
   void set_on_section_saving(std::function<void(Section&, bool unloading)> fn) { on_saving_ = std::move(fn); }
   // Called after every block change (light, liquids, support: the world simulation hooks in).

@@ -176,7 +176,7 @@ size_t VoxelBuffer::write_back(bool compute_light) {
         }
       });
   if (compute_light && written > 0 && map_.voxel_hooks().relight_map_box)
-    map_.voxel_hooks().relight_map_box(lo, hi);
+    map_.voxel_hooks().relight_map_box(this, lo, hi);
   return written;
 }
 

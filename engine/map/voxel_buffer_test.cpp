@@ -109,7 +109,7 @@ TEST(VoxelBuffer, WriteBackWritesChangedCellsOnlyWithoutHandlers) {
 
   // With light recomputation the written box goes to the map's relight hook.
   std::vector<std::pair<v3i, v3i>> relit;
-  w.map->voxel_hooks().relight_map_box = [&](v3i a, v3i b) { relit.emplace_back(a, b); };
+  w.map->voxel_hooks().relight_map_box = [&](const VoxelBuffer*, v3i a, v3i b) { relit.emplace_back(a, b); };
   vb.set_block_at({3, 3, 3}, Node{"t:stone", 0, 0});
   vb.set_block_at({9, 1, 20}, Node{"t:stone", 0, 0});
   EXPECT_EQ(vb.write_back(), 2u);

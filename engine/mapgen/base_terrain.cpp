@@ -1,6 +1,7 @@
 #include "engine/mapgen/base_terrain.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 
@@ -17,6 +18,10 @@ NoiseSpec spec(double sx, double sy, double sz, int octaves, int32_t seed) {
   s.persistence = 0.5;
   s.seed = seed;
   return s;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 constexpr double kCaveThreshold = 0.55;
@@ -146,8 +151,10 @@ void BaseTerrain::fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
   sz_ = buffer.extent().z;
   heat_map_.clear();
   humidity_map_.clear();
+  times_ = Times{};
   surface_.assign(static_cast<size_t>(sx_) * static_cast<size_t>(sz_), INT32_MIN / 2);
   if (!has_surface()) return;
+  auto t = std::chrono::steady_clock::now();
   shapes(emin_.x - 1, emin_.z - 1, sx_ + 2, sz_ + 2, ring_);
   if (shape_) {
     compute_surfaces();
@@ -166,6 +173,8 @@ void BaseTerrain::fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
         cave_top_[c] = low - kCaveRoof;
       }
   }
+  times_.terrain = seconds_since(t);
+  t = std::chrono::steady_clock::now();
   if (use_biomes_) {
     heat_map_.resize(surface_.size());
     humidity_map_.resize(surface_.size());
@@ -173,6 +182,8 @@ void BaseTerrain::fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
     humidity_->fill(emin_.x, emin_.z, sx_, sz_, 1, humidity_map_.data());
     levels_.build(biomes_, emin_.y, emax_.y);
   }
+  times_.biomes = seconds_since(t);
+  t = std::chrono::steady_clock::now();
   // The runs of flagged sections along each section column.
   const int nsx = sx_ / 16, nsy = sy_ / 16, nsz = sz_ / 16;
   std::vector<std::vector<Run>> runs(static_cast<size_t>(nsx) * static_cast<size_t>(nsz));
@@ -197,7 +208,10 @@ void BaseTerrain::fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
                            static_cast<size_t>((x - emin_.x) / 16)];
       if (!r.empty()) fill_column(buffer, x, z, r);
     }
+  times_.terrain += seconds_since(t);
+  t = std::chrono::steady_clock::now();
   if (params_.flags.caves) carve(buffer, fill);
+  times_.caves = seconds_since(t);
 }
 
 void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z, const std::vector<Run>& runs) {

@@ -42,6 +42,12 @@ class BaseTerrain {
   // beforehand. Keeps the column data of the buffer for the later passes.
   void fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill);
 
+  // Seconds the last fill spent on the shape and layers, the climate, and the caves.
+  struct Times {
+    double terrain = 0, biomes = 0, caves = 0;
+  };
+  const Times& last_times() const { return times_; }
+
   // Column data of the last filled buffer (x, z inside it).
   int32_t surface_in_buffer(int32_t x, int32_t z) const { return surface_[column(x, z)]; }
   BiomeData climate_in_buffer(int32_t x, int32_t z) const;
@@ -91,7 +97,7 @@ class BaseTerrain {
   std::vector<double> heat_map_, humidity_map_;
   Lattice mountain_, cave_lattice_, cavern_lattice_;
   BiomeLevels levels_;
-  int32_t surface_biome_ = 0;
+  Times times_;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // writes (never overwritten) and the biome of a cell.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -21,6 +22,23 @@ struct ChunkCells {
   bool any_held = false;
   // The biome at a cell; absent when the generator has no biomes (biome lists are ignored).
   std::function<BiomeId(int32_t x, int32_t y, int32_t z)> biome;
+  // One flag per buffer section (x fastest, then y, z): set for the sections a pass may have
+  // written into (only those of the margin are compared with the map afterwards).
+  std::vector<uint8_t>* touched = nullptr;
+
+  // Marks the sections of the box lo..hi (clipped to the buffer) as written.
+  void touch(v3i lo, v3i hi) {
+    if (!touched) return;
+    const v3i emin = buffer.emin(), emax = buffer.emax();
+    const v3i a{std::max(lo.x, emin.x), std::max(lo.y, emin.y), std::max(lo.z, emin.z)};
+    const v3i b{std::min(hi.x, emax.x), std::min(hi.y, emax.y), std::min(hi.z, emax.z)};
+    if (a.x > b.x || a.y > b.y || a.z > b.z) return;
+    const int32_t nx = buffer.extent().x / 16, ny = buffer.extent().y / 16;
+    for (int32_t z = (a.z - emin.z) >> 4; z <= (b.z - emin.z) >> 4; ++z)
+      for (int32_t y = (a.y - emin.y) >> 4; y <= (b.y - emin.y) >> 4; ++y)
+        for (int32_t x = (a.x - emin.x) >> 4; x <= (b.x - emin.x) >> 4; ++x)
+          (*touched)[static_cast<size_t>((z * ny + y) * nx + x)] = 1;
+  }
 
   bool in_chunk(int32_t x, int32_t y, int32_t z) const {
     return x >= minp.x && y >= minp.y && z >= minp.z && x <= maxp.x && y <= maxp.y && z <= maxp.z;

@@ -42,6 +42,7 @@ struct Placer {
     const int height = static_cast<int>(rnd.next(deco.height, deco.height_max));
     const uint8_t state = static_cast<uint8_t>(rnd.next(deco.state, deco.state_max));
     bool placed = false;
+    cells.touch({x, y + 1, z}, {x, y + height, z});
     for (int k = 1; k <= height; ++k) {
       const v3i p{x, y + k, z};
       if (!cells.buffer.contains(p)) break;
@@ -56,6 +57,11 @@ struct Placer {
 
   bool schematic(int32_t x, int32_t y, int32_t z) {
     PlaceFlags flags{deco.flags.centre_x, deco.flags.centre_y, deco.flags.centre_z};
+    // Any rotation and centring stays inside this box.
+    const v3i size = deco.schematic->size;
+    const int32_t across = std::max(size.x, size.z);
+    const int32_t y0 = y + deco.offset_y;
+    cells.touch({x - across, y0 - size.y, z - across}, {x + across, y0 + size.y, z + across});
     const auto result = tools.schematics.place_schematic_on_buffer(cells.buffer, {x, y + deco.offset_y, z},
                                                                    *deco.schematic, deco.rotation,
                                                                    deco.replacements, deco.flags.force, flags, &rnd);

@@ -1,17 +1,114 @@
 // The map generator: chunks generated on demand from the world seed and the registered biomes, ores and decorations.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "engine/mapgen/generation_context.h"
+#include "engine/mapgen/mapgen_defs.h"
+#include "engine/mapgen/mapgen_params.h"
+
 namespace engine {
 
 class Server;
+class VoxelBuffer;
+struct Section;
 
-// Stub: filled in by the module that owns it.
+// Timings of the engine's own passes of the last generated chunk, in seconds (the
+// benchmark reads them).
+struct PassTimes {
+  double terrain = 0, caves = 0, biomes = 0, ores = 0, decorations = 0, light = 0, to_map = 0, hooks = 0;
+};
+
 class Mapgen {
  public:
-  explicit Mapgen(Server& server) : server_(server) {}
+  // Installs itself as the map's generator and as the players' spawn-level and surface
+  // queries.
+  explicit Mapgen(Server& server);
+  ~Mapgen();
+  Mapgen(const Mapgen&) = delete;
+  Mapgen& operator=(const Mapgen&) = delete;
+
+  // --- Registration (while packages load; an invalid definition throws RegistrationError,
+  // a call after loading logs an error and gives absent) ---------------------------------
+  std::optional<BiomeId> register_biome(BiomeDef def);
+  std::optional<uint32_t> register_ore(OreDef def);
+  std::optional<uint32_t> register_decoration(DecorationDef def);
+  void clear_registered_biomes();
+  void clear_registered_ores();
+  void clear_registered_decorations();
+  // Empties the schematic cache (the schematics module's).
+  void clear_registered_schematics();
+  // Decorations whose placements are recorded as notices for the generation hooks.
+  void request_notices(const std::vector<uint32_t>& decoration_ids);
+
+  // Biome ids: 0 "default", registered biomes 1, 2, ... in registration order.
+  std::optional<BiomeId> biome_id(const std::string& name) const;
+  std::optional<std::string> biome_name(BiomeId id) const;
+  const std::vector<BiomeDef>& registered_biomes() const { return biomes_; }
+  const std::vector<OreDef>& registered_ores() const { return ores_; }
+  const std::vector<DecorationDef>& registered_decorations() const { return decorations_; }
+  std::optional<uint32_t> decoration_id(const std::string& name) const;
+
+  // --- Settings and queries -------------------------------------------------------------
+  // The generator settings in effect (read again while packages load, fixed afterwards).
+  const MapgenParams& params();
+  // The biome at a position with its column's heat and humidity, computed as generation
+  // does whether or not the chunk exists; absent for "singlenode" and "v6".
+  std::optional<BiomeData> biome_data(v3i pos);
+  // The height of the first air cell above the surface of a suitable column: "flat" g + 1
+  // when g >= water_level; "terrain" and "v6" h + 1 when water_level <= h <= water_level + 16;
+  // absent otherwise and always for "singlenode".
+  std::optional<int> spawn_level(int x, int z);
+  // The surface height h of a column as the base terrain lays it (absent for "singlenode").
+  std::optional<int> surface_height(int x, int z);
+
+  // --- Chunks ---------------------------------------------------------------------------
+  // The lowest cell of the chunk holding a cell, and the chunk's seed.
+  v3i chunk_min(v3i cell);
+  v3i chunk_max(v3i cell);
+  uint32_t chunk_seed(v3i minp) const;
+  // Generates the chunk holding the section unless it exists (the map's generator hook).
+  // False, with an error, while another chunk is being generated (never re-entrant).
+  bool generate_section(v3i section);
+  // During the generation hooks of a chunk: what they see; null at any other time.
+  GenerationContext* generation_context() { return context_.get(); }
+  bool generating() const { return generating_; }
+  const PassTimes& last_pass_times() const { return times_; }
 
  private:
-  [[maybe_unused]] Server& server_;
+  struct World;
+  struct Chunk;
+  World& world();
+  void generate_chunk(World& w, v3i minp);
+  void fill_buffer(World& w, Chunk& c);
+  void chunk_output(World& w, Chunk& c);
+  void to_map(World& w, Chunk& c);
+  void run_hooks(World& w, Chunk& c);
+  void finish(World& w, Chunk& c);
+  bool check_open(const char* what);
+  void error(const std::string& text);
+
+  Server& server_;
+  std::vector<BiomeDef> biomes_;
+  std::vector<OreDef> ores_;
+  std::vector<DecorationDef> decorations_;
+  std::set<uint32_t> notify_;
+  std::unique_ptr<World> world_;
+  bool dirty_ = true;
+  bool generating_ = false;
+  std::set<std::string> role_errors_;  // each logged once
+  std::unique_ptr<GenerationContext> context_;
+  std::unique_ptr<VoxelBuffer> buffer_;  // the generation buffer, kept between chunks
+  PassTimes times_;
+  // The map's section-generated callback, held back while a chunk's hooks run.
+  std::function<void(Section&)> generated_callback_;
 };
 
 }  // namespace engine

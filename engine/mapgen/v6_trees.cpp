@@ -50,6 +50,7 @@ struct Grower {
 
   bool trunk(int32_t x, int32_t y, int32_t z, int32_t height, ContentId wood) {
     if (wood == kIdAir) return false;
+    cells.touch({x - 3, y, z - 3}, {x + 3, y + height + 3, z + 3});
     for (int32_t k = 1; k <= height; ++k)
       if (!free(x, y + k, z)) return false;
     if (!cells.is_held(index(x, y, z))) ids[index(x, y, z)] = roles[Role::Dirt];

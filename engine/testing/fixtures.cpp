@@ -1,5 +1,8 @@
 #include "engine/testing/fixtures.h"
 
+#include "engine/map/map.h"
+#include "engine/players/players.h"
+
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -61,13 +64,31 @@ void TestWorld::open() {
   so.world_path = path_;
   so.game = options_.game;
   so.settings = options_.settings;
+  // Tests do not need durability against a machine crash; it makes new worlds much faster.
+  so.settings.emplace("sqlite_synchronous", "off");
   so.seed = options_.seed;
   so.quiet = true;
   server_ = std::make_unique<Server>(std::move(so));
+  if (use_simple_terrain()) {
+    // The generator's spawn queries describe its own terrain, not the simple one.
+    server_->map().set_generator(nullptr);
+    server_->players().set_spawn_level(nullptr);
+    server_->players().set_surface_estimate(nullptr);
+  }
   server_->random().seed_with(options_.random_seed);
   server_->rule_random().seed_with(options_.random_seed + 1);
-  if (options_.load && !server_->open_failed()) server_->load_packages(options_.packages);
+  if (options_.load && !server_->open_failed()) {
+    server_->load_packages(options_.packages);
+    // A package may have seeded the generators from the clock while it loaded.
+    server_->random().seed_with(options_.random_seed);
+    server_->rule_random().seed_with(options_.random_seed + 1);
+  }
   for (size_t i = 0; i < open_hooks_.size(); ++i) open_hooks_[i](*this);
+}
+
+bool TestWorld::use_simple_terrain() const {
+  if (options_.simple_terrain) return *options_.simple_terrain;
+  return options_.settings.count("mg_name") == 0;
 }
 
 bool TestWorld::load() {

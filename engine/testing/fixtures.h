@@ -23,6 +23,10 @@ struct TestWorldOptions {
   std::optional<std::string> seed = "1";  // the world seed (generator setting)
   int64_t random_seed = 1;                // the general and the rule generators
   bool load = true;                       // load the packages at once
+  // The map's simple built-in terrain (stone below y 0, air above) instead of the map
+  // generator, so that tests see a predictable world. Absent: simple unless the settings
+  // name a generator (mg_name).
+  std::optional<bool> simple_terrain;
   // The folder to open instead of a fresh temporary one (kept at the end).
   std::optional<std::filesystem::path> folder;
 };
@@ -73,6 +77,7 @@ class TestWorld {
 
  private:
   void open();
+  bool use_simple_terrain() const;
 
   TestWorldOptions options_;
   std::filesystem::path path_;

@@ -25,7 +25,12 @@ Light::Light(Server& server) : server_(server) {
   };
   // The map's write-back hook does not say which buffer wrote: its set_light floors are not
   // seen here (relight_written_box keeps them when the buffer is at hand).
-  hooks.relight_map_box = [this](v3i p1, v3i p2) { compute_light(p1, p2, true); };
+  hooks.relight_map_box = [this](const VoxelBuffer* buffer, v3i p1, v3i p2) {
+    if (buffer)
+      relight_written_box(*buffer, p1, p2);
+    else
+      compute_light(p1, p2, true);
+  };
 }
 
 void Light::refresh() {
@@ -41,7 +46,8 @@ void Light::refresh() {
   if (ec == std::errc() && end == text.data() + text.size())
     water_level_ = v;
   else
-    server_.engine_log(LogLevel::Warning, "light: water_level \"" + text + "\" is not a whole number, using 1");
+    server_.engine_log(LogLevel::Warning,
+                       "light: water_level \"" + text + "\" is not a whole number, using 1");
 }
 
 const LightProps& Light::props(ContentId id) {

@@ -183,8 +183,8 @@ class LightFlood {
         const int l = get(bank, c);
         if (l == 0) continue;
         const bool below = k == 1;
-        const bool dependent = props_[c.id].carries &&
-                               (l < removed || (bank == Bank::Sun && below && removed == 15 && l == 15));
+        const bool dependent =
+            props_[c.id].carries && (l < removed || (bank == Bank::Sun && below && removed == 15 && l == 15));
         if (!dependent) {
           push(n, l);
           continue;

@@ -44,8 +44,10 @@ class MapLightGrid {
 
   template <class Fn>
   void for_each_held(v3i lo, v3i hi, Fn&& fn) {
-    lo = {std::max(lo.x, map_.limit_min().x), std::max(lo.y, map_.limit_min().y), std::max(lo.z, map_.limit_min().z)};
-    hi = {std::min(hi.x, map_.limit_max().x), std::min(hi.y, map_.limit_max().y), std::min(hi.z, map_.limit_max().z)};
+    lo = {std::max(lo.x, map_.limit_min().x), std::max(lo.y, map_.limit_min().y),
+          std::max(lo.z, map_.limit_min().z)};
+    hi = {std::min(hi.x, map_.limit_max().x), std::min(hi.y, map_.limit_max().y),
+          std::min(hi.z, map_.limit_max().z)};
     if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return;
     const v3i smin = section_of(lo), smax = section_of(hi);
     const int64_t box_sections = int64_t{smax.x - smin.x + 1} * (smax.y - smin.y + 1) * (smax.z - smin.z + 1);

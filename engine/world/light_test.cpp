@@ -72,8 +72,8 @@ TEST(Light, BlockLightFallsOffByOnePerCell) {
     v3i offset;
     int block;
   };
-  const Case cases[] = {{{1, 0, 0}, 13}, {{0, 1, 0}, 13}, {{-1, 0, 0}, 13}, {{2, 3, 1}, 8},
-                        {{13, 0, 0}, 1}, {{0, 0, -13}, 1}, {{14, 0, 0}, 0}, {{7, 7, 0}, 0}};
+  const Case cases[] = {{{1, 0, 0}, 13}, {{0, 1, 0}, 13},  {{-1, 0, 0}, 13}, {{2, 3, 1}, 8},
+                        {{13, 0, 0}, 1}, {{0, 0, -13}, 1}, {{14, 0, 0}, 0},  {{7, 7, 0}, 0}};
   for (const char* source : {"t:lamp", "t:torch"}) {
     SimWorld sw;
     const v3i at{0, 10, 0};
@@ -110,9 +110,9 @@ TEST(Light, DayCurve) {
     double t;
     int d;
   };
-  const Case cases[] = {{0.0, 4},  {0.1, 4},   {0.19, 4},  {0.2, 5},  {0.21, 7},  {0.22, 9},  {0.23, 11},
-                        {0.24, 13}, {0.25, 15}, {0.5, 15},  {0.75, 15}, {0.76, 13}, {0.77, 11}, {0.78, 9},
-                        {0.79, 7},  {0.8, 5},   {0.81, 4},  {0.99, 4},  {1.5, 15},  {-0.5, 15}};
+  const Case cases[] = {{0.0, 4},   {0.1, 4},   {0.19, 4}, {0.2, 5},   {0.21, 7},  {0.22, 9},  {0.23, 11},
+                        {0.24, 13}, {0.25, 15}, {0.5, 15}, {0.75, 15}, {0.76, 13}, {0.77, 11}, {0.78, 9},
+                        {0.79, 7},  {0.8, 5},   {0.81, 4}, {0.99, 4},  {1.5, 15},  {-0.5, 15}};
   for (const Case& c : cases) EXPECT_EQ(Light::daylight(c.t), c.d) << c.t;
 }
 
@@ -124,7 +124,7 @@ TEST(Light, OpenSkyByDayAndNight) {
   EXPECT_EQ(sw.light().light_at(p, 0.5), 15);
   EXPECT_EQ(sw.light().light_at(p, 0.0), 4);
   EXPECT_EQ(sw.light().light_at(p, 0.22), 9);
-  EXPECT_EQ(sw.light().light_at({0, -1, 0}, 0.5), 0);  // inside the stone floor
+  EXPECT_EQ(sw.light().light_at({0, -1, 0}, 0.5), 0);   // inside the stone floor
   EXPECT_FALSE(sw.light().light_at({0, 100, 0}, 0.5));  // not loaded
   sw.server().clock().set_time_of_day(0.0);
   EXPECT_EQ(sw.light().light_at(p), 4);
@@ -167,7 +167,8 @@ TEST(Light, ChangesEqualAFullRecompute) {
   sw.fill({0, 0, 0}, {31, 0, 31}, "t:stone");
   sw.relight();
   ASSERT_EQ(sw.light_bytes(), reference_light(sw));
-  const char* palette[] = {"air", "air", "air", "t:stone", "t:stone", "t:glass", "t:leaves", "t:lamp", "t:torch"};
+  const char* palette[] = {"air",     "air",      "air",    "t:stone", "t:stone",
+                           "t:glass", "t:leaves", "t:lamp", "t:torch"};
   Pcg32 rng(20240611);
   for (int round = 0; round < 30; ++round) {
     for (int i = 0; i < 25; ++i) {
@@ -242,7 +243,8 @@ TEST(Light, VoxelBufferComputesTheSameLight) {
   for (int32_t z = sw.lo.z; z <= sw.hi.z; ++z)
     for (int32_t y = sw.lo.y; y <= sw.hi.y; ++y)
       for (int32_t x = sw.lo.x; x <= sw.hi.x; ++x)
-        ASSERT_EQ(vb.get_block_at({x, y, z}).light, sw.map().get_light_byte({x, y, z})) << x << "," << y << "," << z;
+        ASSERT_EQ(vb.get_block_at({x, y, z}).light, sw.map().get_light_byte({x, y, z}))
+            << x << "," << y << "," << z;
 }
 
 TEST(Light, VoxelBufferKeepsItsSetLightFloors) {

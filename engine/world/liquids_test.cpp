@@ -106,7 +106,7 @@ TEST(Liquids, TwoSourcesMakeANewOneOnlyWhenRenewable) {
 TEST(Liquids, FallingLiquidHasStateFifteenAndSpreadsWhereItLands) {
   SimWorld sw;
   sw.fill({-16, 0, -16}, {31, 4, 31}, "t:stone");  // a floor at y 4 ...
-  sw.fill({1, 0, 0}, {1, 4, 0}, "air");             // ... with a shaft beside the source
+  sw.fill({1, 0, 0}, {1, 4, 0}, "air");            // ... with a shaft beside the source
   ASSERT_TRUE(sw.set({0, 5, 0}, "t:water"));
   ASSERT_TRUE(sw.set({1, 5, 0}, "t:water"));  // over the shaft
   sw.ticks(12);

@@ -28,7 +28,8 @@ inline NodeDef light_block(std::string name, bool carries, bool passes, int sour
   return d;
 }
 
-inline NodeDef liquid_block(const std::string& base, LiquidKind kind, int range, bool renewable, int viscosity) {
+inline NodeDef liquid_block(const std::string& base, LiquidKind kind, int range, bool renewable,
+                            int viscosity) {
   NodeDef d = test_block(kind == LiquidKind::Source ? base : base + "_flowing");
   d.blocks_movement = false;
   d.pointable = false;
@@ -100,8 +101,11 @@ inline PackageSpec sim_blocks(std::shared_ptr<FloodLog> floods) {
 // A world whose sections from smin to smax (section keys) are loaded and kept active.
 class SimWorld {
  public:
-  explicit SimWorld(v3i smin = {-1, -1, -1}, v3i smax = {1, 1, 1}, std::map<std::string, std::string> settings = {})
-      : floods(std::make_shared<FloodLog>()), lo(section_origin(smin)), hi(section_origin(smax) + v3i{15, 15, 15}) {
+  explicit SimWorld(v3i smin = {-1, -1, -1}, v3i smax = {1, 1, 1},
+                    std::map<std::string, std::string> settings = {})
+      : floods(std::make_shared<FloodLog>()),
+        lo(section_origin(smin)),
+        hi(section_origin(smax) + v3i{15, 15, 15}) {
     TestWorldOptions o;
     o.packages = {sim_blocks(floods)};
     o.settings = std::move(settings);
@@ -123,7 +127,9 @@ class SimWorld {
         for (int32_t x = a.x; x <= b.x; ++x) map().set_raw({x, y, z}, cid, state);
   }
   void relight() { light().compute_light(lo, hi); }
-  bool set(v3i p, const std::string& name, uint8_t state = 0) { return map().set_block(p, Node{name, 0, state}); }
+  bool set(v3i p, const std::string& name, uint8_t state = 0) {
+    return map().set_block(p, Node{name, 0, state});
+  }
   std::string name(v3i p) { return map().get_block(p).name; }
   uint8_t state(v3i p) { return map().get_state(p); }
   int sun(v3i p) { return Light::sun_bank(map().get_light_byte(p)); }

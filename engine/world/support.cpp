@@ -47,12 +47,22 @@ bool Support::default_support_check(v3i pos) {
 }
 
 bool Support::fall(v3i pos, ContentId id) {
-  Map& map = server_.map();
-  const ContentId below = map.get_id(pos + v3i{0, -1, 0});
+  const ContentId below = server_.map().get_id(pos + v3i{0, -1, 0});
   if (below == kIdIgnore) return false;
   const Traits& b = traits_[below];
   if (!b.defined || b.blocks_movement) return false;
+  return convert_to_falling(pos, id);
+}
 
+bool Support::spawn_falling_block(v3i pos) {
+  refresh();
+  const ContentId id = server_.map().get_id(pos);
+  if (id == kIdIgnore || id == kIdAir) return false;
+  return convert_to_falling(pos, id);
+}
+
+bool Support::convert_to_falling(v3i pos, ContentId id) {
+  Map& map = server_.map();
   const Node node{server_.registry().content_name(id), 0, map.get_state(pos)};
   const BlockMeta* meta = map.find_meta(pos);
   const Value meta_table = meta ? meta->to_table() : BlockMeta().to_table();
@@ -83,7 +93,8 @@ bool Support::drop_attached(v3i pos, ContentId id) {
   const Node node{server_.registry().content_name(id), 0, state};
   const std::vector<std::string> drops = server_.interact().drops_for(node, "");
   if (!map.remove_block(pos)) return false;
-  for (const std::string& d : drops) server_.entities().spawn_item(v3f(pos), server_.registry().make_stack(d));
+  for (const std::string& d : drops)
+    server_.entities().spawn_item(v3f(pos), server_.registry().make_stack(d));
   return true;
 }
 

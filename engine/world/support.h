@@ -43,6 +43,10 @@ class Support {
   // The platform's own rule, whatever check is installed.
   bool default_support_check(v3i pos);
 
+  // Turns the block at pos into a falling block entity as the falling rule does, whatever
+  // lies below; false when the cell is not loaded or holds air.
+  bool spawn_falling_block(v3i pos);
+
   // pos and its six neighbours (+Y, -Y, +X, -X, +Z, -Z) first in first out; every check that
   // changes something adds that cell's six neighbours; at most kMaxChecksAround checks.
   // True when anything changed.
@@ -60,11 +64,12 @@ class Support {
     bool attached = false;
     bool blocks_movement = true;
     bool defined = false;
-    bool wallmounted = false;    // the state byte is a wall mount
-    bool colour_wall = false;    // bits 0-2 of the state byte are a wall mount
+    bool wallmounted = false;  // the state byte is a wall mount
+    bool colour_wall = false;  // bits 0-2 of the state byte are a wall mount
   };
   void refresh();
   bool fall(v3i pos, ContentId id);
+  bool convert_to_falling(v3i pos, ContentId id);
   bool drop_attached(v3i pos, ContentId id);
 
   Server& server_;

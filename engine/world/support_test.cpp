@@ -32,7 +32,8 @@ TEST(Support, DugSupportMakesSandFallAndLandOnTheNextBlock) {
   EXPECT_FALSE(sw.support().check_single_support({0, 4, 0}));
   ASSERT_TRUE(sw.server().interact().dig_block({0, 3, 0}));
   EXPECT_EQ(sw.name({0, 4, 0}), "air");
-  EXPECT_EQ(kinds(sw), (std::vector<std::string>{"platform:item", "platform:falling_block"}));  // the stone's drop, the sand
+  EXPECT_EQ(kinds(sw), (std::vector<std::string>{"platform:item",
+                                                 "platform:falling_block"}));  // the stone's drop, the sand
   sw.w->step_seconds(3);
   EXPECT_EQ(sw.name({0, 1, 0}), "t:sand");  // on the stone at y 0
   EXPECT_EQ(sw.name({0, 2, 0}), "air");
@@ -61,7 +62,7 @@ TEST(Support, FallingNeedsALoadedDefinedWayDown) {
     const char* below;
     bool falls;
   };
-  const Case cases[] = {{"air", true},     {"t:water", true},  {"t:torch", true},
+  const Case cases[] = {{"air", true},      {"t:water", true}, {"t:torch", true},
                         {"t:stone", false}, {"t:lamp", false}, {"t:sand", false}};
   for (const Case& c : cases) {
     SimWorld sw;
@@ -78,6 +79,16 @@ TEST(Support, FallingNeedsALoadedDefinedWayDown) {
   sw.fill({0, -16, 0}, {0, -16, 0}, "t:sand");  // below it nothing is loaded
   EXPECT_FALSE(sw.support().check_single_support({0, -16, 0}));
   EXPECT_TRUE(kinds(sw).empty());
+}
+
+TEST(Support, SpawnFallingBlockConvertsWhateverIsBelow) {
+  SimWorld sw;
+  sw.fill({0, 0, 0}, {0, 0, 0}, "t:sand");  // on the stone floor
+  EXPECT_TRUE(sw.support().spawn_falling_block({0, 0, 0}));
+  EXPECT_EQ(sw.name({0, 0, 0}), "air");
+  EXPECT_EQ(kinds(sw), (std::vector<std::string>{"platform:falling_block"}));
+  EXPECT_FALSE(sw.support().spawn_falling_block({0, 0, 0}));    // air
+  EXPECT_FALSE(sw.support().spawn_falling_block({0, 500, 0}));  // not loaded
 }
 
 TEST(Support, AttachedBlocksDropWhenTheirSupportGoes) {

@@ -104,8 +104,7 @@ void Zq::log_bad_values(const std::string& head, const std::string& max_name, co
                         double value, double max) const {
   engine::Logger& log = game_.server().log();
   const std::string v = engine::fmt_plain(value), m = engine::fmt_plain(max);
-  if (max < value)
-    log.error(head + max_name + " (" + m + ") is smaller than " + value_name + " (" + v + ")!");
+  if (max < value) log.error(head + max_name + " (" + m + ") is smaller than " + value_name + " (" + v + ")!");
   if (max < 0) log.error(head + max_name + " (" + m + ") is smaller than 0!");
   if (value < 0) log.error(head + value_name + " (" + v + ") is smaller than 0!");
 }

@@ -1,10 +1,11 @@
 // The HUD-bar library's settings: typed reads of `pellusk_*` server settings, the sorting
 // text, and the slot index of a bar.
+#include "engine/core/settings.h"
+
 #include <cctype>
 #include <cmath>
 
 #include "engine/core/format.h"
-#include "engine/core/settings.h"
 #include "engine/server.h"
 #include "survival/HUD/pellusk/zq.h"
 #include "survival/game.h"
@@ -51,8 +52,7 @@ struct NumberRow {
 
 }  // namespace
 
-engine::Value Zq::load_setting(const std::string& sname, const std::string& stype,
-                               const engine::Value& defaultval,
+engine::Value Zq::load_setting(const std::string& sname, const std::string& stype, const engine::Value& defaultval,
                                const std::vector<std::string>& valid_values) const {
   engine::Server& server = game_.server();
   const std::optional<std::string> text = server.settings().get(sname);
@@ -93,7 +93,8 @@ void Zq::read_settings() {
     s.start_offset_right = {number("pellusk_start_statbar_offset_right_x", 25),
                             number("pellusk_start_statbar_offset_right_y", -90)};
   }
-  const NumberRow kNumbers[] = {{"pellusk_vmargin", &ZqSettings::vmargin, 28}, {"pellusk_tick", &ZqSettings::tick, 0.1}};
+  const NumberRow kNumbers[] = {{"pellusk_vmargin", &ZqSettings::vmargin, 28},
+                                {"pellusk_tick", &ZqSettings::tick, 0.1}};
   for (const NumberRow& row : kNumbers) s.*row.field = number(row.key, row.def);
   s.forceload_default_pellusk = flag("pellusk_forceload_default_pellusk", true);
   s.alignment_pattern =

@@ -68,7 +68,7 @@ struct Hudbar {
   int64_t text_color = 0xFFFFFF;
   HudbarTextures textures;
   engine::HudVec position, offset;
-  std::map<std::string, HudbarIds> hudids;     // player name -> element ids
+  std::map<std::string, HudbarIds> hudids;      // player name -> element ids
   std::map<std::string, HudbarState> hudstate;  // player name -> state
 };
 
@@ -92,20 +92,18 @@ class Zq {
   // While packages load: takes the bar's slot, fixes its place and stores the record (a
   // second registration of an identifier replaces the first).
   void register_hudbar(const std::string& identifier, int64_t text_color, const std::string& label,
-                       const HudbarTextures& textures, double default_start_value,
-                       double default_start_max, bool default_start_hidden,
-                       std::optional<std::string> format_string = std::nullopt);
+                       const HudbarTextures& textures, double default_start_value, double default_start_max,
+                       bool default_start_hidden, std::optional<std::string> format_string = std::nullopt);
   // Creates the bar's elements and state for a player; absent values take the bar's
   // defaults. False when `player` is no player (or the identifier is not registered).
   bool init_hudbar(engine::Object* player, const std::string& identifier,
-                   std::optional<double> start_value = std::nullopt,
-                   std::optional<double> start_max = std::nullopt,
+                   std::optional<double> start_value = std::nullopt, std::optional<double> start_max = std::nullopt,
                    std::optional<bool> start_hidden = std::nullopt);
   // Changes what is given and redraws only what differs from the drawn state; a call with
   // nothing to change returns true at once.
   bool change_hudbar(engine::Object* player, const std::string& identifier,
-                     std::optional<double> new_value = std::nullopt,
-                     std::optional<double> new_max_value = std::nullopt, const HudbarLooks& looks = {});
+                     std::optional<double> new_value = std::nullopt, std::optional<double> new_max_value = std::nullopt,
+                     const HudbarLooks& looks = {});
   bool hide_hudbar(engine::Object* player, const std::string& identifier);
   bool unhide_hudbar(engine::Object* player, const std::string& identifier);
   std::optional<HudbarState> get_hudbar_state(engine::Object* player, const std::string& identifier) const;
@@ -113,8 +111,7 @@ class Zq {
 
   // A server setting of type "string", "bool" or "number"; absent or unreadable gives the
   // default, and so does a string outside the valid values (logged).
-  engine::Value load_setting(const std::string& sname, const std::string& stype,
-                             const engine::Value& defaultval,
+  engine::Value load_setting(const std::string& sname, const std::string& stype, const engine::Value& defaultval,
                              const std::vector<std::string>& valid_values = {}) const;
   int64_t value_to_barlength(double value, double max) const;
   const Hudbar* get_hudtable(const std::string& identifier) const;
@@ -130,8 +127,8 @@ class Zq {
   void set_number(engine::Player& player, std::optional<int> id, int64_t n) const;
   void set_text(engine::Player& player, std::optional<int> id, const std::string& text) const;
   void set_scale(engine::Player& player, std::optional<int> id, double s) const;
-  void log_bad_values(const std::string& head, const std::string& max_name, const std::string& value_name,
-                      double value, double max) const;
+  void log_bad_values(const std::string& head, const std::string& max_name, const std::string& value_name, double value,
+                      double max) const;
 
   Game& game_;
 };

@@ -3,6 +3,8 @@
 #include "engine/core/text.h"
 #include "engine/server.h"
 #include "survival/ITEMS/vkr_core/core_files.h"
+#include "survival/ITEMS/vkr_core/ice_snow.h"
+#include "survival/ITEMS/vkr_core/soils.h"
 #include "survival/ITEMS/vkr_core/stone.h"
 #include "survival/game.h"
 
@@ -13,6 +15,8 @@ namespace {
 // Category `nodes` on both sides.
 constexpr HelpAlias kHelpAliases[] = {
     {"vkr_core:stone_with_redstone", "vkr_core:stone_with_redstone_lit"},
+    {"vkr_core:dirt_with_grass", "vkr_core:dirt_with_dry_grass"},
+    {"vkr_core:dirt_with_grass", "vkr_core:dirt_with_dry_grass_snow"},
     {"vkr_core:water_source", "vkr_core:water_flowing"},
     {"vkr_core:lava_source", "vkr_core:lava_flowing"},
 };
@@ -33,6 +37,8 @@ std::string building_block_text(Game& game) {
 
 void load_nodes_base(Game& game) {
   register_stone_blocks(game);
+  register_soil_blocks(game);
+  register_ice_snow_blocks(game);
   add_help_aliases(game);
 }
 

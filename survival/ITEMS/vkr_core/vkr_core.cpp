@@ -5,6 +5,8 @@
 #include "engine/server.h"
 #include "survival/ITEMS/vkr_core/core_files.h"
 #include "survival/ITEMS/vkr_core/drop_standin.h"
+#include "survival/ITEMS/vkr_core/ground_cover.h"
+#include "survival/ITEMS/vkr_core/trees.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -22,7 +24,9 @@ struct CoreFile {
 // the craft items come after every block file and before the recipes. Files that are not
 // written yet take their place in this order as they come.
 constexpr CoreFile kFiles[] = {
+    {"functions: ground cover", load_ground_cover_rules},
     {"nodes_base", load_nodes_base},
+    {"nodes_trees", load_nodes_trees},
     {"craftitems", load_craftitems},
 };
 

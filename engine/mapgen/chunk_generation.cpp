@@ -1,0 +1,295 @@
+// Generating one chunk: the buffer of the chunk and its margin filled from the map, the
+// pending writes and the base terrain; the chunk's ores and decorations; light; the
+// sections into the map; the generation hooks; then the sections marked generated, their
+// every-load rules and the liquids that can flow queued.
+#include <algorithm>
+#include <chrono>
+
+#include "engine/core/log.h"
+#include "engine/map/map.h"
+#include "engine/map/voxel_buffer.h"
+#include "engine/mapgen/mapgen_world.h"
+#include "engine/server.h"
+#include "engine/world/schematics.h"
+
+namespace engine {
+
+namespace {
+
+std::string pos_text(v3i p) {
+  return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + ")";
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Calls fn(buffer index, section cell index) for the first cell of every 16-cell row of a
+// section inside the buffer.
+template <class Fn>
+void for_each_row(const VoxelBuffer& buffer, v3i section, Fn&& fn) {
+  const v3i o = section_origin(section);
+  for (int32_t z = 0; z < 16; ++z)
+    for (int32_t y = 0; y < 16; ++y) fn(buffer.index(o.x, o.y + y, o.z + z), (z * 16 + y) * 16);
+}
+
+// Calls fn(buffer index, section cell index) for every cell of a section inside the buffer.
+template <class Fn>
+void for_each_cell(const VoxelBuffer& buffer, v3i section, Fn&& fn) {
+  const v3i o = section_origin(section);
+  for (int32_t z = 0; z < 16; ++z)
+    for (int32_t y = 0; y < 16; ++y) {
+      const size_t row = buffer.index(o.x, o.y + y, o.z + z);
+      const int32_t c = (z * 16 + y) * 16;
+      for (int32_t x = 0; x < 16; ++x) fn(row + static_cast<size_t>(x), c + x);
+    }
+}
+
+}  // namespace
+
+bool Mapgen::generate_section(v3i section) {
+  Map& map = server_.map();
+  if (map.loaded_section(section)) return true;
+  if (generating_) {
+    error("generating section " + pos_text(section) + " refused: another chunk is being generated");
+    return false;
+  }
+  World& w = world();
+  generate_chunk(w, chunk_min(section_origin(section)));
+  return map.loaded_section(section) != nullptr;
+}
+
+void Mapgen::generate_chunk(World& w, v3i minp) {
+  struct Guard {
+    Mapgen& m;
+    ~Guard() {
+      m.generating_ = false;
+      m.context_.reset();
+    }
+  } guard{*this};
+  generating_ = true;
+  const int32_t n = w.params.chunk_cells();
+  Chunk c;
+  c.minp = minp;
+  c.maxp = minp + v3i{n - 1, n - 1, n - 1};
+  c.emin = c.minp - v3i{16, 16, 16};
+  c.emax = c.maxp + v3i{16, 16, 16};
+  c.seed = chunk_seed(minp);
+  times_ = PassTimes{};
+  fill_buffer(w, c);
+  chunk_output(w, c);
+  auto t = std::chrono::steady_clock::now();
+  if (w.params.flags.light) light_generated_buffer(*buffer_, w.light, w.params.water_level);
+  times_.light = seconds_since(t);
+  t = std::chrono::steady_clock::now();
+  to_map(w, c);
+  times_.to_map = seconds_since(t);
+  t = std::chrono::steady_clock::now();
+  run_hooks(w, c);
+  times_.hooks = seconds_since(t);
+  finish(w, c);
+}
+
+// Steps 1 and 2: the buffer over the chunk grown by 16, filled section by section.
+void Mapgen::fill_buffer(World& w, Chunk& c) {
+  Map& map = server_.map();
+  Registry& reg = server_.registry();
+  if (!buffer_) buffer_ = std::make_unique<VoxelBuffer>(map);
+  VoxelBuffer& buf = *buffer_;
+  buf.create_box(c.emin, c.emax, kIdAir);
+  std::vector<ContentId>& ids = buf.ids();
+  std::vector<uint8_t>& light = buf.light();
+  std::vector<uint8_t>& states = buf.states();
+  const v3i smin = section_of(c.emin), smax = section_of(c.emax);
+  for (int32_t z = smin.z; z <= smax.z; ++z)
+    for (int32_t y = smin.y; y <= smax.y; ++y)
+      for (int32_t x = smin.x; x <= smax.x; ++x) {
+        const v3i sp{x, y, z};
+        c.sections.push_back(sp);
+        if (Section* s = map.load_section(sp)) {
+          c.fills.push_back(SectionFill::Existing);
+          for_each_cell(buf, sp, [&](size_t i, int32_t k) {
+            ids[i] = s->ids[static_cast<size_t>(k)];
+            light[i] = s->light[static_cast<size_t>(k)];
+            states[i] = s->state[static_cast<size_t>(k)];
+          });
+        } else if (map.is_unreadable(sp)) {
+          c.fills.push_back(SectionFill::Unusable);
+          for_each_cell(buf, sp, [&](size_t i, int32_t) { ids[i] = kIdIgnore; });
+        } else {
+          c.fills.push_back(SectionFill::Fresh);
+        }
+        c.fresh.push_back(c.fills.back() == SectionFill::Fresh ? 1 : 0);
+        c.touched.push_back(0);
+      }
+  auto t = std::chrono::steady_clock::now();
+  w.terrain->fill(buf, c.fresh);
+  times_.terrain = seconds_since(t);
+  times_.caves = w.terrain->last_times().caves;
+  times_.biomes = w.terrain->last_times().biomes;
+  times_.terrain -= times_.caves + times_.biomes;
+  // Pending writes go in first and are never overwritten by the passes that follow.
+  for (size_t k = 0; k < c.sections.size(); ++k) {
+    if (c.fills[k] != SectionFill::Fresh || !map.section_in_limits(c.sections[k])) continue;
+    for (const auto& [cell, write] : map.pending_writes(c.sections[k])) {
+      const size_t i = buf.index(cell_of_index(c.sections[k], cell));
+      if (c.held.empty()) c.held.assign(buf.volume(), 0);
+      ids[i] = reg.content_id_for_stored(write.first);
+      states[i] = write.second;
+      c.held[i] = 1;
+      c.held_cells.push_back(i);
+      c.held_ids.push_back(ids[i]);
+      c.held_states.push_back(states[i]);
+    }
+  }
+  c.ids_before = ids;
+  c.states_before = states;
+}
+
+// Step 3: the ores, then the decorations (and the trees of "v6").
+void Mapgen::chunk_output(World& w, Chunk& c) {
+  static const std::vector<uint8_t> kNothingHeld;
+  ChunkCells cells{*buffer_, c.minp, c.maxp, c.seed, c.held.empty() ? kNothingHeld : c.held, !c.held.empty(), {},
+                   &c.touched};
+  if (w.biome_lists) {
+    const BaseTerrain& t = *w.terrain;
+    cells.biome = [&t](int32_t x, int32_t y, int32_t z) { return t.biome_at({x, y, z}, t.climate_in_buffer(x, z)); };
+  }
+  auto t = std::chrono::steady_clock::now();
+  for (size_t i = 0; i < w.ores.size(); ++i) place_ore(w.ores[i], i, cells);
+  times_.ores = seconds_since(t);
+  if (!w.params.flags.decorations) return;
+  t = std::chrono::steady_clock::now();
+  const DecorationTools tools{server_.schematics(), w.liquids, c.held_cells, c.held_ids, c.held_states};
+  std::vector<v3i> ignored;
+  for (size_t j = 0; j < w.decorations.size(); ++j) {
+    std::vector<v3i>& notices = w.decorations[j].notify ? c.notices[static_cast<uint32_t>(j)] : ignored;
+    place_decoration(w.decorations[j], j, cells, tools, notices);
+    ignored.clear();
+  }
+  if (w.v6) w.v6->place(cells, w.roles);
+  times_.decorations = seconds_since(t);
+}
+
+// Step 5: the chunk's new sections into the map (loaded, not yet generated), the changes the
+// chunk's output made in the margin to the neighbours or their pending writes.
+void Mapgen::to_map(World& w, Chunk& c) {
+  Map& map = server_.map();
+  VoxelBuffer& buf = *buffer_;
+  // The every-load rules of the new sections wait for step 7.
+  generated_callback_ = map.on_section_generated();
+  map.set_on_section_generated({});
+  for (size_t k = 0; k < c.sections.size(); ++k) {
+    const v3i sp = c.sections[k];
+    if (c.fills[k] != SectionFill::Fresh || !c.inside(sp) || !map.section_in_limits(sp)) continue;
+    auto s = std::make_unique<Section>();
+    s->pos = sp;
+    const std::vector<ContentId>& ids = buf.ids();
+    const std::vector<uint8_t>& light = buf.light();
+    const std::vector<uint8_t>& states = buf.states();
+    for_each_row(buf, sp, [&](size_t i, int32_t k) {
+      const auto from = static_cast<std::ptrdiff_t>(i), to = static_cast<std::ptrdiff_t>(k);
+      std::copy_n(ids.begin() + from, 16, s->ids.begin() + to);
+      std::copy_n(light.begin() + from, 16, s->light.begin() + to);
+      std::copy_n(states.begin() + from, 16, s->state.begin() + to);
+    });
+    s->generated = false;
+    map.install_section(sp, std::move(s));
+    map.clear_pending_writes(sp);
+    c.installed.push_back(sp);
+  }
+  map.set_on_section_generated(generated_callback_);
+  const std::vector<ContentId>& ids = buf.ids();
+  const std::vector<uint8_t>& states = buf.states();
+  v3i lo = c.emax, hi = c.emin;
+  bool relight = false;
+  for (size_t k = 0; k < c.sections.size(); ++k) {
+    const v3i sp = c.sections[k];
+    if (c.fills[k] == SectionFill::Unusable) continue;
+    if (c.fills[k] == SectionFill::Fresh && c.inside(sp) && map.section_in_limits(sp)) continue;
+    if (!c.touched[k] && !(c.fills[k] == SectionFill::Existing && c.inside(sp))) continue;
+    for_each_cell(buf, sp, [&](size_t i, int32_t cell) {
+      if (ids[i] == c.ids_before[i] && states[i] == c.states_before[i]) return;
+      if (ids[i] == kIdIgnore) return;
+      const v3i p = cell_of_index(sp, cell);
+      if (!map.set_raw(p, ids[i], states[i]) || c.fills[k] != SectionFill::Existing) return;
+      relight = true;
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    });
+  }
+  if (relight && w.params.flags.light && map.voxel_hooks().relight_map_box) map.voxel_hooks().relight_map_box(nullptr, lo, hi);
+}
+
+// Step 6: the generation hooks in registration order, each protected from the others.
+void Mapgen::run_hooks(World& w, Chunk& c) {
+  context_ = std::make_unique<GenerationContext>(server_.map(), c.minp, c.maxp, c.seed);
+  GenerationContext& ctx = *context_;
+  const int32_t width = c.maxp.x - c.minp.x + 1;
+  const BaseTerrain& t = *w.terrain;
+  if (t.has_surface()) {
+    ctx.has_heightmap_ = true;
+    ctx.has_biome_map_ = t.has_biomes();
+    ctx.heightmap_.reserve(static_cast<size_t>(width) * static_cast<size_t>(width));
+    if (ctx.has_biome_map_) ctx.biome_map_.reserve(ctx.heightmap_.capacity());
+    auto tb = std::chrono::steady_clock::now();
+    for (int32_t z = c.minp.z; z <= c.maxp.z; ++z)
+      for (int32_t x = c.minp.x; x <= c.maxp.x; ++x) {
+        const int32_t h = t.surface_in_buffer(x, z);
+        ctx.heightmap_.push_back(std::clamp(h, c.minp.y - 1, c.maxp.y + 1));
+        if (ctx.has_biome_map_)
+          ctx.biome_map_.push_back(t.biome_at({x, std::clamp(h, c.minp.y, c.maxp.y), z}, t.climate_in_buffer(x, z)));
+      }
+    times_.biomes += seconds_since(tb);
+  }
+  ctx.notices_ = std::move(c.notices);
+  for (size_t i = 0; i < server_.hooks().generated.size(); ++i) {
+    // A copy: a hook may register more hooks.
+    const auto hook = server_.hooks().generated[i];
+    try {
+      hook(c.minp, c.maxp, c.seed);
+    } catch (const std::exception& e) {
+      error("a generation hook failed in the chunk at " + pos_text(c.minp) + ": " + e.what());
+    } catch (...) {
+      error("a generation hook failed in the chunk at " + pos_text(c.minp));
+    }
+  }
+  context_.reset();
+}
+
+// Step 7: the sections are generated; their every-load rules run; liquid cells with room to
+// flow beside or below them are queued.
+void Mapgen::finish(World& w, Chunk& c) {
+  Map& map = server_.map();
+  for (const v3i& sp : c.installed)
+    if (Section* s = map.loaded_section(sp)) s->generated = true;
+  if (generated_callback_)
+    for (const v3i& sp : c.installed)
+      if (Section* s = map.loaded_section(sp)) generated_callback_(*s);
+  generated_callback_ = nullptr;
+  const auto& queue = map.voxel_hooks().queue_liquids;
+  if (!queue) return;
+  // Neighbours inside the section are read from it, the others from the map.
+  auto room_id = [&](ContentId id) { return id == kIdAir || id_in(w.floodable, id); };
+  std::vector<v3i> cells;
+  for (const v3i& sp : c.installed) {
+    Section* s = map.loaded_section(sp);
+    if (!s) continue;
+    for (int32_t k = 0; k < kSectionVolume; ++k) {
+      if (!id_in(w.liquids, s->ids[static_cast<size_t>(k)])) continue;
+      const int32_t x = k & 15, y = (k >> 4) & 15, z = k >> 8;
+      auto at = [&](int32_t dx, int32_t dy, int32_t dz, int32_t step) {
+        const int32_t nx = x + dx, ny = y + dy, nz = z + dz;
+        if (nx >= 0 && nx < 16 && ny >= 0 && ny < 16 && nz >= 0 && nz < 16)
+          return room_id(s->ids[static_cast<size_t>(k + step)]);
+        return room_id(map.get_id(cell_of_index(sp, k) + v3i{dx, dy, dz}));
+      };
+      if (at(1, 0, 0, 1) || at(-1, 0, 0, -1) || at(0, 0, 1, 256) || at(0, 0, -1, -256) || at(0, -1, 0, -16)) {
+        cells.push_back(cell_of_index(sp, k));
+      }
+    }
+  }
+  if (!cells.empty()) queue(cells);
+}
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+// The generator's resolved state of a world (settings, roles, biomes, ores, decorations and
+// the terrain objects with their noises), built at the first generation after loading, and
+// the working record of one chunk being generated. Private to the map generator.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/mapgen/base_terrain.h"
+#include "engine/mapgen/biomes.h"
+#include "engine/mapgen/chunk_cells.h"
+#include "engine/mapgen/decorations.h"
+#include "engine/mapgen/generation_light.h"
+#include "engine/mapgen/mapgen.h"
+#include "engine/mapgen/ores.h"
+#include "engine/mapgen/roles.h"
+#include "engine/mapgen/v6_trees.h"
+
+namespace engine {
+
+struct Mapgen::World {
+  MapgenParams params;
+  uint64_t seed = 0;
+  RoleIds roles;
+  BiomeSet biomes;
+  std::unique_ptr<BaseTerrain> terrain;
+  std::unique_ptr<V6Trees> v6;
+  std::vector<ResolvedOre> ores;
+  std::vector<ResolvedDecoration> decorations;
+  IdSet liquids, floodable;
+  LightTable light;
+  // Ore and decoration biome lists apply ("flat" and "terrain" with `biomes`).
+  bool biome_lists = false;
+};
+
+// How a section of the generation buffer was filled.
+enum class SectionFill : uint8_t {
+  Fresh,     // never generated: base terrain and its pending writes
+  Existing,  // generated before: read from the map
+  Unusable,  // an unreadable record: "ignore", never written
+};
+
+struct Mapgen::Chunk {
+  v3i minp, maxp, emin, emax;
+  uint32_t seed = 0;
+  std::vector<v3i> sections;         // covered sections, buffer order (x fastest, then y, z)
+  std::vector<SectionFill> fills;    // per covered section
+  std::vector<uint8_t> fresh;        // per covered section: base terrain wanted
+  std::vector<uint8_t> touched;      // per covered section: the chunk's output may have changed it
+  std::vector<uint8_t> held;         // per buffer cell: holds a pending write
+  std::vector<size_t> held_cells;
+  std::vector<ContentId> held_ids;
+  std::vector<uint8_t> held_states;
+  std::vector<ContentId> ids_before;  // the buffer after filling (margin changes are found by it)
+  std::vector<uint8_t> states_before;
+  std::map<uint32_t, std::vector<v3i>> notices;
+  std::vector<v3i> installed;        // the sections of the chunk put into the map
+
+  bool inside(v3i section) const {
+    const v3i o = section_origin(section);
+    return o.x >= minp.x && o.y >= minp.y && o.z >= minp.z && o.x <= maxp.x && o.y <= maxp.y && o.z <= maxp.z;
+  }
+};
+
+}  // namespace engine

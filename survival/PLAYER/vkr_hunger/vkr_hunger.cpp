@@ -1,0 +1,146 @@
+// The hunger package's loader: its bars, the join, respawn, punch, health-change and dig
+// hooks, and the per-step regeneration and starvation check.
+#include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
+
+#include "engine/core/hooks.h"
+#include "engine/core/scheduler.h"
+#include "engine/objects/object.h"
+#include "engine/players/player.h"
+#include "engine/players/players.h"
+#include "engine/server.h"
+#include "survival/HUD/pellusk/zq.h"
+#include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
+#include "survival/game.h"
+
+namespace survival {
+
+namespace {
+
+constexpr double kMarkTime = 0.5;  // the check runs at every eighth mark
+constexpr int kMarksPerCheck = 8;
+constexpr double kRegenFrom = 18;  // hunger at which health regenerates
+constexpr double kFullHealth = 20;
+
+struct BarRow {
+  const char* identifier;
+  const char* label;
+  const char* icon;
+  const char* bgicon;
+  const char* bar;
+  double value, max;
+  const char* format;  // nullptr: the library's default
+  bool debug_only;
+};
+
+constexpr BarRow kBars[] = {
+    {"hunger", "Food", VkrHunger::kHungerIcon, VkrHunger::kHungerBgicon, VkrHunger::kHungerBar, 20, 20, nullptr, false},
+    {"saturation", "Saturation", "vkr_hunger_icon_saturation.png", "vkr_hunger_bgicon_saturation.png",
+     "vkr_hunger_bar_saturation.png", 5, 200, "%s: %.1f/%d", true},
+    {"exhaustion", "Exhaust.", "vkr_hunger_icon_exhaustion.png", "vkr_hunger_bgicon_exhaustion.png",
+     VkrHunger::kExhaustionBar, 0, 4000, "%s: %d/%d", true},
+};
+
+void register_bars(Game& game, const VkrHunger& h) {
+  if (!game.zq) return;
+  for (const BarRow& row : kBars) {
+    if (row.debug_only && !h.debug) continue;
+    std::optional<std::string> format;
+    if (row.format) format = h.translator()(row.format);
+    game.zq->register_hudbar(row.identifier, 0xFFFFFF, h.translator()(row.label), {row.bar, row.icon, row.bgicon},
+                             row.value, row.max, false, format);
+  }
+}
+
+void on_join(Game& game, VkrHunger& h, engine::Player& p) {
+  h.init_player(p);
+  if (game.zq) {
+    game.zq->init_hudbar(&p, "hunger", h.get_hunger(p), 20, false);
+    if (h.debug) {
+      game.zq->init_hudbar(&p, "saturation", h.get_saturation(p), h.get_hunger(p), false);
+      game.zq->init_hudbar(&p, "exhaustion", h.get_exhaustion(p), VkrHunger::EXHAUST_LVL, false);
+    }
+  }
+  h.poison_damage[p.name()] = 0;
+  h.poison_hunger[p.name()] = 0;
+  h.last_eat[p.name()] = -1;
+}
+
+void on_respawn(Game& game, VkrHunger& h, engine::Player& p) {
+  h.stop_poison(p);
+  h.last_eat[p.name()] = -1;
+  h.set_hunger(p, VkrHunger::HUNGER_MAX, false);
+  h.set_saturation(p, VkrHunger::SATURATION_INIT, false);
+  h.set_exhaustion(p, 0, false);
+  if (game.zq) game.zq->change_hudbar(&p, "hunger", VkrHunger::HUNGER_MAX);
+  h.update_saturation_hud(p, VkrHunger::SATURATION_INIT, VkrHunger::HUNGER_MAX);
+  h.update_exhaustion_hud(p, 0);
+}
+
+void install_hooks(Game& game, VkrHunger& h) {
+  engine::Server& server = game.server();
+  engine::Hooks& hooks = server.hooks();
+  hooks.join.push_back([&game, &h](engine::Player& p, std::optional<double>) { on_join(game, h, p); });
+  hooks.respawn.push_back([&game, &h](engine::Player& p) {
+    on_respawn(game, h, p);
+    return false;
+  });
+  hooks.punch_player.push_back(
+      [&h](engine::Player&, const engine::ObjectRef& puncher, double, const engine::ToolProfile&, engine::v3f, double) {
+        if (puncher && puncher->is_player()) h.exhaust(puncher->player_name(), VkrHunger::EXHAUST_ATTACK);
+        return false;
+      });
+  hooks.health_change.push_back([&h](engine::Player& p, double change, const engine::HpReason&) {
+    if (change < 0) h.exhaust(p.name(), VkrHunger::EXHAUST_DAMAGE);
+  });
+  hooks.dig_block.push_back([&h](engine::v3i, const engine::Node&, const engine::ObjectRef& digger) {
+    if (digger && digger->is_player()) h.exhaust(digger->player_name(), VkrHunger::EXHAUST_DIG);
+  });
+  server.scheduler().on_step([&h](double dtime) { h.step(dtime); });
+}
+
+}  // namespace
+
+void VkrHunger::step(double dtime) {
+  time_sum_ += dtime;
+  if (time_sum_ <= kMarkTime) return;
+  time_sum_ = 0;
+  const bool check = marks_ == 0;
+  marks_ = (marks_ + 1) % kMarksPerCheck;
+  if (check) regeneration_check();
+}
+
+void VkrHunger::regeneration_check() {
+  engine::Server& server = game_.server();
+  for (engine::Player* p : server.players().connected_players()) {
+    if (!p->is_valid()) continue;
+    const double h = get_hunger(*p);
+    const double hp = p->health();
+    if (h >= kRegenFrom && hp > 0 && hp < kFullHealth) {
+      p->set_health(hp + 1);
+      exhaust(p->name(), EXHAUST_REGEN);
+      update_exhaustion_hud(*p, get_exhaustion(*p));
+    } else if (h == 0 && hp >= 2) {
+      if (game_.vkr_death_messages)
+        game_.vkr_death_messages->player_damage(*p, tr_("@1 starved to death.", {p->name()}));
+      p->set_health(hp - 1);
+    }
+  }
+}
+
+void load_vkr_hunger(Game& game) {
+  engine::Server& server = game.server();
+  game.vkr_hunger = std::make_unique<VkrHunger>(game, server.damage_enabled());
+  VkrHunger& h = *game.vkr_hunger;
+  if (!h.active) {
+    server.hooks().join.push_back([&h](engine::Player& p, std::optional<double>) {
+      h.init_player(p);
+      h.last_eat[p.name()] = -1;
+    });
+    return;
+  }
+  h.debug = server.settings().get_bool("vkr_hunger_debug", false);
+  register_bars(game, h);
+  install_hooks(game, h);
+}
+
+}  // namespace survival
