@@ -120,7 +120,11 @@ PackageSpec overworld() {
 
 // Chunks at the surface (minp.y = -32) in a row along +x, each new.
 void BM_OverworldChunk(benchmark::State& state) {
-  testing::TestWorld w({overworld()}, {{"section_unload_timeout", "0"}});
+  testing::TestWorldOptions o;
+  o.packages = {overworld()};
+  o.settings = {{"section_unload_timeout", "0"}};
+  o.simple_terrain = false;
+  testing::TestWorld w(o);
   Mapgen& m = w->mapgen();
   int32_t x = -32;
   PassTimes sum;

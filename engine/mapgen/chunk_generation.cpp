@@ -55,7 +55,7 @@ bool Mapgen::generate_section(v3i section) {
     return false;
   }
   World& w = world();
-  generate_chunk(w, chunk_min(section_origin(section)));
+  generate_chunk(w, chunk_min_of(w.params, section_origin(section)));
   return map.loaded_section(section) != nullptr;
 }
 

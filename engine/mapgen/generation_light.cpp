@@ -70,6 +70,35 @@ class Spreader {
   std::array<std::vector<size_t>, 16> buckets_;
 };
 
+// One row under a row of held cells: full sun falls on through a cell that carries light
+// and lets sunlight through. True when the row has a dark cell that carries light or a
+// light source (the rows do not overlap; the loop has no branches).
+bool sun_row(const uint8_t* __restrict above, const uint8_t* __restrict props, uint8_t* __restrict out, size_t n) {
+  uint8_t notable = 0;
+  // Sixteen cells at a time (rows are whole sections wide), which compilers turn into
+  // vector code.
+  for (size_t b = 0; b + 16 <= n; b += 16) {
+    uint8_t block[16];
+    for (size_t k = 0; k < 16; ++k) {
+      const uint8_t p = props[b + k];
+      const uint8_t lit = static_cast<uint8_t>(((above[b + k] & 15) == 15) & ((p & 3) == 3));
+      out[b + k] = static_cast<uint8_t>((p & 0xF0) | (lit * 15));
+      block[k] = static_cast<uint8_t>((p & 0xF0) | ((p & 1) & (lit ^ 1)));
+    }
+    for (size_t k = 0; k < 16; ++k) notable |= block[k];
+  }
+  return notable != 0;
+}
+
+bool holds_ignore(const std::vector<ContentId>& ids) {
+  uint8_t found = 0;
+  size_t i = 0;
+  for (; i + 16 <= ids.size(); i += 16)
+    for (size_t k = 0; k < 16; ++k) found |= static_cast<uint8_t>(ids[i + k] == kIdIgnore);
+  for (; i < ids.size(); ++i) found |= static_cast<uint8_t>(ids[i] == kIdIgnore);
+  return found != 0;
+}
+
 }  // namespace
 
 void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int water_level) {
@@ -83,50 +112,61 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
   std::vector<size_t> dark;  // carrying cells the columns left without sunlight
 
   // Sunlight straight down each column, block light at its sources; row by row in memory
-  // order, each column's state carried from the row above.
-  std::vector<uint8_t> above_held(sx), above_full(sx);  // per x of the current z slice
-  for (int32_t z = emin.z; z <= emax.z; ++z) {
-    std::fill(above_held.begin(), above_held.end(), 0);
-    std::fill(above_full.begin(), above_full.end(), 0);
+  // order (raw pointers: stores of light bytes could otherwise alias every vector's insides).
+  const ContentId* const idp = ids.data();
+  uint8_t* const lp = light.data();
+  const uint8_t* const props_of = table.props.data();
+  const size_t known = table.props.size();
+  const bool has_ignore = holds_ignore(ids);
+  // A cell under the sky (above it the map, or a cell not held): what the sky gives it.
+  auto under_sky = [&](size_t i, uint8_t props, int32_t x, int32_t y, int32_t z) {
+    int sky = y >= water_level ? 15 : 0;
+    bool sky_passes = true;
+    const v3i up{x, y + 1, z};
+    if (y == emax.y && map.in_limits(up) && map.loaded_section(section_of(up))) {
+      sky = map.get_light_byte(up) & 15;
+      sky_passes = LightTable::passes(table[map.get_id(up)]);
+    }
+    const int s = (sky_passes && sky >= 15 && LightTable::passes(props)) ? 15 : std::max(0, sky - 1);
+    if (s > 0 && s < 15) sun.push(i, s);
+    return s;
+  };
+  std::vector<uint8_t> row_props(sx);
+  uint8_t* const pr = row_props.data();
+  for (int32_t z = emin.z; z <= emax.z; ++z)
     for (int32_t y = emax.y; y >= emin.y; --y) {
       const size_t row = buffer.index(emin.x, y, z);
-      const int open_sky = y >= water_level ? 15 : 0;
-      for (size_t x = 0; x < sx; ++x) {
-        const size_t i = row + x;
-        const ContentId id = ids[i];
-        if (id == kIdIgnore) {
-          above_held[x] = above_full[x] = 0;
-          continue;
-        }
-        const uint8_t props = table[id];
-        const int src = LightTable::source(props);
-        int s = 0;
-        if (LightTable::carries(props)) {
-          const bool passes = LightTable::passes(props);
-          if (above_held[x]) {
-            s = above_full[x] && passes ? 15 : 0;
+      const ContentId* const rid = idp + row;
+      uint8_t* const rl = lp + row;
+      bool plain = y < emax.y;  // every cell of the row has a held cell above it
+      if (has_ignore)
+        for (size_t x = 0; x < sx && plain; ++x) plain = rid[x] != kIdIgnore && rid[x + sx] != kIdIgnore;
+      if (!plain) {
+        for (size_t x = 0; x < sx; ++x) {
+          const size_t i = row + x;
+          if (rid[x] == kIdIgnore) continue;
+          const uint8_t props = props_of[rid[x] < known ? rid[x] : kIdUnknown];
+          int s = 0;
+          if (y == emax.y || rid[x + sx] == kIdIgnore) {
+            if (LightTable::carries(props)) s = under_sky(i, props, emin.x + static_cast<int32_t>(x), y, z);
           } else {
-            int sky = open_sky;
-            bool sky_passes = true;
-            const v3i up{emin.x + static_cast<int32_t>(x), y + 1, z};
-            if (y == emax.y && map.in_limits(up) && map.loaded_section(section_of(up))) {
-              sky = map.get_light_byte(up) & 15;
-              sky_passes = LightTable::passes(table[map.get_id(up)]);
-            }
-            s = (sky_passes && sky >= 15 && passes) ? 15 : std::max(0, sky - 1);
-            if (s > 0 && s < 15) sun.push(i, s);
+            s = ((rl[x + sx] & 15) == 15 && (props & 3) == 3) ? 15 : 0;
           }
-          if (s == 0) dark.push_back(i);
-          above_full[x] = s == 15 && passes;
-        } else {
-          above_full[x] = 0;
+          rl[x] = static_cast<uint8_t>((props & 0xF0) | s);
+          if (LightTable::carries(props) && s == 0) dark.push_back(i);
+          if (props & 0xF0) block.push(i, LightTable::source(props));
         }
-        above_held[x] = 1;
-        light[i] = static_cast<uint8_t>((src << 4) | s);
-        if (src > 0) block.push(i, src);
+        continue;
+      }
+      // The common row, in loops without branches: full sun falls on through a cell that
+      // carries light and lets sunlight through.
+      for (size_t x = 0; x < sx; ++x) pr[x] = props_of[rid[x] < known ? rid[x] : kIdUnknown];
+      if (!sun_row(rl + sx, pr, rl, sx)) continue;
+      for (size_t x = 0; x < sx; ++x) {
+        if (LightTable::carries(pr[x]) && (rl[x] & 15) == 0) dark.push_back(row + x);
+        if (pr[x] & 0xF0) block.push(row + x, LightTable::source(pr[x]));
       }
     }
-  }
   // The lit cells beside the dark ones spread into them.
   const size_t sz = static_cast<size_t>(buffer.extent().z);
   for (const size_t q : dark) {

@@ -150,7 +150,17 @@ const MapgenParams& Mapgen::params() { return world().params; }
 // resolved here once, never in the generation loops.
 Mapgen::World& Mapgen::world() {
   Registry& reg = server_.registry();
-  if (world_ && !dirty_ && !reg.window_open()) return *world_;
+  // A chunk being generated keeps what it started with.
+  if (world_ && generating_) return *world_;
+  if (world_ && !dirty_) {
+    if (!reg.window_open()) return *world_;
+    // While packages load, settings, blocks and aliases may still change.
+    const MapgenParams now =
+        read_mapgen_params([&](const std::string& key) { return server_.generator_setting(key); });
+    if (now == world_->params && reg.block_count() == world_->block_count &&
+        reg.aliases().size() == world_->alias_count && server_.world_seed() == world_->seed)
+      return *world_;
+  }
   auto w = std::make_unique<World>();
   w->params = read_mapgen_params([&](const std::string& key) { return server_.generator_setting(key); });
   w->seed = server_.world_seed();
@@ -235,6 +245,8 @@ Mapgen::World& Mapgen::world() {
     w->floodable[id] = def.floodable ? 1 : 0;
   }
   w->light.build(reg);
+  w->block_count = reg.block_count();
+  w->alias_count = reg.aliases().size();
   world_ = std::move(w);
   dirty_ = false;
   return *world_;
@@ -269,16 +281,18 @@ std::optional<int> Mapgen::spawn_level(int x, int z) {
   return std::nullopt;
 }
 
-v3i Mapgen::chunk_min(v3i cell) {
-  const MapgenParams& p = params();
+v3i chunk_min_of(const MapgenParams& p, v3i cell) {
   const int32_t o = p.chunk_offset(), n = p.chunk_cells();
   auto axis = [&](int32_t v) { return o + floor_div(v - o, n) * n; };
   return {axis(cell.x), axis(cell.y), axis(cell.z)};
 }
 
+v3i Mapgen::chunk_min(v3i cell) { return chunk_min_of(params(), cell); }
+
 v3i Mapgen::chunk_max(v3i cell) {
-  const int32_t n = params().chunk_cells();
-  return chunk_min(cell) + v3i{n - 1, n - 1, n - 1};
+  const MapgenParams& p = params();
+  const int32_t n = p.chunk_cells();
+  return chunk_min_of(p, cell) + v3i{n - 1, n - 1, n - 1};
 }
 
 uint32_t Mapgen::chunk_seed(v3i minp) const { return engine::chunk_seed(server_.world_seed(), minp); }

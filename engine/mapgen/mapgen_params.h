@@ -16,11 +16,13 @@ struct MapgenFlags {
   bool decorations = true;
   bool light = true;
   bool biomes = true;
+  bool operator==(const MapgenFlags&) const = default;
 };
 
 struct FlatFlags {
   bool lakes = false;
   bool hills = false;
+  bool operator==(const FlatFlags&) const = default;
 };
 
 struct MapgenParams {
@@ -32,6 +34,7 @@ struct MapgenParams {
   int flat_ground_level = 8;
   FlatFlags flat_flags;
 
+  bool operator==(const MapgenParams&) const = default;
   int chunk_cells() const { return 16 * chunksize; }
   // The chunk origin offset: -16 * floor(chunksize / 2).
   int chunk_offset() const { return -16 * (chunksize / 2); }

@@ -32,7 +32,12 @@ struct Mapgen::World {
   LightTable light;
   // Ore and decoration biome lists apply ("flat" and "terrain" with `biomes`).
   bool biome_lists = false;
+  // What the registry held when this was built.
+  size_t block_count = 0, alias_count = 0;
 };
+
+// The lowest cell of the chunk holding a cell.
+v3i chunk_min_of(const MapgenParams& params, v3i cell);
 
 // How a section of the generation buffer was filled.
 enum class SectionFill : uint8_t {

@@ -29,6 +29,8 @@ NoiseSpec mountain_spec() {
 
 double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
+// Shifts the continent noise so that land takes a little more than half of the world.
+constexpr double kLandShift = 0.06;
 constexpr double kRiverCore = 0.025;
 constexpr double kRiverValley = 0.07;
 constexpr double kMountainHeight = 120;
@@ -44,16 +46,17 @@ TerrainShape::TerrainShape(uint64_t world_seed, int water_level)
       river_(plane(400, 3, 0.5, 7106), SeedMode::WorldService, world_seed),
       mountain3d_(mountain_spec(), SeedMode::WorldService, world_seed) {}
 
-ColumnShape TerrainShape::shape_of(double c, double hills, double mountains, double plateau,
+ColumnShape TerrainShape::shape_of(double continent, double hills, double mountains, double plateau,
                                    double river) const {
   const double w = water_level_;
+  const double c = continent + kLandShift;
   double h;
   if (c >= 0.04) {
     h = w + 1 + (c - 0.04) * 14;
   } else if (c >= -0.04) {
     h = w - 1.5 + (c + 0.04) * 31.25;
   } else {
-    h = std::max(w - 1.5 + (c + 0.04) * 48, w - 40);
+    h = std::max(w - 1.5 + (c + 0.04) * 48, w - 32);
   }
   const double land = clamp01((c - 0.04) / 0.2);
   h += land * std::max(0.0, hills) * 16;

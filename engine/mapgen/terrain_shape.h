@@ -11,10 +11,10 @@
 //   mountain3d spread (200, 120, 200), 2 octaves, persistence 0.5, seed 7104, sampled every
 //              4 cells across and 8 up and interpolated
 //
-// Heights with W = water_level and c = continent:
+// Heights with W = water_level and c = continent + 0.06 (a little more land than sea):
 //   c >= 0.04: W + 1 + (c - 0.04) * 14 (plains 1 to a few blocks above the sea);
 //   -0.04 <= c < 0.04: the beach ramp from W - 1.5 to W + 1;
-//   c < -0.04: W - 1.5 + (c + 0.04) * 48, not below W - 40 (ocean floors to about -31);
+//   c < -0.04: W - 1.5 + (c + 0.04) * 48, not below W - 32 (ocean floors down to -31);
 //   hills add max(0, hills) * 16 inland; plateaus (plateau noise above 0.3, well inland)
 //   rise to W + 10 ... W + 28; rivers (|rivers| < 0.025) cut beds 1 to 3.5 below W, with
 //   valleys out to |rivers| = 0.07 sloping down to W - 1.

@@ -53,8 +53,10 @@ TEST(DropRule, WhichToolGetsAUsefulDrop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.block) + " / " + c.tool);
     std::optional<engine::ToolProfile> profile;
-    if (std::string(c.tool) != "-") profile = reg.item_definition(c.tool).tool;
-    if (std::string(c.tool) != "-") ASSERT_TRUE(profile) << "no profile";
+    if (std::string(c.tool) != "-") {
+      profile = reg.item_definition(c.tool).tool;
+      ASSERT_TRUE(profile) << "no profile";
+    }
     EXPECT_EQ(items(w).check_can_drop(c.block, profile ? &*profile : nullptr), c.drops);
   }
 }

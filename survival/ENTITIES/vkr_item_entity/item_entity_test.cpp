@@ -31,6 +31,13 @@ TEST_F(DroppedItem, TheGameKindTakesThePlatformsName) {
   EXPECT_EQ(kind->origin_package, "vkr_item_entity");
   EXPECT_FALSE(kind->on_punch);
   EXPECT_FALSE(kind->on_right_click);
+  // It loads before every item package, so all their items throw with its handler.
+  EXPECT_FALSE(w->world().logged("keep the platform's discard handler"));
+}
+
+TEST_F(DroppedItem, ItLogsThatItLoadedWhenAskedTo) {
+  open({{"log_mods", "true"}});
+  EXPECT_TRUE(w->world().logged("vkr_item_entity loaded", engine::LogLevel::Action));
 }
 
 TEST_F(DroppedItem, BeforeItsStackIsSetItIsInvisibleAndThrownUp) {

@@ -115,7 +115,8 @@ class VkrItemEntity {
 // Creates `game.vkr_item_entity`, registers the dropped-item kind under the platform's
 // name, the pickup magnet, the drop handling and the default discard handler. It loads
 // before the packages that register items, so that every item registered after it gets
-// this discard handler, and before the creative inventory, which wraps the drop handling.
+// this discard handler, and before the creative inventory, whose drop handling takes the
+// place of this one in creative mode.
 void load_vkr_item_entity(Game& game);
 
 }  // namespace survival

@@ -135,7 +135,9 @@ TEST_F(FireProtection, HotBlocksHurtOnlyThroughTheArmorCheck) {
     SCOPED_TRACE(c.what);
     const std::string name = "p" + std::to_string(n++);
     engine::Player& p = testing::join_on_floor(w, name);
-    if (*c.cap) ASSERT_TRUE(armor_test::put_on(s(), p, c.cap, 2));
+    if (*c.cap) {
+      ASSERT_TRUE(armor_test::put_on(s(), p, c.cap, 2));
+    }
     const engine::v3i feet = engine::cell_of(p.get_pos() + engine::v3f{0, 0.2, 0});
     s().map().set_block(feet + c.at, engine::Node{c.block, 0, 0});
     // One check of the armor's one-second timer.

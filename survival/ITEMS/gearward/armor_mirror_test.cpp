@@ -93,7 +93,9 @@ TEST_F(ArmorMirror, AnOccupiedSlotSwapsOnlyForASingleDifferentItem) {
     EXPECT_EQ(ok, c.swaps);
     EXPECT_EQ(mirror().get_stack("armor", 1).get_name(), c.swaps ? c.offered.get_name() : before);
     EXPECT_EQ(p->inventory().get_stack("armor", 1).get_name(), mirror().get_stack("armor", 1).get_name());
-    if (c.swaps) EXPECT_EQ(p->inventory().get_stack("main", 0).get_name(), before);
+    if (c.swaps) {
+      EXPECT_EQ(p->inventory().get_stack("main", 0).get_name(), before);
+    }
   }
   EXPECT_EQ(w.game().armor->def.at("ana").level, 15);
   EXPECT_EQ(w.game().armor->textures.at("ana").armor, "gearward_helmet_gold.png");

@@ -105,7 +105,9 @@ TEST_F(ArmorPieces, FourShapesMakeThePiecesOfFourMaterials) {
 TEST(ArmorPiecesAlone, ChainPiecesAreNotCraftedByThisPackage) {
   // The game up to the armor package: the chain pieces' crafting recipes come later, from
   // the helper recipes.
-  testing::SurvivalWorld w(testing::SurvivalWorldOptions{"gearward"});
+  testing::SurvivalWorldOptions upto;
+  upto.stop_after = "gearward";
+  testing::SurvivalWorld w(upto);
   ASSERT_TRUE(w.ok());
   for (const char* kind : {"helmet", "chestplate", "leggings", "boots"}) {
     SCOPED_TRACE(kind);
@@ -130,7 +132,9 @@ TEST_F(ArmorPieces, MetalPiecesSmeltToNuggets) {
       const engine::CraftResult r =
           w.server().crafting().craft_result(engine::CraftMethod::Cooking, 1, {engine::ItemStack(piece)}).first;
       EXPECT_EQ(r.item.to_string(), c.nugget);
-      if (*c.nugget) EXPECT_EQ(r.time, 10);
+      if (*c.nugget) {
+        EXPECT_EQ(r.time, 10);
+      }
     }
 }
 

@@ -152,11 +152,13 @@ TEST_F(DropHandling, TheTileDropsRuleTurnsEveryDropOff) {
   EXPECT_EQ(dig("droptest:soft", "").size(), 3u);
 }
 
-TEST_F(DropHandling, CreativeModeDropsNothingForAPlayerButStillForTheWorld) {
+// With the whole game loaded, the creative inventory's drop handling decides: a player's
+// drop goes into the main list, a dig without a player gives nothing.
+TEST_F(DropHandling, CreativeModeGivesThePlayerTheDropAndTheWorldNothing) {
   open({{"creative_mode", "true"}});
   EXPECT_TRUE(dig("droptest:soft", "").empty());
-  EXPECT_TRUE(p->inventory().is_empty("main"));
-  EXPECT_EQ(script_dig("droptest:pick3"), std::vector<std::string>{"droptest:pick3"});
+  EXPECT_TRUE(p->inventory().contains_item("main", engine::ItemStack("vkr_core:stick", 3)));
+  EXPECT_TRUE(script_dig("droptest:pick3").empty());
 }
 
 TEST_F(DropHandling, TheLastDigOfABreakingToolStillGetsTheDrop) {

@@ -6,7 +6,6 @@
 #include "engine/core/registry.h"
 #include "engine/core/text.h"
 #include "engine/map/map.h"
-#include "engine/objects/object.h"
 #include "engine/server.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
@@ -125,7 +124,7 @@ engine::NodeDef top_snow_def(Game& game, const engine::Translator& tr, int level
   } else {
     def.custom.set("_doc_items_create_entry", false);  // a help alias of level 1
   }
-  def.groups = {{"shovely", 1},   {"attached_node", 1}, {"deco_block", 1},
+  def.groups = {{"shovely", 1},       {"attached_node", 1}, {"deco_block", 1},
                 {"dig_by_piston", 1}, {"snow_cover", 1},    {"top_snow", level}};
   if (level < kTopSnowLevels) {
     def.drawtype = "nodebox";

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "engine/core/registry.h"
+#include "engine/core/rules.h"
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
 #include "engine/server.h"
 #include "engine/world/light.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/ITEMS/vkr_core/core_files.h"
+#include "survival/ITEMS/vkr_core/ground_cover.h"
 #include "survival/ITEMS/vkr_core/ice_snow.h"
 #include "survival/ITEMS/vkr_core/ice_trees_test_support.h"
 
@@ -101,11 +103,28 @@ TEST_F(ColdBlocks, DugIceLeavesWaterOnlyWhenItRestedOnABlockOutsideTheNether) {
 TEST_F(ColdBlocks, IceTakenOtherwiseThanByDiggingLeavesNoWater) {
   const engine::v3i pos{2, 1, 0};
   set(pos, kIce);
-  // Explosions and the melting rule take blocks away without a dig.
+  // Explosions take blocks away without a dig.
   ASSERT_TRUE(map().remove_block(pos));
+  EXPECT_EQ(at(pos), "air");
+  // Ice melting in strong block light leaves nothing either.
+  set(pos, kIce);
+  set(pos + engine::v3i{1, 0, 0}, testing::kLamp);
+  ASSERT_GE(s().light().light_at(pos, 0.0).value_or(0), 12);
+  ASSERT_TRUE(s().rules().run_rule_now(kMeltingRule, pos));
   EXPECT_EQ(at(pos), "air");
   // The client of the digging player shows the water at once.
   EXPECT_EQ(s().registry().block(kIce)->node_dig_prediction, std::optional<std::string>(kWater));
+}
+
+TEST_F(ColdBlocks, OneLayerOfTopSnowMeltingInBlockLightClearsTheGround) {
+  const engine::v3i ground{2, 0, 2};
+  set(ground, kGrass);
+  set(ground + kUp, "vkr_core:snow");
+  set(ground + kUp + engine::v3i{1, 0, 0}, testing::kLamp);
+  ASSERT_EQ(at(ground), kGrassSnow);
+  ASSERT_TRUE(s().rules().run_rule_now(kMeltingRule, ground + kUp));
+  EXPECT_EQ(at(ground + kUp), "air");
+  EXPECT_EQ(at(ground), kGrass);
 }
 
 // ---- Frosted ice.

@@ -20,6 +20,7 @@ namespace survival::testing {
 
 inline constexpr const char* kDeadBush = "test:dead_bush";
 inline constexpr const char* kSlab = "test:slab";
+inline constexpr const char* kLamp = "test:lamp";  // block light 14, like a glowing block
 
 namespace cold_trees_detail {
 
@@ -87,6 +88,9 @@ inline void register_standins(engine::Server& s) {
   glass.carries_light = true;
   glass.sunlight_passes = true;
   add_block(reg, glass);
+  engine::NodeDef lamp = block(":test:lamp", {{"handy", 1}});
+  lamp.light_source = 14;
+  add_block(reg, lamp);
   engine::NodeDef void_block = block(":vkr_core:void", {}, -1);
   void_block.diggable = false;
   add_block(reg, void_block);

@@ -117,8 +117,8 @@ void place_as_pillar(Game& game, engine::NodeDef& def) {
 engine::NodeDef trunk(Game& game, const engine::Translator& tr, const TreeKind& kind) {
   engine::NodeDef def = common(tr, kind, "tree", kind.trunk, 2, 10);
   def.tiles = {kind.trunk_top, kind.trunk_top, kind.trunk_side};
-  def.groups = {{"handy", 1},         {"axey", 1},           {"tree", 1},
-                {"flammable", 2},     {"building_block", 1}, {"material_wood", 1}};
+  def.groups = {{"handy", 1},     {"axey", 1},           {"tree", 1},
+                {"flammable", 2}, {"building_block", 1}, {"material_wood", 1}};
   def.sounds = VkrSounds::node_sound_wood_defaults();
   def.custom.set("_doc_items_longdesc", tr(kind.trunk_help));
   def.custom.set("_doc_items_hidden", false);
@@ -141,8 +141,8 @@ engine::NodeDef planks(Game& game, const engine::Translator& tr, const TreeKind&
   engine::NodeDef def = common(tr, kind, "wood", kind.planks, 2, 15);
   def.tiles = {kind.planks_texture};
   def.ground_content = false;
-  def.groups = {{"handy", 1},      {"axey", 1},           {"flammable", 3},
-                {"wood", 1},       {"building_block", 1}, {"material_wood", 1}};
+  def.groups = {{"handy", 1}, {"axey", 1},           {"flammable", 3},
+                {"wood", 1},  {"building_block", 1}, {"material_wood", 1}};
   def.sounds = VkrSounds::node_sound_wood_defaults();
   def.custom.set("_doc_items_longdesc", building_block_text(game));
   def.custom.set("_doc_items_hidden", false);
@@ -177,7 +177,7 @@ engine::NodeDef sapling(Game& game, const engine::Translator& tr, const TreeKind
   def.node_placement_prediction = "";
   def.groups = {{"dig_immediate", 3},      {"plant", 1},         {"sapling", 1},
                 {"non_mycelium_plant", 1}, {"attached_node", 1}, {"dig_by_water", 1},
-                {"dig_by_piston", 1},      {"destroy_by_lava_flow", 1}, {"deco_block", 1}};
+                {"dig_by_piston", 1},      {"deco_block", 1},    {"destroy_by_lava_flow", 1}};
   def.sounds = VkrSounds::node_sound_leaves_defaults();
   def.custom.set("_doc_items_longdesc", tr(kind.sapling_help));
   def.custom.set("_doc_items_hidden", false);
@@ -219,7 +219,7 @@ engine::NodeDef leaves(const engine::Translator& tr, const TreeKind& kind) {
   // Every leaves block a player places carries 1; grown and generated leaves carry 0 and
   // only those decay.
   def.placement_state = 1;
-  def.groups = {{"handy", 1},    {"shearsy", 1}, {"swordy", 1},     {"leafdecay", 4},
+  def.groups = {{"handy", 1},     {"shearsy", 1}, {"swordy", 1},     {"leafdecay", 4},
                 {"flammable", 2}, {"leaves", 1},  {"deco_block", 1}, {"dig_by_piston", 1}};
   def.drop = engine::Drop(leaf_drops(kind));
   def.sounds = VkrSounds::node_sound_leaves_defaults();

@@ -19,6 +19,9 @@ namespace survival {
 
 class Game;
 
+// Entity fields read to tell a punching object apart: `_cmi_is_mob` (true on creatures),
+// `nametag` (a creature's given name), `_shooter` (on arrows: the object id of whoever shot
+// it; absent when a dispenser did) and `_shot_from_dispenser` (on the blaze fireball).
 class VkrDeathMessages {
  public:
   // The entity kind of the ghast's projectile, recognised as a ghast fireball.

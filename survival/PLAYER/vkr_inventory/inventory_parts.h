@@ -21,14 +21,16 @@ struct InventoryButton {
   const char* field;
   const char* image;
   const char* tooltip;
+  double survival_column;  // on row 3 of the survival screen
 };
 
-// In the creative page's column order: recipe book, help, skins, achievements.
+// In the order of the creative survival page's column (rows 1 to 4): recipe book, help,
+// skins, achievements.
 inline constexpr InventoryButton kInventoryButtons[] = {
-    {"__vkr_craftguide", "craftguide_book.png", "Recipe book"},
-    {"__vkr_doc", "doc_button_icon_lores.png", "Help"},
-    {"__vkr_skins", "vkr_skins_button.png", "Select player skin"},
-    {"__vkr_achievements", "vkr_achievements_button.png", "Achievements"},
+    {"__vkr_craftguide", "craftguide_book.png", "Recipe book", 4.5},
+    {"__vkr_doc", "doc_button_icon_lores.png", "Help", 8},
+    {"__vkr_skins", "vkr_skins_button.png", "Select player skin", 3},
+    {"__vkr_achievements", "vkr_achievements_button.png", "Achievements", 7},
 };
 
 // The pictures of empty armor slots 2 to 5 (head, torso, legs, feet).

@@ -1,7 +1,6 @@
 // The survival inventory screen: the craft grid set to 2x2, the player picture with the
 // worn pieces, the armor slots with their empty-slot pictures, the main list and the four
 // inventory buttons.
-#include <iterator>
 #include <string>
 
 #include "engine/core/text.h"
@@ -21,9 +20,6 @@ namespace {
 
 constexpr int kGridSlots = 4;
 constexpr int kGridWidth = 2;
-
-// The survival screen's button columns on row 3, by button (see kInventoryButtons).
-constexpr double kButtonColumns[] = {4.5, 8, 3, 7};
 
 // Shrinks the craft grid to 2x2. A larger grid (the crafting table's, when a rebuild
 // comes while its screen is open) first gives back what lies past the fourth slot, so
@@ -56,9 +52,8 @@ std::string survival_screen(Game& game, const engine::Player& player) {
   f.label(4, 0.5, engine::colorize(kLabelColour, tr("Crafting")));
   f.list("current_player", "craft", 4, 1, 2, 2);
   f.list("current_player", "craftpreview", 7, 1.5, 1, 1);
-  for (size_t i = 0; i < std::size(kInventoryButtons); ++i) {
-    const InventoryButton& b = kInventoryButtons[i];
-    f.imagebutton(kButtonColumns[i], 3, 1, 1, b.image, b.field, "");
+  for (const InventoryButton& b : kInventoryButtons) {
+    f.imagebutton(b.survival_column, 3, 1, 1, b.image, b.field, "");
     f.tooltip(b.field, tr(b.tooltip));
   }
   f.label(0, 4, engine::colorize(kLabelColour, tr("Inventory")));

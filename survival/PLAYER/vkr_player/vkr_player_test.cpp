@@ -22,7 +22,12 @@ class PlayerModel : public ::testing::Test {
     p = &w.join("ana");
   }
   VkrPlayer& vp() { return *w.game().vkr_player; }
-  testing::SurvivalWorld w{testing::SurvivalWorldOptions{"vkr_player"}};
+  static testing::SurvivalWorldOptions up_to_the_facility() {
+    testing::SurvivalWorldOptions o;
+    o.stop_after = "vkr_player";
+    return o;
+  }
+  testing::SurvivalWorld w{up_to_the_facility()};
   engine::Player* p = nullptr;
 };
 
