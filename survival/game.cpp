@@ -11,15 +11,30 @@
 #include "survival/HUD/pellusk/zq.h"
 #include "survival/HUD/vkr_armorbar/vkr_armorbar.h"
 #include "survival/ITEMS/gearward/gearward.h"
+#include "survival/ITEMS/gearward_stand/gearward_stand.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
+#include "survival/ITEMS/vkrx_core/vkrx_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
 #include "survival/ITEMS/vkr_tools/vkr_tools.h"
+#include "survival/MAPGEN/vkr_mapgen_core/vkr_mapgen_core.h"
+#include "survival/MISC/vkr_temp_helper_recipes/vkr_temp_helper_recipes.h"
+#include "survival/MISC/vkr_commands/vkr_commands.h"
+#include "survival/MISC/vkr_privs/vkr_privs.h"
+#include "survival/MISC/vkr_wip/vkr_wip.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 #include "survival/PLAYER/vkr_formspec_prepend/vkr_formspec_prepend.h"
 #include "survival/PLAYER/grasplook/grasplook.h"
+#include "survival/PLAYER/vkr_achievements/vkr_achievements.h"
 #include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
+#include "survival/PLAYER/vkr_playerinfo/vkr_playerinfo.h"
+#include "survival/PLAYER/vkr_playerplus/vkr_playerplus.h"
 #include "survival/PLAYER/vkr_inventory/vkr_inventory.h"
 #include "survival/PLAYER/vkr_player/vkr_player.h"
+#include "survival/PLAYER/vkr_death_drop/vkr_death_drop.h"
+#include "survival/PLAYER/vkr_meshhand/vkr_meshhand.h"
+#include "survival/PLAYER/vkr_player_init/vkr_player_init.h"
+#include "survival/PLAYER/vkr_skins/vkr_skins.h"
+#include "survival/PLAYER/vkr_spawn/vkr_spawn.h"
 
 namespace survival {
 
@@ -45,13 +60,24 @@ constexpr PackageRow kPackages[] = {
     // Before every item package: the items take its discard handler as their default.
     {"vkr_item_entity", "ENTITIES/vkr_item_entity", load_vkr_item_entity},
     {"vkr_core", "ITEMS/vkr_core", load_vkr_core},
+    // River water is copied from the core package's water.
+    {"vkrx_core", "ITEMS/vkrx_core", load_vkrx_core},
     {"vkr_crafting_table", "ITEMS/vkr_crafting_table", load_vkr_crafting_table},
+    {"gearward_stand", "ITEMS/gearward_stand", load_gearward_stand},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
+    // Map generation: generator aliases, overworld ores and switches (after the block
+    // packages, so that river water knows whether vkrx_core is present).
+    {"vkr_mapgen_core", "MAPGEN/vkr_mapgen_core", load_vkr_mapgen_core},
     {"vkr_death_messages", "PLAYER/vkr_death_messages", load_vkr_death_messages},
     {"vkr_hunger", "PLAYER/vkr_hunger", load_vkr_hunger},
+    // The surroundings record, then the effects that read it.
+    {"vkr_playerinfo", "PLAYER/vkr_playerinfo", load_vkr_playerinfo},
+    {"vkr_playerplus", "PLAYER/vkr_playerplus", load_vkr_playerplus},
     // The player model first: the armor registers its model and puts joining players in it.
     {"vkr_player", "PLAYER/vkr_player", load_vkr_player},
+    // The one-slot hand list of every joining player.
+    {"vkr_player_init", "PLAYER/vkr_player_init", load_vkr_player_init},
     // After the packages whose hot blocks it patches; its record file before its pieces.
     {"gearward", "ITEMS/gearward", load_gearward},
     {"grasplook", "PLAYER/grasplook", load_grasplook},
@@ -60,6 +86,21 @@ constexpr PackageRow kPackages[] = {
     // After the armor (its join hook needs the armor mirror) and after every item package
     // (the creative item lists).
     {"vkr_inventory", "PLAYER/vkr_inventory", load_vkr_inventory},
+    // The achievement list; it answers the inventory screens' achievements button.
+    {"vkr_achievements", "PLAYER/vkr_achievements", load_vkr_achievements},
+    // The skins: their join hook writes into the hand list, the armor records and the
+    // inventory screens, so it comes after those; the hand blocks after every item.
+    {"vkr_skins", "PLAYER/vkr_skins", load_vkr_skins},
+    {"vkr_meshhand", "PLAYER/vkr_meshhand", load_vkr_meshhand},
+    // Respawn positions and the death drop (after the armor, whose lists it empties).
+    {"vkr_spawn", "PLAYER/vkr_spawn", load_vkr_spawn},
+    {"vkr_death_drop", "PLAYER/vkr_death_drop", load_vkr_death_drop},
+    // After the packages whose items they mark or name.
+    // After the platform's commands, whose definitions the aliases take.
+    {"vkr_privs", "MISC/vkr_privs", load_vkr_privs},
+    {"vkr_commands", "MISC/vkr_commands", load_vkr_commands},
+    {"vkr_wip", "MISC/vkr_wip", load_vkr_wip},
+    {"vkr_temp_helper_recipes", "MISC/vkr_temp_helper_recipes", load_vkr_temp_helper_recipes},
 };
 
 }  // namespace

@@ -22,10 +22,14 @@ class VkrItemEntity;
 class Zq;
 class VkrDeathMessages;
 class VkrHunger;
+class VkrPlayerinfo;
+class VkrPlayerplus;
 class VkrPlayer;
 class Armor;
 class Grasplook;
 class VkrInventory;
+class VkrSkins;
+class VkrSpawn;
 
 class Game {
  public:
@@ -55,10 +59,14 @@ class Game {
   std::unique_ptr<Zq> zq;
   std::unique_ptr<VkrDeathMessages> vkr_death_messages;
   std::unique_ptr<VkrHunger> vkr_hunger;
+  std::unique_ptr<VkrPlayerinfo> vkr_playerinfo;
+  std::unique_ptr<VkrPlayerplus> vkr_playerplus;
   std::unique_ptr<VkrPlayer> vkr_player;
   std::unique_ptr<Armor> armor;
   std::unique_ptr<Grasplook> grasplook;
   std::unique_ptr<VkrInventory> vkr_inventory;
+  std::unique_ptr<VkrSkins> vkr_skins;
+  std::unique_ptr<VkrSpawn> vkr_spawn;
 
  private:
   engine::Server* server_ = nullptr;

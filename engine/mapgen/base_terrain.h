@@ -3,6 +3,16 @@
 // and caverns cut into the rock. A function of the position, the world seed and the
 // settings only.
 //
+// Layers of a column with surface h (the highest terrain cell): the biome at (x, h, z) lays
+// its dust at h + 1 (when h >= water_level), its top down depth_top cells and its filler
+// below; a river bed lays its riverbed down depth_riverbed cells, then the filler; deeper
+// cells take the stone of the biome at their own height. Water cells take the water of the
+// biome at their height, the top depth_water_top of them its water top; river beds fill
+// with the river water of the biome at each height (no water top). Without the `biomes`
+// switch (or with no biome registered) the "default" biome lays everything. "v6": the
+// dirt-with-grass role on top (sand where h <= water_level + 1), three of dirt, then stone,
+// the water role in the sea and in rivers.
+//
 // Caves (with the `caves` switch): cells where noise3d{offset 0, scale 1, spread (48, 24,
 // 48), 2 octaves, persistence 0.5, seed 7121} > 0.55, sampled every 4 cells, below
 // g - 5 for the lowest ground g among the column and its eight neighbours (so no cave opens

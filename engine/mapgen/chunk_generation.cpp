@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/map/map.h"
+#include "engine/map/map_database.h"
 #include "engine/map/voxel_buffer.h"
 #include "engine/mapgen/mapgen_world.h"
 #include "engine/server.h"
@@ -100,28 +101,48 @@ void Mapgen::fill_buffer(World& w, Chunk& c) {
   std::vector<ContentId>& ids = buf.ids();
   std::vector<uint8_t>& light = buf.light();
   std::vector<uint8_t>& states = buf.states();
+  // Which sections exist, and the pending writes of those that do not: many small reads of
+  // the map database, batched in one read transaction (no handler runs meanwhile).
+  MapDatabase& db = map.database();
+  const bool batch = !db.in_transaction() && db.begin();
+  std::vector<std::vector<std::pair<int32_t, std::pair<std::string, uint8_t>>>> pending;
+  std::vector<uint8_t> stored;
   const v3i smin = section_of(c.emin), smax = section_of(c.emax);
   for (int32_t z = smin.z; z <= smax.z; ++z)
     for (int32_t y = smin.y; y <= smax.y; ++y)
       for (int32_t x = smin.x; x <= smax.x; ++x) {
         const v3i sp{x, y, z};
         c.sections.push_back(sp);
-        if (Section* s = map.load_section(sp)) {
-          c.fills.push_back(SectionFill::Existing);
-          for_each_cell(buf, sp, [&](size_t i, int32_t k) {
-            ids[i] = s->ids[static_cast<size_t>(k)];
-            light[i] = s->light[static_cast<size_t>(k)];
-            states[i] = s->state[static_cast<size_t>(k)];
-          });
-        } else if (map.is_unreadable(sp)) {
-          c.fills.push_back(SectionFill::Unusable);
-          for_each_cell(buf, sp, [&](size_t i, int32_t) { ids[i] = kIdIgnore; });
-        } else {
-          c.fills.push_back(SectionFill::Fresh);
-        }
-        c.fresh.push_back(c.fills.back() == SectionFill::Fresh ? 1 : 0);
-        c.touched.push_back(0);
+        const bool fresh = !map.loaded_section(sp) && map.section_state(sp) == SectionState::NeverGenerated;
+        stored.push_back(fresh ? 0 : 1);
+        pending.emplace_back();
+        if (fresh && map.section_in_limits(sp)) pending.back() = map.pending_writes(sp);
       }
+  if (batch) db.commit();
+  for (size_t k = 0; k < c.sections.size(); ++k) {
+    const v3i sp = c.sections[k];
+    SectionFill fill = SectionFill::Fresh;
+    if (stored[k]) {
+      // Loaded, or loaded now (forced loading); a record that cannot be read stays "ignore".
+      if (Section* s = map.load_section(sp)) {
+        fill = SectionFill::Existing;
+        for_each_row(buf, sp, [&](size_t i, int32_t cell) {
+          const auto from = static_cast<std::ptrdiff_t>(cell), to = static_cast<std::ptrdiff_t>(i);
+          std::copy_n(s->ids.begin() + from, 16, ids.begin() + to);
+          std::copy_n(s->light.begin() + from, 16, light.begin() + to);
+          std::copy_n(s->state.begin() + from, 16, states.begin() + to);
+        });
+      } else {
+        fill = SectionFill::Unusable;
+        for_each_row(buf, sp, [&](size_t i, int32_t) {
+          std::fill_n(ids.begin() + static_cast<std::ptrdiff_t>(i), 16, kIdIgnore);
+        });
+      }
+    }
+    c.fills.push_back(fill);
+    c.fresh.push_back(fill == SectionFill::Fresh ? 1 : 0);
+    c.touched.push_back(0);
+  }
   auto t = std::chrono::steady_clock::now();
   w.terrain->fill(buf, c.fresh);
   times_.terrain = seconds_since(t);
@@ -129,9 +150,8 @@ void Mapgen::fill_buffer(World& w, Chunk& c) {
   times_.biomes = w.terrain->last_times().biomes;
   times_.terrain -= times_.caves + times_.biomes;
   // Pending writes go in first and are never overwritten by the passes that follow.
-  for (size_t k = 0; k < c.sections.size(); ++k) {
-    if (c.fills[k] != SectionFill::Fresh || !map.section_in_limits(c.sections[k])) continue;
-    for (const auto& [cell, write] : map.pending_writes(c.sections[k])) {
+  for (size_t k = 0; k < c.sections.size(); ++k)
+    for (const auto& [cell, write] : pending[k]) {
       const size_t i = buf.index(cell_of_index(c.sections[k], cell));
       if (c.held.empty()) c.held.assign(buf.volume(), 0);
       ids[i] = reg.content_id_for_stored(write.first);
@@ -141,7 +161,6 @@ void Mapgen::fill_buffer(World& w, Chunk& c) {
       c.held_ids.push_back(ids[i]);
       c.held_states.push_back(states[i]);
     }
-  }
   c.ids_before = ids;
   c.states_before = states;
 }

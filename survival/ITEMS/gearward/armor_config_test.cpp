@@ -92,7 +92,7 @@ TEST(ArmorConf, WithoutFireProtectionTheServerSaysSo) {
   ASSERT_TRUE(w.ok());
   const std::vector<std::string> out = w.world().printed();
   EXPECT_EQ(std::count(out.begin(), out.end(), "[gearward] Fire Nodes disabled"), 1);
-  EXPECT_EQ(w.server().registry().block(armor_test::kLava)->damage_per_second, 4);
+  EXPECT_EQ(w.server().registry().block(armor_test::kLava)->damage_per_second, 8);
 }
 
 class FireProtection : public ::testing::Test {

@@ -19,8 +19,14 @@ constexpr const char* kList = "armor";
 // Losses larger than this (a kill) pass unchanged and wear nothing.
 constexpr double kLargestWearingLoss = 100;
 
-double on_health_change(Game& game, engine::Player& player, double change) {
-  if (change >= 0) return change;
+bool unfiltered(const engine::HpReason& reason) {
+  if (!reason.extra.is_table()) return false;
+  const engine::Value& field = reason.extra.get(Armor::kUnfilteredReason);
+  return field.is_bool() && field.as_bool();
+}
+
+double on_health_change(Game& game, engine::Player& player, double change, const engine::HpReason& reason) {
+  if (change >= 0 || unfiltered(reason)) return change;
   Armor& armor = *game.armor;
   const std::optional<ValidPlayer> valid = armor.get_valid_player(&player, "[on_hpchange]");
   if (!valid) return change;
@@ -62,7 +68,9 @@ double on_health_change(Game& game, engine::Player& player, double change) {
 
 void register_armor_damage(Game& game) {
   game.server().hooks().health_filter.push_back(
-      [&game](engine::Player& p, double change, const engine::HpReason&) { return on_health_change(game, p, change); });
+      [&game](engine::Player& p, double change, const engine::HpReason& reason) {
+        return on_health_change(game, p, change, reason);
+      });
 }
 
 }  // namespace survival

@@ -27,7 +27,7 @@ TEST(ArmorDeath, TheDeathHookDropsDestroysOrKeepsThePieces) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::SurvivalWorld w(armor_test::armor_options({{"vkr_keepInventory", c.keep_inventory ? "true" : "false"}}));
+    testing::SurvivalWorld w(armor_test::armor_options_without_skins({{"vkr_keepInventory", c.keep_inventory ? "true" : "false"}}));
     ASSERT_TRUE(w.ok());
     armor_test::write_world_conf(w, c.conf);
     ASSERT_TRUE(w.restart());

@@ -22,7 +22,7 @@ class ArmorMirror : public ::testing::Test {
     p->inventory().set_stack("main", 0, stack);
     return s().inventories().inventory_move(*p, "current_player", "main", 0, mirror_location(*p), "armor", slot - 1);
   }
-  testing::SurvivalWorld w{armor_test::armor_options()};
+  testing::SurvivalWorld w{armor_test::armor_options_without_skins()};
   engine::Player* p = nullptr;
 };
 

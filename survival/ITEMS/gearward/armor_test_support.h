@@ -72,6 +72,14 @@ inline testing::SurvivalWorldOptions armor_options(std::map<std::string, std::st
   return o;
 }
 
+// The game up to the inventory screens: without the skins, which give every joining
+// player a skin of their own, and the death drop, which empties the armor lists at death.
+inline testing::SurvivalWorldOptions armor_options_without_skins(std::map<std::string, std::string> settings = {}) {
+  testing::SurvivalWorldOptions o = armor_options(std::move(settings));
+  o.stop_after = "vkr_inventory";
+  return o;
+}
+
 inline std::string mirror_location(const engine::Player& p) { return "standalone:" + armor_mirror_name(p.name()); }
 
 // Gives the player the item in main slot 1 and moves it into the mirror's slot (1 to 6)

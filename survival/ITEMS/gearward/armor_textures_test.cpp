@@ -17,7 +17,7 @@ class ArmorLooks : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(w.ok()); }
   engine::Server& s() { return w.server(); }
-  testing::SurvivalWorld w{armor_test::armor_options()};
+  testing::SurvivalWorld w{armor_test::armor_options_without_skins()};
 };
 
 TEST_F(ArmorLooks, JoiningPlayersWearTheArmorModel) {

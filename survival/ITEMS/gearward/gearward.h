@@ -56,6 +56,9 @@ class Armor {
   std::map<std::string, ArmorTextures> textures;  // player name -> texture record
   static constexpr std::array<const char*, 4> elements{"head", "torso", "legs", "feet"};
   static constexpr std::array<const char*, 3> physics{"jump", "speed", "gravity"};
+  // A health change whose reason carries this extra field as true (the kill command's)
+  // passes the armor's filter unchanged: it wears nothing and is never cancelled.
+  static constexpr const char* kUnfilteredReason = "_gearward_unfiltered";
   std::string default_skin = "character";
   double timer = 0;  // seconds gathered by the per-step check since its last run
   ArmorConfig config;

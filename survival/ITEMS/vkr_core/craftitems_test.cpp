@@ -7,6 +7,7 @@
 #include "engine/players/interact.h"
 #include "engine/server.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
+#include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
 #include "survival/testing/dig_session.h"
 
 namespace survival {
@@ -77,12 +78,15 @@ TEST_F(CraftItems, ApplesAreFood) {
     EXPECT_EQ(food.custom.get("_vkr_saturation").as_number(), r.saturation);
     EXPECT_EQ(food.description, r.description);
     EXPECT_EQ(food.wield_image, food.inventory_image);
-    // The place key eats it, pointing at nothing, with its food points.
-    p.set_health(10);
+    // The place key eats it, pointing at nothing, with its food points (the game's eat
+    // procedure feeds the hunger; the meal delay is cleared between the rows).
+    VkrHunger& h = *w.game().vkr_hunger;
+    h.set_hunger(p, 10);
+    h.last_eat[p.name()] = -1;
     testing::wield(p, w.server().registry().make_stack(std::string(r.name) + " 3"));
     ASSERT_TRUE(w.server().interact().secondary(p, engine::PointedThing()));
     EXPECT_EQ(p.wielded().get_count(), 2);
-    EXPECT_EQ(p.health(), 10 + r.points);
+    EXPECT_EQ(h.get_hunger(p), 10 + r.points);
   }
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "engine/core/defs.h"
 
@@ -15,10 +17,23 @@ class Game;
 // when the starter is to place its ordinary fire.
 using OnIgnite = std::function<bool(const engine::ObjectRef& player, const engine::PointedThing& pointed)>;
 
+struct LeafDecayState;
+
 class VkrCore {
  public:
   // Bonus of the tool-repair recipe: a repair of two worn tools adds back 0.05 of a full wear.
   double repair = 0.05;
+  // Tree growth and vines (filled by the function file): one growth step of a sapling
+  // (false for other blocks, and when the tree found no room), the tree dispatch, whether a
+  // block carries vines, whether a vine hangs on something, and the leaf-decay state.
+  bool v6_trees = false;
+  std::function<bool(engine::v3i pos, const engine::Node& node)> grow_sapling;
+  std::function<void(engine::v3i pos, int kind, bool two_by_two)> generate_tree;
+  std::function<bool(const std::string& name)> supports_vines;
+  std::function<bool(engine::v3i pos, const engine::Node& node)> check_vines_supported;
+  // One growth step of the cactus or sugar cane column standing at pos (the block is ignored).
+  std::function<void(engine::v3i pos, const engine::Node& node)> grow_cactus, grow_reeds;
+  std::shared_ptr<LeafDecayState> leafdecay;
 };
 
 // Creates `game.vkr_core`, then runs the package's files in their fixed order (the

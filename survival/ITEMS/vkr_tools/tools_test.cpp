@@ -78,7 +78,10 @@ TEST_F(Tools, ProfilesTakeTheDiggingTimeListsAsTheyStand) {
     EXPECT_EQ(def->sounds.at("breaks").name, "default_tool_breaks");
     EXPECT_EQ(reg.stack_max(row.name), 1);
   }
-  EXPECT_EQ(reg.registered_tools().size(), 21u);
+  // Only the tools of this package: the armor pieces are tools too.
+  size_t own = 0;
+  for (const engine::ItemDef* def : reg.registered_tools()) own += def->name.rfind("vkr_tools:", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(own, 21u);
 }
 
 TEST_F(Tools, GroupsPicturesAndHelp) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/hooks.h"
 #include "engine/core/scheduler.h"
+#include "engine/players/interact.h"
 #include "engine/objects/object.h"
 #include "engine/players/player.h"
 #include "engine/players/players.h"
@@ -127,10 +128,35 @@ void VkrHunger::regeneration_check() {
   }
 }
 
+namespace {
+
+// The poisonous foods: food points, poison time (s), damage and exhaustion per second,
+// chance in percent (absent: always).
+struct PoisonFoodRow {
+  const char* name;
+  double points, time, damage, exhaust;
+  std::optional<double> chance;
+};
+
+const PoisonFoodRow kPoisonFoods[] = {
+    {"vkr_farming:potato_item_poison", 2, 4, 1, 0, 60},
+    {"vkr_mobitems:rotten_flesh", 4, 30, 0, 100, 80},
+    {"vkr_mobitems:chicken", 2, 30, 0, 100, 30},
+    {"vkr_mobitems:spider_eye", 2, 4, 1, 0, std::nullopt},
+    {"vkr_fishing:pufferfish_raw", 1, 60, 1, 300, std::nullopt},
+};
+
+}  // namespace
+
 void load_vkr_hunger(Game& game) {
   engine::Server& server = game.server();
   game.vkr_hunger = std::make_unique<VkrHunger>(game, server.damage_enabled());
   VkrHunger& h = *game.vkr_hunger;
+  h.poison_random.seed_with(server.clock().wall_clock_seconds());
+  server.interact().set_eat_procedure([&h](double hp_change, const std::string& replace_with, engine::ItemStack stack,
+                                           const engine::ObjectRef& user, const engine::PointedThing& pointed) {
+    return h.eat_procedure(hp_change, replace_with, std::move(stack), user, pointed);
+  });
   if (!h.active) {
     server.hooks().join.push_back([&h](engine::Player& p, std::optional<double>) {
       h.init_player(p);
@@ -139,6 +165,8 @@ void load_vkr_hunger(Game& game) {
     return;
   }
   h.debug = server.settings().get_bool("vkr_hunger_debug", false);
+  for (const PoisonFoodRow& row : kPoisonFoods)
+    h.register_food(row.name, row.points, "", row.time, row.damage, row.exhaust, row.chance);
   register_bars(game, h);
   install_hooks(game, h);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,8 +91,12 @@ TEST_F(SurvivalScreen, TheFourButtonsSubmitTheirFields) {
     EXPECT_EQ(b->arg(2), r.picture);
     EXPECT_EQ(tooltip_of(e, r.field), r.tooltip);
     ASSERT_TRUE(s().screens().submit_form(p, "", {{r.field, ""}}));
-    const engine::FormEvent& last = s().screens().form_log().items().back();
-    EXPECT_EQ(last.fields.count(r.field), 1u) << "the field passed the platform's checks";
+    // The last submission (the button's answer may show a form after it).
+    const auto& log = s().screens().form_log().items();
+    auto last = std::find_if(log.rbegin(), log.rend(),
+                             [](const engine::FormEvent& ev) { return ev.kind == engine::FormEvent::Kind::Submitted; });
+    ASSERT_NE(last, log.rend());
+    EXPECT_EQ(last->fields.count(r.field), 1u) << "the field passed the platform's checks";
   }
 }
 

@@ -1,0 +1,174 @@
+// The generation hooks: their arguments and order, the shared buffer with the engine's
+// output and its write-back, failing hooks, no generation from inside a hook, the
+// every-load rules after the hooks, the liquids queued to flow, and a joined player's
+// surroundings generated.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/core/rules.h"
+#include "engine/map/voxel_buffer.h"
+#include "engine/mapgen/mapgen_test_world.h"
+#include "engine/players/players.h"
+#include "engine/world/area_loader.h"
+#include "engine/testing/player_fixtures.h"
+
+namespace engine {
+namespace {
+
+using testing::gen_world;
+using testing::generate_at;
+using testing::name_at;
+
+TEST(GenerationHooks, HooksShareTheBufferAndItsWriteBackReachesTheMap) {
+  auto w = gen_world({}, "9");
+  Server& s = w->server();
+  Map& map = s.map();
+  Mapgen& m = s.mapgen();
+  std::vector<std::string> order;
+  const v3i inside{1, 2, 3}, margin{-40, 2, 3};  // margin: a never-generated neighbour
+  VoxelBuffer* first_buffer = nullptr;
+  s.hooks().generated.push_back([&](v3i minp, v3i maxp, uint32_t seed) {
+    order.push_back("first");
+    EXPECT_EQ(minp, (v3i{-32, -32, -32}));
+    EXPECT_EQ(maxp, (v3i{47, 47, 47}));
+    EXPECT_EQ(seed, m.chunk_seed(minp));
+    GenerationContext* ctx = m.generation_context();
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(ctx->emin(), (minp - v3i{16, 16, 16}));
+    EXPECT_EQ(ctx->emax(), (maxp + v3i{16, 16, 16}));
+    VoxelBuffer& buf = ctx->buffer();
+    first_buffer = &buf;
+    EXPECT_EQ(buf.emin(), ctx->emin());
+    // The engine's output: the buffer holds what the map holds.
+    for (int32_t z = minp.z; z <= maxp.z; z += 7)
+      for (int32_t y = minp.y; y <= maxp.y; y += 7)
+        for (int32_t x = minp.x; x <= maxp.x; x += 7)
+          ASSERT_EQ(buf.get_id_at({x, y, z}), map.get_id({x, y, z}));
+    EXPECT_EQ(buf.get_block_at(margin).name, "ignore");
+    buf.set_block_at(inside, Node{"g:marker", 0, 0});
+    buf.set_block_at(margin, Node{"g:marker", 0, 0});
+    EXPECT_EQ(buf.write_back(), 2u);
+    EXPECT_EQ(map.get_block(inside).name, "g:marker");
+    // The margin cell of the never-generated neighbour became a pending write.
+    const auto pending = map.pending_writes(section_of(margin));
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].second.first, "g:marker");
+  });
+  s.hooks().generated.push_back([&](v3i, v3i, uint32_t) {
+    order.push_back("second");
+    VoxelBuffer& buf = m.generation_context()->buffer();
+    EXPECT_EQ(&buf, first_buffer);
+    EXPECT_EQ(buf.get_block_at(inside).name, "g:marker");
+    EXPECT_EQ(map.get_block(inside).name, "g:marker");
+  });
+  generate_at(s, {0, 0, 0});
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(m.generation_context(), nullptr);
+  EXPECT_EQ(name_at(s, inside), "g:marker");
+}
+
+TEST(GenerationHooks, AFailingHookIsLoggedAndTheNextOneRuns) {
+  auto w = gen_world({}, "9");
+  Server& s = w->server();
+  bool second = false;
+  s.hooks().generated.push_back([](v3i, v3i, uint32_t) { throw std::runtime_error("broken hook"); });
+  s.hooks().generated.push_back([&](v3i, v3i, uint32_t) { second = true; });
+  generate_at(s, {0, 0, 0});
+  EXPECT_TRUE(second);
+  EXPECT_TRUE(w->logged("(-32,-32,-32): broken hook", LogLevel::Error));
+  EXPECT_NE(s.map().loaded_section({0, 0, 0}), nullptr);
+}
+
+TEST(GenerationHooks, HooksSetBlocksOnTheMapButGenerateNothing) {
+  auto w = gen_world({}, "9");
+  Server& s = w->server();
+  Map& map = s.map();
+  const v3i far{500, 0, 500};
+  s.hooks().generated.push_back([&](v3i minp, v3i, uint32_t) {
+    if (minp != v3i{-32, -32, -32}) return;
+    EXPECT_TRUE(s.mapgen().generating());
+    EXPECT_FALSE(map.loaded_section({0, 0, 0})->generated);
+    EXPECT_EQ(map.prepare_section(section_of(far)), nullptr);  // never re-entrant
+    EXPECT_TRUE(map.set_block(far, Node{"g:marker", 0, 0}));   // a pending write
+    EXPECT_TRUE(map.set_block({0, 0, 0}, Node{"g:clay", 0, 0}));
+  });
+  generate_at(s, {0, 0, 0});
+  EXPECT_TRUE(w->logged("refused: another chunk is being generated", LogLevel::Error));
+  EXPECT_TRUE(map.loaded_section({0, 0, 0})->generated);
+  EXPECT_EQ(name_at(s, {0, 0, 0}), "g:clay");
+  EXPECT_EQ(map.section_state(section_of(far)), SectionState::NeverGenerated);
+  generate_at(s, far);
+  EXPECT_EQ(name_at(s, far), "g:marker");
+}
+
+TEST(GenerationHooks, EveryLoadRulesRunAfterTheHooks) {
+  std::vector<v3i> seen;
+  auto w = gen_world({}, "9", [&](Server& s) {
+    LoadRule rule;
+    rule.name = "g:see_markers";
+    rule.nodes = {"g:marker"};
+    rule.run_at_every_load = true;
+    rule.action = [&](v3i pos, const Node&, double) { seen.push_back(pos); };
+    s.rules().register_load_rule(rule);
+  });
+  Server& s = w->server();
+  s.hooks().generated.push_back([&](v3i, v3i, uint32_t) {
+    EXPECT_TRUE(seen.empty());
+    s.map().set_block({5, 5, 5}, Node{"g:marker", 0, 0});
+  });
+  generate_at(s, {0, 0, 0});
+  EXPECT_EQ(seen, (std::vector<v3i>{{5, 5, 5}}));
+}
+
+TEST(GenerationHooks, LiquidsThatCanFlowAreQueued) {
+  auto w = gen_world({{"mg_name", "flat"}, {"mgflat_ground_level", "-5"}, {"mg_flags", "nocaves"}});
+  Server& s = w->server();
+  std::vector<v3i> queued;
+  s.map().voxel_hooks().queue_liquids = [&](const std::vector<v3i>& cells) {
+    queued.insert(queued.end(), cells.begin(), cells.end());
+  };
+  ASSERT_TRUE(s.map().set_block({3, -2, 3}, Node{"air", 0, 0}));  // a hole in the water
+  generate_at(s, {0, 0, 0});
+  std::sort(queued.begin(), queued.end());
+  std::vector<v3i> want = {{3, -2, 2}, {2, -2, 3}, {4, -2, 3}, {3, -1, 3}, {3, -2, 4}};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(queued, want);
+}
+
+TEST(GenerationHooks, AreaLoadingGeneratesAWholeChunkAtItsFirstSection) {
+  auto w = gen_world({}, "3");
+  Server& s = w->server();
+  int hooks = 0;
+  s.hooks().generated.push_back([&](v3i, v3i, uint32_t) { ++hooks; });
+  std::map<AreaOutcome, int> outcomes;
+  // Two sections of the same chunk, then one of the next chunk up.
+  ASSERT_TRUE(s.area_loader().prepare_area_now({0, 0, 0}, {16, 0, 0}, [&](v3i, AreaOutcome o, int64_t) { ++outcomes[o]; }));
+  EXPECT_EQ(outcomes[AreaOutcome::Generated], 1);
+  EXPECT_EQ(outcomes[AreaOutcome::FromMemory], 1);
+  ASSERT_TRUE(s.area_loader().prepare_area_now({0, 60, 0}, {0, 60, 0}));
+  EXPECT_EQ(hooks, 2);
+}
+
+TEST(GenerationHooks, AJoinedPlayerHasTheAreaAroundGenerated) {
+  auto w = gen_world({}, "3");
+  Server& s = w->server();
+  Player& p = testing::join(*w, "ana");
+  const v3f pos = p.get_pos();
+  const v3i cell = cell_of(pos);
+  // Placed on the surface of a suitable column.
+  const std::optional<int> level = s.mapgen().spawn_level(cell.x, cell.z);
+  ASSERT_TRUE(level);
+  EXPECT_EQ(cell.y, *level);
+  w->step(3);
+  for (v3i d : {v3i{0, 0, 0}, v3i{1, 0, 0}, v3i{0, -1, 0}, v3i{0, 1, -1}}) {
+    const Section* sec = s.map().loaded_section(section_of(cell) + d);
+    ASSERT_NE(sec, nullptr);
+    EXPECT_TRUE(sec->generated);
+  }
+  EXPECT_NE(name_at(s, cell - v3i{0, 1, 0}), "air");
+  EXPECT_EQ(name_at(s, cell), "air");
+}
+
+}  // namespace
+}  // namespace engine

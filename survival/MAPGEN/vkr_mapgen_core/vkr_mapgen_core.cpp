@@ -1,0 +1,34 @@
+#include "survival/MAPGEN/vkr_mapgen_core/vkr_mapgen_core.h"
+
+#include "survival/game.h"
+
+namespace survival {
+
+MapgenMode read_mapgen_mode(const Game& game) {
+  const engine::Server& server = game.server();
+  MapgenMode mode;
+  mode.mg_name = server.generator_setting("mg_name").value_or("");
+  mode.superflat_classic =
+      mode.mg_name == "flat" && server.generator_setting("vkr_superflat_classic").value_or("") == "true";
+  return mode;
+}
+
+void write_generator_switches(Game& game, const MapgenMode& mode) {
+  engine::Server& server = game.server();
+  // The platform's own dungeons stay off: the game carves its own.
+  if (mode.superflat_classic) {
+    server.set_generator_setting("mg_flags", "nocaves,nodungeons,nodecorations,light");
+    server.set_generator_setting("mgflat_spflags", "nolakes,nohills");
+  } else {
+    server.set_generator_setting("mg_flags", "caves,nodungeons,decorations,light");
+  }
+}
+
+void load_vkr_mapgen_core(Game& game) {
+  const MapgenMode mode = read_mapgen_mode(game);
+  register_generator_aliases(game);
+  register_overworld_ores(game, mode);
+  write_generator_switches(game, mode);
+}
+
+}  // namespace survival
