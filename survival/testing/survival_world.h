@@ -24,10 +24,17 @@ struct SurvivalWorldOptions {
   std::vector<engine::PackageSpec> inserted;
 };
 
+// Options that load the game's packages up to and including the named one.
+inline SurvivalWorldOptions up_to(std::string package) {
+  SurvivalWorldOptions o;
+  o.stop_after = std::move(package);
+  return o;
+}
+
 class SurvivalWorld {
  public:
   explicit SurvivalWorld(SurvivalWorldOptions options = {});
-  explicit SurvivalWorld(std::map<std::string, std::string> settings) : SurvivalWorld(SurvivalWorldOptions{"", std::move(settings)}) {}
+  explicit SurvivalWorld(std::map<std::string, std::string> settings) : SurvivalWorld(with_settings(std::move(settings))) {}
 
   Game& game() { return game_; }
   engine::Server& server() { return world_->server(); }
@@ -39,6 +46,11 @@ class SurvivalWorld {
   bool restart() { return world_->restart(); }
 
  private:
+  static SurvivalWorldOptions with_settings(std::map<std::string, std::string> settings) {
+    SurvivalWorldOptions o;
+    o.settings = std::move(settings);
+    return o;
+  }
   Game game_;
   std::unique_ptr<engine::testing::TestWorld> world_;
 };

@@ -111,7 +111,9 @@ TEST_F(DiggingTimes, WorkedExamples) {
     SCOPED_TRACE(std::string(c.block) + " " + c.group);
     auto t = time(c.block, c.group);
     ASSERT_EQ(t.has_value(), c.time.has_value());
-    if (t) EXPECT_EQ(*t, *c.time);
+    if (t) {
+      EXPECT_EQ(*t, *c.time);
+    }
   }
 }
 

@@ -12,6 +12,13 @@ namespace survival {
 namespace {
 
 // A generator that gives prepared draws (clamped into the asked range) and records ranges.
+LootEntry entry(const char* item, int weight = 1) {
+  LootEntry e;
+  e.itemstring = item;
+  e.weight = weight;
+  return e;
+}
+
 class Scripted : public engine::RandomSource {
  public:
   explicit Scripted(std::deque<int64_t> draws) : draws_(std::move(draws)) {}
@@ -52,11 +59,7 @@ class Loot : public ::testing::Test {
 TEST_F(Loot, WeightsChooseTheirRanges) {
   ASSERT_TRUE(w.ok());
   LootDefinition def;
-  def.items = {{"a"}, {"b"}, {"c"}, {"d"}};
-  def.items[0].weight = 60;
-  def.items[1].weight = 25;
-  def.items[2].weight = 2;
-  def.items[3].weight = 13;
+  def.items = {entry("a", 60), entry("b", 25), entry("c", 2), entry("d", 13)};
   const std::pair<int, const char*> cases[] = {{1, "a"},  {60, "a"}, {61, "b"}, {85, "b"},
                                                {86, "c"}, {87, "c"}, {88, "d"}, {100, "d"}};
   for (auto [draw, want] : cases) {
@@ -69,13 +72,13 @@ TEST_F(Loot, WeightsChooseTheirRanges) {
 TEST_F(Loot, AmountsWearAndStackCounts) {
   ASSERT_TRUE(w.ok());
   LootDefinition def;
-  def.items = {{"x"}};
+  def.items = {entry("x")};
   def.items[0].amount_min = def.items[0].amount_max = 10;
   engine::Pcg32 pr(5);
   EXPECT_EQ(loot().get_loot(def, pr), std::vector<std::string>{"x 10"});
 
   LootDefinition worn;
-  worn.items = {{"tool"}};
+  worn.items = {entry("tool")};
   worn.items[0].wear_min = 6554;
   worn.items[0].wear_max = 65535;
   Scripted low({1, 1, 0});
@@ -85,7 +88,7 @@ TEST_F(Loot, AmountsWearAndStackCounts) {
   EXPECT_EQ(loot().get_loot(worn, high), std::vector<std::string>{"tool 1 65530"});
 
   LootDefinition plain;
-  plain.items = {{"vkr_core:stick"}};
+  plain.items = {entry("vkr_core:stick")};
   EXPECT_EQ(loot().get_loot(plain, pr), std::vector<std::string>{"vkr_core:stick"});
   LootDefinition three = plain;
   three.stacks_min = three.stacks_max = 3;

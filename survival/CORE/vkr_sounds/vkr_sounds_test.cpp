@@ -50,7 +50,7 @@ TEST(SoundPresets, GivenEntriesStay) {
 }
 
 TEST(SoundPresets, EveryDeathPlaysPlayerDamageOnce) {
-  testing::SurvivalWorld w(testing::SurvivalWorldOptions{"vkr_sounds"});
+  testing::SurvivalWorld w(testing::up_to("vkr_sounds"));
   ASSERT_TRUE(w.ok());
   engine::Player& p = w.join("ana");
   p.set_health(0);

@@ -12,7 +12,7 @@ using testing::SurvivalWorld;
 
 class Dimensions : public ::testing::Test {
  protected:
-  SurvivalWorld w{testing::SurvivalWorldOptions{"vkr_worlds"}};
+  SurvivalWorld w{testing::up_to("vkr_worlds")};
   VkrWorlds& worlds() { return *w.game().vkr_worlds; }
 };
 

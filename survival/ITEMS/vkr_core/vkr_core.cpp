@@ -5,7 +5,6 @@
 #include "engine/server.h"
 #include "survival/ITEMS/vkr_core/core_files.h"
 #include "survival/ITEMS/vkr_core/crafting.h"
-#include "survival/ITEMS/vkr_core/drop_standin.h"
 #include "survival/ITEMS/vkr_core/glass.h"
 #include "survival/ITEMS/vkr_core/ground_cover.h"
 #include "survival/ITEMS/vkr_core/liquids.h"
@@ -48,7 +47,6 @@ constexpr CoreFile kFiles[] = {
 void load_vkr_core(Game& game) {
   game.vkr_core = std::make_unique<VkrCore>();
   for (const CoreFile& file : kFiles) file.load(game);
-  install_drop_standin(game);
 }
 
 }  // namespace survival

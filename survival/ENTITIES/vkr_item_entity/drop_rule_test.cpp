@@ -1,5 +1,3 @@
-#include "survival/ITEMS/vkr_core/drop_standin.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +12,7 @@
 #include "engine/testing/fixtures.h"
 #include "engine/world/entities.h"
 #include "survival/testing/dig_session.h"
+#include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 #include "survival/testing/standin_blocks.h"
 
 namespace survival {
@@ -77,7 +76,7 @@ TEST(DropRule, WhichToolGetsTheUsefulDrop) {
     SCOPED_TRACE(std::string(c.block) + " / " + c.tool);
     std::optional<engine::ToolProfile> profile;
     if (std::string(c.tool) != "-") profile = reg.item_definition(c.tool).tool;
-    EXPECT_EQ(check_can_drop(reg, c.block, profile ? &*profile : nullptr), c.drops);
+    EXPECT_EQ(w.game().vkr_item_entity->check_can_drop(c.block, profile ? &*profile : nullptr), c.drops);
   }
 }
 
