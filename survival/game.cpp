@@ -22,7 +22,7 @@
 #include "survival/MISC/vkr_privs/vkr_privs.h"
 #include "survival/MISC/vkr_wip/vkr_wip.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
-#include "survival/PLAYER/vkr_formspec_prepend/vkr_formspec_prepend.h"
+#include "survival/PLAYER/vkr_formspec_prepend/join_prefix.h"
 #include "survival/PLAYER/grasplook/grasplook.h"
 #include "survival/PLAYER/vkr_achievements/vkr_achievements.h"
 #include "survival/PLAYER/vkr_hunger/vkr_hunger.h"

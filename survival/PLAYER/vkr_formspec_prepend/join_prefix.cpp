@@ -1,4 +1,4 @@
-#include "survival/PLAYER/vkr_formspec_prepend/vkr_formspec_prepend.h"
+#include "survival/PLAYER/vkr_formspec_prepend/join_prefix.h"
 
 #include <optional>
 
