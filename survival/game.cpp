@@ -22,7 +22,7 @@
 #include "survival/MISC/vkr_privs/vkr_privs.h"
 #include "survival/MISC/vkr_wip/vkr_wip.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
-#include "survival/PLAYER/vkr_formspec_prepend/join_prefix.h"
+#include "survival/PLAYER/form_prefix/join_prefix.h"
 #include "survival/PLAYER/grasplook/grasplook.h"
 #include "survival/PLAYER/vkr_achievements/vkr_achievements.h"
 #include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
@@ -82,7 +82,7 @@ constexpr PackageRow kPackages[] = {
     {"gearward", "ITEMS/gearward", load_gearward},
     {"grasplook", "PLAYER/grasplook", load_grasplook},
     {"vkr_armorbar", "HUD/vkr_armorbar", load_vkr_armorbar},
-    {"vkr_formspec_prepend", "PLAYER/vkr_formspec_prepend", load_vkr_formspec_prepend},
+    {"vkr_formspec_prepend", "PLAYER/form_prefix", load_vkr_formspec_prepend},
     // After the armor (its join hook needs the armor mirror) and after every item package
     // (the creative item lists).
     {"vkr_inventory", "PLAYER/vkr_inventory", load_vkr_inventory},

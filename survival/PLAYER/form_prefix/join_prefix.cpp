@@ -1,4 +1,4 @@
-#include "survival/PLAYER/vkr_formspec_prepend/join_prefix.h"
+#include "survival/PLAYER/form_prefix/join_prefix.h"
 
 #include <optional>
 
