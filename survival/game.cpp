@@ -16,6 +16,7 @@
 #include "survival/ITEMS/vkrx_core/vkrx_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
 #include "survival/ITEMS/vkr_tools/vkr_tools.h"
+#include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
 #include "survival/MAPGEN/vkr_mapgen_core/vkr_mapgen_core.h"
 #include "survival/MISC/vkr_temp_helper_recipes/vkr_temp_helper_recipes.h"
 #include "survival/MISC/vkr_commands/vkr_commands.h"
@@ -69,6 +70,7 @@ constexpr PackageRow kPackages[] = {
     // Map generation: generator aliases, overworld ores and switches (after the block
     // packages, so that river water knows whether vkrx_core is present).
     {"vkr_mapgen_core", "MAPGEN/vkr_mapgen_core", load_vkr_mapgen_core},
+    {"vkr_biomes", "MAPGEN/vkr_biomes", load_vkr_biomes},
     {"vkr_death_messages", "PLAYER/vkr_death_messages", load_vkr_death_messages},
     {"vkr_hunger", "PLAYER/vkr_hunger", load_vkr_hunger},
     // The surroundings record, then the effects that read it.

@@ -27,7 +27,6 @@ void write_generator_switches(Game& game, const MapgenMode& mode) {
 void load_vkr_mapgen_core(Game& game) {
   const MapgenMode mode = read_mapgen_mode(game);
   register_generator_aliases(game);
-  register_biomes_for_mode(game, mode);
   register_overworld_ores(game, mode);
   write_generator_switches(game, mode);
 }

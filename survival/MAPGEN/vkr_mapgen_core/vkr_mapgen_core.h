@@ -1,5 +1,5 @@
-// The map-generation core package: generator aliases, overworld biomes, overworld ore
-// layers and the generator switches, registered while the packages load.
+// The map-generation core package: generator aliases, overworld ore layers and the
+// generator switches, registered while the packages load.
 #pragma once
 
 #include <string>
@@ -20,14 +20,6 @@ MapgenMode read_mapgen_mode(const Game& game);
 void register_generator_aliases(Game& game);
 // Registers the overworld ore rules for the mode.
 void register_overworld_ores(Game& game, const MapgenMode& mode);
-// Registers the 139 overworld biome slices, family by family, then the deep-ocean and
-// underground slices of every family.
-void register_overworld_biomes(Game& game);
-// Clears every biome, decoration and schematic and registers the single biome "flat".
-void register_classic_superflat_biome(Game& game);
-// The biomes of the mode: none for "singlenode" and "v6", "flat" in the classic superflat
-// world, else the overworld table.
-void register_biomes_for_mode(Game& game, const MapgenMode& mode);
 // Writes the generator switches for the mode.
 void write_generator_switches(Game& game, const MapgenMode& mode);
 

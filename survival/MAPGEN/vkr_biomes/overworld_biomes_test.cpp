@@ -14,9 +14,9 @@ namespace {
 using testing::SurvivalWorld;
 using testing::SurvivalWorldOptions;
 
-SurvivalWorldOptions up_to_mapgen_core(std::map<std::string, std::string> settings) {
+SurvivalWorldOptions up_to_biomes(std::map<std::string, std::string> settings) {
   SurvivalWorldOptions o;
-  o.stop_after = "vkr_mapgen_core";
+  o.stop_after = "vkr_biomes";
   o.settings = std::move(settings);
   return o;
 }
@@ -27,8 +27,8 @@ const engine::BiomeDef* find_biome(const engine::Mapgen& m, const std::string& n
   return nullptr;
 }
 
-TEST(VkrMapgenCoreBiomes, AllSlicesInRegistrationOrder) {
-  SurvivalWorld w(up_to_mapgen_core({{"mg_name", "terrain"}}));
+TEST(VkrBiomesOverworld, AllSlicesInRegistrationOrder) {
+  SurvivalWorld w(up_to_biomes({{"mg_name", "terrain"}}));
   ASSERT_TRUE(w.ok());
   const auto& biomes = w.server().mapgen().registered_biomes();
   ASSERT_EQ(biomes.size(), 139u);
@@ -50,8 +50,8 @@ TEST(VkrMapgenCoreBiomes, AllSlicesInRegistrationOrder) {
   }
 }
 
-TEST(VkrMapgenCoreBiomes, PlainsColumnBySliceRanges) {
-  SurvivalWorld w(up_to_mapgen_core({{"mg_name", "terrain"}}));
+TEST(VkrBiomesOverworld, PlainsColumnBySliceRanges) {
+  SurvivalWorld w(up_to_biomes({{"mg_name", "terrain"}}));
   ASSERT_TRUE(w.ok());
   const engine::Mapgen& m = w.server().mapgen();
   const std::vector<std::string> family = {"Plains", "Plains_beach", "Plains_ocean", "Plains_deep_ocean",
@@ -82,8 +82,8 @@ TEST(VkrMapgenCoreBiomes, PlainsColumnBySliceRanges) {
   EXPECT_EQ(beach->depth_filler, 2);
 }
 
-TEST(VkrMapgenCoreBiomes, SliceFieldsFollowTheFamily) {
-  SurvivalWorld w(up_to_mapgen_core({{"mg_name", "terrain"}}));
+TEST(VkrBiomesOverworld, SliceFieldsFollowTheFamily) {
+  SurvivalWorld w(up_to_biomes({{"mg_name", "terrain"}}));
   ASSERT_TRUE(w.ok());
   const engine::Mapgen& m = w.server().mapgen();
   const engine::BiomeDef* under = find_biome(m, "IcePlainsSpikes_underground");
@@ -115,7 +115,7 @@ TEST(VkrMapgenCoreBiomes, SliceFieldsFollowTheFamily) {
   EXPECT_EQ(ice->river_water, "vkr_core:ice");
 }
 
-TEST(VkrMapgenCoreBiomes, CountByGeneratorMode) {
+TEST(VkrBiomesOverworld, CountByGeneratorMode) {
   struct Case {
     std::map<std::string, std::string> settings;
     size_t biomes;
@@ -127,11 +127,11 @@ TEST(VkrMapgenCoreBiomes, CountByGeneratorMode) {
       {{{"mg_name", "flat"}, {"vkr_superflat_classic", "true"}}, 1},
   };
   for (const Case& c : cases) {
-    SurvivalWorld w(up_to_mapgen_core(c.settings));
+    SurvivalWorld w(up_to_biomes(c.settings));
     ASSERT_TRUE(w.ok());
     EXPECT_EQ(w.server().mapgen().registered_biomes().size(), c.biomes) << c.settings.at("mg_name");
   }
-  SurvivalWorld w(up_to_mapgen_core({{"mg_name", "flat"}, {"vkr_superflat_classic", "true"}}));
+  SurvivalWorld w(up_to_biomes({{"mg_name", "flat"}, {"vkr_superflat_classic", "true"}}));
   ASSERT_TRUE(w.ok());
   const engine::BiomeDef* flat = find_biome(w.server().mapgen(), "flat");
   ASSERT_NE(flat, nullptr);

@@ -2,7 +2,7 @@
 
 #include "engine/mapgen/mapgen.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
-#include "survival/MAPGEN/vkr_mapgen_core/vkr_mapgen_core.h"
+#include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -188,7 +188,7 @@ engine::BiomeDef family_def(const Family& family, std::string name, int y_min, i
 
 }  // namespace
 
-void register_overworld_biomes(Game& game) {
+void register_biomes(Game& game) {
   const int bottom = game.vkr_vars->mg_overworld_min;
   const int top = game.vkr_vars->mg_overworld_max;
   engine::Mapgen& mapgen = game.server().mapgen();
@@ -232,15 +232,6 @@ void register_classic_superflat_biome(Game& game) {
   set_layer({"dirt", 3}, def.filler, def.depth_filler);
   def.stone = "vkr_core:dirt";
   mapgen.register_biome(std::move(def));
-}
-
-void register_biomes_for_mode(Game& game, const MapgenMode& mode) {
-  if (mode.mg_name == "singlenode" || mode.mg_name == "v6") return;
-  if (mode.superflat_classic) {
-    register_classic_superflat_biome(game);
-    return;
-  }
-  register_overworld_biomes(game);
 }
 
 }  // namespace survival
