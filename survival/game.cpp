@@ -12,10 +12,12 @@
 #include "survival/HUD/vkr_armorbar/vkr_armorbar.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/ITEMS/gearward_stand/gearward_stand.h"
+#include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkrx_core/vkrx_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
 #include "survival/ITEMS/vkr_tools/vkr_tools.h"
+#include "survival/ITEMS/vkr_wool/vkr_wool.h"
 #include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
 #include "survival/MAPGEN/vkr_mapgen_core/vkr_mapgen_core.h"
 #include "survival/MISC/vkr_temp_helper_recipes/vkr_temp_helper_recipes.h"
@@ -65,6 +67,8 @@ constexpr PackageRow kPackages[] = {
     {"vkrx_core", "ITEMS/vkrx_core", load_vkrx_core},
     {"vkr_crafting_table", "ITEMS/vkr_crafting_table", load_vkr_crafting_table},
     {"gearward_stand", "ITEMS/gearward_stand", load_gearward_stand},
+    {"vkr_colorblocks", "ITEMS/vkr_colorblocks", load_vkr_colorblocks},
+    {"vkr_wool", "ITEMS/vkr_wool", load_vkr_wool},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block

@@ -30,6 +30,7 @@ class Grasplook;
 class VkrInventory;
 class VkrSkins;
 class VkrSpawn;
+class VkrMapgenCore;
 
 class Game {
  public:
@@ -67,6 +68,7 @@ class Game {
   std::unique_ptr<VkrInventory> vkr_inventory;
   std::unique_ptr<VkrSkins> vkr_skins;
   std::unique_ptr<VkrSpawn> vkr_spawn;
+  std::unique_ptr<VkrMapgenCore> vkr_mapgen_core;
 
  private:
   engine::Server* server_ = nullptr;

@@ -60,6 +60,7 @@ void VoxelBuffer::reset_box(v3i p1, v3i p2) {
   states_.assign(n, 0);
   floors_.clear();
   sent_ = false;
+  write_back_calls_ = 0;
 }
 
 std::pair<v3i, v3i> VoxelBuffer::read_box(v3i p1, v3i p2) {
@@ -93,20 +94,10 @@ std::pair<v3i, v3i> VoxelBuffer::create_box(v3i p1, v3i p2, ContentId fill) {
   return {emin_, emax_};
 }
 
-size_t VoxelBuffer::index(int32_t x, int32_t y, int32_t z) const {
-  return (static_cast<size_t>(z - emin_.z) * extent_.y + static_cast<size_t>(y - emin_.y)) * extent_.x +
-         static_cast<size_t>(x - emin_.x);
-}
-
 v3i VoxelBuffer::position(size_t i) const {
   const size_t sx = static_cast<size_t>(extent_.x), sy = static_cast<size_t>(extent_.y);
   return emin_ + v3i{static_cast<int32_t>(i % sx), static_cast<int32_t>((i / sx) % sy),
                      static_cast<int32_t>(i / (sx * sy))};
-}
-
-bool VoxelBuffer::contains(v3i p) const {
-  return p.x >= emin_.x && p.y >= emin_.y && p.z >= emin_.z && p.x <= emax_.x && p.y <= emax_.y &&
-         p.z <= emax_.z;
 }
 
 void VoxelBuffer::read_ids(std::vector<uint16_t>& out) const { copy_out(ids_, out); }
@@ -132,6 +123,7 @@ bool VoxelBuffer::set_block_at(v3i p, const Node& node) {
 }
 
 size_t VoxelBuffer::write_back(bool compute_light) {
+  ++write_back_calls_;
   size_t written = 0;
   v3i lo = emax_, hi = emin_;
   v3i sp;

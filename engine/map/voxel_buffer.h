@@ -37,10 +37,17 @@ class VoxelBuffer {
   size_t volume() const { return ids_.size(); }
 
   // (z - emin.z) * sx * sy + (y - emin.y) * sx + (x - emin.x); only meaningful inside.
-  size_t index(int32_t x, int32_t y, int32_t z) const;
+  // Inline: the light computation calls these for every cell it visits.
+  size_t index(int32_t x, int32_t y, int32_t z) const {
+    return (static_cast<size_t>(z - emin_.z) * static_cast<size_t>(extent_.y) + static_cast<size_t>(y - emin_.y)) *
+               static_cast<size_t>(extent_.x) +
+           static_cast<size_t>(x - emin_.x);
+  }
   size_t index(v3i p) const { return index(p.x, p.y, p.z); }
   v3i position(size_t index) const;
-  bool contains(v3i p) const;
+  bool contains(v3i p) const {
+    return p.x >= emin_.x && p.y >= emin_.y && p.z >= emin_.z && p.x <= emax_.x && p.y <= emax_.y && p.z <= emax_.z;
+  }
 
   // Whole-buffer copies in index order; `out` is refilled without reallocating when it is
   // large enough. The writes refuse (false) an array of another length.
@@ -62,6 +69,9 @@ class VoxelBuffer {
   // the written box is then recomputed on the map (the map's relight hook). Returns the
   // number of cells written.
   size_t write_back(bool compute_light = true);
+  // How many times write_back was called since the box was read or created (calls that
+  // wrote no cell included).
+  size_t write_back_calls() const { return write_back_calls_; }
 
   // Light inside the buffer. compute_light runs the light module's buffer computation (the
   // map's compute_light hook; until the light module installs it, this does nothing). It
@@ -95,6 +105,7 @@ class VoxelBuffer {
   std::vector<uint8_t> light_, light0_, states_, states0_;
   std::vector<uint8_t> floors_;  // set_light floors, allocated on first use (0: none)
   bool sent_ = false;
+  size_t write_back_calls_ = 0;
 };
 
 }  // namespace engine

@@ -116,6 +116,20 @@ TEST(VoxelBuffer, WriteBackWritesChangedCellsOnlyWithoutHandlers) {
   EXPECT_EQ(relit, (std::vector<std::pair<v3i, v3i>>{{{3, 1, 3}, {9, 3, 20}}}));
 }
 
+TEST(VoxelBuffer, CountsWriteBackCallsSinceTheRead) {
+  TestMapWorld w;
+  prepare(w);
+  VoxelBuffer vb(*w.map);
+  vb.read_box({0, 0, 0}, {31, 15, 31});
+  EXPECT_EQ(vb.write_back_calls(), 0u);
+  EXPECT_EQ(vb.write_back(false), 0u);  // nothing changed: still a call
+  vb.set_block_at({1, 1, 1}, Node{"t:stone", 0, 0});
+  EXPECT_EQ(vb.write_back(false), 1u);
+  EXPECT_EQ(vb.write_back_calls(), 2u);
+  vb.read_box({0, 0, 0}, {15, 15, 15});  // a new read starts the count again
+  EXPECT_EQ(vb.write_back_calls(), 0u);
+}
+
 TEST(VoxelBuffer, NeverGeneratedCellsReadIgnoreAndBecomePendingWrites) {
   TestMapWorld w;
   ASSERT_TRUE(w.map->prepare_section({0, 0, 0}));

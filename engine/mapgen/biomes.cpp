@@ -36,12 +36,18 @@ double distance2(const ResolvedBiome& b, double heat, double humidity) {
 NoiseSpec heat_noise_spec() { return climate_spec(7111); }
 NoiseSpec humidity_noise_spec() { return climate_spec(7112); }
 
-void BiomeSet::build(const std::vector<BiomeDef>& defs, Registry& registry, const RoleIds& roles) {
+void BiomeSet::build(const std::vector<BiomeDef>& defs, Registry& registry, const RoleIds& roles,
+                     const std::function<void(const std::string&)>& unknown) {
   biomes_.clear();
   biomes_.reserve(defs.size() + 1);
-  auto block = [&](const std::string& name, ContentId role) {
-    return name.empty() ? role : registry.content_id(name);
+  // A named block without a definition is laid as air (never as "unknown").
+  auto named = [&](const std::string& name, ContentId missing) {
+    const std::string resolved = registry.resolve_alias(name);
+    if (registry.block(resolved)) return registry.content_id(name);
+    if (unknown) unknown(resolved);
+    return missing;
   };
+  auto block = [&](const std::string& name, ContentId role) { return name.empty() ? role : named(name, kIdAir); };
   ResolvedBiome def;
   def.top = def.filler = def.stone = def.riverbed = roles[Role::Stone];
   def.water_top = def.water = roles[Role::WaterSource];
@@ -50,7 +56,7 @@ void BiomeSet::build(const std::vector<BiomeDef>& defs, Registry& registry, cons
   max_depth_ = def.depth_top + def.depth_filler;
   for (const BiomeDef& d : defs) {
     ResolvedBiome b;
-    b.dust = d.dust.empty() ? kNoBlock : registry.content_id(d.dust);
+    b.dust = d.dust.empty() ? kNoBlock : named(d.dust, kNoBlock);
     b.top = block(d.top, roles[Role::Stone]);
     b.filler = block(d.filler, roles[Role::Stone]);
     b.stone = block(d.stone, roles[Role::Stone]);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/noise.h"
@@ -34,8 +35,10 @@ struct ResolvedBiome {
 
 class BiomeSet {
  public:
-  // Index 0 is "default" (the role blocks); the registered biomes follow in order.
-  void build(const std::vector<BiomeDef>& defs, Registry& registry, const RoleIds& roles);
+  // Index 0 is "default" (the role blocks); the registered biomes follow in order. A block
+  // name without a definition becomes air (no dust) and is passed to `unknown`.
+  void build(const std::vector<BiomeDef>& defs, Registry& registry, const RoleIds& roles,
+             const std::function<void(const std::string&)>& unknown = {});
   const ResolvedBiome& operator[](BiomeId id) const { return biomes_[id]; }
   size_t size() const { return biomes_.size(); }
   bool any_registered() const { return biomes_.size() > 1; }

@@ -56,6 +56,7 @@ bool Mapgen::generate_section(v3i section) {
     return false;
   }
   World& w = world();
+  report_unknown_blocks(w);
   generate_chunk(w, chunk_min_of(w.params, section_origin(section)));
   return map.loaded_section(section) != nullptr;
 }
@@ -77,6 +78,7 @@ void Mapgen::generate_chunk(World& w, v3i minp) {
   c.emax = c.maxp + v3i{16, 16, 16};
   c.seed = chunk_seed(minp);
   times_ = PassTimes{};
+  hook_write_backs_ = 0;
   fill_buffer(w, c);
   chunk_output(w, c);
   auto t = std::chrono::steady_clock::now();
@@ -273,6 +275,7 @@ void Mapgen::run_hooks(World& w, Chunk& c) {
       error("a generation hook failed in the chunk at " + pos_text(c.minp));
     }
   }
+  hook_write_backs_ = ctx.buffer_write_backs();
   context_.reset();
 }
 

@@ -64,7 +64,8 @@ struct Placer {
     cells.touch({x - across, y0 - size.y, z - across}, {x + across, y0 + size.y, z + across});
     const auto result = tools.schematics.place_schematic_on_buffer(cells.buffer, {x, y + deco.offset_y, z},
                                                                    *deco.schematic, deco.rotation,
-                                                                   deco.replacements, deco.flags.force, flags, &rnd);
+                                                                   deco.replacements, deco.flags.force, flags, &rnd,
+                                                                   /*report_unknown=*/false);
     // Cells holding pending writes keep them.
     for (size_t k = 0; k < tools.held_cells.size(); ++k) {
       ids[tools.held_cells[k]] = tools.held_ids[k];

@@ -36,6 +36,8 @@ class GenerationContext {
   v3i emin() const { return minp_ - v3i{16, 16, 16}; }
   v3i emax() const { return maxp_ + v3i{16, 16, 16}; }
   uint32_t chunk_seed() const { return seed_; }
+  // How many times the hooks wrote the shared buffer back (0 when none asked for it).
+  size_t buffer_write_backs() const { return buffer_ ? buffer_->write_back_calls() : 0; }
 
  private:
   friend class Mapgen;

@@ -121,6 +121,26 @@ TEST(GenerationHooks, EveryLoadRulesRunAfterTheHooks) {
   EXPECT_EQ(seen, (std::vector<v3i>{{5, 5, 5}}));
 }
 
+TEST(GenerationHooks, TheWriteBacksOfTheLastChunksHooksAreCounted) {
+  auto w = gen_world({}, "9");
+  Server& s = w->server();
+  Mapgen& m = s.mapgen();
+  // Hooks of the chunk at y 48 write the buffer back twice, the others never take it.
+  s.hooks().generated.push_back([&](v3i minp, v3i, uint32_t) {
+    if (minp.y != 48) return;
+    VoxelBuffer& buf = m.generation_context()->buffer();
+    buf.write_back();
+    buf.set_block_at(minp, Node{"g:marker", 0, 0});
+    buf.write_back();
+  });
+  s.hooks().generated.push_back([&](v3i, v3i, uint32_t) { m.generation_context()->buffer(); });
+  generate_at(s, {0, 60, 0});
+  EXPECT_EQ(m.last_hook_write_backs(), 2u);
+  generate_at(s, {0, 0, 0});
+  EXPECT_EQ(m.last_hook_write_backs(), 0u);
+  EXPECT_EQ(name_at(s, {-32, 48, -32}), "g:marker");
+}
+
 TEST(GenerationHooks, LiquidsThatCanFlowAreQueued) {
   auto w = gen_world({{"mg_name", "flat"}, {"mgflat_ground_level", "-5"}, {"mg_flags", "nocaves"}});
   Server& s = w->server();

@@ -167,7 +167,26 @@ Mapgen::World& Mapgen::world() {
   w->roles.resolve(reg, [&](const std::string& text) {
     if (role_errors_.insert(text).second) error(text);
   });
-  w->biomes.build(biomes_, reg, w->roles);
+  // A block name without a definition never reaches the map as "unknown": biome layers lay
+  // air for it; an ore rule placing it is skipped as a whole (air would carve holes into its
+  // hosts), a simple decoration leaves it out of its list and a schematic leaves its cells
+  // as they are; host, place-on and neighbour lists naming it match nothing. Each name is
+  // logged once, when chunks are generated (a name may still get its block while loading).
+  auto unknown = [&](const std::string& resolved) {
+    if (std::find(w->unknown_blocks.begin(), w->unknown_blocks.end(), resolved) == w->unknown_blocks.end())
+      w->unknown_blocks.push_back(resolved);
+  };
+  auto known = [&](const std::string& name) {
+    const std::string resolved = reg.resolve_alias(name);
+    if (reg.block(resolved)) return true;
+    unknown(resolved);
+    return false;
+  };
+  auto note_unknown = [&](const std::vector<std::string>& patterns) {
+    for (const std::string& p : patterns)
+      if (p.rfind("group:", 0) != 0) known(p);
+  };
+  w->biomes.build(biomes_, reg, w->roles, unknown);
   w->terrain = std::make_unique<BaseTerrain>(w->params, w->seed, w->roles, w->biomes, w->params.flags.biomes);
   if (w->params.kind == GeneratorKind::V6) w->v6 = std::make_unique<V6Trees>(w->seed, w->params.water_level);
   w->biome_lists = w->terrain->has_biomes() && w->params.flags.biomes;
@@ -190,8 +209,10 @@ Mapgen::World& Mapgen::world() {
   for (const OreDef& d : ores_) {
     ResolvedOre o;
     o.type = d.type;
-    o.ore = reg.content_id(d.ore);
+    o.active = known(d.ore);
+    o.ore = o.active ? reg.content_id(d.ore) : kIdAir;
     o.state = d.ore_state;
+    note_unknown(d.hosts);
     o.hosts = block_set(reg, d.hosts);
     o.biome_list = !d.biomes.empty();
     if (o.biome_list) o.biomes = biome_set(d.biomes, "ore " + d.ore);
@@ -214,6 +235,8 @@ Mapgen::World& Mapgen::world() {
     const std::string owner = "decoration " + (d.name.empty() ? std::to_string(j) : d.name);
     ResolvedDecoration r;
     r.type = d.type;
+    note_unknown(d.place_on);
+    note_unknown(d.neighbours);
     r.place_on = block_set(reg, d.place_on);
     r.neighbours = block_set(reg, d.neighbours);
     r.biome_list = !d.biomes.empty();
@@ -225,12 +248,18 @@ Mapgen::World& Mapgen::world() {
     r.y_max = d.y_max;
     r.neighbour_count = d.neighbours.empty() ? -1 : d.neighbour_count;
     r.flags = d.flags;
-    for (const std::string& b : d.blocks) r.blocks.push_back(reg.content_id(b));
+    for (const std::string& b : d.blocks)
+      if (known(b)) r.blocks.push_back(reg.content_id(b));
     r.height = std::max(0, d.height);
     r.height_max = d.height_max == 0 ? r.height : std::max(r.height, d.height_max);
     r.state = d.state;
     r.state_max = d.state_max == 0 ? d.state : std::max(d.state, d.state_max);
     r.schematic = d.schematic;
+    if (d.schematic)
+      for (const SchematicEntry& e : d.schematic->palette) {
+        auto rep = d.replacements.find(e.name);
+        known(rep == d.replacements.end() ? e.name : rep->second);
+      }
     r.replacements = d.replacements;
     r.rotation = d.rotation;
     r.offset_y = d.offset_y;
@@ -250,6 +279,14 @@ Mapgen::World& Mapgen::world() {
   world_ = std::move(w);
   dirty_ = false;
   return *world_;
+}
+
+void Mapgen::report_unknown_blocks(const World& w) {
+  for (const std::string& name : w.unknown_blocks)
+    if (unknown_blocks_logged_.insert(name).second)
+      server_.engine_log(LogLevel::Warning, "map generator: no block named \"" + name +
+                                                "\"; biomes lay air in its place, ore rules and decorations "
+                                                "skip it");
 }
 
 // ---- queries ----

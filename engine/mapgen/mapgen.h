@@ -81,6 +81,9 @@ class Mapgen {
   GenerationContext* generation_context() { return context_.get(); }
   bool generating() const { return generating_; }
   const PassTimes& last_pass_times() const { return times_; }
+  // How many times the generation hooks of the last generated chunk wrote the shared
+  // buffer back (0: no hook wrote it).
+  size_t last_hook_write_backs() const { return hook_write_backs_; }
 
  private:
   struct World;
@@ -92,6 +95,8 @@ class Mapgen {
   void to_map(World& w, Chunk& c);
   void run_hooks(World& w, Chunk& c);
   void finish(World& w, Chunk& c);
+  // Logs, once per name, the block names the resolved world met without a definition.
+  void report_unknown_blocks(const World& w);
   bool check_open(const char* what);
   void error(const std::string& text);
 
@@ -104,9 +109,11 @@ class Mapgen {
   bool dirty_ = true;
   bool generating_ = false;
   std::set<std::string> role_errors_;  // each logged once
+  std::set<std::string> unknown_blocks_logged_;
   std::unique_ptr<GenerationContext> context_;
   std::unique_ptr<VoxelBuffer> buffer_;  // the generation buffer, kept between chunks
   PassTimes times_;
+  size_t hook_write_backs_ = 0;
   // The map's section-generated callback, held back while a chunk's hooks run.
   std::function<void(Section&)> generated_callback_;
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/mapgen/base_terrain.h"
@@ -34,6 +35,9 @@ struct Mapgen::World {
   bool biome_lists = false;
   // What the registry held when this was built.
   size_t block_count = 0, alias_count = 0;
+  // Block names of biomes, ores and decorations without a definition, in the order met
+  // (aliases resolved); logged when chunks are generated.
+  std::vector<std::string> unknown_blocks;
 };
 
 // The lowest cell of the chunk holding a cell.

@@ -131,6 +131,7 @@ void stratum(const OreWriter& w) {
 }  // namespace
 
 void place_ore(const ResolvedOre& ore, size_t index, ChunkCells& cells) {
+  if (!ore.active) return;
   const int32_t ylo = std::max(ore.y_min, cells.minp.y), yhi = std::min(ore.y_max, cells.maxp.y);
   if (ylo > yhi) return;
   const int64_t volume = int64_t{cells.maxp.x - cells.minp.x + 1} * (cells.maxp.z - cells.minp.z + 1) * (yhi - ylo + 1);

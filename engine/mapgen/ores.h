@@ -27,10 +27,11 @@ struct ResolvedOre {
   int column_min = 1, column_max = 1;
   double column_midpoint = 0.5;
   int thickness = 8;
+  bool active = true;  // false when its ore block has no definition: the rule places nothing
 };
 
 // Places ore number `index` (0-based registration order) into the chunk; its draws come
-// from Pcg32(chunk_seed + 7919 * (index + 1)).
+// from Pcg32(chunk_seed + 7919 * (index + 1)). An inactive ore places nothing.
 void place_ore(const ResolvedOre& ore, size_t index, ChunkCells& cells);
 
 }  // namespace engine

@@ -121,13 +121,14 @@ std::optional<PlaceResult> Schematics::place_schematic_on_buffer(VoxelBuffer& bu
                                                                  const Schematic& schematic,
                                                                  std::string_view rotation,
                                                                  const SchematicReplacements& replacements, bool force,
-                                                                 PlaceFlags flags, RandomSource* random) {
+                                                                 PlaceFlags flags, RandomSource* random,
+                                                                 bool report_unknown_names) {
   RandomSource& rnd = random ? *random : server_.random();
   const auto box = prepare("place_schematic_on_buffer", corner, schematic, rotation, flags, rnd);
   if (!box) return std::nullopt;
   const PlacementOutcome outcome = place_into_buffer(buffer, server_.registry(), schematic, *box, replacements,
                                                      force, rnd, buffer.emin(), buffer.emax());
-  report_unknown("place_schematic_on_buffer", outcome);
+  if (report_unknown_names) report_unknown("place_schematic_on_buffer", outcome);
   return box_inside(box->min, box->max, buffer.emin(), buffer.emax()) ? PlaceResult::Placed : PlaceResult::Partial;
 }
 

@@ -48,11 +48,14 @@ class Schematics {
                                              const SchematicReplacements& replacements = {}, bool force = false,
                                              PlaceFlags flags = {}, RandomSource* random = nullptr);
   // Places into the buffer's arrays only (the caller writes it back); PARTIAL when cells fell
-  // outside the buffer's box. During generation pass the chunk's generator.
+  // outside the buffer's box. During generation pass the chunk's generator. Palette names
+  // without a block are logged unless `report_unknown` is false (the map generator logs
+  // those of its decorations once itself).
   std::optional<PlaceResult> place_schematic_on_buffer(VoxelBuffer& buffer, v3i corner, const Schematic& schematic,
                                                        std::string_view rotation = "0",
                                                        const SchematicReplacements& replacements = {}, bool force = false,
-                                                       PlaceFlags flags = {}, RandomSource* random = nullptr);
+                                                       PlaceFlags flags = {}, RandomSource* random = nullptr,
+                                                       bool report_unknown = true);
   std::optional<PlaceResult> place_schematic_on_buffer(VoxelBuffer& buffer, v3i corner,
                                                        const std::filesystem::path& path,
                                                        std::string_view rotation = "0",

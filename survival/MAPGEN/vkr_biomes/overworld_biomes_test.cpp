@@ -31,7 +31,8 @@ TEST(VkrBiomesOverworld, AllSlicesInRegistrationOrder) {
   SurvivalWorld w(up_to_biomes({{"mg_name", "terrain"}}));
   ASSERT_TRUE(w.ok());
   const auto& biomes = w.server().mapgen().registered_biomes();
-  ASSERT_EQ(biomes.size(), 139u);
+  // The 139 overworld slices, then "Nether" and "End".
+  ASSERT_EQ(biomes.size(), 141u);
   const std::pair<size_t, const char*> at[] = {
       {0, "IcePlainsSpikes"},       {1, "IcePlainsSpikes_ocean"}, {2, "ColdTaiga"},
       {3, "ColdTaiga_beach"},       {4, "ColdTaiga_beach_water"}, {5, "ColdTaiga_ocean"},
@@ -121,10 +122,11 @@ TEST(VkrBiomesOverworld, CountByGeneratorMode) {
     size_t biomes;
   };
   const Case cases[] = {
+      // Every mode but "singlenode" adds "Nether" and "End" to its overworld biomes.
       {{{"mg_name", "singlenode"}}, 0},
-      {{{"mg_name", "v6"}}, 0},
-      {{{"mg_name", "flat"}}, 139},
-      {{{"mg_name", "flat"}, {"vkr_superflat_classic", "true"}}, 1},
+      {{{"mg_name", "v6"}}, 2},
+      {{{"mg_name", "flat"}}, 141},
+      {{{"mg_name", "flat"}, {"vkr_superflat_classic", "true"}}, 3},
   };
   for (const Case& c : cases) {
     SurvivalWorld w(up_to_biomes(c.settings));

@@ -20,7 +20,14 @@ void register_for_mode(Game& game, const BiomeMode& mode) {
     register_classic_superflat_biome(game);
   } else if (mode.mg_name != "v6") {
     register_biomes(game);
+    register_biomelike_ores(game);
+    register_biome_ores(game, mode);
+  } else {
+    register_biome_ores(game, mode);
   }
+  // The dimension steps come last in every mode.
+  register_dimension_biomes(game);
+  register_dimension_ores(game, mode);
 }
 
 void load_vkr_biomes(Game& game) { register_for_mode(game, read_biome_mode(game)); }

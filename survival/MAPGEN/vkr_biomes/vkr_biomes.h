@@ -21,6 +21,17 @@ BiomeMode read_biome_mode(const Game& game);
 void register_biomes(Game& game);
 // Clears every biome, decoration and schematic and registers the single biome "flat".
 void register_classic_superflat_biome(Game& game);
+// Registers the landscape ores of some biomes, then the mesa strata drawn from the world
+// seed (only where the overworld biome table is registered).
+void register_biomelike_ores(Game& game);
+// Registers emerald and infested stone in the Extreme Hills and extra gold in the mesas
+// ("v6": no mesa gold, sparser infested stone, no biome lists).
+void register_biome_ores(Game& game, const BiomeMode& mode);
+
+// Registers the biomes "Nether" and "End", each reaching 80 above its dimension's top.
+void register_dimension_biomes(Game& game);
+// Registers the Nether's ores and lava springs, then the three end-stone strata of the End.
+void register_dimension_ores(Game& game, const BiomeMode& mode);
 
 // Runs the registration steps of the mode.
 void register_for_mode(Game& game, const BiomeMode& mode);

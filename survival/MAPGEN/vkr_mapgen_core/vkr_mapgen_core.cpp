@@ -1,5 +1,7 @@
 #include "survival/MAPGEN/vkr_mapgen_core/vkr_mapgen_core.h"
 
+#include <memory>
+
 #include "survival/game.h"
 
 namespace survival {
@@ -26,9 +28,14 @@ void write_generator_switches(Game& game, const MapgenMode& mode) {
 
 void load_vkr_mapgen_core(Game& game) {
   const MapgenMode mode = read_mapgen_mode(game);
+  game.vkr_mapgen_core = std::make_unique<VkrMapgenCore>(game, mode);
+  game.vkr_mapgen_core->blocks = look_up_core_block_ids(game);
   register_generator_aliases(game);
   register_overworld_ores(game, mode);
   write_generator_switches(game, mode);
+  // The first generation hook: hooks that place blocks of the same chunk on the live map
+  // are registered after it, since its write-back would overwrite them.
+  register_core_pass(game);
 }
 
 }  // namespace survival

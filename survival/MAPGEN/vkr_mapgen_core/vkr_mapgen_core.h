@@ -1,18 +1,13 @@
-// The map-generation core package: generator aliases, overworld ore layers and the
-// generator switches, registered while the packages load.
+// The map-generation core package: generator aliases, overworld ore layers, the
+// generator switches and the core pass of every new chunk, registered while the packages
+// load.
 #pragma once
 
-#include <string>
+#include "survival/MAPGEN/vkr_mapgen_core/core_pass.h"
 
 namespace survival {
 
 class Game;
-
-// The generator mode this package reads once while loading.
-struct MapgenMode {
-  std::string mg_name;
-  bool superflat_classic = false;  // "flat" together with vkr_superflat_classic "true"
-};
 
 MapgenMode read_mapgen_mode(const Game& game);
 
@@ -23,6 +18,8 @@ void register_overworld_ores(Game& game, const MapgenMode& mode);
 // Writes the generator switches for the mode.
 void write_generator_switches(Game& game, const MapgenMode& mode);
 
+// Reads the mode, creates `game.vkr_mapgen_core` with the block ids, registers the
+// aliases and ore rules, writes the switches and registers the core pass.
 void load_vkr_mapgen_core(Game& game);
 
 }  // namespace survival

@@ -1,0 +1,55 @@
+// The coloured blocks loader and their recipes.
+#include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
+
+#include <string>
+
+#include "engine/players/crafting.h"
+#include "engine/server.h"
+#include "survival/CORE/vkr_util/load_report.h"
+#include "survival/ITEMS/vkr_colorblocks/colorblocks_internal.h"
+#include "survival/ITEMS/vkr_colorblocks/colours.h"
+#include "survival/game.h"
+
+namespace survival {
+
+namespace {
+
+constexpr const char* kTerracotta = "vkr_colorblocks:hardened_clay";
+constexpr const char* kSand = "vkr_core:sand";
+constexpr const char* kGravel = "vkr_core:gravel";
+constexpr double kCookTime = 10;
+
+void add_help_aliases(Game& game) {
+  // Only with the help package in the game; it is not part of it yet, so there is no help
+  // to tell. Its entry-alias call takes each pair of colorblocks_help_aliases() once it exists.
+  if (!game.server().package_present("doc")) return;
+}
+
+}  // namespace
+
+void register_colorblock_recipes(Game& game) {
+  engine::Crafting& crafting = game.server().crafting();
+  crafting.register_craft(engine::CraftRecipe::cooking(kTerracotta, "vkr_core:clay", kCookTime));
+  for (const BlockColour& c : kBlockColours) {
+    const std::string id = c.id;
+    const std::string stained = std::string(kTerracotta) + "_" + id;
+    const std::string t = kTerracotta;
+    crafting.register_craft(engine::CraftRecipe::shaped(stained + " 8", {{t, t, t}, {t, c.dye, t}, {t, t, t}}));
+    crafting.register_craft(engine::CraftRecipe::shapeless(
+        "vkr_colorblocks:concrete_powder_" + id + " 8",
+        {kSand, kSand, kSand, kSand, kGravel, kGravel, kGravel, kGravel, c.dye}));
+    crafting.register_craft(engine::CraftRecipe::cooking("vkr_colorblocks:glazed_terracotta_" + id, stained, kCookTime));
+  }
+}
+
+void load_vkr_colorblocks(Game& game) {
+  engine::Server& s = game.server();
+  const LoadTimer timer(s);
+  register_colorblock_nodes(game);
+  register_colorblock_recipes(game);
+  register_hardening_rule(game);
+  add_help_aliases(game);
+  s.log().print(timer.line("vkr_colorblocks"));
+}
+
+}  // namespace survival

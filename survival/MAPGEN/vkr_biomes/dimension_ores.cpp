@@ -1,0 +1,177 @@
+// The ore rules of the Nether (soul sand, magma, glowstone, gravel, quartz and lava springs)
+// and the three end-stone strata that make the End's land.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/mapgen/mapgen.h"
+#include "survival/CORE/vkr_init/vkr_init.h"
+#include "survival/CORE/vkr_worlds/vkr_worlds.h"
+#include "survival/MAPGEN/vkr_biomes/ore_noise.h"
+#include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
+#include "survival/game.h"
+
+namespace survival {
+
+namespace {
+
+using engine::NoiseSpec;
+using engine::OreType;
+
+// A height of a Nether rule: a Nether layer, or an offset from the lava sea's top or from
+// the Nether's bottom or top.
+enum class From { Layer, Lava, Bottom, Top };
+
+struct Height {
+  From from;
+  int offset;
+};
+
+struct Noise {
+  double offset, scale, spread;
+  int32_t seed;
+  int octaves;
+  double persistence;
+};
+
+constexpr int kNotGiven = 0;
+
+struct NetherOre {
+  const char* ore;
+  OreType type;
+  bool netherrack_only;
+  int rarity, per_cluster, cluster_size;  // kNotGiven: the generator's default
+  Height y_min, y_max;
+  std::optional<Noise> noise;
+  double threshold;
+  int column_min, column_max;  // kNotGiven: the generator's default
+  double column_midpoint;
+};
+
+constexpr auto kSheet = OreType::Sheet;
+constexpr auto kBlob = OreType::Blob;
+constexpr auto kScatter = OreType::Scatter;
+constexpr Height kBottom{From::Bottom, 0};
+constexpr Height kTop{From::Top, 0};
+constexpr Height layer(int n) { return {From::Layer, n}; }
+constexpr Height lava(int n) { return {From::Lava, n}; }
+constexpr double kMid = 0.5;  // the generator's default column midpoint
+
+// The Nether's rules in registration order.
+constexpr NetherOre kNetherOres[] = {
+    {"vkr_nether:soul_sand", kSheet, false, 13 * 13 * 13, kNotGiven, 5, kBottom, layer(64),
+     Noise{0.5, 0.1, 5, 2316, 1, 0}, 0, kNotGiven, kNotGiven, kMid},
+    {"vkr_nether:magma", kBlob, false, 8 * 8 * 8, 45, 6, layer(23), layer(37), std::nullopt, 0, kNotGiven,
+     kNotGiven, kMid},
+    {"vkr_nether:magma", kBlob, true, 10 * 10 * 10, 65, 8, layer(23), layer(37), std::nullopt, 0, kNotGiven,
+     kNotGiven, kMid},
+    {"vkr_nether:glowstone", kBlob, false, 26 * 26 * 26, kNotGiven, 5, lava(10), kTop,
+     Noise{0.5, 0.1, 5, 17676, 1, 0}, 0, kNotGiven, kNotGiven, kMid},
+    {"vkr_core:gravel", kSheet, false, kNotGiven, kNotGiven, kNotGiven, layer(63), layer(67),
+     Noise{0, 0.5, 20, 766, 3, 0.6}, 0.2, 1, 1, 0},
+    {"vkr_nether:quartz_ore", kScatter, false, 850, 4, 3, kBottom, kTop, std::nullopt, 0, kNotGiven, kNotGiven,
+     kMid},
+    {"vkr_nether:quartz_ore", kScatter, false, 1650, 8, 4, kBottom, kTop, std::nullopt, 0, kNotGiven, kNotGiven,
+     kMid},
+    // Lava springs: the lower in the Nether, the denser.
+    {"vkr_nether:nether_lava_source", kScatter, false, 500, 1, 1, kBottom, lava(1), std::nullopt, 0, kNotGiven,
+     kNotGiven, kMid},
+    {"vkr_nether:nether_lava_source", kScatter, false, 1000, 1, 1, lava(2), lava(12), std::nullopt, 0, kNotGiven,
+     kNotGiven, kMid},
+    {"vkr_nether:nether_lava_source", kScatter, false, 2000, 1, 1, lava(13), lava(48), std::nullopt, 0, kNotGiven,
+     kNotGiven, kMid},
+    {"vkr_nether:nether_lava_source", kScatter, false, 3500, 1, 1, lava(49), kTop, std::nullopt, 0, kNotGiven,
+     kNotGiven, kMid},
+};
+
+// One end-stone stratum: its middle-height and thickness noises. The middle-height offset
+// counts from the End's bottom; the seeds are added to the world seed.
+struct EndStratum {
+  Noise middle;
+  Noise thickness;
+};
+
+constexpr EndStratum kEndStrata[] = {
+    {{70, -1, 126, 9999, 3, 0.5}, {-2, 10, 126, 9999, 3, 0.5}},
+    {{72, -3, 84, 999, 4, 0.8}, {-4, 10, 84, 999, 4, 0.8}},
+    {{70, -2, 84, 99, 4, 0.85}, {-3, 5, 63, 50, 4, 0.85}},
+};
+
+constexpr int kEndLandMin = 64, kEndLandMax = 80;  // above the End's bottom
+
+NoiseSpec spec(const Noise& n, double offset, int32_t seed) {
+  return ore_noise(offset, n.scale, n.spread, seed, n.octaves, n.persistence);
+}
+
+// The world seed read as a number (the 64-bit seed taken as two's complement) plus an
+// amount, as a noise seed (its low 32 bits).
+int32_t world_seed_plus(uint64_t world_seed, int32_t amount) {
+  const uint64_t sum = world_seed + static_cast<uint64_t>(static_cast<int64_t>(amount));
+  return static_cast<int32_t>(static_cast<uint32_t>(sum));
+}
+
+void register_nether_ores(Game& game) {
+  const VkrVars& vars = *game.vkr_vars;
+  auto y_of = [&](Height h) {
+    switch (h.from) {
+      case From::Layer:
+        if (game.vkr_worlds) {
+          if (auto y = game.vkr_worlds->layer_to_y(h.offset, "nether")) return static_cast<int>(*y);
+        }
+        return vars.mg_nether_min + h.offset;
+      case From::Lava: return vars.mg_lava_nether_max + h.offset;
+      case From::Bottom: return vars.mg_nether_min + h.offset;
+      case From::Top: return vars.mg_nether_max + h.offset;
+    }
+    return vars.mg_nether_min;
+  };
+  engine::Mapgen& mapgen = game.server().mapgen();
+  for (const NetherOre& row : kNetherOres) {
+    engine::OreDef def;
+    def.type = row.type;
+    def.ore = row.ore;
+    def.hosts = {"vkr_nether:netherrack"};
+    if (!row.netherrack_only) def.hosts.push_back("vkr_core:stone");
+    if (row.rarity != kNotGiven) def.rarity = row.rarity;
+    if (row.per_cluster != kNotGiven) def.per_cluster = row.per_cluster;
+    if (row.cluster_size != kNotGiven) def.cluster_size = row.cluster_size;
+    def.y_min = y_of(row.y_min);
+    def.y_max = y_of(row.y_max);
+    if (row.noise) def.noise = spec(*row.noise, row.noise->offset, row.noise->seed);
+    def.threshold = row.threshold;
+    if (row.column_min != kNotGiven) def.column_min = row.column_min;
+    if (row.column_max != kNotGiven) def.column_max = row.column_max;
+    def.column_midpoint = row.column_midpoint;
+    mapgen.register_ore(std::move(def));
+  }
+}
+
+void register_end_strata(Game& game, const BiomeMode& mode) {
+  const int bottom = game.vkr_vars->mg_end_min;
+  const uint64_t seed = game.server().world_seed();
+  engine::Mapgen& mapgen = game.server().mapgen();
+  for (const EndStratum& row : kEndStrata) {
+    engine::OreDef def;
+    def.type = OreType::Stratum;
+    def.ore = "vkr_end:end_stone";
+    def.hosts = {"air"};
+    // Under "v6" the End's rock is the generator's stone (the core pass clears what is left).
+    if (mode.mg_name == "v6") def.hosts.push_back("vkr_core:stone");
+    def.rarity = 1;
+    def.y_min = bottom + kEndLandMin;
+    def.y_max = bottom + kEndLandMax;
+    def.noise = spec(row.middle, bottom + row.middle.offset, world_seed_plus(seed, row.middle.seed));
+    def.thickness_noise = spec(row.thickness, row.thickness.offset, world_seed_plus(seed, row.thickness.seed));
+    mapgen.register_ore(std::move(def));
+  }
+}
+
+}  // namespace
+
+void register_dimension_ores(Game& game, const BiomeMode& mode) {
+  register_nether_ores(game);
+  register_end_strata(game, mode);
+}
+
+}  // namespace survival
