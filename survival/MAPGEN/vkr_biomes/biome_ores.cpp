@@ -54,7 +54,7 @@ std::vector<std::string> biome_list(Biomes biomes) {
 
 }  // namespace
 
-void register_biome_ores(Game& game, const BiomeMode& mode) {
+void register_biome_ores(Game& game, const MapgenMode& mode) {
   const bool v6 = mode.mg_name == "v6";
   const int bottom = game.vkr_vars->mg_overworld_min;
   auto layer_y = [&](int layer) {

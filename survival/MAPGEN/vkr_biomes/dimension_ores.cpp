@@ -147,7 +147,7 @@ void register_nether_ores(Game& game) {
   }
 }
 
-void register_end_strata(Game& game, const BiomeMode& mode) {
+void register_end_strata(Game& game, const MapgenMode& mode) {
   const int bottom = game.vkr_vars->mg_end_min;
   const uint64_t seed = game.server().world_seed();
   engine::Mapgen& mapgen = game.server().mapgen();
@@ -169,7 +169,7 @@ void register_end_strata(Game& game, const BiomeMode& mode) {
 
 }  // namespace
 
-void register_dimension_ores(Game& game, const BiomeMode& mode) {
+void register_dimension_ores(Game& game, const MapgenMode& mode) {
   register_nether_ores(game);
   register_end_strata(game, mode);
 }

@@ -1,19 +1,11 @@
 #include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
 
+#include "survival/MAPGEN/vkr_mapgen_core/vkr_mapgen_core.h"
 #include "survival/game.h"
 
 namespace survival {
 
-BiomeMode read_biome_mode(const Game& game) {
-  const engine::Server& server = game.server();
-  BiomeMode mode;
-  mode.mg_name = server.generator_setting("mg_name").value_or("");
-  mode.superflat_classic =
-      mode.mg_name == "flat" && server.generator_setting("vkr_superflat_classic").value_or("") == "true";
-  return mode;
-}
-
-void register_for_mode(Game& game, const BiomeMode& mode) {
+void register_for_mode(Game& game, const MapgenMode& mode) {
   // The empty generator gets nothing: no biome, ore, decoration or hook.
   if (mode.mg_name == "singlenode") return;
   if (mode.superflat_classic) {
@@ -30,6 +22,6 @@ void register_for_mode(Game& game, const BiomeMode& mode) {
   register_dimension_ores(game, mode);
 }
 
-void load_vkr_biomes(Game& game) { register_for_mode(game, read_biome_mode(game)); }
+void load_vkr_biomes(Game& game) { register_for_mode(game, read_mapgen_mode(game)); }
 
 }  // namespace survival

@@ -2,19 +2,11 @@
 // bound to biomes and dimensions, registered by generator mode while the packages load.
 #pragma once
 
-#include <string>
+#include "survival/MAPGEN/vkr_mapgen_core/core_pass.h"
 
 namespace survival {
 
 class Game;
-
-// The generator mode read once while loading.
-struct BiomeMode {
-  std::string mg_name;
-  bool superflat_classic = false;  // "flat" together with vkr_superflat_classic "true"
-};
-
-BiomeMode read_biome_mode(const Game& game);
 
 // Registers the 139 overworld biome slices, family by family, then the deep-ocean and
 // underground slices of every family.
@@ -26,15 +18,15 @@ void register_classic_superflat_biome(Game& game);
 void register_biomelike_ores(Game& game);
 // Registers emerald and infested stone in the Extreme Hills and extra gold in the mesas
 // ("v6": no mesa gold, sparser infested stone, no biome lists).
-void register_biome_ores(Game& game, const BiomeMode& mode);
+void register_biome_ores(Game& game, const MapgenMode& mode);
 
 // Registers the biomes "Nether" and "End", each reaching 80 above its dimension's top.
 void register_dimension_biomes(Game& game);
 // Registers the Nether's ores and lava springs, then the three end-stone strata of the End.
-void register_dimension_ores(Game& game, const BiomeMode& mode);
+void register_dimension_ores(Game& game, const MapgenMode& mode);
 
 // Runs the registration steps of the mode.
-void register_for_mode(Game& game, const BiomeMode& mode);
+void register_for_mode(Game& game, const MapgenMode& mode);
 
 void load_vkr_biomes(Game& game);
 
