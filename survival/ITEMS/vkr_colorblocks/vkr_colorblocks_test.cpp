@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/registry.h"
+#include "engine/core/rules.h"
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
 #include "engine/server.h"
@@ -106,6 +107,64 @@ TEST_F(ColourBlocks, PowderHardensIntoTheConcreteOfItsColour) {
     EXPECT_EQ(powder.custom.get(kHardenTo).as_string(), std::string("vkr_colorblocks:concrete_") + c.id);
     EXPECT_EQ(powder.group("falling_node"), 1);
   }
+}
+
+// Each kind's own groups, hardness, blast resistance, sound table and image, as listed for
+// the kind (checked on one colour and on plain terracotta).
+TEST_F(ColourBlocks, KindFields) {
+  struct Case {
+    const char* name;
+    engine::Groups groups;
+    double hardness, blast;
+    const char* footstep;  // names the sound table: stone, sand or the plain one
+    const char* tile;
+  } cases[] = {
+      {"vkr_colorblocks:hardened_clay",
+       {{"pickaxey", 1}, {"hardened_clay", 1}, {"building_block", 1}, {"material_stone", 1}}, 1.25, 21,
+       "default_hard_footstep", "hardened_clay.png"},
+      {"vkr_colorblocks:hardened_clay_brown",
+       {{"pickaxey", 1}, {"hardened_clay", 1}, {"building_block", 1}, {"material_stone", 1}}, 1.25, 21,
+       "default_hard_footstep", "hardened_clay_stained_brown.png"},
+      {"vkr_colorblocks:glazed_terracotta_brown",
+       {{"handy", 1}, {"pickaxey", 1}, {"glazed_terracotta", 1}, {"building_block", 1}, {"material_stone", 1}}, 1.4,
+       7, "default_hard_footstep", "vkr_colorblocks_glazed_terracotta_brown.png"},
+      {"vkr_colorblocks:concrete_powder_brown",
+       {{"handy", 1}, {"shovely", 1}, {"concrete_powder", 1}, {"building_block", 1}, {"falling_node", 1},
+        {"material_sand", 1}},
+       0.5, 2.5, "default_sand_footstep", "vkr_colorblocks_concrete_powder_brown.png"},
+      {"vkr_colorblocks:concrete_brown",
+       {{"handy", 1}, {"pickaxey", 1}, {"concrete", 1}, {"building_block", 1}, {"material_stone", 1}}, 1.8, 9,
+       "default_hard_footstep", "vkr_colorblocks_concrete_brown.png"},
+      {"vkr_wool:brown", {{"handy", 1}, {"shearsy_wool", 1}, {"flammable", 1}, {"wool", 1}, {"building_block", 1}},
+       0.8, 4, "", "wool_brown.png"},
+      {"vkr_wool:light_blue_carpet",
+       {{"handy", 1}, {"carpet", 1}, {"attached_node", 1}, {"dig_by_water", 1}, {"deco_block", 1}}, 0.1, 0.5, "",
+       "vkr_wool_light_blue.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const engine::NodeDef& d = def(c.name);
+    EXPECT_EQ(own_groups(d), c.groups);
+    EXPECT_EQ(d.custom.get("_vkr_hardness").as_number(), c.hardness);
+    EXPECT_EQ(d.custom.get("_vkr_blast_resistance").as_number(), c.blast);
+    ASSERT_TRUE(d.sounds.count("footstep"));
+    EXPECT_EQ(d.sounds.at("footstep").name, c.footstep);
+    ASSERT_FALSE(d.tiles.empty());
+    EXPECT_EQ(d.tiles[0], c.tile);
+  }
+}
+
+// The hardening rule acts every second on every powder block that has water around it.
+TEST_F(ColourBlocks, HardeningRuleTiming) {
+  const engine::TimedRule* rule = nullptr;
+  for (const engine::TimedRule& r : s().rules().timed_rules())
+    if (r.label == kHardeningRule) rule = &r;
+  ASSERT_NE(rule, nullptr);
+  EXPECT_EQ(std::string(kHardeningRule), "Concrete powder hardening");
+  EXPECT_EQ(rule->interval, 1);
+  EXPECT_EQ(rule->chance, 1);
+  EXPECT_EQ(rule->nodes, std::vector<std::string>{"group:concrete_powder"});
+  EXPECT_EQ(rule->neighbors, std::vector<std::string>{"group:water"});
 }
 
 TEST_F(ColourBlocks, CarpetIsAThinFloorCover) {

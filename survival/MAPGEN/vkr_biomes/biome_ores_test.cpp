@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -162,6 +164,69 @@ TEST(VkrBiomesOres, LandscapeRulesComeFirstInOrder) {
   EXPECT_FALSE(ores[0].column_max.has_value());
   EXPECT_EQ(ores[0].cluster_size, 10);
   EXPECT_EQ(ores[5].hosts, (std::vector<std::string>{"group:hardened_clay", "group:sand", "vkr_core:coarse_dirt"}));
+}
+
+// The numbers of every landscape rule as the table gives them (-1: not given, the
+// generator's own value stands).
+TEST(VkrBiomesOres, LandscapeRuleValues) {
+  const std::vector<engine::OreDef> ores = overworld_rules_of_biomes({{"mg_name", "terrain"}});
+  ASSERT_GT(ores.size(), 10u);
+  struct Noise {
+    double offset, scale, spread;
+    int32_t seed;
+    int octaves;
+    double persistence;
+  };
+  struct Row {
+    std::vector<std::string> hosts;
+    int rarity, per_cluster, size;
+    std::optional<Noise> noise;
+    double threshold;
+    std::vector<std::string> biomes;
+  };
+  const std::vector<std::string> dry = {"vkr_core:dirt_with_dry_grass", "vkr_core:dirt"};
+  const std::vector<std::string> clay = {"group:hardened_clay"};
+  const Row rows[] = {
+      {{"vkr_core:podzol", "vkr_core:dirt"}, 1, 12, 10, Noise{0, 15, 130, 24, 3, 0.7}, 0.2, {"MegaTaiga"}},
+      {dry, -1, -1, -1, Noise{0, 15, 250, 24, 3, 0.7}, 0, {"MesaPlateauF_grasstop"}},
+      {dry, 1500, 25, 7, std::nullopt, 0, {"MesaPlateauF_grasstop"}},
+      {dry, -1, -1, -1, Noise{1, 15, 250, 24, 3, 0.8}, -2.5, {"MesaPlateauFM_grasstop"}},
+      {dry, 1800, 65, 15, std::nullopt, 0, {"MesaPlateauFM_grasstop"}},
+      {{"group:hardened_clay", "group:sand", "vkr_core:coarse_dirt"}, 4000, -1, 5, std::nullopt, 0,
+       {"MesaPlateauFM", "MesaPlateauFM_grasstop"}},
+      {{"vkr_colorblocks:hardened_clay_orange"}, 300, -1, 8, std::nullopt, 0, {"MesaPlateauFM_sandlevel"}},
+      {clay, 1, 12, 10, Noise{0, 15, 130, 95, 3, 0.7}, 0.1, {"MesaPlateauFM"}},
+      {clay, 1500, -1, 4, std::nullopt, 0, {"MesaPlateauFM", "MesaPlateauFM_grasstop", "MesaPlateauFM_sandlevel"}},
+      {{"vkr_core:gravel"}, 5000, 12, 4, Noise{0, 5, 250, 64, 3, 0.6}, 0.2, {"ExtremeHillsM"}},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const Row& r = rows[i];
+    const engine::OreDef& d = ores[i];
+    SCOPED_TRACE(std::to_string(i) + " " + d.ore);
+    EXPECT_EQ(d.hosts, r.hosts);
+    if (r.rarity >= 0) {
+      EXPECT_EQ(d.rarity, r.rarity);
+    }
+    if (r.per_cluster >= 0) {
+      EXPECT_EQ(d.per_cluster, r.per_cluster);
+    }
+    if (r.size >= 0) {
+      EXPECT_EQ(d.cluster_size, r.size);
+    }
+    EXPECT_EQ(d.threshold, r.threshold);
+    ASSERT_EQ(d.noise.has_value(), r.noise.has_value());
+    if (r.noise) {
+      EXPECT_EQ(d.noise->offset, r.noise->offset);
+      EXPECT_EQ(d.noise->scale, r.noise->scale);
+      EXPECT_EQ(d.noise->spread_x, r.noise->spread);
+      EXPECT_EQ(d.noise->spread_y, r.noise->spread);
+      EXPECT_EQ(d.noise->spread_z, r.noise->spread);
+      EXPECT_EQ(d.noise->seed, r.noise->seed);
+      EXPECT_EQ(d.noise->octaves, r.noise->octaves);
+      EXPECT_EQ(d.noise->persistence, r.noise->persistence);
+    }
+    EXPECT_EQ(d.biomes, r.biomes);
+  }
 }
 
 TEST(VkrBiomesOres, StoneBorderOfTheMesasOnlyBetweenMinusFourAndZero) {

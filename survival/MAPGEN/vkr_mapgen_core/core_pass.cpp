@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/pos_text.h"
 #include "engine/map/voxel_buffer.h"
 #include "engine/mapgen/generation_context.h"
 #include "engine/mapgen/mapgen.h"
@@ -209,23 +210,37 @@ void VkrMapgenCore::core_pass(v3i minp, v3i maxp, uint32_t chunk_seed) {
   // The End's light: its upper chunks lit in full by day and night, its lowest two lit
   // without shadow from above; both are always written back.
   bool shadow = true, lit_in_full = false;
-  if (minp.y >= kEndLitMin && maxp.y <= v.mg_end_max) {
+  if (end_lit_in_full(minp.y, maxp.y)) {
     buf.set_light(engine::LightLevels{15, 15}, minp, maxp);
     lit_in_full = true;
     changed = true;
   }
-  if (minp.y >= v.mg_end_min && maxp.y <= kEndOpenSkyMax) {
+  if (end_open_sky(minp.y, maxp.y)) {
     shadow = false;
     changed = true;
   }
 
   if (changed) {
-    buf.write_ids(block_ids);
-    buf.write_states(state_bytes);
+    find_changed_margin(buf, minp, maxp);
+    // A routine that resized an array would lose the chunk's changes: say so.
+    if (!buf.write_ids(block_ids) || !buf.write_states(state_bytes))
+      server.log().error("[vkr_mapgen_core] the core pass arrays no longer match the buffer of the chunk at " +
+                         engine::pos_to_text({double(minp.x), double(minp.y), double(minp.z)}) + "; its changes are lost");
     // The light of the chunk, from the margin around it. A chunk lit in full holds 15 in
-    // both banks in every cell, which no computation lowers: it needs none.
-    if (!lit_in_full) buf.compute_light(minp, maxp, shadow);
+    // both banks in every cell, which no computation lowers: only its six faces are
+    // computed, so that they shine into the margin as the whole chunk would.
+    if (lit_in_full) {
+      const v3i faces[][2] = {
+          {minp, {minp.x, maxp.y, maxp.z}}, {{maxp.x, minp.y, minp.z}, maxp},
+          {minp, {maxp.x, minp.y, maxp.z}}, {{minp.x, maxp.y, minp.z}, maxp},
+          {minp, {maxp.x, maxp.y, minp.z}}, {{minp.x, minp.y, maxp.z}, maxp},
+      };
+      for (const auto& face : faces) buf.compute_light(face[0], face[1], shadow);
+    } else {
+      buf.compute_light(minp, maxp, shadow);
+    }
     buf.write_back(false);
+    relight_changed_margin(buf);
     buf.start_liquids();
   }
 

@@ -128,6 +128,23 @@ class VkrMapgenCore {
   // The End arrival platform, when the chunk holds its position.
   bool arrival_platform(engine::v3i minp, engine::v3i maxp, bool changed);
 
+  // The End's light rules for a chunk whose heights run from lo to hi: lit in full by day
+  // and night, or lit without shadow from above.
+  bool end_lit_in_full(int32_t lo, int32_t hi) const;
+  bool end_open_sky(int32_t lo, int32_t hi) const;
+
+  // Margin cells the pass changed in generated neighbours: one box per side of the chunk,
+  // with the heights of the neighbouring chunks on that side. Found before the write-back
+  // (changed cells of neighbours lit in full get that light in the buffer), relit on the
+  // map after it, since the buffer's light computation covers the chunk only.
+  struct MarginBox {
+    engine::v3i lo, hi;
+    int32_t level_min, level_max;
+  };
+  void find_changed_margin(engine::VoxelBuffer& buf, engine::v3i minp, engine::v3i maxp);
+  void relight_changed_margin(engine::VoxelBuffer& buf);
+  std::vector<MarginBox> margin_boxes_;
+
   Game& game_;
 };
 

@@ -36,10 +36,13 @@ TEST(VkrMapgenCoreEnd, OnlyTheChunkHoldingTheArrivalPositionBuildsThePlatform) {
   // End stone where the platform goes (pending writes of the never-generated chunk).
   for (const v3i& p : {kPlatform, v3i{98, -26998, -2}, v3i{102, -26997, 2}})
     ASSERT_TRUE(map.set_block(p, engine::Node{"vkr_end:end_stone", 0, 0}));
-  // The chunk above holds the platform cells in its margin.
+  // The chunk above holds the platform cells in its margin, where they are still pending
+  // writes of the never-generated chunk below: it writes none of the platform.
   const v3i above = generate_at(s, {100, -26950, 0});
   ASSERT_EQ(above.y, -26992);
-  EXPECT_EQ(count_in_chunk(s, above, "vkr_core:obsidian"), 0);
+  const auto pending = map.pending_writes(engine::section_of(kPlatform));
+  EXPECT_FALSE(pending.empty());
+  for (const auto& [cell, write] : pending) EXPECT_NE(write.first, "vkr_core:obsidian") << cell;
   const v3i minp = generate_at(s, kPlatform);
   ASSERT_EQ(minp, (v3i{48, -27072, -32}));
   for (int32_t z = -4; z <= 4; ++z)
@@ -124,6 +127,23 @@ TEST(VkrMapgenCoreWriteBack, OnlyChangedChunksAndTheLowestEndChunksAreWrittenBac
   }
 }
 
+// The chunk lit in full shines into the chunk below it, whichever of the two came first.
+TEST(VkrMapgenCoreWriteBack, TheEndLitInFullLightsTheRowBelowItInEitherOrder) {
+  const v3i below{0, -26950, 0}, lit{0, -26900, 0}, cell{0, -26913, 0};
+  for (bool lit_first : {false, true}) {
+    SurvivalWorld w(core_world({{"mg_name", "v7"}}));
+    ASSERT_TRUE(w.ok());
+    engine::Server& s = w.server();
+    // An air cell at the top of the lower chunk (a pending write of it).
+    ASSERT_TRUE(s.map().set_block(cell, engine::Node{"air", 0, 0}));
+    generate_at(s, lit_first ? lit : below);
+    generate_at(s, lit_first ? below : lit);
+    // Block light 14 next to the 15 of the chunk above; no block of the End gives light.
+    EXPECT_EQ(s.map().get_light_byte(cell) >> 4, 14) << (lit_first ? "lit in full first" : "below first");
+    EXPECT_EQ(s.map().get_light_byte(cell + v3i{0, 1, 0}), 0xff);
+  }
+}
+
 struct FixCase {
   v3i cell;
   std::vector<std::pair<v3i, const char*>> before;  // pending writes of the chunk
@@ -199,6 +219,19 @@ TEST(VkrMapgenCoreFixes, TheFixReachesIntoAGeneratedNeighbourWithinTheMargin) {
   EXPECT_EQ(name_at(s, {50, -29000, 0}), "vkr_nether:nether_lava_source");
   EXPECT_EQ(name_at(s, {50, -29001, 0}), "vkr_nether:netherrack");
   EXPECT_EQ(name_at(s, {70, -29001, 0}), "vkr_core:stone");
+}
+
+TEST(VkrMapgenCoreFixes, TheFixSearchesTheWholeBufferOfTheLargestChunks) {
+  // Chunks of 9 sections: a buffer box of 176 cells a side, more than one search may cover.
+  SurvivalWorld w(core_world({{"mg_name", "v6"}, {"chunksize", "9"}}));
+  ASSERT_TRUE(w.ok());
+  engine::Server& s = w.server();
+  ASSERT_EQ(s.mapgen().params().chunk_cells(), 144);
+  ASSERT_TRUE(s.map().set_block({3, -29000, 3}, engine::Node{"vkr_core:water_source", 0, 0}));
+  const v3i minp = generate_at(s, {3, -29000, 3});
+  EXPECT_EQ(name_at(s, {3, -29000, 3}), "vkr_nether:nether_lava_source");
+  EXPECT_EQ(count_in_chunk(s, minp, "vkr_core:stone"), 0);
+  EXPECT_FALSE(w.world().logged("more than"));
 }
 
 TEST(VkrMapgenCoreLoad, BlocksNotRegisteredStandForAirAndAreLogged) {

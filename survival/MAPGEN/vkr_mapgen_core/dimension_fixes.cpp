@@ -19,23 +19,29 @@ bool VkrMapgenCore::dimension_fix(bool to_air, bool changed) {
   // nothing of the dimensions, also its stone, sand and dirt.
   std::vector<std::string> names = {"vkr_core:water_source"};
   if (mode.mg_name == "v6") names.insert(names.end(), {"vkr_core:stone", "vkr_core:sand", "vkr_core:dirt"});
-  const engine::AreaMatches found = game_.server().queries().find_in_area(area.emin, area.emax, names);
+  // The search refuses boxes above a size that the buffer of the largest chunks exceeds:
+  // slices of 16 layers in z (each cell is changed on its own, so the order is of no
+  // consequence).
   const CoreBlockIds& b = blocks;
-  for (const v3i& p : found.positions) {
-    if (!area.contains(p)) continue;
-    ContentId& cell = block_ids[area.index(p)];
-    // What the array holds now decides: earlier steps may have replaced the block.
-    ContentId to = cell;
-    if (cell == b.water)
-      to = to_air ? b.air : b.nether_lava;
-    else if (cell == b.stone)
-      to = to_air ? b.air : b.netherrack;
-    else if (cell == b.sand || cell == b.dirt)
-      to = to_air ? b.air : b.soul_sand;
-    else
-      continue;
-    cell = to;
-    changed = true;
+  for (int32_t z0 = area.emin.z; z0 <= area.emax.z; z0 += 16) {
+    const v3i lo{area.emin.x, area.emin.y, z0}, hi{area.emax.x, area.emax.y, std::min(z0 + 15, area.emax.z)};
+    const engine::AreaMatches found = game_.server().queries().find_in_area(lo, hi, names);
+    for (const v3i& p : found.positions) {
+      if (!area.contains(p)) continue;
+      ContentId& cell = block_ids[area.index(p)];
+      // What the array holds now decides: earlier steps may have replaced the block.
+      ContentId to = cell;
+      if (cell == b.water)
+        to = to_air ? b.air : b.nether_lava;
+      else if (cell == b.stone)
+        to = to_air ? b.air : b.netherrack;
+      else if (cell == b.sand || cell == b.dirt)
+        to = to_air ? b.air : b.soul_sand;
+      else
+        continue;
+      cell = to;
+      changed = true;
+    }
   }
   return changed;
 }
