@@ -186,6 +186,24 @@ engine::BiomeDef family_def(const Family& family, std::string name, int y_min, i
   return def;
 }
 
+// A slice below the sea floor of a land biome: heat, humidity and type are copied from the
+// land slice as it was registered; a land slice missing from the registrations stops the start.
+engine::BiomeDef slice_of_registered_land(const engine::Mapgen& mapgen, const char* land, const char* suffix,
+                                          int y_min, int y_max) {
+  for (const engine::BiomeDef& d : mapgen.registered_biomes())
+    if (d.name == land) {
+      engine::BiomeDef def;
+      def.name = std::string(land) + suffix;
+      def.y_min = y_min;
+      def.y_max = y_max;
+      def.heat_point = d.heat_point;
+      def.humidity_point = d.humidity_point;
+      def.custom.set("_vkr_biome_type", d.custom.get("_vkr_biome_type").as_string());
+      return def;
+    }
+  throw engine::RegistrationError(std::string("biome table: the land biome ") + land + " is not registered");
+}
+
 }  // namespace
 
 void register_biomes(Game& game) {
@@ -209,13 +227,14 @@ void register_biomes(Game& game) {
   }
   // Below the sea floor every family has a gravel deep-ocean slice and a bare underground one.
   for (const Family& family : kFamilies) {
-    engine::BiomeDef deep = family_def(family, std::string(family.name) + "_deep_ocean", kDeepOceanMin, kDeepOceanMax);
+    engine::BiomeDef deep =
+        slice_of_registered_land(mapgen, family.name, "_deep_ocean", kDeepOceanMin, kDeepOceanMax);
     set_layer({"gravel", 1}, deep.top, deep.depth_top);
     set_layer({"gravel", 2}, deep.filler, deep.depth_filler);
     set_layer({"gravel", 2}, deep.riverbed, deep.depth_riverbed);
     deep.vertical_blend = 5;
     mapgen.register_biome(std::move(deep));
-    mapgen.register_biome(family_def(family, std::string(family.name) + "_underground", bottom, kUndergroundTop));
+    mapgen.register_biome(slice_of_registered_land(mapgen, family.name, "_underground", bottom, kUndergroundTop));
   }
 }
 
