@@ -1,74 +1,13 @@
 #include "engine/mapgen/generation_light.h"
 
 #include <algorithm>
-#include <array>
+#include <vector>
+
+#include "engine/map/map.h"
 
 namespace engine {
 
-void LightTable::build(const Registry& registry) {
-  props.assign(std::max<size_t>(registry.block_count(), 1), 0);
-  for (size_t id = 0; id < registry.block_count(); ++id) {
-    const NodeDef& d = registry.content_def(static_cast<ContentId>(id));
-    props[id] = static_cast<uint8_t>((d.carries_light ? 1 : 0) | (d.sunlight_passes ? 2 : 0) |
-                                     (std::clamp(d.light_source, 0, 15) << 4));
-  }
-}
-
 namespace {
-
-// Spreads one bank from the queued cells, brightest first (each bucket holds cells of that
-// value; entries whose cell changed since are stale and skipped).
-class Spreader {
- public:
-  Spreader(VoxelBuffer& b, const LightTable& t, int shift, bool sun)
-      : ids_(b.ids()), light_(b.light()), t_(t), shift_(shift), sun_(sun),
-        sx_(static_cast<size_t>(b.extent().x)), sy_(static_cast<size_t>(b.extent().y)),
-        sz_(static_cast<size_t>(b.extent().z)) {}
-
-  int get(size_t i) const { return (light_[i] >> shift_) & 15; }
-  void put(size_t i, int v) {
-    light_[i] = static_cast<uint8_t>((light_[i] & ~(15 << shift_)) | (v << shift_));
-  }
-  void push(size_t i, int v) { buckets_[static_cast<size_t>(v)].push_back(i); }
-
-  void run() {
-    const size_t layer = sx_ * sy_;
-    for (int v = 15; v >= 1; --v) {
-      std::vector<size_t>& bucket = buckets_[static_cast<size_t>(v)];
-      for (size_t k = 0; k < bucket.size(); ++k) {
-        const size_t q = bucket[k];
-        if (get(q) != v) continue;
-        const size_t x = q % sx_, y = (q / sx_) % sy_, z = q / layer;
-        const bool q_passes = LightTable::passes(t_[ids_[q]]);
-        // +Y, -Y, +X, -X, +Z, -Z
-        const bool ok[6] = {y + 1 < sy_, y > 0, x + 1 < sx_, x > 0, z + 1 < sz_, z > 0};
-        const size_t to[6] = {q + sx_, q - sx_, q + 1, q - 1, q + layer, q - layer};
-        for (int d = 0; d < 6; ++d) {
-          if (!ok[d]) continue;
-          const size_t n = to[d];
-          const ContentId id = ids_[n];
-          const uint8_t p = t_[id];
-          if (id == kIdIgnore || !LightTable::carries(p)) continue;
-          const bool undimmed = sun_ && d == 1 && v == 15 && q_passes && LightTable::passes(p);
-          const int cand = undimmed ? 15 : v - 1;
-          if (cand <= get(n)) continue;
-          put(n, cand);
-          buckets_[static_cast<size_t>(cand)].push_back(n);
-        }
-      }
-      bucket.clear();
-    }
-  }
-
- private:
-  std::vector<ContentId>& ids_;
-  std::vector<uint8_t>& light_;
-  const LightTable& t_;
-  int shift_;
-  bool sun_;
-  size_t sx_, sy_, sz_;
-  std::array<std::vector<size_t>, 16> buckets_;
-};
 
 // One row under a row of held cells: full sun falls on through a cell that carries light
 // and lets sunlight through. True when the row has a dark cell that carries light or a
@@ -108,7 +47,8 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
   const v3i emin = buffer.emin(), emax = buffer.emax();
   const size_t sx = static_cast<size_t>(buffer.extent().x), sy = static_cast<size_t>(buffer.extent().y);
   const size_t layer = sx * sy;
-  Spreader sun(buffer, table, 0, true), block(buffer, table, 4, false);
+  LightBuckets sun_buckets, block_buckets;
+  LightSpreader sun(buffer, table, 0, true, sun_buckets), block(buffer, table, 4, false, block_buckets);
   std::vector<size_t> dark;  // carrying cells the columns left without sunlight
 
   // Sunlight straight down each column, block light at its sources; row by row in memory

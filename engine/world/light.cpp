@@ -39,6 +39,7 @@ void Light::refresh() {
                       static_cast<uint8_t>(std::clamp(def.light_source, 0, 15))};
   });
   if (!rebuilt) return;
+  table_.build(server_.registry());
   water_level_ = 1;
   const std::string text = server_.generator_setting("water_level").value_or("1");
   int v = 0;
@@ -121,6 +122,19 @@ void Light::relight_written_box(const VoxelBuffer& buffer, v3i p1, v3i p2) {
 }
 
 void Light::compute_buffer_light(VoxelBuffer& buffer, v3i p1, v3i p2, bool shadow) {
+  const v3i lo = corner_min(p1, p2), hi = corner_max(p1, p2);
+  const v3i a = corner_max(lo, buffer.emin()), b = corner_min(hi, buffer.emax());
+  // The box pass is the faster one from a single cell on (light_bench). A box that misses
+  // the buffer goes through the flood: the buffer cells beside it may still shine.
+  if (a.x > b.x || a.y > b.y || a.z > b.z) {
+    compute_buffer_light_flood(buffer, lo, hi, shadow);
+    return;
+  }
+  refresh();
+  light_buffer_box(buffer, table_, water_level_, lo, hi, !shadow, box_queues_);
+}
+
+void Light::compute_buffer_light_flood(VoxelBuffer& buffer, v3i p1, v3i p2, bool shadow) {
   refresh();
   const v3i lo = corner_min(p1, p2), hi = corner_max(p1, p2);
   BufferLightGrid grid(buffer, props_, water_level_);

@@ -7,7 +7,9 @@
 #include "engine/core/registry.h"
 #include "engine/map/voxel_buffer.h"
 #include "engine/world/id_table.h"
+#include "engine/world/light_box.h"
 #include "engine/world/light_flood.h"
+#include "engine/world/light_spread.h"
 
 namespace engine {
 
@@ -46,7 +48,11 @@ class Light {
   void block_changed(v3i pos, ContentId old_id, ContentId new_id);
 
   // The light of a box inside a voxel buffer (never below the buffer's set_light floors).
+  // Boxes that meet the buffer go through the pass over the buffer's arrays (light_box.h),
+  // which gives the same bytes as the light flood at a small part of its cost.
   void compute_buffer_light(VoxelBuffer& buffer, v3i p1, v3i p2, bool shadow = true);
+  // The same through the light flood on the buffer's grid (the reference of the box pass).
+  void compute_buffer_light_flood(VoxelBuffer& buffer, v3i p1, v3i p2, bool shadow = true);
   // compute_light of the map's box that a write-back of the buffer wrote, keeping the
   // buffer's set_light floors.
   void relight_written_box(const VoxelBuffer& buffer, v3i p1, v3i p2);
@@ -61,8 +67,10 @@ class Light {
 
   Server& server_;
   IdTable<LightProps> props_;
+  LightTable table_;  // the same properties in one byte per id, for the box pass
   int water_level_ = 1;
   LightQueues queues_;
+  LightBoxQueues box_queues_;
 };
 
 }  // namespace engine
