@@ -8,33 +8,20 @@
 
 #include "engine/mapgen/mapgen.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
+#include "survival/MAPGEN/vkr_biomes/biomes_test_support.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {
 namespace {
 
+using biomes_testing::find_biome;
+using biomes_testing::kClassic;
+using biomes_testing::kTerrain;
+using biomes_testing::kV6;
+using biomes_testing::Settings;
+using biomes_testing::up_to_biomes;
 using testing::SurvivalWorld;
 using testing::SurvivalWorldOptions;
-
-using Settings = std::map<std::string, std::string>;
-
-SurvivalWorldOptions up_to_biomes(Settings settings, std::optional<std::string> seed = "1") {
-  SurvivalWorldOptions o;
-  o.stop_after = "vkr_biomes";
-  o.settings = std::move(settings);
-  o.seed = std::move(seed);
-  return o;
-}
-
-const Settings kTerrain = {{"mg_name", "terrain"}};
-const Settings kV6 = {{"mg_name", "v6"}};
-const Settings kClassic = {{"mg_name", "flat"}, {"vkr_superflat_classic", "true"}};
-
-const engine::BiomeDef* find_biome(const engine::Mapgen& m, const std::string& name) {
-  for (const engine::BiomeDef& d : m.registered_biomes())
-    if (d.name == name) return &d;
-  return nullptr;
-}
 
 TEST(VkrBiomesDimensions, BiomesOfEveryMode) {
   struct Case {

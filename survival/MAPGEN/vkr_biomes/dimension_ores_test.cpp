@@ -8,28 +8,20 @@
 #include <vector>
 
 #include "engine/mapgen/mapgen.h"
+#include "survival/MAPGEN/vkr_biomes/biomes_test_support.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {
 namespace {
 
+using biomes_testing::kClassic;
+using biomes_testing::kTerrain;
+using biomes_testing::kV6;
+using biomes_testing::Settings;
+using biomes_testing::up_to_biomes;
 using engine::OreType;
 using testing::SurvivalWorld;
 using testing::SurvivalWorldOptions;
-
-using Settings = std::map<std::string, std::string>;
-
-SurvivalWorldOptions up_to_biomes(Settings settings, std::optional<std::string> seed = "1") {
-  SurvivalWorldOptions o;
-  o.stop_after = "vkr_biomes";
-  o.settings = std::move(settings);
-  o.seed = std::move(seed);
-  return o;
-}
-
-const Settings kTerrain = {{"mg_name", "terrain"}};
-const Settings kV6 = {{"mg_name", "v6"}};
-const Settings kClassic = {{"mg_name", "flat"}, {"vkr_superflat_classic", "true"}};
 
 constexpr int kNetherBottom = -29067;
 constexpr int kEndBottom = -27073;

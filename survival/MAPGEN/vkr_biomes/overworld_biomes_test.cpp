@@ -6,26 +6,15 @@
 #include <vector>
 
 #include "engine/mapgen/mapgen.h"
+#include "survival/MAPGEN/vkr_biomes/biomes_test_support.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {
 namespace {
 
+using biomes_testing::find_biome;
+using biomes_testing::up_to_biomes;
 using testing::SurvivalWorld;
-using testing::SurvivalWorldOptions;
-
-SurvivalWorldOptions up_to_biomes(std::map<std::string, std::string> settings) {
-  SurvivalWorldOptions o;
-  o.stop_after = "vkr_biomes";
-  o.settings = std::move(settings);
-  return o;
-}
-
-const engine::BiomeDef* find_biome(const engine::Mapgen& m, const std::string& name) {
-  for (const engine::BiomeDef& d : m.registered_biomes())
-    if (d.name == name) return &d;
-  return nullptr;
-}
 
 TEST(VkrBiomesOverworld, AllSlicesInRegistrationOrder) {
   SurvivalWorld w(up_to_biomes({{"mg_name", "terrain"}}));
