@@ -30,7 +30,9 @@ std::optional<int64_t> whole_number(const std::string& text) {
 std::optional<v3i> position(const std::vector<std::string>& w, size_t first) {
   if (w.size() < first + 3) return std::nullopt;
   auto x = whole_number(w[first]), y = whole_number(w[first + 1]), z = whole_number(w[first + 2]);
-  auto fits = [](const std::optional<int64_t>& c) { return c && *c >= -2147483647 && *c <= 2147483647; };
+  auto fits = [](const std::optional<int64_t>& c) {
+    return c && *c >= -2147483647 && *c <= 2147483647;
+  };
   if (!fits(x) || !fits(y) || !fits(z)) return std::nullopt;
   return v3i{static_cast<int32_t>(*x), static_cast<int32_t>(*y), static_cast<int32_t>(*z)};
 }
@@ -84,9 +86,11 @@ std::string time_text(Server& server) {
   const double tod = server.clock().time_of_day();
   const int64_t minutes = static_cast<int64_t>(std::floor(tod * 1440)) % 1440;
   char hm[16];
-  std::snprintf(hm, sizeof hm, "%d:%02d", static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
-  return "time of day " + std::to_string(static_cast<int64_t>(std::floor(tod * 24000))) + " (" + hm + "), day " +
-         std::to_string(server.clock().day_count()) + ", game time " + engine::fmt_plain(server.clock().game_time_precise());
+  std::snprintf(hm, sizeof hm, "%d:%02d", static_cast<int>(minutes / 60),
+                static_cast<int>(minutes % 60));
+  return "time of day " + std::to_string(static_cast<int64_t>(std::floor(tod * 24000))) + " (" +
+         hm + "), day " + std::to_string(server.clock().day_count()) + ", game time " +
+         engine::fmt_plain(server.clock().game_time_precise());
 }
 
 // "0..24000" or "H:MM" as a time of day in 0..1.
@@ -121,19 +125,23 @@ void print_definition(Console& c, const std::string& asked) {
   if (def->tool) {
     std::string dig;
     for (const auto& [g, a] : def->tool->dig) dig += (dig.empty() ? "" : ", ") + g;
-    c.print("  tool: full_punch_time " + engine::fmt_plain(def->tool->full_punch_time) + ", drop_tier " +
-            std::to_string(def->tool->drop_tier) + ", digs " + (dig.empty() ? "(nothing)" : dig));
+    c.print("  tool: full_punch_time " + engine::fmt_plain(def->tool->full_punch_time) +
+            ", drop_tier " + std::to_string(def->tool->drop_tier) + ", digs " +
+            (dig.empty() ? "(nothing)" : dig));
   }
   if (def->origin_package.size()) c.print("  package: " + def->origin_package);
   if (const auto* node = dynamic_cast<const engine::NodeDef*>(def)) {
-    c.print("  blocks_movement: " + bool_text(node->blocks_movement) + ", pointable: " + bool_text(node->pointable) +
-            ", diggable: " + bool_text(node->diggable) + ", climbable: " + bool_text(node->climbable));
-    c.print("  replaceable: " + bool_text(node->replaceable) + ", floodable: " + bool_text(node->floodable) +
-            ", ground_content: " + bool_text(node->ground_content));
-    c.print("  carries_light: " + bool_text(node->carries_light) + ", sunlight_passes: " +
-            bool_text(node->sunlight_passes) + ", light_source: " + std::to_string(node->light_source));
-    c.print("  state_mode: " + std::string(state_mode_text(node->state_mode)) + ", liquid: " +
-            liquid_text(node->liquid.kind) + ", damage_per_second: " + std::to_string(node->damage_per_second) +
+    c.print("  blocks_movement: " + bool_text(node->blocks_movement) + ", pointable: " +
+            bool_text(node->pointable) + ", diggable: " + bool_text(node->diggable) +
+            ", climbable: " + bool_text(node->climbable));
+    c.print("  replaceable: " + bool_text(node->replaceable) + ", floodable: " +
+            bool_text(node->floodable) + ", ground_content: " + bool_text(node->ground_content));
+    c.print("  carries_light: " + bool_text(node->carries_light) +
+            ", sunlight_passes: " + bool_text(node->sunlight_passes) +
+            ", light_source: " + std::to_string(node->light_source));
+    c.print("  state_mode: " + std::string(state_mode_text(node->state_mode)) +
+            ", liquid: " + liquid_text(node->liquid.kind) +
+            ", damage_per_second: " + std::to_string(node->damage_per_second) +
             ", drowning: " + std::to_string(node->drowning));
     if (node->drop) {
       if (const auto* s = std::get_if<std::string>(&*node->drop))
@@ -156,10 +164,12 @@ void node_request(Console& c, const RequestLine& l) {
   engine::Map& map = c.server().map();
   map.prepare_section(engine::section_of(*p));
   const engine::Node n = map.get_block(*p);
-  c.print(pos_text(*p) + " " + n.name + " light=" + std::to_string(n.light) + " state=" + std::to_string(n.state));
+  c.print(pos_text(*p) + " " + n.name + " light=" + std::to_string(n.light) +
+          " state=" + std::to_string(n.state));
   if (!with_meta) return;
   const engine::BlockMeta* meta = map.find_meta(*p);
-  c.print("meta: " + (meta ? engine::serialize(meta->to_table()).value_or("(unprintable)") : std::string("(none)")));
+  c.print("meta: " + (meta ? engine::serialize(meta->to_table()).value_or("(unprintable)")
+                           : std::string("(none)")));
   engine::TimerRef timer = map.timer(*p);
   if (timer.is_started())
     c.print("timer: timeout " + engine::fmt_plain(timer.get_timeout()) + ", elapsed " +
@@ -254,7 +264,9 @@ Console::Console(Server& server) : server_(server) {
   add_interact_requests(*this, add_player_requests(*this));
 }
 
-void Console::add_request(const std::string& word, Request request) { requests_[word] = std::move(request); }
+void Console::add_request(const std::string& word, Request request) {
+  requests_[word] = std::move(request);
+}
 
 void Console::print(const std::string& text) { server_.log().print(text); }
 
@@ -266,7 +278,8 @@ void Console::add_builtin_requests() {
     RequestHandler handler;
   };
   const Builtin builtins[] = {
-      {"step", "step N | step Ns", "advance N steps of 0.05 s, or N seconds of game time", step_request},
+      {"step", "step N | step Ns", "advance N steps of 0.05 s, or N seconds of game time",
+       step_request},
       {"node", "node [-m] X Y Z", "print the block (with -m its metadata and timer)", node_request},
       {"def", "def NAME", "print a registered definition",
        [](Console& c, const RequestLine& l) {
@@ -276,8 +289,11 @@ void Console::add_builtin_requests() {
       {"setnode", "setnode X Y Z NAME [PARAM2]", "set a block", setnode_request},
       {"time", "time [0..24000 | H:MM]", "print or set the time of day", time_request},
       {"save", "save", "save the world now",
-       [](Console& c, const RequestLine&) { c.print(c.server().save() ? "world saved" : "saving the world failed"); }},
-      {"quit", "quit", "save the world and stop", [](Console& c, const RequestLine&) { c.request_quit(); }},
+       [](Console& c, const RequestLine&) {
+         c.print(c.server().save() ? "world saved" : "saving the world failed");
+       }},
+      {"quit", "quit", "save the world and stop",
+       [](Console& c, const RequestLine&) { c.request_quit(); }},
       {"help", "help", "list the requests",
        [](Console& c, const RequestLine&) {
          c.print("/COMMAND ARGS: run a chat command");

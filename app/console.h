@@ -55,7 +55,9 @@ class Console {
   void set_local_name(std::string name) { local_name_ = std::move(name); }
   // The chat command runner: (caller, line) -> reply lines. The default runs the command
   // as the current player, or as the admin with every privilege when none is selected.
-  void set_command_runner(std::function<void(Console&, const std::string& line)> fn) { command_runner_ = std::move(fn); }
+  void set_command_runner(std::function<void(Console&, const std::string& line)> fn) {
+    command_runner_ = std::move(fn);
+  }
 
   // The step length of `step N` and of the real-time loop.
   static constexpr double kStepSeconds = 0.05;

@@ -40,7 +40,8 @@ std::optional<int32_t> coordinate(std::string_view text) {
 
 std::optional<v3i> cell(const RequestLine& l, size_t first) {
   if (l.words.size() < first + 3) return std::nullopt;
-  auto x = coordinate(l.words[first]), y = coordinate(l.words[first + 1]), z = coordinate(l.words[first + 2]);
+  auto x = coordinate(l.words[first]), y = coordinate(l.words[first + 1]),
+       z = coordinate(l.words[first + 2]);
   if (!x || !y || !z) return std::nullopt;
   return v3i{*x, *y, *z};
 }
@@ -52,7 +53,8 @@ std::string stack_text(const ItemStack& s) { return s.is_empty() ? "(empty)" : s
 void print_wield(Console& c, Player& p) {
   const ItemStack s = p.wielded();
   std::string line = "wield " + std::to_string(p.wield_index()) + ": " + stack_text(s);
-  if (!s.is_empty() && c.server().registry().tool(s.get_name())) line += " (wear " + std::to_string(s.get_wear()) + ")";
+  if (!s.is_empty() && c.server().registry().tool(s.get_name()))
+    line += " (wear " + std::to_string(s.get_wear()) + ")";
   c.print(line);
 }
 
@@ -70,17 +72,19 @@ struct Face {
   const char* name;
   v3i dir;
 };
-constexpr Face kFaces[] = {{"+x", {1, 0, 0}}, {"-x", {-1, 0, 0}}, {"+y", {0, 1, 0}},
-                           {"-y", {0, -1, 0}}, {"+z", {0, 0, 1}}, {"-z", {0, 0, -1}}};
+constexpr Face kFaces[] = {{"+x", {1, 0, 0}},  {"-x", {-1, 0, 0}}, {"+y", {0, 1, 0}},
+                           {"-y", {0, -1, 0}}, {"+z", {0, 0, 1}},  {"-z", {0, 0, -1}}};
 
 std::string describe(const PointedThing& pt) {
   if (pt.is_node()) return "the block at " + text_of(pt.under);
   if (pt.is_object() && pt.object)
-    return pt.object->is_player() ? "player " + pt.object->player_name() : "entity " + pt.object->kind_name();
+    return pt.object->is_player() ? "player " + pt.object->player_name()
+                                  : "entity " + pt.object->kind_name();
   return "nothing";
 }
 
-void print_list(Console& c, engine::Inventory& inv, const std::string& title, const std::string& list) {
+void print_list(Console& c, engine::Inventory& inv, const std::string& title,
+                const std::string& list) {
   c.print(title + " (" + std::to_string(inv.get_size(list)) + " slots)");
   for (int i = 0; i < inv.get_size(list); ++i) {
     ItemStack s = inv.get_stack(list, i);
@@ -118,7 +122,8 @@ void dig_request(Console& c, Player& p, const RequestLine& l) {
 
 void place_request(Console& c, Player& p, const RequestLine& l) {
   auto pos = cell(l, 1);
-  if (!pos || (l.words.size() != 4 && l.words.size() != 5)) return c.print("usage: place X Y Z [FACE]");
+  if (!pos || (l.words.size() != 4 && l.words.size() != 5))
+    return c.print("usage: place X Y Z [FACE]");
   v3i dir{0, 1, 0};
   if (l.words.size() == 5) {
     bool found = false;
@@ -131,13 +136,15 @@ void place_request(Console& c, Player& p, const RequestLine& l) {
   }
   engine::Server& s = c.server();
   const v3i above = *pos + dir;
-  const engine::Node under_before = s.map().get_block(*pos), above_before = s.map().get_block(above);
+  const engine::Node under_before = s.map().get_block(*pos),
+                     above_before = s.map().get_block(above);
   if (!s.interact().secondary(p, PointedThing::node(*pos, above))) return refused(c, p);
   bool changed = false;
   for (v3i at : {*pos, above}) {
     const engine::Node now = s.map().get_block(at);
     if (now == (at == *pos ? under_before : above_before)) continue;
-    c.print("placed " + now.name + " at " + text_of(at) + " (state " + std::to_string(now.state) + ")");
+    c.print("placed " + now.name + " at " + text_of(at) + " (state " + std::to_string(now.state) +
+            ")");
     changed = true;
   }
   if (!changed) c.print("nothing placed");
@@ -162,7 +169,8 @@ void rightclick_request(Console& c, Player& p, const RequestLine& l) {
   const engine::NodeDef* def = s.registry().block(node.name);
   const engine::BlockMeta* meta = s.map().find_meta(*pos);
   const bool form = meta && !meta->get_string("formspec").empty();
-  if (!(def && def->on_right_click) && !form) return c.print(node.name + " at " + text_of(*pos) + " has no right-click");
+  if (!(def && def->on_right_click) && !form)
+    return c.print(node.name + " at " + text_of(*pos) + " has no right-click");
   if (!s.interact().secondary(p, pointed_block(s, p, *pos))) return refused(c, p);
   c.print("right-clicked " + node.name + " at " + text_of(*pos));
   print_wield(c, p);
@@ -183,12 +191,14 @@ void move_request(Console& c, Player& p, const RequestLine& l) {
   if (l.words.size() != 5 && l.words.size() != 6) return c.print(usage);
   auto from = parse_console_list(l.words[1]), to = parse_console_list(l.words[3]);
   auto i = whole(l.words[2]), j = whole(l.words[4]);
-  std::optional<int64_t> count = l.words.size() == 6 ? whole(l.words[5]) : std::optional<int64_t>(0);
+  std::optional<int64_t> count =
+      l.words.size() == 6 ? whole(l.words[5]) : std::optional<int64_t>(0);
   if (!from || !to || !i || !j || !count) return c.print(usage);
   auto in_int = [](int64_t v) { return v >= -1000000 && v <= 1000000; };
   if (!in_int(*i) || !in_int(*j) || !in_int(*count)) return c.print(usage);
-  if (!c.server().inventories().inventory_move(p, from->location, from->list, static_cast<int>(*i), to->location,
-                                               to->list, static_cast<int>(*j), static_cast<int>(*count)))
+  if (!c.server().inventories().inventory_move(p, from->location, from->list, static_cast<int>(*i),
+                                               to->location, to->list, static_cast<int>(*j),
+                                               static_cast<int>(*count)))
     return refused(c, p);
   if (auto* inv = list_inventory(c, p, *from)) print_list(c, *inv, l.words[1], from->list);
   if (l.words[3] != l.words[1])
@@ -205,15 +215,18 @@ void craft_request(Console& c, Player& p, const RequestLine& l) {
   int slot = -1;
   for (int i = 0; i < inv.get_size("main") && slot < 0; ++i) {
     ItemStack st = inv.get_stack("main", i);
-    if (!st.is_empty() && st.item_can_stack(result) && st.get_count() + result.get_count() <= reg.stack_max(st))
+    if (!st.is_empty() && st.item_can_stack(result) &&
+        st.get_count() + result.get_count() <= reg.stack_max(st))
       slot = i;
   }
   for (int i = 0; i < inv.get_size("main") && slot < 0; ++i)
     if (inv.get_stack("main", i).is_empty()) slot = i;
   if (slot < 0) return c.print("no room for " + result.to_string());
-  if (!s.inventories().inventory_move(p, "current_player", "craftpreview", 0, "current_player", "main", slot))
+  if (!s.inventories().inventory_move(p, "current_player", "craftpreview", 0, "current_player",
+                                      "main", slot))
     return refused(c, p);
-  c.print("crafted " + inv.get_stack("main", slot).to_string() + " into main " + std::to_string(slot));
+  c.print("crafted " + inv.get_stack("main", slot).to_string() + " into main " +
+          std::to_string(slot));
   print_list(c, inv, "craft", "craft");
 }
 
@@ -259,17 +272,20 @@ void add_interact_requests(Console& console, std::shared_ptr<PlayerView> view) {
     PlayerRequest fn;
   };
   const Row rows[] = {
-      {"dig", "dig X Y Z", "dig a block, holding the dig as long as it takes (the clock steps)", dig_request},
-      {"place", "place X Y Z [FACE]", "place the wielded item against a face (+x -x +y -y +z -z, default +y)",
-       place_request},
+      {"dig", "dig X Y Z", "dig a block, holding the dig as long as it takes (the clock steps)",
+       dig_request},
+      {"place", "place X Y Z [FACE]",
+       "place the wielded item against a face (+x -x +y -y +z -z, default +y)", place_request},
       {"use", "use", "use the wielded item on what the player points at", use_request},
       {"rightclick", "rightclick X Y Z", "right-click a block", rightclick_request},
       {"punch", "punch X Y Z", "punch a block with the wielded item", punch_request},
       {"move", "move FROM_LIST I TO_LIST J [COUNT]",
-       "move items (lists: player:main, node:X,Y,Z:main, detached:NAME:main; slots 0-based)", move_request},
+       "move items (lists: player:main, node:X,Y,Z:main, detached:NAME:main; slots 0-based)",
+       move_request},
       {"craft", "craft", "take the craft result into the main list", craft_request},
   };
-  for (const Row& r : rows) console.add_request(r.word, Request{r.usage, r.help, as_player(view, r.fn)});
+  for (const Row& r : rows)
+    console.add_request(r.word, Request{r.usage, r.help, as_player(view, r.fn)});
 }
 
 }  // namespace quarry

@@ -14,18 +14,19 @@ using engine::testing::TestWorld;
 using Lines = std::vector<std::string>;
 
 struct Session {
-  std::unique_ptr<TestWorld> world = std::make_unique<TestWorld>(std::vector<engine::PackageSpec>{
-      engine::testing::interact_package([](engine::Server& s) {
-        engine::NodeDef chest = engine::testing::test_block("t:chest", {{"cracky", 3}});
-        chest.state_mode = engine::StateMode::Facing;
-        chest.on_right_click = [&s](engine::v3i, const engine::Node&, const engine::ObjectRef& who,
-                                    engine::ItemStack, const engine::PointedThing&) {
-          s.log().action("opened by " + who->player_name());
-          return std::optional<engine::ItemStack>();
-        };
-        s.registry().register_block(chest);
-        s.crafting().register_craft(engine::CraftRecipe::shapeless("t:leaves 2", {"t:dirt", "t:dirt"}));
-      })});
+  std::unique_ptr<TestWorld> world = std::make_unique<
+      TestWorld>(std::vector<
+                 engine::PackageSpec>{engine::testing::interact_package([](engine::Server& s) {
+    engine::NodeDef chest = engine::testing::test_block("t:chest", {{"cracky", 3}});
+    chest.state_mode = engine::StateMode::Facing;
+    chest.on_right_click = [&s](engine::v3i, const engine::Node&, const engine::ObjectRef& who,
+                                engine::ItemStack, const engine::PointedThing&) {
+      s.log().action("opened by " + who->player_name());
+      return std::optional<engine::ItemStack>();
+    };
+    s.registry().register_block(chest);
+    s.crafting().register_craft(engine::CraftRecipe::shapeless("t:leaves 2", {"t:dirt", "t:dirt"}));
+  })});
   std::unique_ptr<Console> console = std::make_unique<Console>(world->server());
 
   Session() {
@@ -43,7 +44,8 @@ struct Session {
 };
 
 bool has(const Lines& lines, const std::string& text) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
 TEST(ConsoleInteract, DigHoldsTheDigAndPrintsTimeAndWear) {
@@ -94,7 +96,8 @@ TEST(ConsoleInteract, MoveAndCraft) {
   EXPECT_TRUE(has(out, "node:1,1,1:main")) << ::testing::PrintToString(out);
   EXPECT_TRUE(has(out, "2: t:dirt 2"));
   EXPECT_TRUE(has(s.run("move player:main 0 player:main 40"), "refused: no such slot"));
-  EXPECT_TRUE(has(s.run("move detached:bag:main 0 player:main 1"), "refused: no such standalone inventory"));
+  EXPECT_TRUE(has(s.run("move detached:bag:main 0 player:main 1"),
+                  "refused: no such standalone inventory"));
   EXPECT_TRUE(has(s.run("move nowhere 0 player:main 1"), "usage: move"));
 }
 
@@ -111,7 +114,8 @@ TEST(ConsoleList, Parse) {
     EXPECT_EQ(l->location, c.location);
     EXPECT_EQ(l->list, c.list);
   }
-  for (const char* bad : {"main", "player:", "player:a:b", "node:1,2:main", "node:1,2,3:", "detached::x", "chest:a:b"})
+  for (const char* bad : {"main", "player:", "player:a:b", "node:1,2:main",
+                          "node:1,2,3:", "detached::x", "chest:a:b"})
     EXPECT_FALSE(parse_console_list(bad)) << bad;
 }
 

@@ -47,11 +47,13 @@ void print_list(Console& c, const engine::Inventory& inv, const std::string& lis
 }
 
 std::string hud_text(int id, const engine::HudElement& e) {
-  auto vec = [](engine::HudVec v) { return "(" + engine::fmt_plain(v.x) + "," + engine::fmt_plain(v.y) + ")"; };
+  auto vec = [](engine::HudVec v) {
+    return "(" + engine::fmt_plain(v.x) + "," + engine::fmt_plain(v.y) + ")";
+  };
   std::string out = "hud " + std::to_string(id) + " " + e.kind;
   if (!e.name.empty()) out += " name=" + e.name;
-  out += " text=\"" + e.text + "\" number=" + std::to_string(e.number) + " position=" + vec(e.position) +
-         " offset=" + vec(e.offset);
+  out += " text=\"" + e.text + "\" number=" + std::to_string(e.number) +
+         " position=" + vec(e.position) + " offset=" + vec(e.offset);
   return out;
 }
 
@@ -120,7 +122,9 @@ void PlayerView::print_news(Console& c) {
     const engine::SoundEvent& e = sounds.items()[i];
     if (e.kind != engine::SoundEvent::Kind::Play) continue;
     for (const std::string& h : e.hearers)
-      if (h == who) c.print("sound " + e.spec.name + (e.loop ? " (loop " + std::to_string(e.handle) + ")" : ""));
+      if (h == who)
+        c.print("sound " + e.spec.name +
+                (e.loop ? " (loop " + std::to_string(e.handle) + ")" : ""));
   }
   chat_ = chat.next_seq();
   forms_ = forms.next_seq();
@@ -168,35 +172,38 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console) {
     if (!r.reply.empty()) c.print(r.reply);
   });
 
-  console.add_request("join", {"join NAME", "a player joins (and becomes the current player when none is)",
-                               [view](Console& c, const RequestLine& l) {
-                                 if (l.words.size() != 2) return c.print("usage: join NAME");
-                                 engine::JoinResult r = c.server().players().join(l.words[1]);
-                                 if (!r) return c.print("join refused: " + r.refusal);
-                                 c.print(l.words[1] + " joined at " + pos_text(r.player->get_pos()));
-                                 if (c.player().empty() || !c.server().players().player(c.player())) {
-                                   c.set_player(l.words[1]);
-                                   view->skip_to_now();
-                                 }
-                               }});
-  console.add_request("leave", {"leave NAME", "a player leaves", [](Console& c, const RequestLine& l) {
-                                  if (l.words.size() != 2) return c.print("usage: leave NAME");
-                                  if (!c.server().players().leave(l.words[1]))
-                                    return c.print(l.words[1] + " is not online");
-                                  c.print(l.words[1] + " left");
-                                  if (c.player() == l.words[1]) c.set_player("");
-                                }});
-  console.add_request("as", {"as [NAME]", "print or choose the current player",
-                             [view](Console& c, const RequestLine& l) {
-                               if (l.words.size() == 1)
-                                 return c.print("current player: " + (c.player().empty() ? "(none)" : c.player()));
-                               if (l.words.size() != 2) return c.print("usage: as [NAME]");
-                               if (!c.server().players().player(l.words[1]))
-                                 return c.print(l.words[1] + " is not online");
-                               c.set_player(l.words[1]);
-                               view->skip_to_now();
-                               c.print("current player: " + l.words[1]);
-                             }});
+  console.add_request("join",
+                      {"join NAME", "a player joins (and becomes the current player when none is)",
+                       [view](Console& c, const RequestLine& l) {
+                         if (l.words.size() != 2) return c.print("usage: join NAME");
+                         engine::JoinResult r = c.server().players().join(l.words[1]);
+                         if (!r) return c.print("join refused: " + r.refusal);
+                         c.print(l.words[1] + " joined at " + pos_text(r.player->get_pos()));
+                         if (c.player().empty() || !c.server().players().player(c.player())) {
+                           c.set_player(l.words[1]);
+                           view->skip_to_now();
+                         }
+                       }});
+  console.add_request("leave",
+                      {"leave NAME", "a player leaves", [](Console& c, const RequestLine& l) {
+                         if (l.words.size() != 2) return c.print("usage: leave NAME");
+                         if (!c.server().players().leave(l.words[1]))
+                           return c.print(l.words[1] + " is not online");
+                         c.print(l.words[1] + " left");
+                         if (c.player() == l.words[1]) c.set_player("");
+                       }});
+  console.add_request(
+      "as",
+      {"as [NAME]", "print or choose the current player", [view](Console& c, const RequestLine& l) {
+         if (l.words.size() == 1)
+           return c.print("current player: " + (c.player().empty() ? "(none)" : c.player()));
+         if (l.words.size() != 2) return c.print("usage: as [NAME]");
+         if (!c.server().players().player(l.words[1]))
+           return c.print(l.words[1] + " is not online");
+         c.set_player(l.words[1]);
+         view->skip_to_now();
+         c.print("current player: " + l.words[1]);
+       }});
   console.add_request("pos", {"pos [X Y Z]", "print or set the current player's position",
                               as_player(view, [](Console& c, Player& p, const RequestLine& l) {
                                 if (l.words.size() == 4) {
@@ -212,76 +219,85 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console) {
     c.print("look yaw " + engine::fmt_fixed(p.yaw() / kDegree, 1) + " pitch " +
             engine::fmt_fixed(p.pitch() / kDegree, 1) + " (degrees)");
   };
-  console.add_request("look", {"look YAW PITCH", "turn the current player (degrees; positive pitch looks down)",
-                               as_player(view, [print_look](Console& c, Player& p, const RequestLine& l) {
-                                 auto yaw = l.words.size() == 3 ? number(l.words[1]) : std::nullopt;
-                                 auto pitch = l.words.size() == 3 ? number(l.words[2]) : std::nullopt;
-                                 if (!yaw || !pitch) return c.print("usage: look YAW PITCH");
-                                 if (!c.server().players().set_look(p, *yaw * kDegree, *pitch * kDegree))
-                                   return refused(c, p);
-                                 print_look(c, p);
-                               })});
-  console.add_request("face", {"face X Y Z", "turn the current player's eye toward the centre of a cell",
-                               as_player(view, [print_look](Console& c, Player& p, const RequestLine& l) {
-                                 auto at = position(l, 1);
-                                 if (!at) return c.print("usage: face X Y Z");
-                                 const v3f d = *at - p.eye_pos();
-                                 const double flat = std::sqrt(d.x * d.x + d.z * d.z);
-                                 if (flat == 0 && d.y == 0) return c.print("the eye is there already");
-                                 if (!c.server().players().set_look(p, engine::dir_to_yaw(d), -std::atan2(d.y, flat)))
-                                   return refused(c, p);
-                                 print_look(c, p);
-                               })});
+  console.add_request(
+      "look", {"look YAW PITCH", "turn the current player (degrees; positive pitch looks down)",
+               as_player(view, [print_look](Console& c, Player& p, const RequestLine& l) {
+                 auto yaw = l.words.size() == 3 ? number(l.words[1]) : std::nullopt;
+                 auto pitch = l.words.size() == 3 ? number(l.words[2]) : std::nullopt;
+                 if (!yaw || !pitch) return c.print("usage: look YAW PITCH");
+                 if (!c.server().players().set_look(p, *yaw * kDegree, *pitch * kDegree))
+                   return refused(c, p);
+                 print_look(c, p);
+               })});
+  console.add_request(
+      "face",
+      {"face X Y Z", "turn the current player's eye toward the centre of a cell",
+       as_player(view, [print_look](Console& c, Player& p, const RequestLine& l) {
+         auto at = position(l, 1);
+         if (!at) return c.print("usage: face X Y Z");
+         const v3f d = *at - p.eye_pos();
+         const double flat = std::sqrt(d.x * d.x + d.z * d.z);
+         if (flat == 0 && d.y == 0) return c.print("the eye is there already");
+         if (!c.server().players().set_look(p, engine::dir_to_yaw(d), -std::atan2(d.y, flat)))
+           return refused(c, p);
+         print_look(c, p);
+       })});
   console.add_request("wield", {"wield N", "select hotbar slot N (0-based)",
                                 as_player(view, [](Console& c, Player& p, const RequestLine& l) {
                                   auto n = l.words.size() == 2 ? number(l.words[1]) : std::nullopt;
                                   if (!n || *n != std::floor(*n) || std::abs(*n) > 1e6)
                                     return c.print("usage: wield N");
-                                  if (!c.server().players().select_slot(p, static_cast<int>(*n))) return refused(c, p);
+                                  if (!c.server().players().select_slot(p, static_cast<int>(*n)))
+                                    return refused(c, p);
                                   engine::ItemStack s = p.wielded();
                                   c.print("wield " + std::to_string(p.wield_index()) + ": " +
                                           (s.is_empty() ? "(empty)" : s.to_string()));
                                 })});
-  console.add_request("sneak", {"sneak on|off", "hold or release sneak",
-                                as_player(view, [](Console& c, Player& p, const RequestLine& l) {
-                                  if (l.words.size() != 2 || (l.words[1] != "on" && l.words[1] != "off"))
-                                    return c.print("usage: sneak on|off");
-                                  engine::Controls ctl = p.controls();
-                                  ctl.sneak = l.words[1] == "on";
-                                  if (!c.server().players().set_controls(p, ctl)) return refused(c, p);
-                                  c.print("sneak " + l.words[1]);
-                                })});
+  console.add_request("sneak",
+                      {"sneak on|off", "hold or release sneak",
+                       as_player(view, [](Console& c, Player& p, const RequestLine& l) {
+                         if (l.words.size() != 2 || (l.words[1] != "on" && l.words[1] != "off"))
+                           return c.print("usage: sneak on|off");
+                         engine::Controls ctl = p.controls();
+                         ctl.sneak = l.words[1] == "on";
+                         if (!c.server().players().set_controls(p, ctl)) return refused(c, p);
+                         c.print("sneak " + l.words[1]);
+                       })});
   console.add_request("inv", {"inv [LIST]", "print the current player's lists (slots 0-based)",
                               as_player(view, [](Console& c, Player& p, const RequestLine& l) {
                                 const engine::Inventory& inv = p.inventory();
                                 if (l.words.size() == 2) {
-                                  if (!inv.has_list(l.words[1])) return c.print("no list " + l.words[1]);
+                                  if (!inv.has_list(l.words[1]))
+                                    return c.print("no list " + l.words[1]);
                                   return print_list(c, inv, l.words[1]);
                                 }
                                 if (l.words.size() != 1) return c.print("usage: inv [LIST]");
-                                for (const std::string& list : inv.lists()) print_list(c, inv, list);
+                                for (const std::string& list : inv.lists())
+                                  print_list(c, inv, list);
                               })});
-  console.add_request("form", {"form", "print the current player's open form (or the inventory form)",
-                               as_player(view, [view](Console& c, Player& p, const RequestLine&) {
-                                 engine::Screens& s = c.server().screens();
-                                 view->skip_forms();
-                                 if (const engine::OpenForm* f = s.open_form(p.name())) {
-                                   const std::string name =
-                                       f->block ? "at " + pos_text(v3f(*f->block)) : "\"" + f->name + "\"";
-                                   return c.print("form " + name + ": " + f->text);
-                                 }
-                                 c.print("inventory form: " + s.inventory_form_shown(p));
-                               })});
-  console.add_request("submit", {"submit FIELD=VALUE...", "submit fields of the open form (or the inventory form)",
-                                 as_player(view, [](Console& c, Player& p, const RequestLine& l) {
-                                   auto fields = parse_fields(l);
-                                   if (!fields) return c.print("usage: submit FIELD=VALUE...");
-                                   engine::Screens& s = c.server().screens();
-                                   const engine::OpenForm* f = s.open_form(p.name());
-                                   const std::string name = f ? f->name : "";
-                                   if (!s.submit_form(p, name, *fields)) return refused(c, p);
-                                   c.print("submitted");
-                                 })});
+  console.add_request("form",
+                      {"form", "print the current player's open form (or the inventory form)",
+                       as_player(view, [view](Console& c, Player& p, const RequestLine&) {
+                         engine::Screens& s = c.server().screens();
+                         view->skip_forms();
+                         if (const engine::OpenForm* f = s.open_form(p.name())) {
+                           const std::string name =
+                               f->block ? "at " + pos_text(v3f(*f->block)) : "\"" + f->name + "\"";
+                           return c.print("form " + name + ": " + f->text);
+                         }
+                         c.print("inventory form: " + s.inventory_form_shown(p));
+                       })});
+  console.add_request(
+      "submit", {"submit FIELD=VALUE...", "submit fields of the open form (or the inventory form)",
+                 as_player(view, [](Console& c, Player& p, const RequestLine& l) {
+                   auto fields = parse_fields(l);
+                   if (!fields) return c.print("usage: submit FIELD=VALUE...");
+                   engine::Screens& s = c.server().screens();
+                   const engine::OpenForm* f = s.open_form(p.name());
+                   const std::string name = f ? f->name : "";
+                   if (!s.submit_form(p, name, *fields)) return refused(c, p);
+                   c.print("submitted");
+                 })});
   console.add_request("hud", {"hud", "print the current player's HUD elements",
                               as_player(view, [](Console& c, Player& p, const RequestLine&) {
                                 auto list = c.server().screens().hud_list(p);
@@ -293,25 +309,28 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console) {
                                 if (l.rest.empty()) return c.print("usage: say TEXT");
                                 if (!c.server().players().chat(p, l.rest)) refused(c, p);
                               })});
-  console.add_request("give", {"give ITEM [COUNT]", "put items into the current player's main list",
-                               as_player(view, [&server](Console& c, Player& p, const RequestLine& l) {
-                                 if (l.words.size() < 2 || l.words.size() > 3) return c.print("usage: give ITEM [COUNT]");
-                                 int count = 1;
-                                 if (l.words.size() == 3) {
-                                   auto n = number(l.words[2]);
-                                   if (!n || *n < 1 || *n > 65535 || *n != std::floor(*n))
-                                     return c.print("usage: give ITEM [COUNT]");
-                                   count = static_cast<int>(*n);
-                                 }
-                                 const engine::Registry& reg = server.registry();
-                                 const std::string name = reg.resolve_alias(l.words[1]);
-                                 if (!reg.item(name)) return c.print("unknown item " + l.words[1]);
-                                 engine::ItemStack stack(name, count);
-                                 engine::ItemStack left = p.inventory().add_item(reg, "main", stack);
-                                 c.print("gave " + stack.to_string() +
-                                         (left.is_empty() ? "" : " (" + std::to_string(left.get_count()) + " did not fit)"));
-                                 print_list(c, p.inventory(), "main");
-                               })});
+  console.add_request(
+      "give",
+      {"give ITEM [COUNT]", "put items into the current player's main list",
+       as_player(view, [&server](Console& c, Player& p, const RequestLine& l) {
+         if (l.words.size() < 2 || l.words.size() > 3) return c.print("usage: give ITEM [COUNT]");
+         int count = 1;
+         if (l.words.size() == 3) {
+           auto n = number(l.words[2]);
+           if (!n || *n < 1 || *n > 65535 || *n != std::floor(*n))
+             return c.print("usage: give ITEM [COUNT]");
+           count = static_cast<int>(*n);
+         }
+         const engine::Registry& reg = server.registry();
+         const std::string name = reg.resolve_alias(l.words[1]);
+         if (!reg.item(name)) return c.print("unknown item " + l.words[1]);
+         engine::ItemStack stack(name, count);
+         engine::ItemStack left = p.inventory().add_item(reg, "main", stack);
+         c.print(
+             "gave " + stack.to_string() +
+             (left.is_empty() ? "" : " (" + std::to_string(left.get_count()) + " did not fit)"));
+         print_list(c, p.inventory(), "main");
+       })});
   return view;
 }
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/testdata/test_game.h"
-#include "engine/players/players.h"
 #include "engine/core/commands.h"
+#include "engine/players/players.h"
 #include "engine/players/screens.h"
 #include "engine/testing/fixtures.h"
 
@@ -39,8 +39,9 @@ TEST(ConsolePlayers, JoinActAndSee) {
   EXPECT_EQ(s.run("look 90 -10"), (Lines{"look yaw 90.0 pitch -10.0 (degrees)"}));
   EXPECT_EQ(s.run("wield 2"), (Lines{"wield 2: (empty)"}));
   EXPECT_EQ(s.run("wield 8"), (Lines{"refused: slot out of range"}));
-  EXPECT_EQ(s.run("give quarry_test:block 3"),
-            (Lines{"gave quarry_test:block 3", "main (32 slots, width 8)", "  0: quarry_test:block 3"}));
+  EXPECT_EQ(
+      s.run("give quarry_test:block 3"),
+      (Lines{"gave quarry_test:block 3", "main (32 slots, width 8)", "  0: quarry_test:block 3"}));
   EXPECT_EQ(s.run("give nothing:here"), (Lines{"unknown item nothing:here"}));
   EXPECT_EQ(s.run("say hi all"), (Lines{"chat: <ana> hi all"}));
   EXPECT_EQ(s.run("/msg bob psst"), (Lines{"chat: Message sent."}));
@@ -61,10 +62,12 @@ TEST(ConsolePlayers, FormsAndSubmissions) {
       [&](engine::Player&, const std::string&, const engine::Fields& f) { got = f; });
   screens.show_form("ana", "ask", "size[4,2]field[0,0;4,1;what;What;]");
   EXPECT_EQ(s.run("form"), (Lines{"form \"ask\": size[4,2]field[0,0;4,1;what;What;]"}));
-  EXPECT_EQ(s.run("submit what=a long answer quit=true"), (Lines{"submitted", "form \"ask\" closed"}));
+  EXPECT_EQ(s.run("submit what=a long answer quit=true"),
+            (Lines{"submitted", "form \"ask\" closed"}));
   EXPECT_EQ(got, (engine::Fields{{"what", "a long answer"}, {"quit", "true"}}));
   EXPECT_EQ(s.run("form"), (Lines{"inventory form: "}));
-  EXPECT_EQ(s.run("submit what=again"), (Lines{"submitted"})) << "the inventory form: the field is dropped";
+  EXPECT_EQ(s.run("submit what=again"), (Lines{"submitted"}))
+      << "the inventory form: the field is dropped";
   EXPECT_TRUE(got.empty());
   EXPECT_EQ(s.run("submit =x"), (Lines{"usage: submit FIELD=VALUE..."}));
 }
@@ -76,7 +79,8 @@ TEST(ConsolePlayers, HudAndSounds) {
   engine::HudElement e;
   e.text = "Hello";
   s.world->screens().hud_new(p, e);
-  EXPECT_EQ(s.run("hud"), (Lines{"hud 1 text text=\"Hello\" number=0 position=(0,0) offset=(0,0)"}));
+  EXPECT_EQ(s.run("hud"),
+            (Lines{"hud 1 text text=\"Hello\" number=0 position=(0,0) offset=(0,0)"}));
   s.world->screens().play_sound({"t_ping"});
   EXPECT_EQ(s.run("pos"), (Lines{"pos (0,0,0)", "sound t_ping"}));
 }

@@ -13,7 +13,8 @@ using engine::testing::TestWorld;
 
 // A console on a world of the test game; run() gives the lines a request printed.
 struct Session {
-  std::unique_ptr<TestWorld> world = std::make_unique<TestWorld>(testdata::test_game_packages("survival"));
+  std::unique_ptr<TestWorld> world =
+      std::make_unique<TestWorld>(testdata::test_game_packages("survival"));
   std::unique_ptr<Console> console = std::make_unique<Console>(world->server());
 
   std::vector<std::string> run(const std::string& line) {
@@ -127,9 +128,10 @@ TEST(Console, ChatCommandsRunAsTheAdminWhenNoPlayerIsSelected) {
 
 TEST(Console, LaterModulesAddTheirOwnRequests) {
   Session s;
-  s.console->add_request("echo", Request{"echo TEXT", "print the text", [](Console& c, const RequestLine& l) {
-                                           c.print(l.rest + " (" + std::to_string(l.words.size()) + " words)");
-                                         }});
+  s.console->add_request(
+      "echo", Request{"echo TEXT", "print the text", [](Console& c, const RequestLine& l) {
+                        c.print(l.rest + " (" + std::to_string(l.words.size()) + " words)");
+                      }});
   EXPECT_EQ(s.run("  echo   two  words "), Lines{"two  words  (3 words)"});
   const Lines help = s.run("help");
   EXPECT_NE(std::find(help.begin(), help.end(), "echo TEXT: print the text"), help.end());

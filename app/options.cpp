@@ -40,7 +40,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       value = flag.substr(eq + 1);
       flag = flag.substr(0, eq);
     }
-    static constexpr const char* kValued[] = {"--world", "--game", "--seed", "--set", "--steps", "--script", "--name"};
+    static constexpr const char* kValued[] = {"--world", "--game",   "--seed", "--set",
+                                              "--steps", "--script", "--name"};
     bool known = false;
     for (const char* k : kValued) known = known || flag == k;
     if (!known) return fail("unknown flag \"" + flag + "\"");
@@ -53,14 +54,16 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       if (v.empty()) return fail("--world needs a folder");
       o.world = v;
     } else if (flag == "--game") {
-      if (v != "survival" && v != "tutorial") return fail("--game must be survival or tutorial, not \"" + v + "\"");
+      if (v != "survival" && v != "tutorial")
+        return fail("--game must be survival or tutorial, not \"" + v + "\"");
       o.game = v;
     } else if (flag == "--seed") {
       if (v.empty()) return fail("--seed needs a value");
       o.seed = v;
     } else if (flag == "--set") {
       auto eq = v.find('=');
-      if (eq == std::string::npos || eq == 0) return fail("--set needs KEY=VALUE, not \"" + v + "\"");
+      if (eq == std::string::npos || eq == 0)
+        return fail("--set needs KEY=VALUE, not \"" + v + "\"");
       o.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
     } else if (flag == "--steps") {
       int64_t n = 0;

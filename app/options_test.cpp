@@ -6,15 +6,16 @@ namespace quarry {
 namespace {
 
 TEST(Options, FlagsTakeTheirValueAsTheNextWordOrAfterAnEqualsSign) {
-  ParsedOptions p = parse_options({"--world", "w1", "--game=tutorial", "--seed", "-5", "--set", "a=b=c",
-                                   "--set=map_save_interval=3", "--steps", "12", "--script", "s.txt", "--name",
-                                   "ana"});
+  ParsedOptions p = parse_options({"--world", "w1", "--game=tutorial", "--seed", "-5", "--set",
+                                   "a=b=c", "--set=map_save_interval=3", "--steps", "12",
+                                   "--script", "s.txt", "--name", "ana"});
   ASSERT_TRUE(p.options) << p.error;
   const Options& o = *p.options;
   EXPECT_EQ(o.world, "w1");
   EXPECT_EQ(o.game, "tutorial");
   EXPECT_EQ(o.seed, "-5");
-  EXPECT_EQ(o.settings, (std::vector<std::pair<std::string, std::string>>{{"a", "b=c"}, {"map_save_interval", "3"}}));
+  EXPECT_EQ(o.settings, (std::vector<std::pair<std::string, std::string>>{
+                            {"a", "b=c"}, {"map_save_interval", "3"}}));
   EXPECT_EQ(o.steps, 12);
   EXPECT_EQ(o.script, "s.txt");
   EXPECT_EQ(o.name, "ana");

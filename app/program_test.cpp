@@ -21,11 +21,13 @@ struct RunResult {
 // Runs the program with the arguments and the text on standard input.
 RunResult run_program(const std::vector<std::string>& args, const std::string& input,
                       const std::filesystem::path& dir) {
-  const std::filesystem::path in = dir / "stdin.txt", out = dir / "stdout.txt", err = dir / "stderr.txt";
+  const std::filesystem::path in = dir / "stdin.txt", out = dir / "stdout.txt",
+                              err = dir / "stderr.txt";
   engine::write_file_atomic(in, input);
   const pid_t pid = fork();
   if (pid == 0) {
-    if (!freopen(in.c_str(), "r", stdin) || !freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
+    if (!freopen(in.c_str(), "r", stdin) || !freopen(out.c_str(), "w", stdout) ||
+        !freopen(err.c_str(), "w", stderr))
       _exit(100);
     std::vector<char*> argv;
     std::string program = QUARRY_TEST_PROGRAM;
@@ -54,10 +56,12 @@ TEST(Program, AScriptedBlockIsThereInTheNextRun) {
   const std::string world = (dir.path() / "world").string();
   engine::write_file_atomic(dir.path() / "first.txt", "setnode 5 5 5 quarry_test:block\nquit\n");
   engine::write_file_atomic(dir.path() / "second.txt", "node 5 5 5\n");
-  RunResult first = run_program({"--world", world, "--script", (dir.path() / "first.txt").string()}, "", dir.path());
+  RunResult first = run_program({"--world", world, "--script", (dir.path() / "first.txt").string()},
+                                "", dir.path());
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_TRUE(has_line(first.out, "(5,5,5) set to quarry_test:block")) << first.out;
-  RunResult second = run_program({"--world", world, "--script", (dir.path() / "second.txt").string()}, "", dir.path());
+  RunResult second = run_program(
+      {"--world", world, "--script", (dir.path() / "second.txt").string()}, "", dir.path());
   EXPECT_EQ(second.status, 0) << second.err;
   EXPECT_NE(second.out.find("(5,5,5) quarry_test:block light="), std::string::npos) << second.out;
 }
@@ -65,10 +69,13 @@ TEST(Program, AScriptedBlockIsThereInTheNextRun) {
 TEST(Program, TheConsoleReadsStandardInputUntilQuitOrItsEnd) {
   TempFolder dir;
   const std::string world = (dir.path() / "world").string();
-  RunResult r = run_program({"--world", world}, "time 12000\nsetnode 1 1 1 quarry_test:block\nquit\nnode 1 1 1\n", dir.path());
+  RunResult r =
+      run_program({"--world", world},
+                  "time 12000\nsetnode 1 1 1 quarry_test:block\nquit\nnode 1 1 1\n", dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(has_line(r.out, "(1,1,1) set to quarry_test:block")) << r.out;
-  EXPECT_EQ(r.out.find("(1,1,1) quarry_test:block"), std::string::npos) << "a request after quit ran";
+  EXPECT_EQ(r.out.find("(1,1,1) quarry_test:block"), std::string::npos)
+      << "a request after quit ran";
   // The end of the input ends the session cleanly too.
   RunResult eof = run_program({"--world", world}, "node 1 1 1", dir.path());
   EXPECT_EQ(eof.status, 0) << eof.err;
@@ -110,14 +117,20 @@ TEST(Program, BadFlagsUnreadableWorldsAndOtherGamesFailWithAMessage) {
     int status;
     const char* message;
   };
-  ASSERT_EQ(run_program({"--world", world, "--game", "tutorial", "--steps", "1"}, "", dir.path()).status, 0);
+  ASSERT_EQ(
+      run_program({"--world", world, "--game", "tutorial", "--steps", "1"}, "", dir.path()).status,
+      0);
   engine::write_file_atomic(dir.path() / "file", "x");
   const Case cases[] = {
       {{"--bogus"}, 2, "quarry: unknown flag \"--bogus\""},
       {{"--steps", "many"}, 2, "quarry: --steps needs a whole number"},
-      {{"--world", world, "--game", "survival"}, 1, "belongs to the game \"tutorial\", not \"survival\""},
+      {{"--world", world, "--game", "survival"},
+       1,
+       "belongs to the game \"tutorial\", not \"survival\""},
       {{"--world", (dir.path() / "file").string()}, 1, "is not a folder"},
-      {{"--world", world, "--script", (dir.path() / "missing.txt").string()}, 1, "cannot read the script"},
+      {{"--world", world, "--script", (dir.path() / "missing.txt").string()},
+       1,
+       "cannot read the script"},
   };
   for (const Case& c : cases) {
     RunResult r = run_program(c.args, "quit\n", dir.path());

@@ -149,7 +149,9 @@ int run(const std::vector<std::string>& args, const GameSource& games) {
   if (server.open_failed()) return fail(server.open_error(), 1);
   if (!games.is_game(server.game_name())) {
     server.abandon();
-    return fail("the world " + o.world.string() + " is of an unknown game \"" + server.game_name() + "\"", 1);
+    return fail(
+        "the world " + o.world.string() + " is of an unknown game \"" + server.game_name() + "\"",
+        1);
   }
   if (!server.load_packages(games.packages(server.game_name())))
     return fail("the start failed: " + server.start_error(), 1);
@@ -161,7 +163,8 @@ int run(const std::vector<std::string>& args, const GameSource& games) {
     std::string err;
     auto text = engine::read_whole_file(*o.script, &err);
     if (!text) {
-      std::fprintf(stderr, "quarry: cannot read the script %s: %s\n", o.script->string().c_str(), err.c_str());
+      std::fprintf(stderr, "quarry: cannot read the script %s: %s\n", o.script->string().c_str(),
+                   err.c_str());
       status = 1;
     } else {
       size_t start = 0;
@@ -176,7 +179,8 @@ int run(const std::vector<std::string>& args, const GameSource& games) {
   if (status == 0 && o.steps && !console.quit_requested()) console.run_steps(*o.steps);
   if (status == 0 && !o.script && !o.steps) {
     engine::Logger& l = server.log();
-    l.print("quarry: world " + o.world.string() + ", game " + server.game_name() + "; \"help\" lists the requests");
+    l.print("quarry: world " + o.world.string() + ", game " + server.game_name() +
+            "; \"help\" lists the requests");
     // A single-player server: the local player joins with every privilege.
     join_local_player(console);
     real_time_loop(console);

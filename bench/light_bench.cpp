@@ -22,7 +22,8 @@ std::unique_ptr<testing::SimWorld> lit_world() {
 }
 
 // Places and removes one block per iteration; the light follows each change.
-void place_and_remove(benchmark::State& state, testing::SimWorld& sw, v3i at, const std::string& block) {
+void place_and_remove(benchmark::State& state, testing::SimWorld& sw, v3i at,
+                      const std::string& block) {
   Map& map = sw.map();
   const Node placed{block, 0, 0};
   const Node air{"air", 0, 0};
@@ -78,7 +79,8 @@ std::unique_ptr<VoxelBuffer> generation_buffer(testing::SimWorld& sw) {
     const bool cave = std::sin(p.x * 0.2) * std::cos(p.y * 0.25) * std::sin(p.z * 0.15) > 0.35;
     ContentId id = p.y <= h && !cave ? stone : kIdAir;
     if (id == kIdAir && (p.x * 31 + p.y * 17 + p.z * 7) % 1499 == 0) id = torch;
-    if (id == kIdAir && p.y > h + 3 && p.y < h + 6 && (p.x / 5 + p.z / 5) % 4 == 0) id = leaves;  // tree tops
+    if (id == kIdAir && p.y > h + 3 && p.y < h + 6 && (p.x / 5 + p.z / 5) % 4 == 0)
+      id = leaves;  // tree tops
     vb->ids()[i] = id;
   }
   sw.light().compute_buffer_light_flood(*vb, vb->emin(), vb->emax());

@@ -23,7 +23,10 @@ struct LoadedWorld {
         for (int x = 0; x < 4; ++x) world->map().prepare_section({x, y, z});
   }
   // The cells visited, spread over the loaded sections.
-  static v3i cell(uint32_t i) { return {static_cast<int32_t>(i * 7 % 64), static_cast<int32_t>(i * 13 % 64), static_cast<int32_t>(i * 29 % 64)}; }
+  static v3i cell(uint32_t i) {
+    return {static_cast<int32_t>(i * 7 % 64), static_cast<int32_t>(i * 13 % 64),
+            static_cast<int32_t>(i * 29 % 64)};
+  }
 };
 
 void BM_GetBlock(benchmark::State& state) {
@@ -75,7 +78,8 @@ void fill(Map& map) {
       for (int x = 0; x < 10; ++x) {
         const v3i s{x, y, z};
         map.prepare_section(s);
-        for (int k = 0; k < 16; ++k) map.set_block(section_origin(s) + v3i{k, k % 4, 15 - k}, Node{"bench:a", 0, 0});
+        for (int k = 0; k < 16; ++k)
+          map.set_block(section_origin(s) + v3i{k, k % 4, 15 - k}, Node{"bench:a", 0, 0});
       }
 }
 

@@ -37,16 +37,20 @@ NodeDef plant(const std::string& name) {
 PackageSpec overworld() {
   return testing::test_package("b", [](Server& s) {
     Registry& r = s.registry();
-    const char* solid[] = {"b:stone", "b:dirt", "b:grass", "b:sand", "b:gravel", "b:snow_block", "b:coal", "b:iron",
-                           "b:sandstone", "b:clay", "b:tree", "b:leaves"};
+    const char* solid[] = {"b:stone", "b:dirt", "b:grass",     "b:sand", "b:gravel", "b:snow_block",
+                           "b:coal",  "b:iron", "b:sandstone", "b:clay", "b:tree",   "b:leaves"};
     for (const char* n : solid) r.register_block(testing::test_block(n, {{"cracky", 1}}));
     r.register_block(liquid("b:water"));
     r.register_block(liquid("b:river_water"));
     r.register_block(plant("b:tallgrass"));
     r.register_block(plant("b:flower"));
     const std::pair<const char*, const char*> roles[] = {
-        {"mapgen_stone", "b:stone"}, {"mapgen_water_source", "b:water"}, {"mapgen_river_water_source", "b:river_water"},
-        {"mapgen_dirt", "b:dirt"},   {"mapgen_dirt_with_grass", "b:grass"}, {"mapgen_sand", "b:sand"}};
+        {"mapgen_stone", "b:stone"},
+        {"mapgen_water_source", "b:water"},
+        {"mapgen_river_water_source", "b:river_water"},
+        {"mapgen_dirt", "b:dirt"},
+        {"mapgen_dirt_with_grass", "b:grass"},
+        {"mapgen_sand", "b:sand"}};
     for (const auto& [alias, name] : roles) r.register_alias(alias, name);
     Mapgen& m = s.mapgen();
     struct B {
@@ -57,10 +61,14 @@ PackageSpec overworld() {
       double heat, humidity;
     };
     const B biomes[] = {
-        {"plains", "b:grass", "b:dirt", 3, 200, 50, 50},          {"plains_beach", "b:sand", "b:sand", 0, 2, 50, 50},
-        {"plains_ocean", "b:sand", "b:sand", -200, -1, 50, 50},   {"desert", "b:sand", "b:sandstone", -200, 200, 90, 10},
-        {"taiga", "b:snow_block", "b:dirt", 3, 200, 10, 60},      {"taiga_ocean", "b:gravel", "b:gravel", -200, 2, 10, 60},
-        {"jungle", "b:grass", "b:clay", 1, 200, 80, 90},          {"underground", "", "", -31000, -201, 50, 50},
+        {"plains", "b:grass", "b:dirt", 3, 200, 50, 50},
+        {"plains_beach", "b:sand", "b:sand", 0, 2, 50, 50},
+        {"plains_ocean", "b:sand", "b:sand", -200, -1, 50, 50},
+        {"desert", "b:sand", "b:sandstone", -200, 200, 90, 10},
+        {"taiga", "b:snow_block", "b:dirt", 3, 200, 10, 60},
+        {"taiga_ocean", "b:gravel", "b:gravel", -200, 2, 10, 60},
+        {"jungle", "b:grass", "b:clay", 1, 200, 80, 90},
+        {"underground", "", "", -31000, -201, 50, 50},
     };
     for (const B& b : biomes) {
       BiomeDef d;
@@ -108,8 +116,10 @@ PackageSpec overworld() {
     for (int y = 0; y < 6; ++y)
       for (int z = 0; z < 5; ++z)
         for (int x = 0; x < 5; ++x) {
-          if (x == 2 && z == 2 && y < 5) sch.cells[sch.index(x, y, z)] = 2;
-          else if (y >= 3) sch.cells[sch.index(x, y, z)] = 1;
+          if (x == 2 && z == 2 && y < 5)
+            sch.cells[sch.index(x, y, z)] = 2;
+          else if (y >= 3)
+            sch.cells[sch.index(x, y, z)] = 1;
         }
     tree.schematic = std::make_shared<Schematic>(sch);
     tree.flags.centre_x = tree.flags.centre_z = true;

@@ -43,7 +43,8 @@ BENCHMARK(BM_FindPathAroundWall);
 void BM_FindPathOpenFloor(benchmark::State& state) {
   PathWorld w;
   Queries& q = w.world->queries();
-  for (auto _ : state) benchmark::DoNotOptimize(q.find_path(v3f{0, 0, -10}, v3f{16, 0, -10}, 16, 1, 1));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(q.find_path(v3f{0, 0, -10}, v3f{16, 0, -10}, 16, 1, 1));
 }
 BENCHMARK(BM_FindPathOpenFloor);
 

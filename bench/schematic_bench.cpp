@@ -39,7 +39,9 @@ void BM_PlaceSchematic(benchmark::State& state) {
   Schematics& schematics = w.world->schematics();
   const char* rotations[] = {"0", "90", "180", "270"};
   size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(schematics.place_schematic({3, 3, 3}, s, rotations[i++ % 4], {}, true));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        schematics.place_schematic({3, 3, 3}, s, rotations[i++ % 4], {}, true));
 }
 BENCHMARK(BM_PlaceSchematic);
 
@@ -49,7 +51,9 @@ void BM_PlaceSchematicOnBuffer(benchmark::State& state) {
   Schematics& schematics = w.world->schematics();
   VoxelBuffer buffer(w.world->map());
   buffer.read_box({0, 0, 0}, {31, 31, 31});
-  for (auto _ : state) benchmark::DoNotOptimize(schematics.place_schematic_on_buffer(buffer, {3, 3, 3}, s, "90", {}, true));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        schematics.place_schematic_on_buffer(buffer, {3, 3, 3}, s, "90", {}, true));
 }
 BENCHMARK(BM_PlaceSchematicOnBuffer);
 

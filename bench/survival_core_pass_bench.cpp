@@ -12,7 +12,8 @@ namespace survival {
 namespace {
 
 void BM_CorePassChunk(benchmark::State& state) {
-  auto options = core_pass_testing::core_world({{"mg_name", "v7"}, {"section_unload_timeout", "0"}});
+  auto options =
+      core_pass_testing::core_world({{"mg_name", "v7"}, {"section_unload_timeout", "0"}});
   testing::SurvivalWorld w(options);
   engine::Server& s = w.server();
   engine::Mapgen& m = s.mapgen();
@@ -31,12 +32,20 @@ void BM_CorePassChunk(benchmark::State& state) {
     s.map().unload_unused({}, 0);  // keep memory flat; nothing is saved
     state.ResumeTiming();
   }
-  auto ms = [&](double sec) { return benchmark::Counter(1000.0 * sec / static_cast<double>(chunks)); };
+  auto ms = [&](double sec) {
+    return benchmark::Counter(1000.0 * sec / static_cast<double>(chunks));
+  };
   state.counters["core_pass_ms"] = ms(hooks);
   state.counters["engine_ms"] = ms(engine_passes);
 }
 // Chunk heights: overworld bottom, void, Nether floor, upper End.
-BENCHMARK(BM_CorePassChunk)->Arg(-100)->Arg(-1000)->Arg(-29050)->Arg(-26900)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_CorePassChunk)
+    ->Arg(-100)
+    ->Arg(-1000)
+    ->Arg(-29050)
+    ->Arg(-26900)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(12);
 
 }  // namespace
 }  // namespace survival

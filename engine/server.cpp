@@ -38,12 +38,9 @@ struct GeneratorDefault {
   const char* value;
 };
 constexpr GeneratorDefault kGeneratorDefaults[] = {
-    {"mg_name", "terrain"},
-    {"water_level", "1"},
-    {"chunksize", "5"},
-    {"mg_flags", "caves,dungeons,decorations,light,biomes"},
-    {"mgflat_ground_level", "8"},
-    {"mgflat_spflags", "nolakes,nohills"},
+    {"mg_name", "terrain"},       {"water_level", "1"},
+    {"chunksize", "5"},           {"mg_flags", "caves,dungeons,decorations,light,biomes"},
+    {"mgflat_ground_level", "8"}, {"mgflat_spflags", "nolakes,nohills"},
 };
 
 std::optional<std::string> generator_default(const std::string& key) {
@@ -100,7 +97,9 @@ Server::Server(ServerOptions options)
 
 Server::~Server() { shutdown(); }
 
-void Server::engine_log(LogLevel level, const std::string& text) { log_.log(level, "[engine] " + text); }
+void Server::engine_log(LogLevel level, const std::string& text) {
+  log_.log(level, "[engine] " + text);
+}
 
 // ---------------------------------------------------------------------------------------
 // The world folder
@@ -132,7 +131,8 @@ bool Server::create_world() {
   const std::filesystem::path& path = options_.world_path;
   game_ = options_.game.empty() ? "survival" : options_.game;
   std::string err;
-  if (!write_file_atomic(path / "world.conf", write_world_conf({game_, clock_.wall_clock_seconds()}), &err)) {
+  if (!write_file_atomic(path / "world.conf",
+                         write_world_conf({game_, clock_.wall_clock_seconds()}), &err)) {
     open_error_ = "Cannot write " + (path / "world.conf").string() + ": " + err;
     return false;
   }
@@ -143,7 +143,9 @@ bool Server::create_world() {
   if (!seed) {
     if (auto s = settings_.get("seed")) seed = seed_from_text(*s);
   }
-  world_seed_ = seed ? *seed : mix64(static_cast<uint64_t>(clock_.wall_clock_seconds()) ^ clock_.monotonic_us());
+  world_seed_ =
+      seed ? *seed
+           : mix64(static_cast<uint64_t>(clock_.wall_clock_seconds()) ^ clock_.monotonic_us());
   gen_settings_["seed"] = std::to_string(world_seed_);
   if (!write_generator_conf() || !write_environment_conf()) {
     open_error_ = "Cannot write the world files in " + path.string() + ": " + last_write_error_;
@@ -168,8 +170,8 @@ bool Server::read_world() {
     return false;
   }
   if (!options_.game.empty() && conf->game != options_.game) {
-    open_error_ = "The world " + path.string() + " belongs to the game \"" + conf->game + "\", not \"" +
-                  options_.game + "\"";
+    open_error_ = "The world " + path.string() + " belongs to the game \"" + conf->game +
+                  "\", not \"" + options_.game + "\"";
     return false;
   }
   game_ = conf->game;
@@ -184,7 +186,8 @@ bool Server::read_world() {
     gen_settings_ = Settings::parse_conf(*gen);
   }
   std::optional<uint64_t> seed;
-  if (auto it = gen_settings_.find("seed"); it != gen_settings_.end()) seed = seed_from_text(it->second);
+  if (auto it = gen_settings_.find("seed"); it != gen_settings_.end())
+    seed = seed_from_text(it->second);
   if (!seed) {
     engine_log(LogLevel::Warning, "the world has no seed; a new one is stored");
     seed = mix64(static_cast<uint64_t>(clock_.wall_clock_seconds()) ^ clock_.monotonic_us());
@@ -207,8 +210,8 @@ bool Server::read_world() {
 }
 
 bool Server::write_generator_conf() {
-  if (!write_file_atomic(options_.world_path / "generator.conf", Settings::write_conf(gen_settings_),
-                         &last_write_error_)) {
+  if (!write_file_atomic(options_.world_path / "generator.conf",
+                         Settings::write_conf(gen_settings_), &last_write_error_)) {
     engine_log(LogLevel::Error, "cannot write generator.conf: " + last_write_error_);
     return false;
   }
@@ -222,7 +225,8 @@ bool Server::write_environment_conf() {
   env.time_of_day = clock_.time_of_day();
   env.day_count = clock_.day_count();
   env.introduced = rules_ ? rules_->introduced() : restored_introduced_;
-  if (!write_file_atomic(options_.world_path / "environment.conf", write_environment(env), &last_write_error_)) {
+  if (!write_file_atomic(options_.world_path / "environment.conf", write_environment(env),
+                         &last_write_error_)) {
     engine_log(LogLevel::Error, "cannot write environment.conf: " + last_write_error_);
     return false;
   }
@@ -266,7 +270,8 @@ void Server::end_package() {
 }
 
 bool Server::package_present(const std::string& name) const {
-  return std::any_of(packages_.begin(), packages_.end(), [&](const PackageSpec& p) { return p.name == name; });
+  return std::any_of(packages_.begin(), packages_.end(),
+                     [&](const PackageSpec& p) { return p.name == name; });
 }
 
 bool Server::package_loaded(const std::string& name) const {
@@ -387,17 +392,17 @@ void Server::step(double dtime) {
   }
   ++step_count_;
   clock_.advance(dtime, settings_.get_number("day_length", 1200));  // 1
-  load_keep_range();                                                 // 2
-  active_area_->update(dtime);                                       // 3
+  load_keep_range();                                                // 2
+  active_area_->update(dtime);                                      // 3
   entities_->update_active();
-  scheduler_->run_deferred();                                        // 4
-  scheduler_->run_step_callbacks(dtime);                             // 5
-  players_->step(dtime);                                             // 6
+  scheduler_->run_deferred();             // 4
+  scheduler_->run_step_callbacks(dtime);  // 5
+  players_->step(dtime);                  // 6
   entities_->step(dtime);
   map_->step_timers(dtime, active_area_->section_list());  // 7
-  rules_->step(dtime);       // 8
-  liquids_->step(dtime);     // 9
-  periodic_save_and_unload(dtime);  // 10
+  rules_->step(dtime);                                     // 8
+  liquids_->step(dtime);                                   // 9
+  periodic_save_and_unload(dtime);                         // 10
 }
 
 void Server::periodic_save_and_unload(double dtime) {

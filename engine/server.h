@@ -51,14 +51,14 @@ struct PackageSpec {
 };
 
 struct ServerOptions {
-  std::filesystem::path world_path;     // created when missing
+  std::filesystem::path world_path;  // created when missing
   // Stored in world.conf at creation; an existing world of another game is refused.
   // Empty: the world's game ("survival" for a new world).
   std::string game = "survival";
   std::map<std::string, std::string> settings;  // server settings (quarry.conf, --set, tests)
-  std::optional<std::string> seed;      // used only when the world is created
+  std::optional<std::string> seed;              // used only when the world is created
   bool single_player = true;
-  bool quiet = false;                   // no log lines on standard error (tests)
+  bool quiet = false;  // no log lines on standard error (tests)
 };
 
 class Server {
@@ -106,7 +106,9 @@ class Server {
   // Installed by the players module: the connected players' positions in join order
   // (the active area, the keep range), saving the players, and making every connected
   // player leave at shutdown. Without them there are no players.
-  void set_player_positions(std::function<std::vector<v3f>()> fn) { player_positions_ = std::move(fn); }
+  void set_player_positions(std::function<std::vector<v3f>()> fn) {
+    player_positions_ = std::move(fn);
+  }
   std::vector<v3f> player_positions() const;
   void set_leave_all(std::function<void()> fn) { leave_all_ = std::move(fn); }
   // Savers run by every save after the map, in registration order (players, objects);

@@ -17,11 +17,13 @@ using testing::TestWorld;
 using testing::TestWorldOptions;
 
 PackageSpec block_package() {
-  return testing::test_package("test", [](Server& s) { s.registry().register_block(testing::test_block("test:block")); });
+  return testing::test_package(
+      "test", [](Server& s) { s.registry().register_block(testing::test_block("test:block")); });
 }
 
 // The child: each round writes a block into a new section, steps one second (one save per
-// second: at least one save follows the write), then reports the round through the pipe. It never ends by itself.
+// second: at least one save follows the write), then reports the round through the pipe. It never
+// ends by itself.
 [[noreturn]] void run_child(const std::filesystem::path& world, int report_fd) {
   ServerOptions o;
   o.world_path = world;
@@ -71,7 +73,8 @@ TEST(ServerKill, AKilledServerKeepsEverySectionSavedBeforeTheLastInterval) {
   for (int32_t r = 0; r <= reported; ++r) {
     const v3i cell{r * 16 + 1, 1, 1};
     ASSERT_NE(w->map().load_section(section_of(cell)), nullptr) << "round " << r;
-    EXPECT_EQ(w->map().get_block(cell), (Node{"test:block", w->map().get_block(cell).light, static_cast<uint8_t>(r)}))
+    EXPECT_EQ(w->map().get_block(cell),
+              (Node{"test:block", w->map().get_block(cell).light, static_cast<uint8_t>(r)}))
         << "round " << r;
   }
   EXPECT_GE(w->clock().game_time_precise(), reported * 1.0);

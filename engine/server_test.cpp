@@ -54,7 +54,8 @@ TEST(Server, ARestartedWorldFindsBlocksTimeStorageAndFiles) {
   EXPECT_EQ(w->storage().storage("test").get_string("answer"), "42");
   EXPECT_EQ(w->storage().read_file("notes.txt"), "written before the shutdown\n");
   w.activate_area({0, 0, 0}, {0, 0, 0});
-  EXPECT_EQ(w->map().get_block({5, 5, 5}), (Node{"test:block", w->map().get_block({5, 5, 5}).light, 7}));
+  EXPECT_EQ(w->map().get_block({5, 5, 5}),
+            (Node{"test:block", w->map().get_block({5, 5, 5}).light, 7}));
   // The timer had 6 of its 10 seconds left.
   EXPECT_TRUE(game.fired.empty());
   w.step_seconds(5.9);
@@ -73,7 +74,7 @@ TEST(Server, ANewWorldStoresItsGameSeedAndGeneratorSettings) {
       {"12345", 12345},
       {"-1", 18446744073709551615ULL},
       {"  77 ", 77},
-      {"hello", 11831194018420276491ULL},  // FNV-1a of the text
+      {"hello", 11831194018420276491ULL},                 // FNV-1a of the text
       {"18446744073709551616", 17145954108847178093ULL},  // too large: hashed as text
   };
   for (const Case& c : cases) {
@@ -134,7 +135,8 @@ TEST(Server, AWorldOfAnotherGameOrAnUnusableFolderIsRefused) {
     o.game = "survival";
     TestWorld w(o);
     EXPECT_TRUE(w->open_failed());
-    EXPECT_NE(w->open_error().find("belongs to the game \"tutorial\", not \"survival\""), std::string::npos);
+    EXPECT_NE(w->open_error().find("belongs to the game \"tutorial\", not \"survival\""),
+              std::string::npos);
     EXPECT_FALSE(w->load_packages({}));
     EXPECT_TRUE(w->start_failed());
   }
@@ -171,8 +173,8 @@ TEST(Server, PackagesLoadInOrderAndTheAllLoadedHooksRunOnceBeforeTheFirstStep) {
   ASSERT_TRUE(w.ok());
   EXPECT_EQ(events, (std::vector<std::string>{"load a current=a present(c)=1 loaded(a)=0",
                                               "load b current=b present(c)=1 loaded(a)=1",
-                                              "load c current=c present(c)=1 loaded(a)=1", "all loaded a",
-                                              "all loaded b", "all loaded c"}));
+                                              "load c current=c present(c)=1 loaded(a)=1",
+                                              "all loaded a", "all loaded b", "all loaded c"}));
   EXPECT_EQ(w->current_package(), "");
   EXPECT_EQ(w->package_path("b"), std::filesystem::path("/some/folder/b"));
   EXPECT_EQ(w->package_path("zzz"), std::nullopt);
@@ -186,16 +188,19 @@ TEST(Server, ARegistrationErrorStopsTheStartAndNothingFurtherLoads) {
   std::vector<std::string> loaded;
   TestWorldOptions o;
   o.packages = {
-      testing::test_package("a", [&](Server& s) {
-        loaded.push_back("a");
-        s.hooks().all_loaded.push_back([&] { loaded.push_back("all loaded"); });
-      }),
-      testing::test_package("b", [&](Server& s) {
-        loaded.push_back("b");
-        NodeDef bad;
-        bad.name = "not-a-valid-name";
-        s.registry().register_block(bad);
-      }),
+      testing::test_package("a",
+                            [&](Server& s) {
+                              loaded.push_back("a");
+                              s.hooks().all_loaded.push_back(
+                                  [&] { loaded.push_back("all loaded"); });
+                            }),
+      testing::test_package("b",
+                            [&](Server& s) {
+                              loaded.push_back("b");
+                              NodeDef bad;
+                              bad.name = "not-a-valid-name";
+                              s.registry().register_block(bad);
+                            }),
       testing::test_package("c", [&](Server&) { loaded.push_back("c"); }),
   };
   TestWorld w(o);

@@ -21,7 +21,8 @@ std::vector<engine::PackageSpec> test_game_packages(const std::string& game) {
     engine::Server* s = &server;
     timed.on_construct = [s](engine::v3i p) { s->map().timer(p).start(10); };
     timed.on_timer = [s](engine::v3i p, double elapsed) {
-      s->log().action("timer fired at game time " + engine::fmt_plain(s->clock().game_time_precise()));
+      s->log().action("timer fired at game time " +
+                      engine::fmt_plain(s->clock().game_time_precise()));
       return false;
     };
     server.registry().register_block(timed);

@@ -4,6 +4,8 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return quarry::run(args, quarry::GameSource{[](const std::string& g) { return g == "survival" || g == "tutorial"; },
+  return quarry::run(args, quarry::GameSource{[](const std::string& g) {
+                                                return g == "survival" || g == "tutorial";
+                                              },
                                               quarry::testdata::test_game_packages});
 }

@@ -44,13 +44,15 @@ void ActiveArea::unforce_active(v3i p1, v3i p2) {
   // Walk the forced set rather than the box, which may be huge.
   for (auto it = forced_.begin(); it != forced_.end();) {
     const v3i s = *it;
-    const bool inside = s.x >= a.x && s.x <= b.x && s.y >= a.y && s.y <= b.y && s.z >= a.z && s.z <= b.z;
+    const bool inside =
+        s.x >= a.x && s.x <= b.x && s.y >= a.y && s.y <= b.y && s.z >= a.z && s.z <= b.z;
     it = inside ? forced_.erase(it) : std::next(it);
   }
 }
 
 int ActiveArea::range() const {
-  return static_cast<int>(std::clamp<int64_t>(server_.settings().get_int("active_block_range", 3), 0, 32));
+  return static_cast<int>(
+      std::clamp<int64_t>(server_.settings().get_int("active_block_range", 3), 0, 32));
 }
 
 std::vector<v3i> ActiveArea::player_sections() const {
@@ -86,7 +88,8 @@ void ActiveArea::update(double dtime) {
     if (Section* sec = map.loaded_section(s)) sec->inactive_since -= dtime;
     server_.rules().section_deactivated(s);
   }
-  for (const auto& [s, inactive_for] : changes.activated) server_.rules().section_activated(s, inactive_for);
+  for (const auto& [s, inactive_for] : changes.activated)
+    server_.rules().section_activated(s, inactive_for);
 }
 
 }  // namespace engine

@@ -35,7 +35,8 @@ void Clock::restore(double game_time, double time_of_day, int64_t day_count) {
 
 int64_t Clock::wall_clock_seconds() const {
   if (wall_) return wall_();
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 

@@ -10,9 +10,9 @@ namespace engine {
 class Clock {
  public:
   double game_time_precise() const { return game_time_; }
-  int64_t game_time() const;  // whole seconds, floor
+  int64_t game_time() const;                           // whole seconds, floor
   double time_of_day() const { return time_of_day_; }  // 0..1, 0 midnight, 0.5 noon
-  void set_time_of_day(double t);  // t mod 1
+  void set_time_of_day(double t);                      // t mod 1
   int64_t day_count() const { return day_count_; }
   // Advances game time and the time of day (day_length seconds per day).
   void advance(double dtime, double day_length);

@@ -96,7 +96,8 @@ std::optional<double> parse_time(std::string_view s) {
 
 }  // namespace
 
-Commands::Commands(Server& server) : server_(server), db_(std::make_unique<SqliteDb>(server.log())) {
+Commands::Commands(Server& server)
+    : server_(server), db_(std::make_unique<SqliteDb>(server.log())) {
   register_builtins();
   load_privileges();
   load_bans();
@@ -116,7 +117,8 @@ bool Commands::window_check(const char* what, const std::string& name) const {
 void Commands::register_privilege(const std::string& name, PrivilegeDef def) {
   if (!window_check("register_privilege", name)) return;
   if (!valid_word(name, ","))
-    throw RegistrationError("privilege \"" + name + "\": field name must be a word without blanks or commas");
+    throw RegistrationError("privilege \"" + name +
+                            "\": field name must be a word without blanks or commas");
   privileges_[name] = std::move(def);
 }
 
@@ -146,7 +148,8 @@ PrivCheck Commands::has_privs(const std::string& player, const PrivSet& privs) c
 
 PrivSet& Commands::record(const std::string& player) {
   auto it = player_privs_.find(player);
-  if (it == player_privs_.end()) it = player_privs_.emplace(player, initial_privileges(player)).first;
+  if (it == player_privs_.end())
+    it = player_privs_.emplace(player, initial_privileges(player)).first;
   return it->second;
 }
 
@@ -204,7 +207,8 @@ void Commands::load_privileges() {
   if (!db_->open(server_.world_path() / "players.sqlite",
                  parse_sqlite_sync(server_.settings().get("sqlite_synchronous").value_or(""))))
     return;
-  if (!db_->exec("CREATE TABLE IF NOT EXISTS privileges (name TEXT PRIMARY KEY, privs TEXT NOT NULL)"))
+  if (!db_->exec(
+          "CREATE TABLE IF NOT EXISTS privileges (name TEXT PRIMARY KEY, privs TEXT NOT NULL)"))
     return;
   SqliteStatement select = db_->prepare("SELECT name, privs FROM privileges");
   std::map<std::string, PrivSet> loaded;
@@ -220,10 +224,12 @@ void Commands::load_privileges() {
 
 bool Commands::write_record(const std::string& player) {
   if (!db_ok_) {
-    server_.log().error("[engine] privileges of " + player + " not saved: players.sqlite is not usable");
+    server_.log().error("[engine] privileges of " + player +
+                        " not saved: players.sqlite is not usable");
     return false;
   }
-  SqliteStatement st = db_->prepare("INSERT OR REPLACE INTO privileges (name, privs) VALUES (?, ?)");
+  SqliteStatement st =
+      db_->prepare("INSERT OR REPLACE INTO privileges (name, privs) VALUES (?, ?)");
   std::string text;
   for (const std::string& p : player_privs_[player]) text += (text.empty() ? "" : ",") + p;
   return st.bind_text(1, player).bind_text(2, text).run();
@@ -233,7 +239,8 @@ bool Commands::save() {
   if (!db_ok_) return false;
   SqliteTransaction tx(*db_);
   if (!tx.active()) return false;
-  SqliteStatement st = db_->prepare("INSERT OR REPLACE INTO privileges (name, privs) VALUES (?, ?)");
+  SqliteStatement st =
+      db_->prepare("INSERT OR REPLACE INTO privileges (name, privs) VALUES (?, ?)");
   for (const auto& [name, set] : player_privs_) {
     std::string text;
     for (const std::string& p : set) text += (text.empty() ? "" : ",") + p;
@@ -248,7 +255,8 @@ bool Commands::save() {
 void Commands::register_chat_command(const std::string& name, ChatCommand def) {
   if (!window_check("register_chat_command", name)) return;
   if (!valid_word(name, "/"))
-    throw RegistrationError("chat command \"" + name + "\": field name must be a word without blanks");
+    throw RegistrationError("chat command \"" + name +
+                            "\": field name must be a word without blanks");
   if (!def.func) throw RegistrationError("chat command \"" + name + "\": field func is missing");
   commands_[name] = std::move(def);
 }
@@ -263,12 +271,14 @@ const ChatCommand* Commands::chat_command(const std::string& name) const {
   return it == commands_.end() ? nullptr : &it->second;
 }
 
-CommandResult Commands::dispatch(const std::string& caller, const std::string& line, bool every_privilege) {
+CommandResult Commands::dispatch(const std::string& caller, const std::string& line,
+                                 bool every_privilege) {
   std::string_view text = line;
   if (!text.empty() && text.front() == '/') text.remove_prefix(1);
   size_t blank = text.find(' ');
   std::string name(text.substr(0, blank));
-  std::string param = blank == std::string_view::npos ? std::string() : std::string(text.substr(blank + 1));
+  std::string param =
+      blank == std::string_view::npos ? std::string() : std::string(text.substr(blank + 1));
 
   CommandResult result;
   const ChatCommand* cmd = chat_command(name);
@@ -279,7 +289,8 @@ CommandResult Commands::dispatch(const std::string& caller, const std::string& l
     if (!check.ok) {
       result = {false, "Missing privileges: " + join(check.missing, ", ")};
     } else {
-      server_.log().info("[engine] " + caller + " runs /" + name + (param.empty() ? "" : " " + param));
+      server_.log().info("[engine] " + caller + " runs /" + name +
+                         (param.empty() ? "" : " " + param));
       // A copy: the function may replace its own command while it runs.
       CommandFunc func = cmd->func;
       result = func(caller, param);
@@ -381,10 +392,11 @@ void Commands::register_builtins() {
     };
     commands_[b.name] = std::move(cmd);
   }
-  commands_["grant"] = {"<name> <privileges>",
-                        "Give privileges to a player",
-                        {"privileges"},
-                        [this](const std::string& c, const std::string& p) { return cmd_grant(c, p, true); }};
+  commands_["grant"] = {
+      "<name> <privileges>",
+      "Give privileges to a player",
+      {"privileges"},
+      [this](const std::string& c, const std::string& p) { return cmd_grant(c, p, true); }};
   commands_["revoke"] = {
       "<name> <privileges>",
       "Remove privileges from a player",
@@ -398,8 +410,9 @@ CommandResult Commands::cmd_help(const std::string&, const std::string& param) {
   if (name.empty()) {
     std::vector<std::string> names;
     for (const auto& [n, cmd] : commands_) names.push_back(n);
-    return {true, "Available commands: " + join(names, " ") +
-                      "\nUse '/help <command>' to see the parameters and the description of a command."};
+    return {true,
+            "Available commands: " + join(names, " ") +
+                "\nUse '/help <command>' to see the parameters and the description of a command."};
   }
   const ChatCommand* cmd = chat_command(std::string(name));
   if (!cmd) return {false, "Command not available: " + std::string(name)};
@@ -437,7 +450,8 @@ CommandResult Commands::cmd_grant(const std::string& caller, const std::string& 
   std::string_view text = trim(param);
   size_t blank = text.find_first_of(" \t");
   std::string name(text.substr(0, blank));
-  std::string list = blank == std::string_view::npos ? std::string() : std::string(trim(text.substr(blank)));
+  std::string list =
+      blank == std::string_view::npos ? std::string() : std::string(trim(text.substr(blank)));
   PrivSet privs = parse_privs(list);
   if (name.empty() || privs.empty())
     return {false, std::string("Invalid parameters (see /help ") + verb + ")"};
@@ -457,7 +471,8 @@ CommandResult Commands::cmd_grant(const std::string& caller, const std::string& 
   server_.log().action("[engine] " + caller + (add ? " grants " : " revokes ") + privs_text(privs) +
                        (add ? " to " : " from ") + name);
   PrivSet now = privileges(name);
-  return {true, "Privileges of " + name + ": " + (now.empty() ? std::string("(none)") : privs_text(now))};
+  return {true,
+          "Privileges of " + name + ": " + (now.empty() ? std::string("(none)") : privs_text(now))};
 }
 
 CommandResult Commands::cmd_time(const std::string& caller, const std::string& param) {

@@ -36,7 +36,8 @@ struct CommandResult {
   std::string reply;  // sent to the caller as chat when not empty
 };
 
-using CommandFunc = std::function<CommandResult(const std::string& caller, const std::string& param)>;
+using CommandFunc =
+    std::function<CommandResult(const std::string& caller, const std::string& param)>;
 
 struct ChatCommand {
   std::string params;  // parameter text shown by help
@@ -103,7 +104,8 @@ class Commands {
   // before the function runs; a non-empty reply goes to the caller as chat. The leading
   // '/' may be left out. every_privilege: the caller passes every privilege check (the
   // console acting as the server's admin).
-  CommandResult dispatch(const std::string& caller, const std::string& line, bool every_privilege = false);
+  CommandResult dispatch(const std::string& caller, const std::string& line,
+                         bool every_privilege = false);
 
   // Chat to one player. The screens module installs the real sender; until then the
   // message is logged and recorded in sent_chat().

@@ -14,10 +14,10 @@ namespace fs = std::filesystem;
 class CommandsTest : public ::testing::Test {
  protected:
   CommandsTest() {
-    world =
-        fs::temp_directory_path() /
-        ("quarry-commands-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-         "-" + std::to_string(getpid()));
+    world = fs::temp_directory_path() /
+            ("quarry-commands-" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+             std::to_string(getpid()));
     fs::remove_all(world);
     server = open();
   }
@@ -26,7 +26,8 @@ class CommandsTest : public ::testing::Test {
     fs::remove_all(world);
   }
 
-  std::unique_ptr<Server> open(std::map<std::string, std::string> settings = {}, bool single = true) {
+  std::unique_ptr<Server> open(std::map<std::string, std::string> settings = {},
+                               bool single = true) {
     ServerOptions o;
     o.world_path = world;
     o.quiet = true;
@@ -48,11 +49,11 @@ class CommandsTest : public ::testing::Test {
 TEST_F(CommandsTest, DispatchSplitsNameAndParameterAndSendsTheReply) {
   cmds().set_chat_sender({});  // without a sender (no screens), replies are recorded
   std::vector<std::string> params;
-  cmds().register_chat_command("echo",
-                               {"<text>", "Echo", {}, [&](const std::string& caller, const std::string& p) {
-                                  params.push_back(p);
-                                  return CommandResult{true, p.empty() ? "" : caller + ": " + p};
-                                }});
+  cmds().register_chat_command(
+      "echo", {"<text>", "Echo", {}, [&](const std::string& caller, const std::string& p) {
+                 params.push_back(p);
+                 return CommandResult{true, p.empty() ? "" : caller + ": " + p};
+               }});
   cmds().set_privileges("ana", {});
   EXPECT_EQ(cmds().dispatch("ana", "/echo a  b ").reply, "ana: a  b ");
   cmds().dispatch("ana", "/echo");
@@ -70,10 +71,11 @@ TEST_F(CommandsTest, DispatchSplitsNameAndParameterAndSendsTheReply) {
 TEST_F(CommandsTest, MissingPrivilegesAreRefusedBeforeTheHandlerRuns) {
   int runs = 0;
   cmds().register_chat_command(
-      "secret", {"", "", {"zeta", "alpha", "interact"}, [&](const std::string&, const std::string&) {
-                   ++runs;
-                   return CommandResult{true, "done"};
-                 }});
+      "secret",
+      {"", "", {"zeta", "alpha", "interact"}, [&](const std::string&, const std::string&) {
+         ++runs;
+         return CommandResult{true, "done"};
+       }});
   cmds().set_privileges("bob", {"interact"});
   CommandResult r = cmds().dispatch("bob", "/secret");
   EXPECT_FALSE(r.success);
@@ -93,9 +95,10 @@ TEST_F(CommandsTest, ReplacingACommandAndCallingItsFunctionDirectly) {
   cmds().register_chat_command("x", {"", "first", {}, [](const std::string&, const std::string&) {
                                        return CommandResult{true, "first"};
                                      }});
-  cmds().register_chat_command("x", {"", "second", {}, [](const std::string& c, const std::string& p) {
-                                       return CommandResult{false, c + "/" + p};
-                                     }});
+  cmds().register_chat_command("x",
+                               {"", "second", {}, [](const std::string& c, const std::string& p) {
+                                  return CommandResult{false, c + "/" + p};
+                                }});
   const ChatCommand* x = cmds().chat_command("x");
   ASSERT_TRUE(x);
   EXPECT_EQ(x->description, "second");
@@ -174,7 +177,8 @@ TEST_F(CommandsTest, BuiltInGrantAndRevoke) {
   cmds().set_privileges("ana", {"interact"});
   EXPECT_EQ(cmds().dispatch("op", "/grant ana give, teleport").reply,
             "Privileges of ana: give, interact, teleport");
-  EXPECT_EQ(cmds().dispatch("op", "/revoke ana give").reply, "Privileges of ana: interact, teleport");
+  EXPECT_EQ(cmds().dispatch("op", "/revoke ana give").reply,
+            "Privileges of ana: interact, teleport");
   EXPECT_EQ(cmds().dispatch("op", "/grant ana flying").reply, "Unknown privilege: flying");
   EXPECT_EQ(cmds().dispatch("op", "/grant ghost give").reply, "Player ghost does not exist.");
   EXPECT_EQ(cmds().dispatch("op", "/grant ana").reply, "Invalid parameters (see /help grant)");
@@ -213,7 +217,8 @@ TEST_F(CommandsTest, BuiltInHelp) {
   cmds().set_privileges("ana", {});
   CommandResult list = cmds().dispatch("ana", "/help");
   EXPECT_EQ(list.reply.rfind("Available commands: ", 0), 0u) << list.reply;
-  for (const char* name : {" ban ", " grant ", " help ", " revoke ", " shutdown ", " time ", " unban"})
+  for (const char* name :
+       {" ban ", " grant ", " help ", " revoke ", " shutdown ", " time ", " unban"})
     EXPECT_NE(list.reply.find(name), std::string::npos) << name;
   EXPECT_LT(list.reply.find(" grant "), list.reply.find(" help "));  // sorted
   EXPECT_EQ(cmds().dispatch("ana", "/help grant").reply,
@@ -224,7 +229,9 @@ TEST_F(CommandsTest, BuiltInHelp) {
 
 TEST_F(CommandsTest, TheInstalledChatSenderGetsTheReplies) {
   std::vector<ChatMessage> got;
-  cmds().set_chat_sender([&](const std::string& to, const std::string& text) { got.push_back({to, text}); });
+  cmds().set_chat_sender([&](const std::string& to, const std::string& text) {
+    got.push_back({to, text});
+  });
   cmds().dispatch("ana", "/nope");
   EXPECT_EQ(got, (std::vector<ChatMessage>{{"ana", "Unknown command: /nope"}}));
   EXPECT_TRUE(cmds().sent_chat().empty());

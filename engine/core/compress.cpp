@@ -21,7 +21,9 @@ std::string compress(std::string_view bytes) {
   z_stream z{};
   if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return std::string();
   std::string out;
-  out.resize(std::min<size_t>(deflateBound(&z, static_cast<uLong>(std::min(bytes.size(), kPiece))), kPiece) + 64);
+  out.resize(std::min<size_t>(deflateBound(&z, static_cast<uLong>(std::min(bytes.size(), kPiece))),
+                              kPiece) +
+             64);
   size_t in_at = 0;
   size_t out_at = 0;
   int rc = Z_OK;

@@ -15,6 +15,7 @@ std::string compress(std::string_view bytes);
 
 // The bytes of one complete zlib stream; absent for a damaged or truncated stream, for
 // bytes after the stream's end, or when the output would exceed `limit` bytes.
-std::optional<std::string> decompress(std::string_view bytes, size_t limit = kDecompressDefaultLimit);
+std::optional<std::string> decompress(std::string_view bytes,
+                                      size_t limit = kDecompressDefaultLimit);
 
 }  // namespace engine

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <any>
-#include <stdexcept>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -110,8 +110,8 @@ struct NodeBox {
 
 enum class StateMode {
   None,
-  Facing,           // 0-23
-  Wallmount,        // 0-5
+  Facing,     // 0-23
+  Wallmount,  // 0-5
   Plantshape,
   Angle,
   Colour,           // whole byte = palette index
@@ -260,14 +260,14 @@ struct NodeDef : ItemDef {
   std::function<int(v3i pos, const std::string& from_list, int from_i, const std::string& to_list,
                     int to_i, int count, const ObjectRef& player)>
       allow_move;
-  std::function<int(v3i pos, const std::string& list, int i, const ItemStack& stack,
-                    const ObjectRef& player)>
+  std::function<int(v3i pos, const std::string&list, int i, const ItemStack&stack,
+                    const ObjectRef&player)>
       allow_put, allow_take;
   std::function<void(v3i pos, const std::string& from_list, int from_i, const std::string& to_list,
                      int to_i, int count, const ObjectRef& player)>
       on_move;
-  std::function<void(v3i pos, const std::string& list, int i, const ItemStack& stack,
-                     const ObjectRef& player)>
+  std::function<void(v3i pos, const std::string&list, int i, const ItemStack&stack,
+                     const ObjectRef&player)>
       on_put, on_take;
   std::function<std::vector<ItemStack>(v3i pos, double intensity)> on_blast;
   std::function<void(v3i pos, const Node& node, const ObjectRef& player)> on_walk_over;

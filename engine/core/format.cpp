@@ -38,7 +38,8 @@ std::string fmt_fixed(double x, int n) {
   if (n < 0) n = 6;
   // Beyond 1100 decimals every double is exact already; C would only add zeros.
   int digits = n > 1100 ? 1100 : n;
-  std::string s = to_chars_string(static_cast<size_t>(digits) + 320, x, std::chars_format::fixed, digits);
+  std::string s =
+      to_chars_string(static_cast<size_t>(digits) + 320, x, std::chars_format::fixed, digits);
   if (digits < n && std::isfinite(x)) s.append(static_cast<size_t>(n - digits), '0');
   return s;
 }
@@ -100,7 +101,8 @@ std::optional<double> parse_decimal(std::string_view text) {
   norm += exp_part;
 
   double value = 0;
-  auto res = std::from_chars(norm.data(), norm.data() + norm.size(), value, std::chars_format::general);
+  auto res =
+      std::from_chars(norm.data(), norm.data() + norm.size(), value, std::chars_format::general);
   if (res.ec == std::errc() && res.ptr == norm.data() + norm.size()) return value;
   if (res.ec != std::errc::result_out_of_range) return std::nullopt;
 
@@ -137,7 +139,8 @@ std::optional<std::string> format_int(const FormatArg& a) {
   if (!d || std::isnan(*d)) return std::nullopt;
   double t = std::trunc(*d);
   // Whole numbers that fit an int64 print exactly; larger ones as their exact whole value.
-  if (t >= -9223372036854775808.0 && t < 9223372036854775808.0) return int_text(static_cast<int64_t>(t));
+  if (t >= -9223372036854775808.0 && t < 9223372036854775808.0)
+    return int_text(static_cast<int64_t>(t));
   return fmt_fixed(t, 0);
 }
 
@@ -182,7 +185,8 @@ std::string format_c(std::string_view fmt, const std::vector<FormatArg>& args) {
     if (d == '.') {
       size_t digits_begin = ++i;
       int p = 0;
-      while (i < fmt.size() && is_digit(fmt[i]) && i - digits_begin < 3) p = p * 10 + (fmt[i++] - '0');
+      while (i < fmt.size() && is_digit(fmt[i]) && i - digits_begin < 3)
+        p = p * 10 + (fmt[i++] - '0');
       if (i == digits_begin || i >= fmt.size() || fmt[i] != 'f') {
         known = false;
       } else {

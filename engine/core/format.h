@@ -38,8 +38,7 @@ struct FormatArg {
   FormatArg(double d) : v(d) {}
   FormatArg(float f) : v(static_cast<double>(f)) {}
   template <std::integral I>
-    requires(!std::same_as<I, bool>)
-  FormatArg(I i) : v(static_cast<int64_t>(i)) {}
+  requires(!std::same_as<I, bool>) FormatArg(I i) : v(static_cast<int64_t>(i)) {}
 };
 
 // printf-like formatting in the "C" locale with %s, %i, %d, %f, %.Nf and %%.

@@ -69,11 +69,19 @@ TEST(Format, FixedForm) {
 
 TEST(Format, RoundHalfEven) {
   const std::vector<std::pair<double, double>> cases = {
-      {0.5, 0},     {1.5, 2},   {2.5, 2},   {-1.5, -2},  {-2.5, -2},
-      {2.4, 2},     {2.6, 3},   {-2.6, -3}, {0.49999999999999994, 0},
+      {0.5, 0},
+      {1.5, 2},
+      {2.5, 2},
+      {-1.5, -2},
+      {-2.5, -2},
+      {2.4, 2},
+      {2.6, 3},
+      {-2.6, -3},
+      {0.49999999999999994, 0},
       {4503599627370497.0, 4503599627370497.0},  // 2^52 + 1: already whole
       {4503599627370495.5, 4503599627370496.0},  // the last half below 2^52
-      {1e300, 1e300}, {kInf, kInf},
+      {1e300, 1e300},
+      {kInf, kInf},
   };
   for (const auto& [x, expected] : cases) EXPECT_EQ(round_half_even(x), expected) << x;
   EXPECT_TRUE(std::signbit(round_half_even(-0.5)));
@@ -83,9 +91,21 @@ TEST(Format, RoundHalfEven) {
 
 TEST(Format, ParseDecimal) {
   const std::vector<std::pair<std::string, double>> good = {
-      {"0", 0},        {"-1", -1},      {"+2", 2},         {"1.5", 1.5},    {".5", 0.5},
-      {"5.", 5},       {"-.25", -0.25}, {"1e3", 1000},     {"1E-2", 0.01},  {"2.5e+1", 25},
-      {"1e999", kInf}, {"-1e999", -kInf}, {"1e-999", 0},   {"0.1", 0.1},    {"007", 7},
+      {"0", 0},
+      {"-1", -1},
+      {"+2", 2},
+      {"1.5", 1.5},
+      {".5", 0.5},
+      {"5.", 5},
+      {"-.25", -0.25},
+      {"1e3", 1000},
+      {"1E-2", 0.01},
+      {"2.5e+1", 25},
+      {"1e999", kInf},
+      {"-1e999", -kInf},
+      {"1e-999", 0},
+      {"0.1", 0.1},
+      {"007", 7},
       {"1" + std::string(400, '0'), kInf},
       {"0." + std::string(400, '0') + "1", 0},
       {"1e99999999999999999999", kInf},
@@ -96,8 +116,9 @@ TEST(Format, ParseDecimal) {
     EXPECT_EQ(*v, expected) << text;
   }
   EXPECT_TRUE(std::signbit(*parse_decimal("-1e-999")));
-  const std::vector<std::string> bad = {"", "-", "+", ".", "e5", "1e", "1e+", "1.2.3", " 1", "1 ",
-                                        "0x10", "inf", "nan", "1,5", "--1", "1e5.5", "1f"};
+  const std::vector<std::string> bad = {"",    "-",     "+",   ".",     "e5",   "1e",
+                                        "1e+", "1.2.3", " 1",  "1 ",    "0x10", "inf",
+                                        "nan", "1,5",   "--1", "1e5.5", "1f"};
   for (const auto& text : bad) EXPECT_FALSE(parse_decimal(text)) << text;
 }
 
@@ -161,8 +182,9 @@ TEST(PosText, Read) {
       {"(1,-2.5,0)", {1, -2.5, 0}},
   };
   for (const auto& [text, expected] : good) EXPECT_EQ(text_to_pos(text), expected) << text;
-  const std::vector<std::string> bad = {"",      "()",      "(1,2)",     "(1,2,3,4)", "1 2 3",   "(1,2,3",
-                                        "1,2,3)", "((1,2,3))", "(1,,3)",  "(a,b,c)",   "(1,2,3)x", "(1e999,0,0)",
+  const std::vector<std::string> bad = {"",          "()",      "(1,2)",      "(1,2,3,4)",
+                                        "1 2 3",     "(1,2,3",  "1,2,3)",     "((1,2,3))",
+                                        "(1,,3)",    "(a,b,c)", "(1,2,3)x",   "(1e999,0,0)",
                                         "(nan,0,0)", "(1;2;3)", "(1, 2 3, 4)"};
   for (const auto& text : bad) EXPECT_FALSE(text_to_pos(text)) << text;
   auto back = text_to_pos(pos_to_text({0.1, -123.456, 1e10}));

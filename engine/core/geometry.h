@@ -19,7 +19,12 @@ struct v3i {
   constexpr v3i operator-(v3i o) const { return {x - o.x, y - o.y, z - o.z}; }
   constexpr v3i operator-() const { return {-x, -y, -z}; }
   constexpr v3i operator*(int32_t s) const { return {x * s, y * s, z * s}; }
-  constexpr v3i& operator+=(v3i o) { x += o.x; y += o.y; z += o.z; return *this; }
+  constexpr v3i& operator+=(v3i o) {
+    x += o.x;
+    y += o.y;
+    z += o.z;
+    return *this;
+  }
   constexpr bool operator==(const v3i&) const = default;
   // (z, y, x) order: the order sections and cells are visited in.
   constexpr bool operator<(const v3i& o) const {
@@ -40,9 +45,24 @@ struct v3f {
   constexpr v3f operator-() const { return {-x, -y, -z}; }
   constexpr v3f operator*(double s) const { return {x * s, y * s, z * s}; }
   constexpr v3f operator/(double s) const { return {x / s, y / s, z / s}; }
-  constexpr v3f& operator+=(v3f o) { x += o.x; y += o.y; z += o.z; return *this; }
-  constexpr v3f& operator-=(v3f o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-  constexpr v3f& operator*=(double s) { x *= s; y *= s; z *= s; return *this; }
+  constexpr v3f& operator+=(v3f o) {
+    x += o.x;
+    y += o.y;
+    z += o.z;
+    return *this;
+  }
+  constexpr v3f& operator-=(v3f o) {
+    x -= o.x;
+    y -= o.y;
+    z -= o.z;
+    return *this;
+  }
+  constexpr v3f& operator*=(double s) {
+    x *= s;
+    y *= s;
+    z *= s;
+    return *this;
+  }
   constexpr bool operator==(const v3f&) const = default;
   double length() const { return std::sqrt(x * x + y * y + z * z); }
   constexpr double dot(v3f o) const { return x * o.x + y * o.y + z * o.z; }
@@ -95,8 +115,8 @@ constexpr v3i pos_unkey(uint64_t k) {
 }
 
 // The six face directions in the fixed order +Y, -Y, +X, -X, +Z, -Z.
-constexpr std::array<v3i, 6> kFaceDirs = {v3i{0, 1, 0}, v3i{0, -1, 0}, v3i{1, 0, 0},
-                                          v3i{-1, 0, 0}, v3i{0, 0, 1}, v3i{0, 0, -1}};
+constexpr std::array<v3i, 6> kFaceDirs = {v3i{0, 1, 0},  v3i{0, -1, 0}, v3i{1, 0, 0},
+                                          v3i{-1, 0, 0}, v3i{0, 0, 1},  v3i{0, 0, -1}};
 
 // Yaw: 0 looks along +Z, growing counter-clockwise seen from above (pi/2 looks along -X).
 double dir_to_yaw(v3f dir);

@@ -23,9 +23,7 @@ constexpr uint32_t kLatticeMulY = 0xD8163841u;
 constexpr uint32_t kLatticeMulZ = 0xCB1AB31Fu;
 constexpr uint32_t kLatticeMulSeed = 0x165667B1u;
 
-constexpr uint32_t lattice_term(int32_t v, uint32_t mul) {
-  return static_cast<uint32_t>(v) * mul;
-}
+constexpr uint32_t lattice_term(int32_t v, uint32_t mul) { return static_cast<uint32_t>(v) * mul; }
 
 constexpr uint32_t lattice_finalize(uint32_t h) {
   h ^= h >> 16;

@@ -50,8 +50,8 @@ TEST(Hash01, IsTheTop24BitsInUnitRange) {
 TEST(PosKey, LayoutAndRoundTrip) {
   EXPECT_EQ(pos_key(0, 0, 0), 0x0000800080008000ULL);
   EXPECT_EQ(pos_key(1, -1, 2), (uint64_t{32769} << 32) | (uint64_t{32767} << 16) | 32770u);
-  const v3i cells[] = {{0, 0, 0},         {-30912, 30927, 17}, {30927, -30912, -30912},
-                       {-32768, 32767, -32768}, {5, -7, 9}};
+  const v3i cells[] = {
+      {0, 0, 0}, {-30912, 30927, 17}, {30927, -30912, -30912}, {-32768, 32767, -32768}, {5, -7, 9}};
   std::set<uint64_t> keys;
   for (const v3i& p : cells) {
     EXPECT_EQ(pos_unkey(pos_key(p.x, p.y, p.z)), p);

@@ -44,21 +44,20 @@ struct Hooks {
 
   std::vector<std::function<void(v3i, const Node&, const ObjectRef& digger)>> dig_block;
   // true keeps the stack
-  std::vector<std::function<bool(v3i, const Node& placed, const ObjectRef& placer,
-                                 const Node& old, const ItemStack&, const PointedThing&)>>
+  std::vector<std::function<bool(v3i, const Node& placed, const ObjectRef& placer, const Node& old,
+                                 const ItemStack&, const PointedThing&)>>
       place_block;
   std::vector<std::function<void(v3i, const Node&, const ObjectRef& puncher, const PointedThing&)>>
       punch_block;
 
   // A returned stack replaces the result.
-  std::vector<std::function<std::optional<ItemStack>(const ItemStack& result, Player&,
-                                                     const std::vector<ItemStack>& old_grid,
-                                                     Inventory& craft_inv)>>
+  std::vector<std::function<std::optional<ItemStack>(
+      const ItemStack&result, Player&, const std::vector<ItemStack>&old_grid, Inventory&craft_inv)>>
       craft, craft_preview;
   // A returned stack ends eating with that result.
-  std::vector<std::function<std::optional<ItemStack>(double hp_change, const std::string& replace_with,
-                                                     const ItemStack& before, const ItemStack& after,
-                                                     const ObjectRef& user, const PointedThing&)>>
+  std::vector<std::function<std::optional<ItemStack>(
+      double hp_change, const std::string& replace_with, const ItemStack& before,
+      const ItemStack& after, const ObjectRef& user, const PointedThing&)>>
       eat;
 
   // Player inventory guards (smallest result wins) and notices; action "move", "put", "take".
@@ -69,7 +68,8 @@ struct Hooks {
                                  const InventoryActionInfo&)>>
       inventory_action;
 
-  std::vector<std::function<void(Player&, const std::string& form_name, const Fields&)>> form_submit;
+  std::vector<std::function<void(Player&, const std::string& form_name, const Fields&)>>
+      form_submit;
   std::vector<std::function<void(v3i, const std::string& name)>> protection_violation;
   // Map generation: lowest and highest corner of the chunk, chunk seed.
   std::vector<std::function<void(v3i minp, v3i maxp, uint32_t chunk_seed)>> generated;

@@ -36,7 +36,8 @@ std::optional<int64_t> parse_whole(std::string_view s, int64_t lo, int64_t hi) {
     if (c < '0' || c > '9') return std::nullopt;
   int64_t v = 0;
   auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (res.ec != std::errc() || res.ptr != s.data() + s.size() || v < lo || v > hi) return std::nullopt;
+  if (res.ec != std::errc() || res.ptr != s.data() + s.size() || v < lo || v > hi)
+    return std::nullopt;
   return v;
 }
 
@@ -148,7 +149,9 @@ std::optional<ItemStack> ItemStack::parse(std::string_view text) {
   return s;
 }
 
-ItemStack ItemStack::from_string(std::string_view text) { return parse(text).value_or(ItemStack()); }
+ItemStack ItemStack::from_string(std::string_view text) {
+  return parse(text).value_or(ItemStack());
+}
 
 void ItemStack::set_name(std::string name) {
   if (name.empty()) {

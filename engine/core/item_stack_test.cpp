@@ -5,7 +5,8 @@
 namespace engine {
 namespace {
 
-ItemStack with_meta(ItemStack s, std::initializer_list<std::pair<const char*, const char*>> fields) {
+ItemStack with_meta(ItemStack s,
+                    std::initializer_list<std::pair<const char*, const char*>> fields) {
   for (const auto& [k, v] : fields) s.meta().set_string(k, v);
   return s;
 }
@@ -120,8 +121,9 @@ TEST(ItemStackTest, AddWearBreaksOnlyAbove65535) {
     uint16_t after;
   };
   const Case cases[] = {
-      {65000, 535, false, 65535}, {65535, 0, false, 65535}, {65535, 1, true, 0},   {65000, 536, true, 0},
-      {100, 0.99, false, 100},    {100, 10.7, false, 110},  {100, -30, false, 70}, {10, -30, false, 0},
+      {65000, 535, false, 65535}, {65535, 0, false, 65535}, {65535, 1, true, 0},
+      {65000, 536, true, 0},      {100, 0.99, false, 100},  {100, 10.7, false, 110},
+      {100, -30, false, 70},      {10, -30, false, 0},
   };
   for (const Case& c : cases) {
     ItemStack s("pkg:pick", 1, c.wear);

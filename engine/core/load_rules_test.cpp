@@ -70,8 +70,10 @@ TEST(LoadRules, AOncePerWorldRuleRunsOnceOnSectionsStoredBeforeItAppeared) {
   EXPECT_EQ(introduced, w->clock().game_time_precise());
   ASSERT_NE(w->map().load_section({0, 0, 0}), nullptr);
   // Every-load rules first (in cell order), then the once-per-world rule.
-  EXPECT_EQ(game.runs, (std::vector<std::pair<std::string, v3i>>{
-                           {"every", old_cell}, {"every", old_cell2}, {"once", old_cell}, {"once", old_cell2}}));
+  EXPECT_EQ(
+      game.runs,
+      (std::vector<std::pair<std::string, v3i>>{
+          {"every", old_cell}, {"every", old_cell2}, {"once", old_cell}, {"once", old_cell2}}));
   EXPECT_EQ(w->map().get_block(old_cell).name, "test:b");
   // A section made after the rule appeared gets only the every-load rules.
   ASSERT_NE(w->map().prepare_section({2, 0, 0}), nullptr);

@@ -17,14 +17,20 @@ constexpr double kCoordLimit = 4611686018427387904.0;  // 2^62
 
 // 2D gradients chosen by h & 7: the four axis directions, then the four diagonals.
 constexpr double kGrad2[8][2] = {
-    {1, 0},  {-1, 0}, {0, 1}, {0, -1}, {kInvSqrt2, kInvSqrt2}, {-kInvSqrt2, kInvSqrt2},
-    {kInvSqrt2, -kInvSqrt2}, {-kInvSqrt2, -kInvSqrt2},
+    {1, 0},
+    {-1, 0},
+    {0, 1},
+    {0, -1},
+    {kInvSqrt2, kInvSqrt2},
+    {-kInvSqrt2, kInvSqrt2},
+    {kInvSqrt2, -kInvSqrt2},
+    {-kInvSqrt2, -kInvSqrt2},
 };
 
 // 3D gradients chosen by h mod 12: the twelve cube-edge midpoints.
 constexpr double kGrad3[12][3] = {
-    {1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {1, 0, 1}, {-1, 0, 1},
-    {1, 0, -1}, {-1, 0, -1}, {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1},
+    {1, 1, 0},  {-1, 1, 0},  {1, -1, 0}, {-1, -1, 0}, {1, 0, 1},  {-1, 0, 1},
+    {1, 0, -1}, {-1, 0, -1}, {0, 1, 1},  {0, -1, 1},  {0, 1, -1}, {0, -1, -1},
 };
 
 // Everything one coordinate contributes to a lattice sample: the hash terms of the two
@@ -104,8 +110,8 @@ double gradient_noise2d(double x, double y, int32_t seed) {
 }
 
 double gradient_noise3d(double x, double y, double z, int32_t seed) {
-  return base3(make_axis(x, kLatticeMulX), make_axis(y, kLatticeMulY),
-               make_axis(z, kLatticeMulZ), seed_term(seed));
+  return base3(make_axis(x, kLatticeMulX), make_axis(y, kLatticeMulY), make_axis(z, kLatticeMulZ),
+               seed_term(seed));
 }
 
 double noise_bound(const NoiseSpec& spec) {
@@ -123,8 +129,8 @@ std::vector<Octave> octaves_of(const NoiseSpec& spec, int32_t effective_seed) {
   out.reserve(static_cast<size_t>(count));
   double frequency = 1.0, amplitude = 1.0;
   for (int o = 0; o < count; ++o) {
-    int32_t seed = static_cast<int32_t>(static_cast<uint32_t>(effective_seed) +
-                                        static_cast<uint32_t>(o));
+    int32_t seed =
+        static_cast<int32_t>(static_cast<uint32_t>(effective_seed) + static_cast<uint32_t>(o));
     out.push_back({frequency, amplitude, seed});
     frequency *= spec.lacunarity;
     amplitude *= spec.persistence;
@@ -192,8 +198,8 @@ double Noise3D::get(double x, double y, double z) const {
   return spec_.offset + spec_.scale * total;
 }
 
-void Noise3D::fill_lattice(double x0, double y0, double z0, int nx, int ny, int nz,
-                           double step_x, double step_y, double step_z, double* out) const {
+void Noise3D::fill_lattice(double x0, double y0, double z0, int nx, int ny, int nz, double step_x,
+                           double step_y, double step_z, double* out) const {
   if (nx <= 0 || ny <= 0 || nz <= 0 || out == nullptr) return;
   const size_t cx = static_cast<size_t>(nx), cy = static_cast<size_t>(ny),
                cz = static_cast<size_t>(nz);

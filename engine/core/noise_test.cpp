@@ -129,8 +129,8 @@ TEST(FractalNoise, IsTheWeightedOctaveSum) {
       double f = std::pow(s.lacunarity, o), a = std::pow(s.persistence, o);
       int32_t seed = s.seed + static_cast<int32_t>(world) + o;
       sum2 += a * gradient_noise2d(x * f / s.spread_x, y * f / s.spread_y, seed);
-      sum3 += a * gradient_noise3d(x * f / s.spread_x, y * f / s.spread_y, z * f / s.spread_z,
-                                   seed);
+      sum3 +=
+          a * gradient_noise3d(x * f / s.spread_x, y * f / s.spread_y, z * f / s.spread_z, seed);
     }
     EXPECT_NEAR(n2.get(x, y), s.offset + s.scale * sum2, 1e-12);
     EXPECT_NEAR(n3.get(x, y, z), s.offset + s.scale * sum3, 1e-12);
@@ -202,7 +202,8 @@ TEST(FractalNoise, PlaneNoiseUsesSpreadXAndYOnly) {
   NoiseSpec z_changed = s, y_changed = s;
   z_changed.spread_z = 999;
   y_changed.spread_y = 999;
-  Noise2D base(s, SeedMode::Direct), zc(z_changed, SeedMode::Direct), yc(y_changed, SeedMode::Direct);
+  Noise2D base(s, SeedMode::Direct), zc(z_changed, SeedMode::Direct),
+      yc(y_changed, SeedMode::Direct);
   int differ = 0;
   for (int i = 0; i < 50; ++i) {
     double x = i * 3.1, y = i * 1.9 + 0.5;

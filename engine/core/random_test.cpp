@@ -73,8 +73,12 @@ TEST(Pcg32, RangeIsStartPlusDrawModuloSize) {
   struct Case {
     int64_t a, b;
   };
-  const Case cases[] = {{0, 1},     {1, 6},          {-5, 5},
-                        {0, 254},   {-1000000, 7},   {0, int64_t{1} << 40},
+  const Case cases[] = {{0, 1},
+                        {1, 6},
+                        {-5, 5},
+                        {0, 254},
+                        {-1000000, 7},
+                        {0, int64_t{1} << 40},
                         {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()}};
   for (const auto& c : cases) {
     Pcg32 rng(99);
@@ -163,8 +167,11 @@ TEST(SeededRandom, RangesUseOneOrTwoDrawsByTheirSize) {
     int draws;  // draws per value
   };
   const Case cases[] = {
-      {0, 9, 1},          {-16384, 16383, 1},        {0, 32768, 2},
-      {-50, 1000000, 2},  {0, (int64_t{1} << 30) - 1, 2},
+      {0, 9, 1},
+      {-16384, 16383, 1},
+      {0, 32768, 2},
+      {-50, 1000000, 2},
+      {0, (int64_t{1} << 30) - 1, 2},
   };
   for (const auto& c : cases) {
     SeededRandom rng(1234), ref(1234);

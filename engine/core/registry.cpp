@@ -10,7 +10,8 @@ namespace {
 struct ReservedBlock {
   const char* name;
   const char* description;
-  bool blocks_movement, pointable, replaceable, floodable, ground_content, carries_light, sunlight_passes;
+  bool blocks_movement, pointable, replaceable, floodable, ground_content, carries_light,
+      sunlight_passes;
   const char* drawtype;
 };
 constexpr ReservedBlock kReserved[] = {
@@ -21,7 +22,9 @@ constexpr ReservedBlock kReserved[] = {
     {"ignore", "Ignore", true, false, false, false, false, false, false, "airlike"},
 };
 
-bool is_package_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
+bool is_package_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
 bool is_name_char(char c) { return is_package_char(c) || (c >= 'A' && c <= 'Z'); }
 
 // "package:name" with package [a-z0-9_]+ and name [A-Za-z0-9_]+.
@@ -37,14 +40,10 @@ bool valid_item_name(std::string_view name) {
 
 const char* kind_name(ItemKind kind) {
   switch (kind) {
-    case ItemKind::Block:
-      return "block";
-    case ItemKind::Tool:
-      return "tool";
-    case ItemKind::Craft:
-      return "craft";
-    case ItemKind::None:
-      return "none";
+    case ItemKind::Block: return "block";
+    case ItemKind::Tool: return "tool";
+    case ItemKind::Craft: return "craft";
+    case ItemKind::None: return "none";
   }
   return "none";
 }
@@ -98,7 +97,8 @@ std::string Registry::check_name(const std::string& name) const {
     throw RegistrationError("definition " + quoted(name) +
                             ": field name is not of the form \"package:name\"");
   // Without a loading package (engine set-up, isolated tests) any package prefix is accepted.
-  if (!current_package_.empty() && name.compare(0, current_package_.size() + 1, current_package_ + ":") != 0)
+  if (!current_package_.empty() &&
+      name.compare(0, current_package_.size() + 1, current_package_ + ":") != 0)
     throw RegistrationError("definition " + quoted(name) + ": field name must start with " +
                             quoted(current_package_ + ":") + " or ':'");
   return name;
@@ -117,7 +117,8 @@ ItemDef& Registry::add(std::shared_ptr<ItemDef> def) {
       static_cast<NodeDef&>(old) = static_cast<const NodeDef&>(*def);
     else
       old = *def;
-    log_.info("[engine] " + quoted(def->name) + " registered again: the new definition replaces the old");
+    log_.info("[engine] " + quoted(def->name) +
+              " registered again: the new definition replaces the old");
     return old;
   }
   if (aliases_.erase(def->name))
@@ -198,14 +199,16 @@ void Registry::register_alias(const std::string& old_name, const std::string& ne
 void Registry::override_item(const std::string& name, const DefinitionChanges& changes) {
   if (!check_window("override_item", name)) return;
   auto it = items_.find(name);
-  if (it == items_.end()) throw RegistrationError("override_item: " + quoted(name) + " is not registered");
+  if (it == items_.end())
+    throw RegistrationError("override_item: " + quoted(name) + " is not registered");
   if (!changes) return;
   ItemDef& def = *it->second;
   std::string name_before = def.name;
   ItemKind kind_before = def.kind;
   changes(def);
   if (def.name != name_before || def.kind != kind_before) {
-    log_.warning("[engine] override_item " + quoted(name) + ": the name and kind cannot change; kept");
+    log_.warning("[engine] override_item " + quoted(name) +
+                 ": the name and kind cannot change; kept");
     def.name = name_before;
     def.kind = kind_before;
   }
@@ -227,7 +230,8 @@ std::shared_ptr<ItemDef> Registry::copy_definition(const std::string& name) cons
 
 void Registry::set_default_stack_max(ItemKind kind, int n) {
   if (n < 1) {
-    log_.warning("[engine] set_default_stack_max: " + std::to_string(n) + " is not a stack size; ignored");
+    log_.warning("[engine] set_default_stack_max: " + std::to_string(n) +
+                 " is not a stack size; ignored");
     return;
   }
   default_stack_max_[kind] = n;
@@ -345,14 +349,16 @@ ContentId Registry::content_id_for_stored(const std::string& name) {
   auto known = unknown_ids_.find(resolved);
   if (known != unknown_ids_.end()) return known->second;
   if (unknown_names_.size() >= size_t{0x10000} - kFirstUnknownNameId) {
-    log_.error("[engine] too many unknown block names; " + quoted(resolved) + " reads as \"unknown\"");
+    log_.error("[engine] too many unknown block names; " + quoted(resolved) +
+               " reads as \"unknown\"");
     return kIdUnknown;
   }
   auto id = static_cast<ContentId>(kFirstUnknownNameId + unknown_names_.size());
   unknown_names_.push_back(resolved);
   unknown_ids_.emplace(resolved, id);
   if (warned_unknown_.insert(resolved).second)
-    log_.warning("[engine] block " + quoted(resolved) + " has no definition; kept as an unknown block");
+    log_.warning("[engine] block " + quoted(resolved) +
+                 " has no definition; kept as an unknown block");
   return id;
 }
 

@@ -50,7 +50,8 @@ class Registry {
   const NodeDef* block(const std::string& name) const;
   const ItemDef* tool(const std::string& name) const;
   const ItemDef* craft_item(const std::string& name) const;
-  std::optional<std::string> item_type(const std::string& name) const;  // "block", "tool", "craft", "none"
+  std::optional<std::string> item_type(
+      const std::string& name) const;  // "block", "tool", "craft", "none"
   // The definition of a stack's item, or the placeholder "unknown" item.
   const ItemDef& item_definition(const std::string& name) const;
   int stack_max(const ItemStack& stack) const;

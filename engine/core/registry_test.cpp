@@ -79,8 +79,8 @@ TEST_F(RegistryTest, ReservedBlocksHaveTheirIdsAndProperties) {
   ASSERT_TRUE(air && ignore && unknown);
   EXPECT_TRUE(air->replaceable && air->floodable && !air->blocks_movement && !air->pointable &&
               !air->diggable && air->carries_light && air->sunlight_passes && air->ground_content);
-  EXPECT_TRUE(ignore->blocks_movement && !ignore->pointable && !ignore->diggable && !ignore->replaceable &&
-              !ignore->ground_content && !ignore->carries_light);
+  EXPECT_TRUE(ignore->blocks_movement && !ignore->pointable && !ignore->diggable &&
+              !ignore->replaceable && !ignore->ground_content && !ignore->carries_light);
   EXPECT_TRUE(unknown->blocks_movement && unknown->pointable && !unknown->diggable &&
               unknown->light_source == 0);
   for (const NodeDef* d : {air, ignore, unknown}) {
@@ -104,7 +104,8 @@ TEST_F(RegistryTest, BlocksGetContentIdsInRegistrationOrder) {
   EXPECT_EQ(log.count("pkg:stick", LogLevel::Warning), 1u);
   std::vector<std::string> order;
   for (const ItemDef* d : reg.registered_items()) order.push_back(d->name);
-  EXPECT_EQ(order, (std::vector<std::string>{"unknown", "air", "ignore", "pkg:a", "pkg:stick", "pkg:b"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"unknown", "air", "ignore", "pkg:a", "pkg:stick", "pkg:b"}));
   ASSERT_EQ(reg.registered_craft_items().size(), 1u);
   EXPECT_EQ(reg.item_type("pkg:stick"), "craft");
   EXPECT_EQ(reg.item_type("pkg:a"), "block");

@@ -23,7 +23,8 @@ bool matches_groups(const NodeDef& def, const std::string& pattern) {
   size_t start = 0;
   while (start <= rest.size()) {
     size_t comma = rest.find(',', start);
-    std::string g = rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    std::string g =
+        rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     if (g.empty() || def.group(g) <= 0) return false;
     if (comma == std::string::npos) break;
     start = comma + 1;
@@ -62,9 +63,11 @@ void Rules::register_load_rule(LoadRule rule) {
     server_.engine_log(LogLevel::Error, "register_load_rule after loading refused: " + what);
     return;
   }
-  if (rule.name.empty()) throw RegistrationError("load rule \"" + rule.label + "\": field \"name\" is required");
+  if (rule.name.empty())
+    throw RegistrationError("load rule \"" + rule.label + "\": field \"name\" is required");
   for (const LoadRule& r : load_)
-    if (r.name == rule.name) throw RegistrationError(what + ": field \"name\" is already registered");
+    if (r.name == rule.name)
+      throw RegistrationError(what + ": field \"name\" is already registered");
   if (rule.nodes.empty()) throw RegistrationError(what + ": field \"nodes\" is required");
   if (!rule.action) throw RegistrationError(what + ": field \"action\" is required");
   load_.push_back(std::move(rule));
@@ -99,7 +102,8 @@ void Rules::check_tables() {
   load_nodes_.clear();
   for (const TimedRule& r : timed_) {
     timed_nodes_.push_back(build_table(r.nodes));
-    timed_neighbors_.push_back(r.neighbors.empty() ? std::vector<uint8_t>() : build_table(r.neighbors));
+    timed_neighbors_.push_back(r.neighbors.empty() ? std::vector<uint8_t>()
+                                                   : build_table(r.neighbors));
   }
   for (const LoadRule& r : load_) load_nodes_.push_back(build_table(r.nodes));
   tables_for_blocks_ = blocks;
@@ -155,7 +159,8 @@ void Rules::run_timed(size_t index) {
         const double k = std::floor(cu->second.inactive_for / rule.interval) + 1;
         chance = std::max(1, static_cast<int>(std::floor(rule.chance / k)));
       }
-      if (std::none_of(cu->second.pending.begin(), cu->second.pending.end(), [](bool b) { return b; }))
+      if (std::none_of(cu->second.pending.begin(), cu->second.pending.end(),
+                       [](bool b) { return b; }))
         catch_up_.erase(cu);
     }
     // The section and, for a neighbour condition, its 26 neighbours (null when not
@@ -188,7 +193,8 @@ void Rules::run_timed(size_t index) {
         }
         if (!found) continue;
       }
-      const bool hit = dice_ ? dice_(rule, pos, chance) : server_.rule_random().next(1, chance) == 1;
+      const bool hit =
+          dice_ ? dice_(rule, pos, chance) : server_.rule_random().next(1, chance) == 1;
       if (!hit) continue;
       const Node node{reg.content_name(sec->ids[i]), sec->light[i], sec->state[i]};
       rule.action(pos, node, count_objects(key, false), count_objects(key, true));
@@ -203,7 +209,8 @@ bool Rules::run_rule_now(const std::string& label, v3i pos) {
     if (rule.label != label) continue;
     object_cache_.clear();
     const v3i key = section_of(pos);
-    rule.action(pos, server_.map().get_block(pos), count_objects(key, false), count_objects(key, true));
+    rule.action(pos, server_.map().get_block(pos), count_objects(key, false),
+                count_objects(key, true));
     return true;
   }
   server_.engine_log(LogLevel::Warning, "run_rule_now: no timed rule \"" + label + "\"");
@@ -240,7 +247,8 @@ void Rules::run_load_rules(v3i key, bool from_database) {
   if (!sec) return;
   const double timestamp = sec->timestamp;
   // A new section has no time behind it.
-  const double dtime_s = from_database ? std::max(0.0, server_.clock().game_time_precise() - timestamp) : 0.0;
+  const double dtime_s =
+      from_database ? std::max(0.0, server_.clock().game_time_precise() - timestamp) : 0.0;
   bool ran_once_rule = false;
   // Every-load rules first, then the once-per-world rules introduced after the timestamp.
   for (int pass = 0; pass < 2; ++pass) {

@@ -53,7 +53,7 @@ TEST(TimedRules, IntervalTwoChanceOneFiresEveryTwoSecondsOnlyInTheActiveArea) {
   rw.rules.push_back(rw.rule("every2", {"test:a"}, 2, 1));
   rw.open();
   rw.world->activate_area({0, 0, 0}, {31, 15, 15});  // sections (0,0,0) and (1,0,0)
-  rw.server().map().prepare_section({3, 0, 0});     // loaded, but not active
+  rw.server().map().prepare_section({3, 0, 0});      // loaded, but not active
   const std::vector<v3i> inside = {{1, 2, 3}, {15, 15, 15}, {16, 0, 0}, {31, 8, 2}};
   const v3i outside{50, 2, 2};
   for (v3i p : inside) rw.set(p, "test:a");
@@ -130,11 +130,12 @@ TEST(TimedRules, ASectionThatReturnsGetsOneCatchUpRunWithALowerChance) {
   rw.set({1, 1, 1}, "test:a");
   rw.world->step(10, 1.0);  // t = 10: both rules run once
   rw.server().unforce_active({0, 0, 0}, {0, 0, 0});
-  rw.world->step(1, 1.0);  // t = 11: the section leaves the active area
+  rw.world->step(1, 1.0);   // t = 11: the section leaves the active area
   rw.world->step(34, 1.0);  // t = 45
   draws.clear();
   rw.server().force_active({0, 0, 0}, {0, 0, 0});
-  rw.world->step(5, 1.0);  // back at t = 46 after missing the steps of t = 11 ... 45; runs at t = 50
+  rw.world->step(5,
+                 1.0);  // back at t = 46 after missing the steps of t = 11 ... 45; runs at t = 50
   // T = 35 s, k = floor(35 / 10) + 1 = 4: chance 8 / 4 = 2 for the rule with catch-up.
   EXPECT_EQ(draws, (std::vector<std::pair<std::string, int>>{{"with", 2}, {"without", 8}}));
   rw.world->step(10, 1.0);
@@ -157,7 +158,7 @@ TEST(TimedRules, NeighboursAreTheTwentySixSurroundingCellsAndUnloadedOnesReadIgn
   rw.set({10, 8, 8}, "test:n");
   rw.set({15, 2, 2}, "test:a");  // across a section border
   rw.set({16, 3, 1}, "test:n");
-  rw.set({5, 5, 5}, "test:a");  // alone
+  rw.set({5, 5, 5}, "test:a");   // alone
   rw.set({31, 4, 4}, "test:b");  // next to the unloaded section (2,0,0)
   rw.set({20, 4, 4}, "test:b");  // inside the loaded area
   rw.world->step(1, 1.0);
@@ -231,7 +232,8 @@ TEST(TimedRules, IncompleteRulesStopTheStartNamingTheField) {
     const char* message;
   };
   const Case cases[] = {
-      {"no nodes", [](TimedRule& r) { r.nodes.clear(); }, "timed rule \"bad\": field \"nodes\" is required"},
+      {"no nodes", [](TimedRule& r) { r.nodes.clear(); },
+       "timed rule \"bad\": field \"nodes\" is required"},
       {"zero interval", [](TimedRule& r) { r.interval = 0; }, "field \"interval\""},
       {"zero chance", [](TimedRule& r) { r.chance = 0; }, "field \"chance\""},
       {"no action", [](TimedRule& r) { r.action = nullptr; }, "field \"action\" is required"},
@@ -242,7 +244,8 @@ TEST(TimedRules, IncompleteRulesStopTheStartNamingTheField) {
     TimedRule r = rw.rule("bad", {"test:a"}, 1, 1);
     c.spoil(r);
     rw.rules = {r};
-    PackageSpec pkg = testing::test_package("test", [&](Server& s) { s.rules().register_timed_rule(r); });
+    PackageSpec pkg =
+        testing::test_package("test", [&](Server& s) { s.rules().register_timed_rule(r); });
     TestWorld w({pkg});
     EXPECT_TRUE(w->start_failed());
     EXPECT_NE(w->start_error().find(c.message), std::string::npos) << w->start_error();

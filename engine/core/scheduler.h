@@ -2,10 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <utility>
-#include <deque>
 #include <vector>
 
 namespace engine {
@@ -51,7 +51,7 @@ class Scheduler {
   Server& server_;
   JobId next_id_ = 1;
   std::map<JobKey, Job> jobs_;
-  std::map<JobId, double> due_of_;  // id -> due time, for cancel
+  std::map<JobId, double> due_of_;                    // id -> due time, for cancel
   std::deque<std::function<void(double)>> step_fns_;  // stable while one runs
 };
 

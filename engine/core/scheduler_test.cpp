@@ -84,7 +84,8 @@ TEST(Scheduler, StepCallbacksRunInRegistrationOrderWithDtime) {
   });
   w.step(1, 0.25);
   w.step(1, 0.25);
-  EXPECT_EQ(ran, (std::vector<std::string>{"first 0.250000", "second", "first 0.250000", "second", "third"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"first 0.250000", "second", "first 0.250000", "second",
+                                           "third"}));
 }
 
 TEST(Scheduler, ShutdownDropsDeferredCalls) {

@@ -37,7 +37,9 @@ constexpr PlatformDefault kPlatformDefaults[] = {
     {"sqlite_synchronous", "normal"},
 };
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
@@ -147,8 +149,8 @@ std::string Settings::write_conf(const std::map<std::string, std::string>& value
     if (key.empty() || key != trim(key) || key.front() == '#' ||
         key.find_first_of("=\n\r") != std::string::npos)
       continue;
-    bool multiline =
-        value.find_first_of("\n\r") != std::string::npos || value != trim(value) || value == kMultiline;
+    bool multiline = value.find_first_of("\n\r") != std::string::npos || value != trim(value) ||
+                     value == kMultiline;
     if (!multiline) {
       out += key + " = " + value + "\n";
     } else {

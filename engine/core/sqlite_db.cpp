@@ -12,7 +12,9 @@ namespace engine {
 // ---- SqliteStatement ----
 
 SqliteStatement::SqliteStatement(SqliteStatement&& o) noexcept
-    : db_(std::exchange(o.db_, nullptr)), stmt_(std::exchange(o.stmt_, nullptr)), failed_(o.failed_) {}
+    : db_(std::exchange(o.db_, nullptr)),
+      stmt_(std::exchange(o.stmt_, nullptr)),
+      failed_(o.failed_) {}
 
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& o) noexcept {
   if (this != &o) {
@@ -51,7 +53,9 @@ SqliteStatement& SqliteStatement::bind_text(int index, std::string_view v) {
     db_->report("binding parameter " + std::to_string(index), "text too long");
     return *this;
   }
-  check_bind(sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT), index);
+  check_bind(
+      sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT),
+      index);
   return *this;
 }
 
@@ -65,7 +69,9 @@ SqliteStatement& SqliteStatement::bind_blob(int index, std::string_view bytes) {
   // A zero-length blob is still a blob (not NULL): SQLite needs a non-null pointer for that.
   static const char kNothing = 0;
   const char* data = bytes.empty() ? &kNothing : bytes.data();
-  check_bind(sqlite3_bind_blob(stmt_, index, data, static_cast<int>(bytes.size()), SQLITE_TRANSIENT), index);
+  check_bind(
+      sqlite3_bind_blob(stmt_, index, data, static_cast<int>(bytes.size()), SQLITE_TRANSIENT),
+      index);
   return *this;
 }
 
@@ -101,9 +107,13 @@ void SqliteStatement::reset() {
   sqlite3_clear_bindings(stmt_);
 }
 
-int64_t SqliteStatement::column_int(int col) const { return stmt_ ? sqlite3_column_int64(stmt_, col) : 0; }
+int64_t SqliteStatement::column_int(int col) const {
+  return stmt_ ? sqlite3_column_int64(stmt_, col) : 0;
+}
 
-double SqliteStatement::column_double(int col) const { return stmt_ ? sqlite3_column_double(stmt_, col) : 0; }
+double SqliteStatement::column_double(int col) const {
+  return stmt_ ? sqlite3_column_double(stmt_, col) : 0;
+}
 
 std::string SqliteStatement::column_text(int col) const {
   if (!stmt_) return {};
@@ -164,7 +174,8 @@ bool SqliteDb::open(const std::filesystem::path& file, SqliteSync sync) {
                         : sync == SqliteSync::Full ? "PRAGMA synchronous=FULL; "
                                                    : "PRAGMA synchronous=NORMAL; ";
   // The synchronous mode first: it also governs the writes that switch the journal mode.
-  if (!exec(std::string(pragmas) + "PRAGMA journal_mode=WAL; SELECT count(*) FROM sqlite_master;")) {
+  if (!exec(std::string(pragmas) +
+            "PRAGMA journal_mode=WAL; SELECT count(*) FROM sqlite_master;")) {
     close();
     return false;
   }

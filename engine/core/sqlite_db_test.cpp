@@ -18,8 +18,9 @@ class SqliteDbTest : public ::testing::Test {
   SqliteDbTest() {
     log.set_stderr_enabled(false);
     dir = fs::temp_directory_path() /
-          ("quarry-sqlite-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-           "-" + std::to_string(getpid()));
+          ("quarry-sqlite-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+           std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }

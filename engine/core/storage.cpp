@@ -148,7 +148,9 @@ int64_t PackageStorage::get_int(const std::string& key) const {
   return static_cast<int64_t>(t);
 }
 
-void PackageStorage::set_int(const std::string& key, int64_t v) { set_string(key, std::to_string(v)); }
+void PackageStorage::set_int(const std::string& key, int64_t v) {
+  set_string(key, std::to_string(v));
+}
 
 double PackageStorage::get_float(const std::string& key) const {
   auto d = parse_decimal(trim(get_string(key)));
@@ -198,7 +200,9 @@ bool UnrestrictedFiles::create_folders(const fs::path& path) {
 
 // ---- Storage ----
 
-Storage::Storage(Server& server) : server_(server), db_(std::make_unique<SqliteDb>(server.log())) { load(); }
+Storage::Storage(Server& server) : server_(server), db_(std::make_unique<SqliteDb>(server.log())) {
+  load();
+}
 
 Storage::~Storage() = default;
 
@@ -220,7 +224,8 @@ void Storage::load() {
     loaded[select.column_text(0)].fields_[select.column_text(1)] = std::move(value);
   }
   if (select.failed()) {
-    server_.log().error("[engine] storage.sqlite could not be read; package storage is not saved this run");
+    server_.log().error(
+        "[engine] storage.sqlite could not be read; package storage is not saved this run");
     return;
   }
   stores_ = std::move(loaded);
@@ -256,7 +261,9 @@ bool Storage::save() {
   return true;
 }
 
-void Storage::set_package_folders(std::vector<fs::path> folders) { package_folders_ = std::move(folders); }
+void Storage::set_package_folders(std::vector<fs::path> folders) {
+  package_folders_ = std::move(folders);
+}
 
 bool Storage::is_engine_file(const fs::path& canonical) const {
   if (canonical.parent_path() != resolve(server_.world_path())) return false;
@@ -285,8 +292,10 @@ std::optional<fs::path> Storage::allowed(const fs::path& path, Access access, co
     for (const fs::path& root : roots)
       if (!root.empty() && within(p, resolve(root))) return p;
   }
-  last_error_ = access == Access::Read ? "outside the world and package folders" : "outside the world folder";
-  server_.log().warning("[engine] " + std::string(what) + " " + path.string() + " refused: " + last_error_);
+  last_error_ =
+      access == Access::Read ? "outside the world and package folders" : "outside the world folder";
+  server_.log().warning("[engine] " + std::string(what) + " " + path.string() +
+                        " refused: " + last_error_);
   return std::nullopt;
 }
 
@@ -343,7 +352,8 @@ std::optional<UnrestrictedFiles> Storage::request_unrestricted_file_access() {
     if (comma == std::string_view::npos) break;
     list.remove_prefix(comma + 1);
   }
-  server_.log().info("[engine] package " + package + " is not trusted: no unrestricted file access");
+  server_.log().info("[engine] package " + package +
+                     " is not trusted: no unrestricted file access");
   return std::nullopt;
 }
 

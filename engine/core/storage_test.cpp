@@ -17,8 +17,9 @@ class StorageTest : public ::testing::Test {
  protected:
   StorageTest() {
     root = fs::temp_directory_path() /
-           ("quarry-storage-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            "-" + std::to_string(getpid()));
+           ("quarry-storage-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "packages" / "pkg");
     std::ofstream(root / "packages" / "pkg" / "data.txt") << "line 1\r\nline 2\n";

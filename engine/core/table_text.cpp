@@ -11,14 +11,17 @@ namespace engine {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_name_char(char c) { return is_name_start(c) || is_digit(c); }
 
 constexpr std::array<std::string_view, 22> kKeywords = {
-    "and",  "break", "do",    "else", "elseif", "end",   "false", "for",  "function", "goto",  "if",
-    "in",   "local", "nil",   "not",  "or",     "repeat", "return", "then", "true",     "until", "while"};
+    "and",      "break",  "do",   "else", "elseif", "end",  "false", "for",
+    "function", "goto",   "if",   "in",   "local",  "nil",  "not",   "or",
+    "repeat",   "return", "then", "true", "until",  "while"};
 
 bool is_keyword(std::string_view s) {
   for (std::string_view k : kKeywords)
@@ -129,7 +132,8 @@ class Reader {
       while (i_ < s_.size() && is_digit(s_[i_])) ++i_;
       if (i_ == exp) return failed("malformed number");
     }
-    if (i_ < s_.size() && (is_name_char(s_[i_]) || s_[i_] == '.')) return failed("malformed number");
+    if (i_ < s_.size() && (is_name_char(s_[i_]) || s_[i_] == '.'))
+      return failed("malformed number");
     auto d = parse_decimal(s_.substr(b, i_ - b));
     if (!d) return failed("malformed number");
     out = *d;
@@ -164,7 +168,8 @@ class Reader {
         default: {
           if (!is_digit(e)) return failed("unknown escape");
           int code = e - '0';
-          for (int k = 0; k < 2 && i_ < s_.size() && is_digit(s_[i_]); ++k) code = code * 10 + (s_[i_++] - '0');
+          for (int k = 0; k < 2 && i_ < s_.size() && is_digit(s_[i_]); ++k)
+            code = code * 10 + (s_[i_++] - '0');
           if (code > 255) return failed("decimal escape above 255");
           out += static_cast<char>(code);
         }
@@ -192,7 +197,8 @@ class Reader {
       }
     }
     ++i_;  // closing brace
-    for (size_t k = 0; k < positional.size(); ++k) out.set(Key(static_cast<double>(k + 1)), std::move(positional[k]));
+    for (size_t k = 0; k < positional.size(); ++k)
+      out.set(Key(static_cast<double>(k + 1)), std::move(positional[k]));
     return true;
   }
 
@@ -389,7 +395,8 @@ std::optional<std::string> serialize(const Value& v, Logger* log) {
   std::string out = "return ";
   Writer writer(log);
   if (!writer.value(v, out, 0)) {
-    if (log) log->error(std::string("[engine] serialize: cannot write table text: ") + writer.error());
+    if (log)
+      log->error(std::string("[engine] serialize: cannot write table text: ") + writer.error());
     return std::nullopt;
   }
   return out;

@@ -52,9 +52,16 @@ TEST(TableText, RoundTrips) {
       Value::table(),
       Value::list({1, 2.5, "three", true, Value::list({Value::list({}), Value::list({-0.25})})}),
       record({{"name", "x"}, {"pos", record({{"x", 1}, {"y", -2.5}, {"z", 3}})}, {1, 1}, {2, 2}}),
-      record({{0, "zero"}, {-1, "minus"}, {1.5, "half"}, {kInf, "inf"}, {"end", 1}, {"a b", 2}, {"", 3}}),
+      record({{0, "zero"},
+              {-1, "minus"},
+              {1.5, "half"},
+              {kInf, "inf"},
+              {"end", 1},
+              {"a b", 2},
+              {"", 3}}),
       record({{1, "a"}, {3, "c"}, {std::string("\0\xff", 2), all_bytes()}}),
-      record({{1e300, 1e-300}, {-1e300, 0.1}, {"list", Value::list({0.1, 0.2, 0.30000000000000004})}}),
+      record(
+          {{1e300, 1e-300}, {-1e300, 0.1}, {"list", Value::list({0.1, 0.2, 0.30000000000000004})}}),
   };
   for (const Value& v : cases) {
     auto text = serialize(v);
@@ -92,8 +99,12 @@ TEST(TableText, CanonicalText) {
       {Value(1e100), "return 1e+100"},
       {Value(kInf), "return 1e999"},
       {Value(-kInf), "return -1e999"},
-      {Value(std::string("q\"b\\s\n\x01\x7f\x1f\xc3\xa9 ~", 13)), R"(return "q\"b\\s\010\001\127\031é ~")"},
-      {Value(std::string("\x01" "2", 2)), R"(return "\0012")"},
+      {Value(std::string("q\"b\\s\n\x01\x7f\x1f\xc3\xa9 ~", 13)),
+       R"(return "q\"b\\s\010\001\127\031é ~")"},
+      {Value(std::string("\x01"
+                         "2",
+                         2)),
+       R"(return "\0012")"},
       // Positional run stops at the first gap; other keys: numbers ascending, then strings.
       {record({{"b", 1}, {"a", 2}, {10, 3}, {-1, 4}, {1, 5}, {2, 6}, {0.5, 7}}),
        "return {5, 6, [-1] = 4, [0.5] = 7, [10] = 3, a = 2, b = 1}"},
@@ -132,7 +143,8 @@ TEST(TableText, ReadsEveryForm) {
       {"return {a = 1, a = 2}", "return {a = 2}"},
       {"return {[2.0] = 1, [1] = 0}", "return {0, 1}"},
       {"return {true, false, nil}", "return {true, false}"},
-      {"return {[\"return\"] = 1, nil_ = 2, trueish = 3}", "return {nil_ = 2, [\"return\"] = 1, trueish = 3}"},
+      {"return {[\"return\"] = 1, nil_ = 2, trueish = 3}",
+       "return {nil_ = 2, [\"return\"] = 1, trueish = 3}"},
       {"return \"raw\nnewline\"", R"(return "raw\010newline")"},
   };
   for (const auto& [text, expected] : cases) {
@@ -142,7 +154,9 @@ TEST(TableText, ReadsEveryForm) {
   }
 }
 
-std::string nested(int depth) { return "return " + std::string(depth, '{') + std::string(depth, '}'); }
+std::string nested(int depth) {
+  return "return " + std::string(depth, '{') + std::string(depth, '}');
+}
 
 TEST(TableText, MalformedTextIsAbsentAndLogged) {
   const std::vector<std::string> cases = {
@@ -274,7 +288,8 @@ TEST(TableText, UnwritableValuesAreAbsentWithAnError) {
   indirect.set(1, Value::list({Value::list({indirect})}));
   Value nan_key = Value::table();
   nan_key.table_ptr()->emplace(Key(kNaN), Value(1));
-  const std::vector<Value> cases = {Value(kNaN), cycle, indirect, nan_key, Value::list({1, nan_key})};
+  const std::vector<Value> cases = {Value(kNaN), cycle, indirect, nan_key,
+                                    Value::list({1, nan_key})};
   for (const Value& v : cases) {
     Logger log;
     log.set_stderr_enabled(false);

@@ -10,10 +10,13 @@ namespace {
 
 constexpr char kEsc = '\x1b';
 
-constexpr std::array<std::string_view, 11> kColourNames = {
-    "white", "black", "grey", "dark_grey", "red", "green", "blue", "yellow", "cyan", "magenta", "orange"};
+constexpr std::array<std::string_view, 11> kColourNames = {"white", "black",   "grey",  "dark_grey",
+                                                           "red",   "green",   "blue",  "yellow",
+                                                           "cyan",  "magenta", "orange"};
 
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_hex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // Removes the catalogue escapes "@=" and "@n"; keeps "@@" and every other "@x" pair.
 std::string unescape_catalogue(std::string_view s) {
@@ -140,28 +143,34 @@ std::map<std::string, std::string, std::less<>> parse_catalogue(std::string_view
       }
     }
     if (sep == std::string_view::npos || sep + 1 == line.size()) continue;
-    entries.insert_or_assign(unescape_catalogue(line.substr(0, sep)), unescape_catalogue(line.substr(sep + 1)));
+    entries.insert_or_assign(unescape_catalogue(line.substr(0, sep)),
+                             unescape_catalogue(line.substr(sep + 1)));
   }
   return entries;
 }
 
-Translator::Translator(std::string domain, const std::filesystem::path& package_folder, std::string language)
+Translator::Translator(std::string domain, const std::filesystem::path& package_folder,
+                       std::string language)
     : domain_(std::move(domain)), language_(std::move(language)) {
   if (language_.empty()) return;
-  std::ifstream in(package_folder / "locale" / (domain_ + "." + language_ + ".tr"), std::ios::binary);
+  std::ifstream in(package_folder / "locale" / (domain_ + "." + language_ + ".tr"),
+                   std::ios::binary);
   if (!in) return;  // no catalogue for this language
   std::ostringstream text;
   text << in.rdbuf();
   catalogue_ = parse_catalogue(text.str());
 }
 
-std::string Translator::operator()(std::string_view text, std::initializer_list<std::string> args) const {
+std::string Translator::operator()(std::string_view text,
+                                   std::initializer_list<std::string> args) const {
   return translate(text, std::vector<std::string>(args));
 }
 
-std::string Translator::translate(std::string_view text, const std::vector<std::string>& args) const {
+std::string Translator::translate(std::string_view text,
+                                  const std::vector<std::string>& args) const {
   auto it = catalogue_.find(text);
-  return substitute_placeholders(it == catalogue_.end() ? text : std::string_view(it->second), args);
+  return substitute_placeholders(it == catalogue_.end() ? text : std::string_view(it->second),
+                                 args);
 }
 
 }  // namespace engine

@@ -15,8 +15,10 @@ namespace {
 TEST(Text, Colorize) {
   EXPECT_EQ(colorize("#FF0000", "Hot"), "\x1b(c:#FF0000)Hot\x1b(c:)");
   EXPECT_EQ(strip_colors(colorize("red", "a") + " b " + colorize("#0f0", "c")), "a b c");
-  for (std::string_view c : {"#abc", "#A0B1C2", "#a0b1c2ff", "white", "dark_grey", "orange"}) EXPECT_TRUE(is_colour(c)) << c;
-  for (std::string_view c : {"", "#", "#ab", "#abcd", "#abcdefg", "#ggg", "purple", "Red", "#a0b1c2f"})
+  for (std::string_view c : {"#abc", "#A0B1C2", "#a0b1c2ff", "white", "dark_grey", "orange"})
+    EXPECT_TRUE(is_colour(c)) << c;
+  for (std::string_view c :
+       {"", "#", "#ab", "#abcd", "#abcdefg", "#ggg", "purple", "Red", "#a0b1c2f"})
     EXPECT_FALSE(is_colour(c)) << c;
 }
 
@@ -24,8 +26,12 @@ TEST(Text, StripColors) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"plain", "plain"},
       {"\x1b(c:#fff)x\x1b(c:)y", "xy"},
-      {"\x1b(T@domain)t\x1b" "E", "t"},
-      {"a\x1b" "Fb", "ab"},
+      {"\x1b(T@domain)t\x1b"
+       "E",
+       "t"},
+      {"a\x1b"
+       "Fb",
+       "ab"},
       {"open\x1b(c:#fff", "openc:#fff"},
       {"end\x1b", "end"},
       {"\x1b(c:red)\x1b(c:blue)two\x1b(c:)\x1b(c:)", "two"},
@@ -55,7 +61,8 @@ TEST(Text, SubstitutePlaceholders) {
       {"@1", {"@2 @@"}, "@2 @@"},  // arguments are not scanned again
       {"@@1", {"x"}, "@1"},
   };
-  for (const auto& c : cases) EXPECT_EQ(substitute_placeholders(c.text, c.args), c.expected) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(substitute_placeholders(c.text, c.args), c.expected) << c.text;
 }
 
 TEST(Text, ParseCatalogue) {
@@ -71,11 +78,8 @@ TEST(Text, ParseCatalogue) {
       "trailing@@=x=y\n"
       "Hello=Servus");
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"@1 at 100@@", "@1 bei 100@@"},
-      {"Hello", "Servus"},
-      {"Two\nlines", "Zwei\nZeilen"},
-      {"a=b", "a gleich b"},
-      {"trailing@@", "x=y"},
+      {"@1 at 100@@", "@1 bei 100@@"}, {"Hello", "Servus"},   {"Two\nlines", "Zwei\nZeilen"},
+      {"a=b", "a gleich b"},           {"trailing@@", "x=y"},
   };
   ASSERT_EQ(entries.size(), expected.size());
   auto it = entries.begin();
@@ -90,7 +94,8 @@ class TranslatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = std::filesystem::path(::testing::TempDir()) /
-              ("translator_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("translator_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(folder_ / "locale");
     std::ofstream(folder_ / "locale" / "demo.de.tr", std::ios::binary)
         << "# textdomain: demo\n"
@@ -116,7 +121,8 @@ TEST_F(TranslatorTest, TranslatesWithTheCatalogue) {
 }
 
 TEST_F(TranslatorTest, SourceTextWithoutCatalogue) {
-  const std::vector<std::pair<std::string, std::string>> setups = {{"demo", ""}, {"demo", "fr"}, {"other", "de"}};
+  const std::vector<std::pair<std::string, std::string>> setups = {
+      {"demo", ""}, {"demo", "fr"}, {"other", "de"}};
   for (const auto& [domain, language] : setups) {
     Translator t(domain, folder_, language);
     EXPECT_EQ(t.entries(), 0u) << domain << "." << language;
@@ -140,7 +146,8 @@ std::string sample_bytes(size_t n) {
 TEST(Compress, RoundTrips) {
   std::string every_byte;
   for (int b = 0; b < 256; ++b) every_byte += static_cast<char>(b);
-  const std::vector<std::string> cases = {"", "x", every_byte, std::string(3 << 20, 'q'), sample_bytes(200000)};
+  const std::vector<std::string> cases = {"", "x", every_byte, std::string(3 << 20, 'q'),
+                                          sample_bytes(200000)};
   for (const auto& bytes : cases) {
     std::string z = compress(bytes);
     ASSERT_GE(z.size(), 2u);

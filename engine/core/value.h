@@ -68,7 +68,9 @@ class Value {
   double as_number(double def = 0) const { return is_number() ? std::get<2>(v_) : def; }
   int64_t as_int(int64_t def = 0) const;
   const std::string& as_string() const;  // "" for a non-string
-  std::string as_string(std::string_view def) const { return is_string() ? std::get<3>(v_) : std::string(def); }
+  std::string as_string(std::string_view def) const {
+    return is_string() ? std::get<3>(v_) : std::string(def);
+  }
   // Lua-like truthiness: nil and false are false.
   bool truthy() const { return !(is_nil() || (is_bool() && !std::get<1>(v_))); }
 

@@ -16,15 +16,17 @@ namespace engine {
 namespace {
 
 std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+  while (!s.empty() &&
+         (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
     s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
     s.remove_suffix(1);
   return s;
 }
 
-std::optional<double> read_number(const std::map<std::string, std::string>& conf, const std::string& key,
-                                  Logger& log) {
+std::optional<double> read_number(const std::map<std::string, std::string>& conf,
+                                  const std::string& key, Logger& log) {
   auto it = conf.find(key);
   if (it == conf.end()) return std::nullopt;
   auto v = parse_decimal(trim(it->second));
@@ -46,7 +48,8 @@ std::optional<uint64_t> seed_from_text(std::string_view text) {
   uint64_t value = 0;
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   const bool whole = !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
-  if (whole && (!negative || value <= (uint64_t{1} << 63))) return negative ? uint64_t{0} - value : value;
+  if (whole && (!negative || value <= (uint64_t{1} << 63)))
+    return negative ? uint64_t{0} - value : value;
   uint64_t h = 14695981039346656037ULL;
   for (unsigned char c : text) {
     h ^= c;
@@ -100,7 +103,8 @@ Environment read_environment(const std::string& text, Logger& log) {
   Environment env;
   if (auto v = read_number(conf, "game_time", log); v && *v >= 0) env.game_time = *v;
   if (auto v = read_number(conf, "time_of_day", log)) env.time_of_day = *v - std::floor(*v);
-  if (auto v = read_number(conf, "day_count", log); v && *v >= 0) env.day_count = static_cast<int64_t>(*v);
+  if (auto v = read_number(conf, "day_count", log); v && *v >= 0)
+    env.day_count = static_cast<int64_t>(*v);
   if (auto it = conf.find("introduced_load_rules"); it != conf.end()) {
     auto t = deserialize(trim(it->second), &log);
     if (!t || !t->is_table()) {
@@ -129,7 +133,8 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path, st
   return ss.str();
 }
 
-bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
+                       std::string* error) {
   std::filesystem::path tmp = path;
   tmp += ".tmp";
   {

@@ -40,9 +40,11 @@ std::string write_environment(const Environment& env);
 Environment read_environment(const std::string& text, Logger& log);
 
 // Reads a whole file; absent when it cannot be read (error text in *error when given).
-std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::string* error = nullptr);
+std::optional<std::string> read_whole_file(const std::filesystem::path& path,
+                                           std::string* error = nullptr);
 // Writes a temporary file beside the target and renames it over the target, so the file
 // is always either the old or the new text.
-bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
+bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
+                       std::string* error = nullptr);
 
 }  // namespace engine

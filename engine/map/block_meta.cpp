@@ -50,7 +50,9 @@ int64_t BlockMeta::get_int(const std::string& key) const {
 
 void BlockMeta::set_int(const std::string& key, int64_t v) { set_string(key, std::to_string(v)); }
 
-double BlockMeta::get_float(const std::string& key) const { return number_of(get_string(key)).value_or(0); }
+double BlockMeta::get_float(const std::string& key) const {
+  return number_of(get_string(key)).value_or(0);
+}
 
 void BlockMeta::set_float(const std::string& key, double v) { set_string(key, fmt_plain(v)); }
 

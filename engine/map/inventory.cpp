@@ -61,7 +61,8 @@ void put_string(std::string& out, std::string_view s, char delim) {
 std::optional<int> whole_width(const Value& v) {
   if (!v.is_number()) return std::nullopt;
   double d = v.as_number();
-  if (!(d >= 0 && d <= kMaxListSize) || d != static_cast<double>(static_cast<int>(d))) return std::nullopt;
+  if (!(d >= 0 && d <= kMaxListSize) || d != static_cast<double>(static_cast<int>(d)))
+    return std::nullopt;
   return static_cast<int>(d);
 }
 
@@ -148,12 +149,13 @@ void Inventory::set_list(const std::string& list, const std::vector<ItemStack>& 
 bool Inventory::is_empty(const std::string& list) const {
   const InventoryList* l = find(list);
   if (!l) return true;
-  return std::all_of(l->stacks.begin(), l->stacks.end(), [](const ItemStack& s) { return s.is_empty(); });
+  return std::all_of(l->stacks.begin(), l->stacks.end(),
+                     [](const ItemStack& s) { return s.is_empty(); });
 }
 
 void Inventory::remove_list(const std::string& list) {
-  auto it =
-      std::find_if(lists_.begin(), lists_.end(), [&](const InventoryList& l) { return l.name == list; });
+  auto it = std::find_if(lists_.begin(), lists_.end(),
+                         [&](const InventoryList& l) { return l.name == list; });
   if (it == lists_.end()) return;
   lists_.erase(it);
   bump(list);
@@ -166,7 +168,8 @@ std::vector<std::string> Inventory::lists() const {
   return out;
 }
 
-ItemStack Inventory::add_item(const Registry& reg, const std::string& list, const ItemStack& stack) {
+ItemStack Inventory::add_item(const Registry& reg, const std::string& list,
+                              const ItemStack& stack) {
   InventoryList* l = find(list);
   if (!l || stack.is_empty()) return stack;
   ItemStack rest = stack;
@@ -194,7 +197,8 @@ ItemStack Inventory::add_item(const Registry& reg, const std::string& list, cons
   return rest;
 }
 
-bool Inventory::room_for_item(const Registry& reg, const std::string& list, const ItemStack& stack) const {
+bool Inventory::room_for_item(const Registry& reg, const std::string& list,
+                              const ItemStack& stack) const {
   const InventoryList* l = find(list);
   if (!l) return stack.is_empty();
   Inventory probe;
@@ -202,7 +206,8 @@ bool Inventory::room_for_item(const Registry& reg, const std::string& list, cons
   return probe.add_item(reg, list, stack).is_empty();
 }
 
-bool Inventory::contains_item(const std::string& list, const ItemStack& stack, bool match_meta) const {
+bool Inventory::contains_item(const std::string& list, const ItemStack& stack,
+                              bool match_meta) const {
   if (stack.is_empty()) return true;
   const InventoryList* l = find(list);
   if (!l) return false;
@@ -243,7 +248,8 @@ Value Inventory::to_table() const {
   bool any_width = false;
   for (const InventoryList& l : lists_) {
     Value items = Value::table();
-    for (size_t i = 0; i < l.stacks.size(); ++i) items.set(Key(i + 1), Value(l.stacks[i].to_string()));
+    for (size_t i = 0; i < l.stacks.size(); ++i)
+      items.set(Key(i + 1), Value(l.stacks[i].to_string()));
     t.set(Key(l.name), items);
     if (l.width != 0) {
       widths.set(Key(l.name), Value(l.width));
@@ -269,7 +275,8 @@ bool Inventory::from_table(const Value& t) {
     const Table* items = value.table_ptr();
     if (!items) return false;
     const size_t n = value.length();
-    if (items->size() != n || n > static_cast<size_t>(kMaxListSize)) return false;  // only entries 1..n
+    if (items->size() != n || n > static_cast<size_t>(kMaxListSize))
+      return false;  // only entries 1..n
     InventoryList l{key.string(), 0, {}};
     l.stacks.reserve(n);
     for (size_t i = 1; i <= n; ++i) {
@@ -285,8 +292,8 @@ bool Inventory::from_table(const Value& t) {
     for (const auto& [key, value] : *widths->table_ptr()) {
       if (!key.is_string()) return false;
       const std::string& name = key.string();
-      auto it =
-          std::find_if(lists.begin(), lists.end(), [&](const InventoryList& l) { return l.name == name; });
+      auto it = std::find_if(lists.begin(), lists.end(),
+                             [&](const InventoryList& l) { return l.name == name; });
       std::optional<int> w = whole_width(value);
       if (it == lists.end() || !w) return false;
       it->width = *w;
@@ -307,7 +314,8 @@ std::string Inventory::serialize() const {
     out += std::to_string(l.width);
     out += ' ';
     put_string(out, l.name, '\n');
-    for (const ItemStack& s : l.stacks) put_string(out, s.is_empty() ? std::string() : s.to_string(), '\n');
+    for (const ItemStack& s : l.stacks)
+      put_string(out, s.is_empty() ? std::string() : s.to_string(), '\n');
   }
   return out;
 }
@@ -323,7 +331,8 @@ bool Inventory::deserialize(std::string_view text) {
     int64_t size = 0, width = 0;
     std::string_view name;
     if (!r.number(size, ' ') || !r.number(width, ' ') || !r.string(name, '\n')) return false;
-    if (size > kMaxListSize || width > kMaxListSize || static_cast<uint64_t>(size) > r.remaining() / 3)
+    if (size > kMaxListSize || width > kMaxListSize ||
+        static_cast<uint64_t>(size) > r.remaining() / 3)
       return false;
     for (const InventoryList& l : lists)
       if (l.name == name) return false;

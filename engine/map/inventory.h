@@ -38,13 +38,17 @@ class Inventory {
   void remove_list(const std::string& list);
   std::vector<std::string> lists() const;  // in creation order
   bool empty() const { return lists_.empty(); }
-  void clear() { lists_.clear(); bump(); }
+  void clear() {
+    lists_.clear();
+    bump();
+  }
 
   // Item operations (stack maxima from the registry).
   // Leftover: first into stacks that can stack with it, then into empty slots, in slot order.
   ItemStack add_item(const Registry& reg, const std::string& list, const ItemStack& stack);
   bool room_for_item(const Registry& reg, const std::string& list, const ItemStack& stack) const;
-  bool contains_item(const std::string& list, const ItemStack& stack, bool match_meta = false) const;
+  bool contains_item(const std::string& list, const ItemStack& stack,
+                     bool match_meta = false) const;
   // Removes from the last slot backwards; returns what was removed.
   ItemStack remove_item(const std::string& list, const ItemStack& stack);
 
@@ -61,7 +65,9 @@ class Inventory {
   // Counts changes, so holders can tell that it must be saved or recomputed.
   uint64_t revision() const { return revision_; }
   // Called after every change (the player's craft preview, a section's modified flag).
-  void set_on_change(std::function<void(const std::string& list)> fn) { on_change_ = std::move(fn); }
+  void set_on_change(std::function<void(const std::string& list)> fn) {
+    on_change_ = std::move(fn);
+  }
 
  private:
   void bump(const std::string& list = "");

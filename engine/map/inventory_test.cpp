@@ -59,8 +59,8 @@ TEST(Inventory, SizesIndicesAndLists) {
   EXPECT_TRUE(inv.is_empty("nope"));
 
   // set_list keeps the size of an existing list and creates a missing one with the given size.
-  inv.set_list("main", {ItemStack("t:pick"), ItemStack(), ItemStack("t:stone", 9), ItemStack("t:stone"),
-                        ItemStack("t:stone")});
+  inv.set_list("main", {ItemStack("t:pick"), ItemStack(), ItemStack("t:stone", 9),
+                        ItemStack("t:stone"), ItemStack("t:stone")});
   EXPECT_EQ(slots(inv, "main"), (std::vector<std::string>{"t:pick", "", "t:stone 9", "t:stone"}));
   inv.set_list("craft", {ItemStack("t:stone")});
   EXPECT_EQ(inv.get_size("craft"), 1);
@@ -108,7 +108,8 @@ TEST(Inventory, AddItemFillsMatchingStacksFirstThenEmptySlots) {
     EXPECT_EQ(slots(inv, "main"), c.after) << c.add;
     EXPECT_EQ(left.is_empty() ? "" : left.to_string(), c.leftover) << c.add;
     Inventory fresh = with_list(c.before);
-    EXPECT_EQ(fresh.room_for_item(items.reg, "main", ItemStack::from_string(c.add)), c.leftover.empty())
+    EXPECT_EQ(fresh.room_for_item(items.reg, "main", ItemStack::from_string(c.add)),
+              c.leftover.empty())
         << c.add;
     EXPECT_EQ(slots(fresh, "main"), c.before) << "room_for_item changed the list";
   }

@@ -25,7 +25,8 @@ std::string pos_text(v3i p) {
 Map::Map(MapContext context) : ctx_(std::move(context)) {
   // A chunk exists only when its box grown by 16 on every side lies within [-L, L]; chunk
   // borders are multiples of 16, so the valid cells always fill whole sections.
-  const int64_t L = std::clamp<int64_t>(ctx_.settings.get_int("world_limit", 31000), 0, kMaxWorldLimit);
+  const int64_t L =
+      std::clamp<int64_t>(ctx_.settings.get_int("world_limit", 31000), 0, kMaxWorldLimit);
   const int64_t cs = std::clamp(ctx_.chunksize, 1, 10);
   const int64_t c = 16 * cs;
   const int64_t o = -16 * (cs / 2);

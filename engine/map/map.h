@@ -122,7 +122,8 @@ struct MapContext {
 
 // Sections whose active state changed in one update, in (z, y, x) order.
 struct ActiveChanges {
-  std::vector<std::pair<v3i, double>> activated;  // with the seconds it was inactive (timers caught up)
+  std::vector<std::pair<v3i, double>>
+      activated;  // with the seconds it was inactive (timers caught up)
   std::vector<v3i> deactivated;
 };
 
@@ -233,7 +234,9 @@ class Map {
   // The map generator holds the callback back while a chunk's hooks run, then calls it.
   const std::function<void(Section&)>& on_section_generated() const { return on_generated_; }
   // Called before a section is saved or unloaded (the object store writes its entities).
-  void set_on_section_saving(std::function<void(Section&, bool unloading)> fn) { on_saving_ = std::move(fn); }
+  void set_on_section_saving(std::function<void(Section&, bool unloading)> fn) {
+    on_saving_ = std::move(fn);
+  }
   // Called after every block change (light, liquids, support: the world simulation hooks in).
   void set_on_block_changed(std::function<void(v3i, ContentId old_id, ContentId new_id)> fn) {
     on_changed_ = std::move(fn);

@@ -7,18 +7,23 @@ namespace engine {
 namespace {
 
 constexpr std::string_view kSchema =
-    "CREATE TABLE IF NOT EXISTS sections (x INTEGER, y INTEGER, z INTEGER, data BLOB, PRIMARY KEY (x, y, z));"
-    "CREATE TABLE IF NOT EXISTS pending (x INTEGER, y INTEGER, z INTEGER, data BLOB, PRIMARY KEY (x, y, z));";
+    "CREATE TABLE IF NOT EXISTS sections (x INTEGER, y INTEGER, z INTEGER, data BLOB, PRIMARY KEY "
+    "(x, y, z));"
+    "CREATE TABLE IF NOT EXISTS pending (x INTEGER, y INTEGER, z INTEGER, data BLOB, PRIMARY KEY "
+    "(x, y, z));";
 
 void bind_pos(SqliteStatement& st, v3i p) {
-  st.bind(1, static_cast<int64_t>(p.x)).bind(2, static_cast<int64_t>(p.y)).bind(3, static_cast<int64_t>(p.z));
+  st.bind(1, static_cast<int64_t>(p.x))
+      .bind(2, static_cast<int64_t>(p.y))
+      .bind(3, static_cast<int64_t>(p.z));
 }
 
 }  // namespace
 
 MapDatabase::MapDatabase(const std::filesystem::path& file, Logger& log) : log_(log), db_(log) {
   if (!db_.open(file.empty() ? std::filesystem::path(":memory:") : file) || !db_.exec(kSchema)) {
-    log_.error("[engine] the map database " + file.string() + " cannot be opened; nothing will be saved");
+    log_.error("[engine] the map database " + file.string() +
+               " cannot be opened; nothing will be saved");
     return;
   }
   load_ = db_.prepare("SELECT data FROM sections WHERE x = ?1 AND y = ?2 AND z = ?3");
@@ -27,7 +32,8 @@ MapDatabase::MapDatabase(const std::filesystem::path& file, Logger& log) : log_(
   remove_ = db_.prepare("DELETE FROM sections WHERE x = ?1 AND y = ?2 AND z = ?3");
   list_ = db_.prepare("SELECT x, y, z FROM sections ORDER BY z, y, x");
   load_pending_ = db_.prepare("SELECT data FROM pending WHERE x = ?1 AND y = ?2 AND z = ?3");
-  store_pending_ = db_.prepare("INSERT OR REPLACE INTO pending (x, y, z, data) VALUES (?1, ?2, ?3, ?4)");
+  store_pending_ =
+      db_.prepare("INSERT OR REPLACE INTO pending (x, y, z, data) VALUES (?1, ?2, ?3, ?4)");
   remove_pending_ = db_.prepare("DELETE FROM pending WHERE x = ?1 AND y = ?2 AND z = ?3");
   ok_ = load_.valid() && exists_.valid() && store_.valid() && remove_.valid() && list_.valid() &&
         load_pending_.valid() && store_pending_.valid() && remove_pending_.valid();
@@ -96,13 +102,16 @@ std::vector<v3i> MapDatabase::list_sections() {
   if (!ok_) return out;
   list_.reset();
   while (list_.next_row())
-    out.push_back(v3i{static_cast<int32_t>(list_.column_int(0)), static_cast<int32_t>(list_.column_int(1)),
+    out.push_back(v3i{static_cast<int32_t>(list_.column_int(0)),
+                      static_cast<int32_t>(list_.column_int(1)),
                       static_cast<int32_t>(list_.column_int(2))});
   list_.reset();
   return out;
 }
 
-MapDatabase::Record MapDatabase::load_pending(v3i section) { return load_from(load_pending_, section); }
+MapDatabase::Record MapDatabase::load_pending(v3i section) {
+  return load_from(load_pending_, section);
+}
 bool MapDatabase::store_pending(v3i section, std::string_view data) {
   return write(store_pending_, section, data);
 }

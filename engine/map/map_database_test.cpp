@@ -46,7 +46,8 @@ TEST_F(MapDatabaseTest, StoreLoadExistsRemoveAndReopen) {
   ASSERT_EQ(r.found, MapDatabase::Found::Yes);
   EXPECT_EQ(r.data, blob);
   EXPECT_EQ(db.load({-5, 0, 7}).data, "b");
-  EXPECT_EQ(db.list_sections(), (std::vector<v3i>{{0, 0, -9}, {1, 2, 3}, {-5, 0, 7}}));  // (z, y, x)
+  EXPECT_EQ(db.list_sections(),
+            (std::vector<v3i>{{0, 0, -9}, {1, 2, 3}, {-5, 0, 7}}));  // (z, y, x)
   EXPECT_EQ(db.load_pending({1, 2, 3}).data, "pending");
   EXPECT_EQ(db.load_pending({1, 2, 4}).found, MapDatabase::Found::No);
   ASSERT_TRUE(db.remove({1, 2, 3}));

@@ -20,7 +20,8 @@ constexpr uint8_t kOpenSkyLight = 0x0F;
 }  // namespace
 
 SectionState Map::section_state(v3i section) {
-  if (Section* s = find_loaded(section)) return s->active ? SectionState::Active : SectionState::Loaded;
+  if (Section* s = find_loaded(section))
+    return s->active ? SectionState::Active : SectionState::Loaded;
   if (is_unreadable(section)) return SectionState::Stored;
   if (!section_in_limits(section)) return SectionState::NeverGenerated;
   return db_->exists(section) ? SectionState::Stored : SectionState::NeverGenerated;
@@ -33,8 +34,9 @@ Section* Map::load_section(v3i section) {
   if (rec.found == MapDatabase::Found::No) return nullptr;
   std::unique_ptr<Section> s;
   if (rec.found == MapDatabase::Found::Yes)
-    s = decode_section(rec.data,
-                       [this](const std::string& name) { return ctx_.registry.content_id_for_stored(name); });
+    s = decode_section(rec.data, [this](const std::string& name) {
+      return ctx_.registry.content_id_for_stored(name);
+    });
   if (!s) {
     // Kept as it is: never overwritten, never generated over; the section stays unloaded.
     unreadable_.insert(section);
@@ -77,7 +79,8 @@ void Map::generate_default(v3i section) {
     if (ctx_.registry.block(stone)) {
       default_stone_ = ctx_.registry.content_id(stone);
     } else {
-      log_error("the generator role alias mapgen_stone names no block; \"unknown\" is used instead");
+      log_error(
+          "the generator role alias mapgen_stone names no block; \"unknown\" is used instead");
       default_stone_ = kIdUnknown;
     }
   }
@@ -125,7 +128,8 @@ bool Map::write_sections(const std::vector<Section*>& list) {
   for (auto& [pos, e] : pending_) {
     if (!ok) break;
     if (!e.dirty || e.unreadable) continue;
-    ok = e.writes.empty() ? db_->remove_pending(pos) : db_->store_pending(pos, encode_pending(e.writes));
+    ok = e.writes.empty() ? db_->remove_pending(pos)
+                          : db_->store_pending(pos, encode_pending(e.writes));
   }
   if (ok) ok = db_->commit();
   if (!ok) {

@@ -29,8 +29,8 @@ TEST(Map, SetBlockRunsHandlersInOrder) {
   w.events.clear();
   ASSERT_TRUE(w.map->set_block(kP, Node{"t:stone", 0, 0}));
   // on_destruct still sees the old block and its metadata; after_destruct sees the new one.
-  EXPECT_EQ(w.events, (Events{"destruct now=t:rec info=hello", "after_destruct old=t:rec now=t:stone",
-                              "changed t:rec t:stone"}));
+  EXPECT_EQ(w.events, (Events{"destruct now=t:rec info=hello",
+                              "after_destruct old=t:rec now=t:stone", "changed t:rec t:stone"}));
   EXPECT_EQ(w.map->find_meta(kP), nullptr);
   EXPECT_FALSE(w.map->timer(kP).is_started());
 
@@ -38,8 +38,8 @@ TEST(Map, SetBlockRunsHandlersInOrder) {
   ASSERT_TRUE(w.map->set_block(kP, Node{"t:rec", 0, 0}));
   w.events.clear();
   ASSERT_TRUE(w.map->remove_block(kP));
-  EXPECT_EQ(w.events,
-            (Events{"destruct now=t:rec info=", "after_destruct old=t:rec now=air", "changed t:rec air"}));
+  EXPECT_EQ(w.events, (Events{"destruct now=t:rec info=", "after_destruct old=t:rec now=air",
+                              "changed t:rec air"}));
   EXPECT_EQ(w.map->get_block(kP).name, "air");
 }
 
@@ -80,9 +80,11 @@ TEST(Map, WorldLimits) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(w.map->in_limits(c.p), c.inside) << testing_map::text(c.p);
-    EXPECT_EQ(w.map->prepare_section(section_of(c.p)) != nullptr, c.inside) << testing_map::text(c.p);
+    EXPECT_EQ(w.map->prepare_section(section_of(c.p)) != nullptr, c.inside)
+        << testing_map::text(c.p);
     EXPECT_EQ(w.map->set_block(c.p, Node{"t:stone", 0, 0}), c.inside) << testing_map::text(c.p);
-    EXPECT_EQ(w.map->get_block(c.p).name, c.inside ? "t:stone" : "ignore") << testing_map::text(c.p);
+    EXPECT_EQ(w.map->get_block(c.p).name, c.inside ? "t:stone" : "ignore")
+        << testing_map::text(c.p);
   }
   // A smaller limit moves the borders to the chunk borders inside it.
   w.settings.set("world_limit", "1000");
@@ -188,8 +190,9 @@ TEST(Map, MetadataTableRoundTripAndChangeTracking) {
     r.set(Key(k), std::move(v));
     return r;
   };
-  for (const Value& bad : {Value("x"), rec("fields", Value(3)), rec("fields", rec("k", Value(true))),
-                           rec("inventory", rec("main", Value("t:stone")))}) {
+  for (const Value& bad :
+       {Value("x"), rec("fields", Value(3)), rec("fields", rec("k", Value(true))),
+        rec("inventory", rec("main", Value("t:stone")))}) {
     EXPECT_FALSE(other->from_table(bad));
     EXPECT_EQ(other->fields(), m->fields());
     EXPECT_EQ(other->inventory().get_size("main"), 2);
@@ -312,7 +315,8 @@ TEST(Map, DatabaseRoundTripThroughANewMap) {
   w.map->timer(kP).set(30, 12.5);
   s->static_objects.push_back(StaticObject{"t:sheep", v3f{3.5, 4, 5}, "hp=3", 1});
   std::vector<int> saving;
-  w.map->set_on_section_saving([&](Section&, bool unloading) { saving.push_back(unloading ? 1 : 0); });
+  w.map->set_on_section_saving(
+      [&](Section&, bool unloading) { saving.push_back(unloading ? 1 : 0); });
   w.advance(7);
   ASSERT_TRUE(w.map->save(false));
   EXPECT_EQ(saving, (std::vector<int>{0}));  // the object store sees the section first

@@ -95,7 +95,8 @@ bool Map::run_timer(v3i p, Section* s, int32_t index) {
     s->modified = true;
   }
   // A copy: the handler may change definitions' owners or the map under it.
-  const std::function<bool(v3i, double)> handler = ctx_.registry.content_def(s->ids[index]).on_timer;
+  const std::function<bool(v3i, double)> handler =
+      ctx_.registry.content_def(s->ids[index]).on_timer;
   if (!handler) return false;  // a block without on_timer just stops its timer
 
   timer_watch_.emplace_back(p, false);

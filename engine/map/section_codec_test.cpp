@@ -100,14 +100,15 @@ TEST(SectionCodec, DamagedBlobsGiveAbsent) {
   };
 
   EXPECT_FALSE(decode_section("", names.id_of()));
-  EXPECT_FALSE(decode_section(std::string(1, static_cast<char>(kSectionFormatVersion)), names.id_of()));
+  EXPECT_FALSE(
+      decode_section(std::string(1, static_cast<char>(kSectionFormatVersion)), names.id_of()));
   EXPECT_FALSE(decode_section("garbage that is not a section at all", names.id_of()));
   std::string wrong_version = blob;
   wrong_version[0] = static_cast<char>(kSectionFormatVersion + 1);
   EXPECT_FALSE(decode_section(wrong_version, names.id_of()));
   EXPECT_FALSE(decode_section(blob.substr(0, blob.size() - 1), names.id_of()));  // truncated stream
-  EXPECT_FALSE(decode_section(blob + "x", names.id_of()));                       // bytes after the stream
-  EXPECT_FALSE(decode_section(wrap(payload + "x"), names.id_of()));              // trailing payload
+  EXPECT_FALSE(decode_section(blob + "x", names.id_of()));           // bytes after the stream
+  EXPECT_FALSE(decode_section(wrap(payload + "x"), names.id_of()));  // trailing payload
 
   // Every truncation of the payload is refused (the reader never runs past the end).
   for (size_t n = 0; n < payload.size(); n += (n < 200 || n + 400 > payload.size()) ? 1 : 97)
@@ -134,7 +135,8 @@ TEST(SectionCodec, CountsLargerThanThePayloadAreRefused) {
   const size_t meta_count_at = 1 + 8 + 8 + 2 + 2 + 3 + 2 * 4096 + 4096 + 4096;
   ASSERT_LT(meta_count_at + 4, payload.size());
   for (int b = 0; b < 4; ++b) payload[meta_count_at + b] = static_cast<char>(0xFF);
-  const std::string blob = std::string(1, static_cast<char>(kSectionFormatVersion)) + compress(payload);
+  const std::string blob =
+      std::string(1, static_cast<char>(kSectionFormatVersion)) + compress(payload);
   EXPECT_FALSE(decode_section(blob, names.id_of()));
 }
 
@@ -156,7 +158,8 @@ TEST(SectionCodec, PendingWritesRoundTripAndDamage) {
   std::string dup =
       payload.substr(0, 4) + payload.substr(4, 2 + 2 + 7 + 1) + payload.substr(4, 2 + 2 + 7 + 1);
   dup[0] = 2;
-  EXPECT_FALSE(decode_pending(std::string(1, static_cast<char>(kPendingFormatVersion)) + compress(dup)));
+  EXPECT_FALSE(
+      decode_pending(std::string(1, static_cast<char>(kPendingFormatVersion)) + compress(dup)));
 }
 
 }  // namespace

@@ -75,7 +75,9 @@ class TestMapWorld {
 
     NodeDef rec;
     rec.name = "t:rec";
-    rec.on_construct = [this](v3i p) { events.push_back("construct now=" + map->get_block(p).name); };
+    rec.on_construct = [this](v3i p) {
+      events.push_back("construct now=" + map->get_block(p).name);
+    };
     rec.on_destruct = [this](v3i p) {
       const BlockMeta* m = map->find_meta(p);
       events.push_back("destruct now=" + map->get_block(p).name +

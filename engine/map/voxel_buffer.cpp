@@ -6,8 +6,12 @@ namespace engine {
 
 namespace {
 
-v3i corner_min(v3i a, v3i b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
-v3i corner_max(v3i a, v3i b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
+v3i corner_min(v3i a, v3i b) {
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+}
+v3i corner_max(v3i a, v3i b) {
+  return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+}
 
 template <class T>
 void copy_out(const std::vector<T>& from, std::vector<T>& out) {
@@ -36,7 +40,8 @@ void for_each_row(v3i emin, v3i emax, v3i extent, Fn&& fn, Row&& row) {
         for (int32_t z = 0; z < 16; ++z)
           for (int32_t y = 0; y < 16; ++y) {
             const size_t b =
-                (static_cast<size_t>(o.z + z) * extent.y + static_cast<size_t>(o.y + y)) * extent.x +
+                (static_cast<size_t>(o.z + z) * extent.y + static_cast<size_t>(o.y + y)) *
+                    extent.x +
                 static_cast<size_t>(o.x);
             row(b, (z * 16 + y) * 16, section_origin(sp) + v3i{0, y, z});
           }
@@ -103,7 +108,9 @@ v3i VoxelBuffer::position(size_t i) const {
 void VoxelBuffer::read_ids(std::vector<uint16_t>& out) const { copy_out(ids_, out); }
 bool VoxelBuffer::write_ids(const std::vector<uint16_t>& ids) { return copy_in(ids, ids_); }
 void VoxelBuffer::read_states(std::vector<uint8_t>& out) const { copy_out(states_, out); }
-bool VoxelBuffer::write_states(const std::vector<uint8_t>& states) { return copy_in(states, states_); }
+bool VoxelBuffer::write_states(const std::vector<uint8_t>& states) {
+  return copy_in(states, states_);
+}
 void VoxelBuffer::read_light(std::vector<uint8_t>& out) const { copy_out(light_, out); }
 bool VoxelBuffer::write_light(const std::vector<uint8_t>& light) { return copy_in(light, light_); }
 

@@ -39,14 +39,16 @@ class VoxelBuffer {
   // (z - emin.z) * sx * sy + (y - emin.y) * sx + (x - emin.x); only meaningful inside.
   // Inline: the light computation calls these for every cell it visits.
   size_t index(int32_t x, int32_t y, int32_t z) const {
-    return (static_cast<size_t>(z - emin_.z) * static_cast<size_t>(extent_.y) + static_cast<size_t>(y - emin_.y)) *
+    return (static_cast<size_t>(z - emin_.z) * static_cast<size_t>(extent_.y) +
+            static_cast<size_t>(y - emin_.y)) *
                static_cast<size_t>(extent_.x) +
            static_cast<size_t>(x - emin_.x);
   }
   size_t index(v3i p) const { return index(p.x, p.y, p.z); }
   v3i position(size_t index) const;
   bool contains(v3i p) const {
-    return p.x >= emin_.x && p.y >= emin_.y && p.z >= emin_.z && p.x <= emax_.x && p.y <= emax_.y && p.z <= emax_.z;
+    return p.x >= emin_.x && p.y >= emin_.y && p.z >= emin_.z && p.x <= emax_.x && p.y <= emax_.y &&
+           p.z <= emax_.z;
   }
 
   // Whole-buffer copies in index order; `out` is refilled without reallocating when it is

@@ -109,7 +109,9 @@ TEST(VoxelBuffer, WriteBackWritesChangedCellsOnlyWithoutHandlers) {
 
   // With light recomputation the written box goes to the map's relight hook.
   std::vector<std::pair<v3i, v3i>> relit;
-  w.map->voxel_hooks().relight_map_box = [&](const VoxelBuffer*, v3i a, v3i b) { relit.emplace_back(a, b); };
+  w.map->voxel_hooks().relight_map_box = [&](const VoxelBuffer*, v3i a, v3i b) {
+    relit.emplace_back(a, b);
+  };
   vb.set_block_at({3, 3, 3}, Node{"t:stone", 0, 0});
   vb.set_block_at({9, 1, 20}, Node{"t:stone", 0, 0});
   EXPECT_EQ(vb.write_back(), 2u);
@@ -136,7 +138,8 @@ TEST(VoxelBuffer, NeverGeneratedCellsReadIgnoreAndBecomePendingWrites) {
   VoxelBuffer vb(*w.map);
   vb.read_box({0, 0, 0}, {16, 0, 0});  // (1, 0, 0) was never generated
   EXPECT_EQ(vb.get_block_at({17, 0, 0}).name, "ignore");
-  EXPECT_EQ(w.map->section_state({1, 0, 0}), SectionState::NeverGenerated);  // reading generates nothing
+  EXPECT_EQ(w.map->section_state({1, 0, 0}),
+            SectionState::NeverGenerated);  // reading generates nothing
   vb.set_block_at({17, 0, 0}, Node{"t:stone", 0, 2});
   EXPECT_EQ(vb.write_back(false), 1u);
   using Pending = std::vector<std::pair<int32_t, std::pair<std::string, uint8_t>>>;

@@ -38,12 +38,15 @@ BaseTerrain::BaseTerrain(const MapgenParams& params, uint64_t world_seed, const 
   use_biomes_ = has_biomes() && biomes_on && biomes.any_registered();
   if (params.kind == GeneratorKind::Terrain || params.kind == GeneratorKind::V6)
     shape_ = std::make_unique<TerrainShape>(world_seed, params.water_level);
-  lakes_ = std::make_unique<Noise2D>(spec(200, 200, 200, 3, 7131), SeedMode::WorldService, world_seed);
-  hills_ = std::make_unique<Noise2D>(spec(200, 200, 200, 3, 7132), SeedMode::WorldService, world_seed);
+  lakes_ =
+      std::make_unique<Noise2D>(spec(200, 200, 200, 3, 7131), SeedMode::WorldService, world_seed);
+  hills_ =
+      std::make_unique<Noise2D>(spec(200, 200, 200, 3, 7132), SeedMode::WorldService, world_seed);
   heat_ = std::make_unique<Noise2D>(heat_noise_spec(), SeedMode::WorldService, world_seed);
   humidity_ = std::make_unique<Noise2D>(humidity_noise_spec(), SeedMode::WorldService, world_seed);
   caves_ = std::make_unique<Noise3D>(spec(48, 24, 48, 2, 7121), SeedMode::WorldService, world_seed);
-  caverns_ = std::make_unique<Noise3D>(spec(256, 96, 256, 3, 7122), SeedMode::WorldService, world_seed);
+  caverns_ =
+      std::make_unique<Noise3D>(spec(256, 96, 256, 3, 7122), SeedMode::WorldService, world_seed);
 }
 
 // ---- columns ----
@@ -51,12 +54,15 @@ BaseTerrain::BaseTerrain(const MapgenParams& params, uint64_t world_seed, const 
 ColumnShape BaseTerrain::flat_column(double lakes, double hills) const {
   ColumnShape c;
   c.ground = params_.flat_ground_level;
-  if (params_.flat_flags.lakes && lakes > 0.45) c.ground -= static_cast<int32_t>(std::floor((lakes - 0.45) * 20));
-  if (params_.flat_flags.hills && hills > 0.45) c.ground += static_cast<int32_t>(std::floor((hills - 0.45) * 40));
+  if (params_.flat_flags.lakes && lakes > 0.45)
+    c.ground -= static_cast<int32_t>(std::floor((lakes - 0.45) * 20));
+  if (params_.flat_flags.hills && hills > 0.45)
+    c.ground += static_cast<int32_t>(std::floor((hills - 0.45) * 40));
   return c;
 }
 
-void BaseTerrain::shapes(int32_t x0, int32_t z0, int nx, int nz, std::vector<ColumnShape>& out) const {
+void BaseTerrain::shapes(int32_t x0, int32_t z0, int nx, int nz,
+                         std::vector<ColumnShape>& out) const {
   if (shape_) {
     shape_->columns(x0, z0, nx, nz, out);
     return;
@@ -103,7 +109,8 @@ void BaseTerrain::compute_surfaces() {
   const int32_t layers = (params_.kind == GeneratorKind::V6 ? 4 : biomes_.max_layer_depth()) + 1;
   const int rw = sx_ + 2;
   auto ring = [&](int32_t x, int32_t z) -> const ColumnShape& {
-    return ring_[static_cast<size_t>(z - emin_.z + 1) * static_cast<size_t>(rw) + static_cast<size_t>(x - emin_.x + 1)];
+    return ring_[static_cast<size_t>(z - emin_.z + 1) * static_cast<size_t>(rw) +
+                 static_cast<size_t>(x - emin_.x + 1)];
   };
   auto searched = [&](const ColumnShape& c) {
     return c.reach > 0 && c.ground <= emax_.y + layers && c.reach_top() >= emin_.y - 1;
@@ -117,8 +124,8 @@ void BaseTerrain::compute_surfaces() {
       yhi = std::max(yhi, c.reach_top());
     }
   if (ylo <= yhi)
-    mountain_.sample(shape_->mountain_noise(), {emin_.x, ylo, emin_.z}, {emax_.x, yhi, emax_.z}, kMountainStepXZ,
-                     kMountainStepY);
+    mountain_.sample(shape_->mountain_noise(), {emin_.x, ylo, emin_.z}, {emax_.x, yhi, emax_.z},
+                     kMountainStepXZ, kMountainStepY);
   surface_.assign(static_cast<size_t>(sx_) * static_cast<size_t>(sz_), 0);
   cave_top_.assign(surface_.size(), 0);
   for (int32_t z = emin_.z; z <= emax_.z; ++z)
@@ -167,9 +174,13 @@ void BaseTerrain::fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
         int32_t low = INT32_MAX;
         for (int32_t dz = 0; dz <= 2; ++dz)
           for (int32_t dx = 0; dx <= 2; ++dx)
-            low = std::min(low, ring_[static_cast<size_t>(z + dz) * static_cast<size_t>(rw) + static_cast<size_t>(x + dx)].ground);
+            low = std::min(low, ring_[static_cast<size_t>(z + dz) * static_cast<size_t>(rw) +
+                                      static_cast<size_t>(x + dx)]
+                                    .ground);
         const size_t c = static_cast<size_t>(z) * static_cast<size_t>(sx_) + static_cast<size_t>(x);
-        surface_[c] = ring_[static_cast<size_t>(z + 1) * static_cast<size_t>(rw) + static_cast<size_t>(x + 1)].ground;
+        surface_[c] =
+            ring_[static_cast<size_t>(z + 1) * static_cast<size_t>(rw) + static_cast<size_t>(x + 1)]
+                .ground;
         cave_top_[c] = low - kCaveRoof;
       }
   }
@@ -189,9 +200,11 @@ void BaseTerrain::fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
   std::vector<std::vector<Run>> runs(static_cast<size_t>(nsx) * static_cast<size_t>(nsz));
   for (int k = 0; k < nsz; ++k)
     for (int i = 0; i < nsx; ++i) {
-      std::vector<Run>& r = runs[static_cast<size_t>(k) * static_cast<size_t>(nsx) + static_cast<size_t>(i)];
+      std::vector<Run>& r =
+          runs[static_cast<size_t>(k) * static_cast<size_t>(nsx) + static_cast<size_t>(i)];
       for (int j = 0; j < nsy; ++j) {
-        if (!fill[(static_cast<size_t>(k) * static_cast<size_t>(nsy) + static_cast<size_t>(j)) * static_cast<size_t>(nsx) +
+        if (!fill[(static_cast<size_t>(k) * static_cast<size_t>(nsy) + static_cast<size_t>(j)) *
+                      static_cast<size_t>(nsx) +
                   static_cast<size_t>(i)])
           continue;
         const int32_t y0 = emin_.y + 16 * j;
@@ -214,25 +227,30 @@ void BaseTerrain::fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
   times_.caves = seconds_since(t);
 }
 
-void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z, const std::vector<Run>& runs) {
+void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z,
+                              const std::vector<Run>& runs) {
   std::vector<ContentId>& ids = buffer.ids();
   const size_t col = column(x, z);
-  const ColumnShape& c =
-      ring_[static_cast<size_t>(z - emin_.z + 1) * static_cast<size_t>(sx_ + 2) + static_cast<size_t>(x - emin_.x + 1)];
+  const ColumnShape& c = ring_[static_cast<size_t>(z - emin_.z + 1) * static_cast<size_t>(sx_ + 2) +
+                               static_cast<size_t>(x - emin_.x + 1)];
   const int32_t h = surface_[col], g = c.ground, wl = params_.water_level;
   const bool v6 = params_.kind == GeneratorKind::V6;
   const size_t base = buffer.index(x, emin_.y, z);
   const size_t stride = static_cast<size_t>(sx_);
-  auto at = [&](int32_t y) -> ContentId& { return ids[base + static_cast<size_t>(y - emin_.y) * stride]; };
+  auto at = [&](int32_t y) -> ContentId& {
+    return ids[base + static_cast<size_t>(y - emin_.y) * stride];
+  };
 
   BiomeId surface_biome = kDefaultBiome;
   if (use_biomes_) {
     levels_.begin_column(heat_map_[col], humidity_map_[col]);
-    surface_biome = (h >= emin_.y && h <= emax_.y) ? levels_.at(x, h, z)
-                                                   : biomes_.biome_at(x, h, z, heat_map_[col], humidity_map_[col]);
+    surface_biome = (h >= emin_.y && h <= emax_.y)
+                        ? levels_.at(x, h, z)
+                        : biomes_.biome_at(x, h, z, heat_map_[col], humidity_map_[col]);
   }
   const ResolvedBiome& sb = biomes_[surface_biome];
-  const int32_t layer_depth = v6 ? 4 : (c.river ? sb.depth_riverbed + sb.depth_filler : sb.depth_top + sb.depth_filler);
+  const int32_t layer_depth =
+      v6 ? 4 : (c.river ? sb.depth_riverbed + sb.depth_filler : sb.depth_top + sb.depth_filler);
   auto biome = [&](int32_t y) -> const ResolvedBiome& {
     return use_biomes_ ? biomes_[levels_.at(x, y, z)] : biomes_[kDefaultBiome];
   };
@@ -279,8 +297,8 @@ void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z, const s
   }
 }
 
-void BaseTerrain::fill_rock(std::vector<ContentId>& ids, size_t base, int32_t x, int32_t z, int32_t y_top,
-                            int32_t y_bottom) {
+void BaseTerrain::fill_rock(std::vector<ContentId>& ids, size_t base, int32_t x, int32_t z,
+                            int32_t y_top, int32_t y_bottom) {
   const size_t stride = static_cast<size_t>(sx_);
   auto run = [&](int32_t from, int32_t to, ContentId id) {
     size_t i = base + static_cast<size_t>(to - emin_.y) * stride;
@@ -301,7 +319,9 @@ void BaseTerrain::carve(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
   std::vector<ContentId>& ids = buffer.ids();
   const size_t nsx = static_cast<size_t>(sx_ / 16), nsy = static_cast<size_t>(sy_ / 16);
   auto flagged = [&](int32_t x, int32_t y, int32_t z) {
-    return fill[(static_cast<size_t>((z - emin_.z) >> 4) * nsy + static_cast<size_t>((y - emin_.y) >> 4)) * nsx +
+    return fill[(static_cast<size_t>((z - emin_.z) >> 4) * nsy +
+                 static_cast<size_t>((y - emin_.y) >> 4)) *
+                    nsx +
                 static_cast<size_t>((x - emin_.x) >> 4)] != 0;
   };
   int32_t top = INT32_MIN;
@@ -309,11 +329,12 @@ void BaseTerrain::carve(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
   const int32_t cave_hi = std::min(emax_.y, top - 1);
   if (cave_hi >= emin_.y) {
     cave_lattice_.sample(*caves_, emin_, {emax_.x, cave_hi, emax_.z}, 4, 4);
-    cave_lattice_.for_each_above(kCaveThreshold, emin_, {emax_.x, cave_hi, emax_.z},
-                                 [&](int32_t x, int32_t y, int32_t z, double v) {
-                                   if (v > kCaveThreshold && y < cave_top_[column(x, z)] && flagged(x, y, z))
-                                     ids[buffer.index(x, y, z)] = kIdAir;
-                                 });
+    cave_lattice_.for_each_above(
+        kCaveThreshold, emin_, {emax_.x, cave_hi, emax_.z},
+        [&](int32_t x, int32_t y, int32_t z, double v) {
+          if (v > kCaveThreshold && y < cave_top_[column(x, z)] && flagged(x, y, z))
+            ids[buffer.index(x, y, z)] = kIdAir;
+        });
   }
   if (!shape_) return;
   // Caverns: far below the lowest ground around and below the water level.
@@ -331,8 +352,10 @@ void BaseTerrain::carve(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
                                    const int32_t below = roof - y;  // 1 ... under the ceiling
                                    double threshold = kCavernThreshold;
                                    if (below < kCavernRamp)
-                                     threshold += 0.6 * static_cast<double>(kCavernRamp - below) / kCavernRamp;
-                                   if (v > threshold && flagged(x, y, z)) ids[buffer.index(x, y, z)] = kIdAir;
+                                     threshold += 0.6 * static_cast<double>(kCavernRamp - below) /
+                                                  kCavernRamp;
+                                   if (v > threshold && flagged(x, y, z))
+                                     ids[buffer.index(x, y, z)] = kIdAir;
                                  });
 }
 

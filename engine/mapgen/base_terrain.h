@@ -44,8 +44,8 @@ namespace engine {
 class BaseTerrain {
  public:
   // `biomes` decides the layers of "flat" and "terrain" (false: the "default" biome).
-  BaseTerrain(const MapgenParams& params, uint64_t world_seed, const RoleIds& roles, const BiomeSet& biomes,
-              bool biomes_on);
+  BaseTerrain(const MapgenParams& params, uint64_t world_seed, const RoleIds& roles,
+              const BiomeSet& biomes, bool biomes_on);
 
   // Fills the cells of the buffer's sections flagged in `fill` (one flag per covered
   // section, x fastest, then y, then z) with the base terrain; the buffer holds air there
@@ -64,7 +64,9 @@ class BaseTerrain {
 
   // Whether the generator has a surface (not "singlenode") and biomes ("flat", "terrain").
   bool has_surface() const { return params_.kind != GeneratorKind::Singlenode; }
-  bool has_biomes() const { return params_.kind == GeneratorKind::Flat || params_.kind == GeneratorKind::Terrain; }
+  bool has_biomes() const {
+    return params_.kind == GeneratorKind::Flat || params_.kind == GeneratorKind::Terrain;
+  }
   bool uses_biomes() const { return use_biomes_; }
 
   // The surface height h of a column (the highest terrain cell), as fill lays it; absent for
@@ -81,13 +83,15 @@ class BaseTerrain {
     int32_t y0, y1;
   };
   size_t column(int32_t x, int32_t z) const {
-    return static_cast<size_t>(z - emin_.z) * static_cast<size_t>(sx_) + static_cast<size_t>(x - emin_.x);
+    return static_cast<size_t>(z - emin_.z) * static_cast<size_t>(sx_) +
+           static_cast<size_t>(x - emin_.x);
   }
   void shapes(int32_t x0, int32_t z0, int nx, int nz, std::vector<ColumnShape>& out) const;
   ColumnShape flat_column(double lakes, double hills) const;
   void compute_surfaces();
   void fill_column(VoxelBuffer& buffer, int32_t x, int32_t z, const std::vector<Run>& runs);
-  void fill_rock(std::vector<ContentId>& ids, size_t base, int32_t x, int32_t z, int32_t y_top, int32_t y_bottom);
+  void fill_rock(std::vector<ContentId>& ids, size_t base, int32_t x, int32_t z, int32_t y_top,
+                 int32_t y_bottom);
   void carve(VoxelBuffer& buffer, const std::vector<uint8_t>& fill);
 
   MapgenParams params_;
@@ -101,9 +105,9 @@ class BaseTerrain {
   // The buffer being filled.
   v3i emin_, emax_;
   int sx_ = 0, sy_ = 0, sz_ = 0;
-  std::vector<ColumnShape> ring_;   // the buffer's columns and one more on every side
-  std::vector<int32_t> surface_;    // per buffer column: h
-  std::vector<int32_t> cave_top_;   // per buffer column: caves stay below this height
+  std::vector<ColumnShape> ring_;  // the buffer's columns and one more on every side
+  std::vector<int32_t> surface_;   // per buffer column: h
+  std::vector<int32_t> cave_top_;  // per buffer column: caves stay below this height
   std::vector<double> heat_map_, humidity_map_;
   Lattice mountain_, cave_lattice_, cavern_lattice_;
   BiomeLevels levels_;

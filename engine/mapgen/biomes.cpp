@@ -47,7 +47,9 @@ void BiomeSet::build(const std::vector<BiomeDef>& defs, Registry& registry, cons
     if (unknown) unknown(resolved);
     return missing;
   };
-  auto block = [&](const std::string& name, ContentId role) { return name.empty() ? role : named(name, kIdAir); };
+  auto block = [&](const std::string& name, ContentId role) {
+    return name.empty() ? role : named(name, kIdAir);
+  };
   ResolvedBiome def;
   def.top = def.filler = def.stone = def.riverbed = roles[Role::Stone];
   def.water_top = def.water = roles[Role::WaterSource];
@@ -73,7 +75,8 @@ void BiomeSet::build(const std::vector<BiomeDef>& defs, Registry& registry, cons
     b.blend = std::max(0, d.vertical_blend);
     b.heat_point = d.heat_point;
     b.humidity_point = d.humidity_point;
-    max_depth_ = std::max({max_depth_, b.depth_top + b.depth_filler, b.depth_riverbed + b.depth_filler});
+    max_depth_ =
+        std::max({max_depth_, b.depth_top + b.depth_filler, b.depth_riverbed + b.depth_filler});
     biomes_.push_back(b);
   }
 }
@@ -103,7 +106,8 @@ void BiomeSet::candidates(int32_t y, std::vector<BiomeId>& out, bool& blends) co
   }
 }
 
-BiomeId BiomeSet::nearest(const std::vector<BiomeId>& candidates, double heat, double humidity) const {
+BiomeId BiomeSet::nearest(const std::vector<BiomeId>& candidates, double heat,
+                          double humidity) const {
   BiomeId best = kDefaultBiome;
   double best_d = 0;
   for (BiomeId id : candidates) {
@@ -139,7 +143,8 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
   run_bottom_.assign(class_of_level_.size(), y_min);
   for (size_t i = 0; i < class_of_level_.size(); ++i) {
     const int32_t y = y_min + static_cast<int32_t>(i);
-    const bool same = i > 0 && class_of_level_[i] == class_of_level_[i - 1] && !classes_[class_of_level_[i]].blends;
+    const bool same = i > 0 && class_of_level_[i] == class_of_level_[i - 1] &&
+                      !classes_[class_of_level_[i]].blends;
     run_bottom_[i] = classes_[class_of_level_[i]].blends ? y : (same ? run_bottom_[i - 1] : y);
   }
 }

@@ -57,7 +57,8 @@ int expected_biome(double heat, double humidity, int y) {
   for (int i = 0; i < 3; ++i) {
     const TestBiome& t = kTable[i];
     if (y < t.y_min || y > t.y_max) continue;
-    const double d = (heat - t.heat) * (heat - t.heat) + (humidity - t.humidity) * (humidity - t.humidity);
+    const double d =
+        (heat - t.heat) * (heat - t.heat) + (humidity - t.humidity) * (humidity - t.humidity);
     if (best == 0 || d < best_d) {
       best = i + 1;
       best_d = d;
@@ -182,7 +183,7 @@ TEST(Biomes, TheBiomeMapAgreesWithTheRunTimeQueryAndTheLayersHaveTheirDepths) {
   });
   size_t layered = 0;
   for (v3i cell : {v3i{0, 0, 0}, v3i{800, 0, -400}, v3i{-1200, 0, 900}, v3i{2000, 0, 2000}}) {
-    generate_at(s, cell - v3i{0, 80, 0});  // the layers of low surfaces
+    generate_at(s, cell - v3i{0, 80, 0});   // the layers of low surfaces
     const v3i minp = generate_at(s, cell);  // the hook keeps this chunk's maps
     ASSERT_EQ(biome_map.size(), 80u * 80u);
     for (int32_t dz = 0; dz < 80; ++dz)
@@ -196,7 +197,8 @@ TEST(Biomes, TheBiomeMapAgreesWithTheRunTimeQueryAndTheLayersHaveTheirDepths) {
         if (h < 2 || h > 30) continue;  // water or mountains
         const TestBiome& b = kTable[m.biome_data({x, h, z})->id - 1];
         for (int k = 0; k < b.depth_top; ++k) ASSERT_EQ(name_at(s, {x, h - k, z}), b.top);
-        for (int k = 0; k < b.depth_filler; ++k) ASSERT_EQ(name_at(s, {x, h - b.depth_top - k, z}), b.filler);
+        for (int k = 0; k < b.depth_filler; ++k)
+          ASSERT_EQ(name_at(s, {x, h - b.depth_top - k, z}), b.filler);
         ASSERT_EQ(name_at(s, {x, h - b.depth_top - b.depth_filler, z}), "g:stone");
         ASSERT_EQ(name_at(s, {x, h + 1, z}), "air");
         ++layered;

@@ -115,7 +115,8 @@ void Mapgen::fill_buffer(World& w, Chunk& c) {
       for (int32_t x = smin.x; x <= smax.x; ++x) {
         const v3i sp{x, y, z};
         c.sections.push_back(sp);
-        const bool fresh = !map.loaded_section(sp) && map.section_state(sp) == SectionState::NeverGenerated;
+        const bool fresh =
+            !map.loaded_section(sp) && map.section_state(sp) == SectionState::NeverGenerated;
         stored.push_back(fresh ? 0 : 1);
         pending.emplace_back();
         if (fresh && map.section_in_limits(sp)) pending.back() = map.pending_writes(sp);
@@ -170,21 +171,26 @@ void Mapgen::fill_buffer(World& w, Chunk& c) {
 // Step 3: the ores, then the decorations (and the trees of "v6").
 void Mapgen::chunk_output(World& w, Chunk& c) {
   static const std::vector<uint8_t> kNothingHeld;
-  ChunkCells cells{*buffer_, c.minp, c.maxp, c.seed, c.held.empty() ? kNothingHeld : c.held, !c.held.empty(), {},
-                   &c.touched};
+  ChunkCells cells{
+      *buffer_,        c.minp, c.maxp,    c.seed, c.held.empty() ? kNothingHeld : c.held,
+      !c.held.empty(), {},     &c.touched};
   if (w.biome_lists) {
     const BaseTerrain& t = *w.terrain;
-    cells.biome = [&t](int32_t x, int32_t y, int32_t z) { return t.biome_at({x, y, z}, t.climate_in_buffer(x, z)); };
+    cells.biome = [&t](int32_t x, int32_t y, int32_t z) {
+      return t.biome_at({x, y, z}, t.climate_in_buffer(x, z));
+    };
   }
   auto t = std::chrono::steady_clock::now();
   for (size_t i = 0; i < w.ores.size(); ++i) place_ore(w.ores[i], i, cells);
   times_.ores = seconds_since(t);
   if (!w.params.flags.decorations) return;
   t = std::chrono::steady_clock::now();
-  const DecorationTools tools{server_.schematics(), w.liquids, c.held_cells, c.held_ids, c.held_states};
+  const DecorationTools tools{server_.schematics(), w.liquids, c.held_cells, c.held_ids,
+                              c.held_states};
   std::vector<v3i> ignored;
   for (size_t j = 0; j < w.decorations.size(); ++j) {
-    std::vector<v3i>& notices = w.decorations[j].notify ? c.notices[static_cast<uint32_t>(j)] : ignored;
+    std::vector<v3i>& notices =
+        w.decorations[j].notify ? c.notices[static_cast<uint32_t>(j)] : ignored;
     place_decoration(w.decorations[j], j, cells, tools, notices);
     ignored.clear();
   }
@@ -239,7 +245,8 @@ void Mapgen::to_map(World& w, Chunk& c) {
       hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
     });
   }
-  if (relight && w.params.flags.light && map.voxel_hooks().relight_map_box) map.voxel_hooks().relight_map_box(nullptr, lo, hi);
+  if (relight && w.params.flags.light && map.voxel_hooks().relight_map_box)
+    map.voxel_hooks().relight_map_box(nullptr, lo, hi);
 }
 
 // Step 6: the generation hooks in registration order, each protected from the others.
@@ -259,7 +266,8 @@ void Mapgen::run_hooks(World& w, Chunk& c) {
         const int32_t h = t.surface_in_buffer(x, z);
         ctx.heightmap_.push_back(std::clamp(h, c.minp.y - 1, c.maxp.y + 1));
         if (ctx.has_biome_map_)
-          ctx.biome_map_.push_back(t.biome_at({x, std::clamp(h, c.minp.y, c.maxp.y), z}, t.climate_in_buffer(x, z)));
+          ctx.biome_map_.push_back(
+              t.biome_at({x, std::clamp(h, c.minp.y, c.maxp.y), z}, t.climate_in_buffer(x, z)));
       }
     times_.biomes += seconds_since(tb);
   }
@@ -306,7 +314,8 @@ void Mapgen::finish(World& w, Chunk& c) {
           return room_id(s->ids[static_cast<size_t>(k + step)]);
         return room_id(map.get_id(cell_of_index(sp, k) + v3i{dx, dy, dz}));
       };
-      if (at(1, 0, 0, 1) || at(-1, 0, 0, -1) || at(0, 0, 1, 256) || at(0, 0, -1, -256) || at(0, -1, 0, -16)) {
+      if (at(1, 0, 0, 1) || at(-1, 0, 0, -1) || at(0, 0, 1, 256) || at(0, 0, -1, -256) ||
+          at(0, -1, 0, -16)) {
         cells.push_back(cell_of_index(sp, k));
       }
     }

@@ -62,10 +62,10 @@ struct Placer {
     const int32_t across = std::max(size.x, size.z);
     const int32_t y0 = y + deco.offset_y;
     cells.touch({x - across, y0 - size.y, z - across}, {x + across, y0 + size.y, z + across});
-    const auto result = tools.schematics.place_schematic_on_buffer(cells.buffer, {x, y + deco.offset_y, z},
-                                                                   *deco.schematic, deco.rotation,
-                                                                   deco.replacements, deco.flags.force, flags, &rnd,
-                                                                   /*report_unknown=*/false);
+    const auto result = tools.schematics.place_schematic_on_buffer(
+        cells.buffer, {x, y + deco.offset_y, z}, *deco.schematic, deco.rotation, deco.replacements,
+        deco.flags.force, flags, &rnd,
+        /*report_unknown=*/false);
     // Cells holding pending writes keep them.
     for (size_t k = 0; k < tools.held_cells.size(); ++k) {
       ids[tools.held_cells[k]] = tools.held_ids[k];
@@ -84,7 +84,8 @@ struct Placer {
       if (y >= deco.y_min && y <= deco.y_max &&
           (!deco.biome_list || !cells.biome || id_in(deco.biomes, cells.biome(x, y + 1, z))) &&
           neighbours_ok(x, y, z)) {
-        const bool placed = deco.type == DecorationType::Simple ? simple(x, y, z) : schematic(x, y, z);
+        const bool placed =
+            deco.type == DecorationType::Simple ? simple(x, y, z) : schematic(x, y, z);
         if (placed && deco.notify) notices.push_back({x, y, z});
       }
       if (!deco.flags.all_floors) return;
@@ -104,7 +105,8 @@ void place_decoration(const ResolvedDecoration& deco, size_t index, ChunkCells& 
   const double area = static_cast<double>(sq) * sq;
   for (int32_t z0 = cells.minp.z; z0 <= cells.maxp.z; z0 += sq)
     for (int32_t x0 = cells.minp.x; x0 <= cells.maxp.x; x0 += sq) {
-      const double share = deco.noise ? std::max(0.0, deco.noise->get(x0 + sq / 2, z0 + sq / 2)) : deco.fill_ratio;
+      const double share =
+          deco.noise ? std::max(0.0, deco.noise->get(x0 + sq / 2, z0 + sq / 2)) : deco.fill_ratio;
       // A share above 16 tries per cell is taken as 16 (a bound on the work of one square).
       const double tries = std::min(share, 16.0) * area;
       const double whole = std::floor(tries);

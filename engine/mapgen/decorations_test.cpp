@@ -45,7 +45,8 @@ std::unique_ptr<testing::TestWorld> flat_world(std::function<void(Server&)> deco
 void put_before(Server& s, v3i a, v3i b, const char* block) {
   for (int32_t z = a.z; z <= b.z; ++z)
     for (int32_t x = a.x; x <= b.x; ++x)
-      for (int32_t y = a.y; y <= b.y; ++y) ASSERT_TRUE(s.map().set_block({x, y, z}, Node{block, 0, 0}));
+      for (int32_t y = a.y; y <= b.y; ++y)
+        ASSERT_TRUE(s.map().set_block({x, y, z}, Node{block, 0, 0}));
 }
 
 // The columns of the chunk with `block` at height y.
@@ -130,13 +131,24 @@ TEST(Decorations, YRangeBiomesHeightsAndStates) {
   const Case cases[] = {
       {"plain", [](DecorationDef&) {}, true},
       {"below its y range", [](DecorationDef& d) { d.y_max = 7; }, false},
-      {"inside its y range", [](DecorationDef& d) { d.y_min = 8; d.y_max = 8; }, true},
+      {"inside its y range",
+       [](DecorationDef& d) {
+         d.y_min = 8;
+         d.y_max = 8;
+       },
+       true},
       {"another biome", [](DecorationDef& d) { d.biomes = {"elsewhere"}; }, false},
-      {"its biome", [](DecorationDef& d) { d.biomes = {"field", "elsewhere"}; }, true},
+      {"its biome",
+       [](DecorationDef& d) {
+         d.biomes = {"field", "elsewhere"};
+       },
+       true},
       {"another block", [](DecorationDef& d) { d.place_on = {"g:sand"}; }, false},
       {"by group", [](DecorationDef& d) { d.place_on = {"group:cracky"}; }, true},
-      {"noise below 0", [](DecorationDef& d) { d.noise = NoiseSpec{-0.5, 0.1, 50, 50, 50, 0, 1, 0.5, 2}; }, false},
-      {"noise above 0", [](DecorationDef& d) { d.noise = NoiseSpec{0.05, 0.01, 50, 50, 50, 0, 1, 0.5, 2}; }, true},
+      {"noise below 0",
+       [](DecorationDef& d) { d.noise = NoiseSpec{-0.5, 0.1, 50, 50, 50, 0, 1, 0.5, 2}; }, false},
+      {"noise above 0",
+       [](DecorationDef& d) { d.noise = NoiseSpec{0.05, 0.01, 50, 50, 50, 0, 1, 0.5, 2}; }, true},
   };
   for (const Case& c : cases) {
     auto w = flat_world([&](Server& s) {
@@ -224,7 +236,8 @@ TEST(Decorations, SchematicsArePlacedAndSpillIntoTheNextChunk) {
     d.type = DecorationType::Schematic;
     d.place_on = {"g:grass"};
     d.fill_ratio = 0.05;
-    d.schematic = std::make_shared<Schematic>(Schematic::filled({3, 2, 3}, SchematicEntry{"g:tree", 0, 255}));
+    d.schematic =
+        std::make_shared<Schematic>(Schematic::filled({3, 2, 3}, SchematicEntry{"g:tree", 0, 255}));
     d.flags.centre_x = d.flags.centre_z = true;
     d.rotation = "random";
     d.offset_y = 1;

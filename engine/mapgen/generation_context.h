@@ -15,7 +15,8 @@ namespace engine {
 
 class GenerationContext {
  public:
-  GenerationContext(Map& map, v3i minp, v3i maxp, uint32_t chunk_seed) : map_(map), minp_(minp), maxp_(maxp), seed_(chunk_seed) {}
+  GenerationContext(Map& map, v3i minp, v3i maxp, uint32_t chunk_seed)
+      : map_(map), minp_(minp), maxp_(maxp), seed_(chunk_seed) {}
 
   // The buffer over emin ... emax, read from the map at the first call and then the same
   // object for every hook of this chunk; write_back() puts the hooks' changes into the map

@@ -10,8 +10,8 @@
 #include "engine/map/voxel_buffer.h"
 #include "engine/mapgen/mapgen_test_world.h"
 #include "engine/players/players.h"
-#include "engine/world/area_loader.h"
 #include "engine/testing/player_fixtures.h"
+#include "engine/world/area_loader.h"
 
 namespace engine {
 namespace {
@@ -72,7 +72,8 @@ TEST(GenerationHooks, AFailingHookIsLoggedAndTheNextOneRuns) {
   auto w = gen_world({}, "9");
   Server& s = w->server();
   bool second = false;
-  s.hooks().generated.push_back([](v3i, v3i, uint32_t) { throw std::runtime_error("broken hook"); });
+  s.hooks().generated.push_back(
+      [](v3i, v3i, uint32_t) { throw std::runtime_error("broken hook"); });
   s.hooks().generated.push_back([&](v3i, v3i, uint32_t) { second = true; });
   generate_at(s, {0, 0, 0});
   EXPECT_TRUE(second);
@@ -163,7 +164,8 @@ TEST(GenerationHooks, AreaLoadingGeneratesAWholeChunkAtItsFirstSection) {
   s.hooks().generated.push_back([&](v3i, v3i, uint32_t) { ++hooks; });
   std::map<AreaOutcome, int> outcomes;
   // Two sections of the same chunk, then one of the next chunk up.
-  ASSERT_TRUE(s.area_loader().prepare_area_now({0, 0, 0}, {16, 0, 0}, [&](v3i, AreaOutcome o, int64_t) { ++outcomes[o]; }));
+  ASSERT_TRUE(s.area_loader().prepare_area_now(
+      {0, 0, 0}, {16, 0, 0}, [&](v3i, AreaOutcome o, int64_t) { ++outcomes[o]; }));
   EXPECT_EQ(outcomes[AreaOutcome::Generated], 1);
   EXPECT_EQ(outcomes[AreaOutcome::FromMemory], 1);
   ASSERT_TRUE(s.area_loader().prepare_area_now({0, 60, 0}, {0, 60, 0}));

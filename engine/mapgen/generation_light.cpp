@@ -12,7 +12,8 @@ namespace {
 // One row under a row of held cells: full sun falls on through a cell that carries light
 // and lets sunlight through. True when the row has a dark cell that carries light or a
 // light source (the rows do not overlap; the loop has no branches).
-bool sun_row(const uint8_t* __restrict above, const uint8_t* __restrict props, uint8_t* __restrict out, size_t n) {
+bool sun_row(const uint8_t* __restrict above, const uint8_t* __restrict props,
+             uint8_t* __restrict out, size_t n) {
   uint8_t notable = 0;
   // Sixteen cells at a time (rows are whole sections wide), which compilers turn into
   // vector code.
@@ -45,10 +46,12 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
   std::vector<uint8_t>& light = buffer.light();
   Map& map = buffer.map();
   const v3i emin = buffer.emin(), emax = buffer.emax();
-  const size_t sx = static_cast<size_t>(buffer.extent().x), sy = static_cast<size_t>(buffer.extent().y);
+  const size_t sx = static_cast<size_t>(buffer.extent().x),
+               sy = static_cast<size_t>(buffer.extent().y);
   const size_t layer = sx * sy;
   LightBuckets sun_buckets, block_buckets;
-  LightSpreader sun(buffer, table, 0, true, sun_buckets), block(buffer, table, 4, false, block_buckets);
+  LightSpreader sun(buffer, table, 0, true, sun_buckets),
+      block(buffer, table, 4, false, block_buckets);
   std::vector<size_t> dark;  // carrying cells the columns left without sunlight
 
   // Sunlight straight down each column, block light at its sources; row by row in memory
@@ -67,7 +70,8 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
       sky = map.get_light_byte(up) & 15;
       sky_passes = LightTable::passes(table[map.get_id(up)]);
     }
-    const int s = (sky_passes && sky >= 15 && LightTable::passes(props)) ? 15 : std::max(0, sky - 1);
+    const int s =
+        (sky_passes && sky >= 15 && LightTable::passes(props)) ? 15 : std::max(0, sky - 1);
     if (s > 0 && s < 15) sun.push(i, s);
     return s;
   };
@@ -80,7 +84,8 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
       uint8_t* const rl = lp + row;
       bool plain = y < emax.y;  // every cell of the row has a held cell above it
       if (has_ignore)
-        for (size_t x = 0; x < sx && plain; ++x) plain = rid[x] != kIdIgnore && rid[x + sx] != kIdIgnore;
+        for (size_t x = 0; x < sx && plain; ++x)
+          plain = rid[x] != kIdIgnore && rid[x + sx] != kIdIgnore;
       if (!plain) {
         for (size_t x = 0; x < sx; ++x) {
           const size_t i = row + x;
@@ -88,7 +93,8 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
           const uint8_t props = props_of[rid[x] < known ? rid[x] : kIdUnknown];
           int s = 0;
           if (y == emax.y || rid[x + sx] == kIdIgnore) {
-            if (LightTable::carries(props)) s = under_sky(i, props, emin.x + static_cast<int32_t>(x), y, z);
+            if (LightTable::carries(props))
+              s = under_sky(i, props, emin.x + static_cast<int32_t>(x), y, z);
           } else {
             s = ((rl[x + sx] & 15) == 15 && (props & 3) == 3) ? 15 : 0;
           }

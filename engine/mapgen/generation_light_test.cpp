@@ -27,20 +27,24 @@ TEST(GenerationLight, EqualsTheLightModulesRecomputation) {
   });
   Server& s = w->server();
   const Scene scenes[] = {
-      {"random cells", {0, -16, 0},
+      {"random cells",
+       {0, -16, 0},
        [](v3i, Pcg32& r) {
-         static const char* kinds[] = {"air", "air", "air", "g:stone", "g:water", "g:glass", "g:lamp", "g:leaves"};
+         static const char* kinds[] = {"air",     "air",     "air",    "g:stone",
+                                       "g:water", "g:glass", "g:lamp", "g:leaves"};
          const int64_t k = r.next(0, 99);
          return k < 2 ? "ignore" : kinds[k % 8];
        }},
-      {"terrain under the open sky", {-16, -16, 32},
+      {"terrain under the open sky",
+       {-16, -16, 32},
        [](v3i p, Pcg32& r) {
          const int h = static_cast<int>(6 * std::sin(p.x * 0.2) + 5 * std::cos(p.z * 0.15));
          if (p.y > h) return p.y <= 1 ? "g:water" : (r.next(0, 400) == 0 ? "g:lamp" : "air");
          if (p.y < h - 6 && r.next(0, 9) < 3) return "air";  // caves
          return p.y > 12 && p.x % 7 == 0 ? "g:glass" : "g:stone";
        }},
-      {"overhangs below the water level", {16, -64, -16},
+      {"overhangs below the water level",
+       {16, -64, -16},
        [](v3i p, Pcg32& r) {
          if (p.y % 9 == 0 && (p.x + p.z) % 5 != 0) return "g:stone";
          if (r.next(0, 300) == 0) return "g:lamp";

@@ -51,10 +51,12 @@ TEST(Flat, LayersAtTheGroundLevel) {
   auto w = gen_world({{"mg_name", "flat"}}, "1", field_biome);
   Server& s = w->server();
   generate_at(s, {0, 0, 0});
-  const std::pair<int32_t, const char*> column[] = {{10, "air"},   {9, "air"},   {8, "g:grass"}, {7, "g:dirt"},
-                                                    {6, "g:dirt"}, {5, "g:dirt"}, {4, "g:stone"}, {-20, "g:stone"}};
+  const std::pair<int32_t, const char*> column[] = {{10, "air"},    {9, "air"},      {8, "g:grass"},
+                                                    {7, "g:dirt"},  {6, "g:dirt"},   {5, "g:dirt"},
+                                                    {4, "g:stone"}, {-20, "g:stone"}};
   for (v3i at : {v3i{0, 0, 0}, v3i{-31, 0, 45}, v3i{47, 0, -12}})
-    for (const auto& [y, block] : column) EXPECT_EQ(name_at(s, {at.x, y, at.z}), block) << at.x << " " << y;
+    for (const auto& [y, block] : column)
+      EXPECT_EQ(name_at(s, {at.x, y, at.z}), block) << at.x << " " << y;
   EXPECT_EQ(s.mapgen().spawn_level(5, 5), 9);
   EXPECT_EQ(s.mapgen().surface_height(5, 5), 8);
 }
@@ -63,8 +65,8 @@ TEST(Flat, WithoutBiomesTheRoleBlocksAndWaterUpToTheWaterLevel) {
   auto w = gen_world({{"mg_name", "flat"}, {"mgflat_ground_level", "-5"}});
   Server& s = w->server();
   generate_at(s, {0, 0, 0});
-  const std::pair<int32_t, const char*> column[] = {{2, "air"},     {1, "g:water"}, {-4, "g:water"},
-                                                    {-5, "g:stone"}, {-6, "g:stone"}};
+  const std::pair<int32_t, const char*> column[] = {
+      {2, "air"}, {1, "g:water"}, {-4, "g:water"}, {-5, "g:stone"}, {-6, "g:stone"}};
   for (const auto& [y, block] : column) EXPECT_EQ(name_at(s, {3, y, 3}), block) << y;
   EXPECT_FALSE(s.mapgen().spawn_level(3, 3));  // under water
 }
@@ -74,7 +76,9 @@ TEST(Flat, LakesAndHillsOnlyWithTheirSwitches) {
     const char* spflags;
     bool lower, higher;
   };
-  const Case cases[] = {{"nolakes,nohills", false, false}, {"lakes", true, false}, {"hills", false, true},
+  const Case cases[] = {{"nolakes,nohills", false, false},
+                        {"lakes", true, false},
+                        {"hills", false, true},
                         {"lakes,hills", true, true}};
   for (const Case& c : cases) {
     auto w = gen_world({{"mg_name", "flat"}, {"mgflat_spflags", c.spflags}});
@@ -120,7 +124,8 @@ TEST(Terrain, TheSeaFillsUpToTheWaterLevelAndBeachesLieAtTheCoast) {
   const std::optional<v3i> sea = find_column(m, [](int h) { return h <= -8; });
   ASSERT_TRUE(sea);
   generate_at(s, {sea->x, 0, sea->z});
-  for (int32_t y = sea->y + 1; y <= 1; ++y) EXPECT_EQ(name_at(s, {sea->x, y, sea->z}), "g:water") << y;
+  for (int32_t y = sea->y + 1; y <= 1; ++y)
+    EXPECT_EQ(name_at(s, {sea->x, y, sea->z}), "g:water") << y;
   EXPECT_EQ(name_at(s, {sea->x, 2, sea->z}), "air");
   EXPECT_NE(name_at(s, {sea->x, sea->y, sea->z}), "g:water");
   // Along a line from the sea to the land the surface passes 0 ... 2 (a beach).
@@ -163,7 +168,8 @@ TEST(Terrain, NoCaveOpensIntoTheSea) {
       for (int32_t x = minp.x + 1; x < minp.x + 79; ++x) {
         if (name_at(s, {x, y, z}) != "air") continue;
         ++checked;
-        for (v3i d : kFaceDirs) ASSERT_NE(name_at(s, v3i{x, y, z} + d), "g:water") << x << " " << y << " " << z;
+        for (v3i d : kFaceDirs)
+          ASSERT_NE(name_at(s, v3i{x, y, z} + d), "g:water") << x << " " << y << " " << z;
       }
   EXPECT_GT(checked, 0u);  // there are caves below the sea
 }

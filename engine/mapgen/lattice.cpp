@@ -13,7 +13,8 @@ void Lattice::sample(const Noise3D& noise, v3i lo, v3i hi, int step_xz, int step
   ny_ = j1 - j0 + 1;
   nz_ = k1 - k0 + 1;
   values_.resize(static_cast<size_t>(nx_) * static_cast<size_t>(ny_) * static_cast<size_t>(nz_));
-  noise.fill_lattice(origin_.x, origin_.y, origin_.z, nx_, ny_, nz_, step_xz, step_y, step_xz, values_.data());
+  noise.fill_lattice(origin_.x, origin_.y, origin_.z, nx_, ny_, nz_, step_xz, step_y, step_xz,
+                     values_.data());
 }
 
 void Lattice::corners(int i, int j, int k, double c[8]) const {

@@ -29,7 +29,8 @@ class Lattice {
  private:
   size_t point(int i, int j, int k) const {
     return (static_cast<size_t>(k) * static_cast<size_t>(ny_) + static_cast<size_t>(j)) *
-               static_cast<size_t>(nx_) + static_cast<size_t>(i);
+               static_cast<size_t>(nx_) +
+           static_cast<size_t>(i);
   }
   // The eight corners of a lattice cell in the order (x, y, z) = 000, 100, 010, 110, 001,
   // 101, 011, 111.
@@ -67,10 +68,14 @@ void Lattice::for_each_above(double floor, v3i lo, v3i hi, Fn&& fn) const {
         double top = c[0];
         for (int n = 1; n < 8; ++n) top = c[n] > top ? c[n] : top;
         if (!(top > floor)) continue;
-        const int32_t bx = origin_.x + i * step_xz_, by = origin_.y + j * step_y_, bz = origin_.z + k * step_xz_;
-        const int32_t xa = bx > lo.x ? bx : lo.x, xb = bx + step_xz_ - 1 < hi.x ? bx + step_xz_ - 1 : hi.x;
-        const int32_t ya = by > lo.y ? by : lo.y, yb = by + step_y_ - 1 < hi.y ? by + step_y_ - 1 : hi.y;
-        const int32_t za = bz > lo.z ? bz : lo.z, zb = bz + step_xz_ - 1 < hi.z ? bz + step_xz_ - 1 : hi.z;
+        const int32_t bx = origin_.x + i * step_xz_, by = origin_.y + j * step_y_,
+                      bz = origin_.z + k * step_xz_;
+        const int32_t xa = bx > lo.x ? bx : lo.x,
+                      xb = bx + step_xz_ - 1 < hi.x ? bx + step_xz_ - 1 : hi.x;
+        const int32_t ya = by > lo.y ? by : lo.y,
+                      yb = by + step_y_ - 1 < hi.y ? by + step_y_ - 1 : hi.y;
+        const int32_t za = bz > lo.z ? bz : lo.z,
+                      zb = bz + step_xz_ - 1 < hi.z ? bz + step_xz_ - 1 : hi.z;
         for (int32_t z = za; z <= zb; ++z) {
           const double tz = (z - bz) * inv_xz;
           for (int32_t y = ya; y <= yb; ++y) {

@@ -53,7 +53,8 @@ bool Mapgen::check_open(const char* what) {
 std::optional<BiomeId> Mapgen::register_biome(BiomeDef def) {
   if (!check_open("register_biome")) return std::nullopt;
   if (def.name.empty()) throw RegistrationError("register_biome: a biome needs a name");
-  if (biome_id(def.name)) throw RegistrationError("register_biome: the biome \"" + def.name + "\" exists already");
+  if (biome_id(def.name))
+    throw RegistrationError("register_biome: the biome \"" + def.name + "\" exists already");
   if (biomes_.size() >= 0xFFFE) throw RegistrationError("register_biome: too many biomes");
   biomes_.push_back(std::move(def));
   dirty_ = true;
@@ -63,7 +64,8 @@ std::optional<BiomeId> Mapgen::register_biome(BiomeDef def) {
 std::optional<uint32_t> Mapgen::register_ore(OreDef def) {
   if (!check_open("register_ore")) return std::nullopt;
   if (def.ore.empty()) throw RegistrationError("register_ore: an ore needs its block");
-  if (def.hosts.empty()) throw RegistrationError("register_ore: the ore " + def.ore + " has no host blocks");
+  if (def.hosts.empty())
+    throw RegistrationError("register_ore: the ore " + def.ore + " has no host blocks");
   ores_.push_back(std::move(def));
   dirty_ = true;
   return static_cast<uint32_t>(ores_.size() - 1);
@@ -71,14 +73,18 @@ std::optional<uint32_t> Mapgen::register_ore(OreDef def) {
 
 std::optional<uint32_t> Mapgen::register_decoration(DecorationDef def) {
   if (!check_open("register_decoration")) return std::nullopt;
-  const std::string what = "register_decoration" + (def.name.empty() ? std::string() : " \"" + def.name + "\"");
-  if (!def.name.empty() && decoration_id(def.name)) throw RegistrationError(what + ": the name is taken");
+  const std::string what =
+      "register_decoration" + (def.name.empty() ? std::string() : " \"" + def.name + "\"");
+  if (!def.name.empty() && decoration_id(def.name))
+    throw RegistrationError(what + ": the name is taken");
   if (def.place_on.empty()) throw RegistrationError(what + ": place_on is empty");
-  if (def.type == DecorationType::Simple && def.blocks.empty()) throw RegistrationError(what + ": no blocks");
+  if (def.type == DecorationType::Simple && def.blocks.empty())
+    throw RegistrationError(what + ": no blocks");
   if (def.type == DecorationType::Schematic && !def.schematic) {
     if (def.schematic_path.empty()) throw RegistrationError(what + ": no schematic");
     def.schematic = server_.schematics().load_schematic(def.schematic_path);
-    if (!def.schematic) throw RegistrationError(what + ": the schematic " + def.schematic_path + " cannot be loaded");
+    if (!def.schematic)
+      throw RegistrationError(what + ": the schematic " + def.schematic_path + " cannot be loaded");
   }
   if (def.type == DecorationType::Schematic && def.schematic->problem())
     throw RegistrationError(what + ": " + *def.schematic->problem());
@@ -162,7 +168,8 @@ Mapgen::World& Mapgen::world() {
       return *world_;
   }
   auto w = std::make_unique<World>();
-  w->params = read_mapgen_params([&](const std::string& key) { return server_.generator_setting(key); });
+  w->params =
+      read_mapgen_params([&](const std::string& key) { return server_.generator_setting(key); });
   w->seed = server_.world_seed();
   w->roles.resolve(reg, [&](const std::string& text) {
     if (role_errors_.insert(text).second) error(text);
@@ -173,7 +180,8 @@ Mapgen::World& Mapgen::world() {
   // as they are; host, place-on and neighbour lists naming it match nothing. Each name is
   // logged once, when chunks are generated (a name may still get its block while loading).
   auto unknown = [&](const std::string& resolved) {
-    if (std::find(w->unknown_blocks.begin(), w->unknown_blocks.end(), resolved) == w->unknown_blocks.end())
+    if (std::find(w->unknown_blocks.begin(), w->unknown_blocks.end(), resolved) ==
+        w->unknown_blocks.end())
       w->unknown_blocks.push_back(resolved);
   };
   auto known = [&](const std::string& name) {
@@ -187,8 +195,10 @@ Mapgen::World& Mapgen::world() {
       if (p.rfind("group:", 0) != 0) known(p);
   };
   w->biomes.build(biomes_, reg, w->roles, unknown);
-  w->terrain = std::make_unique<BaseTerrain>(w->params, w->seed, w->roles, w->biomes, w->params.flags.biomes);
-  if (w->params.kind == GeneratorKind::V6) w->v6 = std::make_unique<V6Trees>(w->seed, w->params.water_level);
+  w->terrain = std::make_unique<BaseTerrain>(w->params, w->seed, w->roles, w->biomes,
+                                             w->params.flags.biomes);
+  if (w->params.kind == GeneratorKind::V6)
+    w->v6 = std::make_unique<V6Trees>(w->seed, w->params.water_level);
   w->biome_lists = w->terrain->has_biomes() && w->params.flags.biomes;
 
   auto biome_set = [&](const std::vector<std::string>& names, const std::string& owner) {
@@ -284,9 +294,10 @@ Mapgen::World& Mapgen::world() {
 void Mapgen::report_unknown_blocks(const World& w) {
   for (const std::string& name : w.unknown_blocks)
     if (unknown_blocks_logged_.insert(name).second)
-      server_.engine_log(LogLevel::Warning, "map generator: no block named \"" + name +
-                                                "\"; biomes lay air in its place, ore rules and decorations "
-                                                "skip it");
+      server_.engine_log(LogLevel::Warning,
+                         "map generator: no block named \"" + name +
+                             "\"; biomes lay air in its place, ore rules and decorations "
+                             "skip it");
 }
 
 // ---- queries ----
@@ -332,6 +343,8 @@ v3i Mapgen::chunk_max(v3i cell) {
   return chunk_min_of(p, cell) + v3i{n - 1, n - 1, n - 1};
 }
 
-uint32_t Mapgen::chunk_seed(v3i minp) const { return engine::chunk_seed(server_.world_seed(), minp); }
+uint32_t Mapgen::chunk_seed(v3i minp) const {
+  return engine::chunk_seed(server_.world_seed(), minp);
+}
 
 }  // namespace engine

@@ -1,4 +1,5 @@
-// The map generator: chunks generated on demand from the world seed and the registered biomes, ores and decorations.
+// The map generator: chunks generated on demand from the world seed and the registered biomes, ores
+// and decorations.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,8 @@ struct Section;
 // Timings of the engine's own passes of the last generated chunk, in seconds (the
 // benchmark reads them).
 struct PassTimes {
-  double terrain = 0, caves = 0, biomes = 0, ores = 0, decorations = 0, light = 0, to_map = 0, hooks = 0;
+  double terrain = 0, caves = 0, biomes = 0, ores = 0, decorations = 0, light = 0, to_map = 0,
+         hooks = 0;
 };
 
 class Mapgen {

@@ -62,7 +62,7 @@ struct OreDef {
   std::optional<NoiseSpec> noise;  // sheets: the column noise; strata: the middle height
   double threshold = 0;
   int column_min = 1;
-  std::optional<int> column_max;   // absent: cluster_size
+  std::optional<int> column_max;  // absent: cluster_size
   double column_midpoint = 0.5;
   std::optional<NoiseSpec> thickness_noise;
   int thickness = 8;
@@ -91,8 +91,8 @@ struct DecorationDef {
   DecorationFlags flags;
   // simple
   std::vector<std::string> blocks;
-  int height = 1, height_max = 0;      // height_max 0: height
-  uint8_t state = 0, state_max = 0;    // state_max 0: state
+  int height = 1, height_max = 0;    // height_max 0: height
+  uint8_t state = 0, state_max = 0;  // state_max 0: state
   // schematic: a file path (relative paths from the world folder) or one built in code
   std::string schematic_path;
   std::shared_ptr<const Schematic> schematic;

@@ -46,8 +46,10 @@ void apply_mapgen_flags(const std::string& text, MapgenFlags& flags) {
     bool MapgenFlags::*flag;
   };
   static constexpr Switch kSwitches[] = {
-      {"caves", &MapgenFlags::caves},       {"dungeons", &MapgenFlags::dungeons},
-      {"decorations", &MapgenFlags::decorations}, {"light", &MapgenFlags::light},
+      {"caves", &MapgenFlags::caves},
+      {"dungeons", &MapgenFlags::dungeons},
+      {"decorations", &MapgenFlags::decorations},
+      {"light", &MapgenFlags::light},
       {"biomes", &MapgenFlags::biomes},
   };
   for_each_switch(text, [&](const std::string& word, bool on) {

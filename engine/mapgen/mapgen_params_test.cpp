@@ -43,9 +43,10 @@ TEST(MapgenParams, GeneratorNamesAndNumbersReadFromTheSettings) {
   EXPECT_EQ(generator_kind("terrain"), GeneratorKind::Terrain);
   EXPECT_EQ(generator_kind("valleys"), GeneratorKind::Terrain);
 
-  std::map<std::string, std::string> set = {{"mg_name", "flat"},   {"water_level", "-31000"},
-                                            {"chunksize", "40"},    {"mgflat_ground_level", "high"},
-                                            {"mg_flags", "nocaves"}, {"mgflat_spflags", "lakes"}};
+  std::map<std::string, std::string> set = {
+      {"mg_name", "flat"},     {"water_level", "-31000"},
+      {"chunksize", "40"},     {"mgflat_ground_level", "high"},
+      {"mg_flags", "nocaves"}, {"mgflat_spflags", "lakes"}};
   auto get = [&](const std::string& k) -> std::optional<std::string> {
     auto it = set.find(k);
     return it == set.end() ? std::nullopt : std::optional<std::string>(it->second);
@@ -90,7 +91,9 @@ TEST(MapgenChunks, ChunkGridAndSeed) {
     v3i cell, minp;
   };
   const Case cases[] = {
-      {{0, 0, 0}, {-32, -32, -32}},  {{-32, -32, -32}, {-32, -32, -32}}, {{-33, 47, 48}, {-112, -32, 48}},
+      {{0, 0, 0}, {-32, -32, -32}},
+      {{-32, -32, -32}, {-32, -32, -32}},
+      {{-33, 47, 48}, {-112, -32, 48}},
       {{127, 128, -113}, {48, 128, -192}},
   };
   for (const Case& c : cases) {
@@ -110,7 +113,8 @@ TEST(MapgenChunks, ASmallerChunkSizeMovesTheGrid) {
   EXPECT_EQ(m.chunk_min({0, 0, 0}), (v3i{-16, -16, -16}));
   EXPECT_EQ(m.chunk_max({0, 0, 0}), (v3i{15, 15, 15}));
   testing::generate_at(w->server(), {0, 0, 0});
-  for (v3i s : {v3i{-1, -1, -1}, v3i{0, 0, 0}}) EXPECT_NE(w->server().map().loaded_section(s), nullptr);
+  for (v3i s : {v3i{-1, -1, -1}, v3i{0, 0, 0}})
+    EXPECT_NE(w->server().map().loaded_section(s), nullptr);
   EXPECT_EQ(w->server().map().loaded_section({1, 0, 0}), nullptr);
 }
 

@@ -45,8 +45,8 @@ inline NodeDef gen_plant(const std::string& name, int light_source = 0) {
 inline PackageSpec gen_package(std::function<void(Server&)> extra = {}) {
   return test_package("g", [extra](Server& s) {
     Registry& r = s.registry();
-    for (const char* n : {"g:stone", "g:dirt", "g:grass", "g:sand", "g:gravel", "g:snow", "g:ore", "g:ore2", "g:clay",
-                          "g:tree", "g:leaves"})
+    for (const char* n : {"g:stone", "g:dirt", "g:grass", "g:sand", "g:gravel", "g:snow", "g:ore",
+                          "g:ore2", "g:clay", "g:tree", "g:leaves"})
       r.register_block(test_block(n, {{"cracky", 1}}));
     r.register_block(test_block("g:marker", {{"marker", 1}}));
     r.register_block(gen_liquid("g:water"));
@@ -55,18 +55,24 @@ inline PackageSpec gen_package(std::function<void(Server&)> extra = {}) {
     r.register_block(gen_plant("g:flower"));
     r.register_block(gen_plant("g:lamp", 10));
     const std::pair<const char*, const char*> roles[] = {
-        {"mapgen_stone", "g:stone"}, {"mapgen_water_source", "g:water"}, {"mapgen_river_water_source", "g:river_water"},
-        {"mapgen_dirt", "g:dirt"},   {"mapgen_dirt_with_grass", "g:grass"}, {"mapgen_sand", "g:sand"},
-        {"mapgen_tree", "g:tree"},   {"mapgen_leaves", "g:leaves"}};
+        {"mapgen_stone", "g:stone"},
+        {"mapgen_water_source", "g:water"},
+        {"mapgen_river_water_source", "g:river_water"},
+        {"mapgen_dirt", "g:dirt"},
+        {"mapgen_dirt_with_grass", "g:grass"},
+        {"mapgen_sand", "g:sand"},
+        {"mapgen_tree", "g:tree"},
+        {"mapgen_leaves", "g:leaves"}};
     for (const auto& [alias, name] : roles) r.register_alias(alias, name);
     if (extra) extra(s);
   });
 }
 
 // A world with the real generator, the given generator settings and seed.
-inline std::unique_ptr<TestWorld> gen_world(std::map<std::string, std::string> settings = {},
-                                            std::string seed = "1", std::function<void(Server&)> extra = {},
-                                            std::optional<std::filesystem::path> folder = std::nullopt) {
+inline std::unique_ptr<TestWorld> gen_world(
+    std::map<std::string, std::string> settings = {}, std::string seed = "1",
+    std::function<void(Server&)> extra = {},
+    std::optional<std::filesystem::path> folder = std::nullopt) {
   TestWorldOptions o;
   o.packages = {gen_package(std::move(extra))};
   o.settings = std::move(settings);
@@ -92,7 +98,8 @@ inline std::vector<std::string> chunk_names(Server& s, v3i minp) {
   out.reserve(static_cast<size_t>(n) * n * n);
   for (int32_t z = minp.z; z < minp.z + n; ++z)
     for (int32_t y = minp.y; y < minp.y + n; ++y)
-      for (int32_t x = minp.x; x < minp.x + n; ++x) out.push_back(s.map().get_block({x, y, z}).name);
+      for (int32_t x = minp.x; x < minp.x + n; ++x)
+        out.push_back(s.map().get_block({x, y, z}).name);
   return out;
 }
 
@@ -106,7 +113,8 @@ inline uint64_t chunk_digest(Server& s, v3i minp) {
         const Section* sec = s.map().loaded_section(section_of({x, y, z}));
         if (!sec) return 0;
         for (int32_t i = 0; i < kSectionVolume; ++i)
-          h = mix64(h ^ (uint64_t{sec->ids[static_cast<size_t>(i)]} << 16 | uint64_t{sec->light[static_cast<size_t>(i)]} << 8 |
+          h = mix64(h ^ (uint64_t{sec->ids[static_cast<size_t>(i)]} << 16 |
+                         uint64_t{sec->light[static_cast<size_t>(i)]} << 8 |
                          sec->state[static_cast<size_t>(i)]));
       }
   return h;

@@ -53,22 +53,23 @@ enum class SectionFill : uint8_t {
 struct Mapgen::Chunk {
   v3i minp, maxp, emin, emax;
   uint32_t seed = 0;
-  std::vector<v3i> sections;         // covered sections, buffer order (x fastest, then y, z)
-  std::vector<SectionFill> fills;    // per covered section
-  std::vector<uint8_t> fresh;        // per covered section: base terrain wanted
-  std::vector<uint8_t> touched;      // per covered section: the chunk's output may have changed it
-  std::vector<uint8_t> held;         // per buffer cell: holds a pending write
+  std::vector<v3i> sections;       // covered sections, buffer order (x fastest, then y, z)
+  std::vector<SectionFill> fills;  // per covered section
+  std::vector<uint8_t> fresh;      // per covered section: base terrain wanted
+  std::vector<uint8_t> touched;    // per covered section: the chunk's output may have changed it
+  std::vector<uint8_t> held;       // per buffer cell: holds a pending write
   std::vector<size_t> held_cells;
   std::vector<ContentId> held_ids;
   std::vector<uint8_t> held_states;
   std::vector<ContentId> ids_before;  // the buffer after filling (margin changes are found by it)
   std::vector<uint8_t> states_before;
   std::map<uint32_t, std::vector<v3i>> notices;
-  std::vector<v3i> installed;        // the sections of the chunk put into the map
+  std::vector<v3i> installed;  // the sections of the chunk put into the map
 
   bool inside(v3i section) const {
     const v3i o = section_origin(section);
-    return o.x >= minp.x && o.y >= minp.y && o.z >= minp.z && o.x <= maxp.x && o.y <= maxp.y && o.z <= maxp.z;
+    return o.x >= minp.x && o.y >= minp.y && o.z >= minp.z && o.x <= maxp.x && o.y <= maxp.y &&
+           o.z <= maxp.z;
   }
 };
 

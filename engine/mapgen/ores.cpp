@@ -95,7 +95,8 @@ void sheet(const OreWriter& w, Pcg32& rnd) {
       if (!(n[k] >= ore.threshold)) continue;
       const int32_t t = static_cast<int32_t>(rnd.next(ore.column_min, ore.column_max));
       const int32_t centre = y_start + static_cast<int32_t>(std::lround(n[k]));
-      const int32_t bottom = centre - static_cast<int32_t>(std::floor(t * (1.0 - ore.column_midpoint)));
+      const int32_t bottom =
+          centre - static_cast<int32_t>(std::floor(t * (1.0 - ore.column_midpoint)));
       for (int32_t y = bottom; y < bottom + t; ++y) w.place(x, y, z);
     }
 }
@@ -119,7 +120,8 @@ void stratum(const OreWriter& w) {
     for (int32_t x = lo.x; x <= hi.x; ++x, ++k) {
       int32_t y0 = ore.y_min, y1 = ore.y_max;
       if (ore.noise) {
-        const int32_t t = thick.empty() ? ore.thickness : static_cast<int32_t>(std::lround(thick[k]));
+        const int32_t t =
+            thick.empty() ? ore.thickness : static_cast<int32_t>(std::lround(thick[k]));
         if (t <= 0) continue;
         y0 = static_cast<int32_t>(std::lround(mid[k])) - floor_div(t, 2);
         y1 = y0 + t - 1;
@@ -134,7 +136,8 @@ void place_ore(const ResolvedOre& ore, size_t index, ChunkCells& cells) {
   if (!ore.active) return;
   const int32_t ylo = std::max(ore.y_min, cells.minp.y), yhi = std::min(ore.y_max, cells.maxp.y);
   if (ylo > yhi) return;
-  const int64_t volume = int64_t{cells.maxp.x - cells.minp.x + 1} * (cells.maxp.z - cells.minp.z + 1) * (yhi - ylo + 1);
+  const int64_t volume = int64_t{cells.maxp.x - cells.minp.x + 1} *
+                         (cells.maxp.z - cells.minp.z + 1) * (yhi - ylo + 1);
   Pcg32 rnd(static_cast<int64_t>(cells.chunk_seed) + 7919 * static_cast<int64_t>(index + 1));
   const OreWriter w{ore, cells, ylo, yhi};
   switch (ore.type) {

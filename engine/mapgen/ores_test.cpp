@@ -31,7 +31,8 @@ void generate_origin(Server& s) {
 // Worlds with and without the ores (same seed), both generated around the origin.
 struct OrePair {
   std::unique_ptr<testing::TestWorld> with, without;
-  explicit OrePair(const std::function<void(Server&)>& ores, std::map<std::string, std::string> settings = {}) {
+  explicit OrePair(const std::function<void(Server&)>& ores,
+                   std::map<std::string, std::string> settings = {}) {
     with = gen_world(settings, "17", ores);
     without = gen_world(settings, "17");
     generate_origin(with->server());
@@ -70,30 +71,35 @@ TEST(Ores, ScatterOnlyInStoneInsideItsRange) {
 }
 
 TEST(Ores, HostsByGroupAndByAir) {
-  OrePair w([](Server& s) {
-    OreDef rock = ore(OreType::Scatter, "g:ore", {"group:cracky"}, -31000, 31000);
-    rock.rarity = 100;
-    s.mapgen().register_ore(rock);
-    OreDef sky = ore(OreType::Scatter, "g:ore2", {"air"}, 30, 40);
-    sky.rarity = 1000;
-    s.mapgen().register_ore(sky);
-  }, {{"mg_flags", "nocaves"}});
+  OrePair w(
+      [](Server& s) {
+        OreDef rock = ore(OreType::Scatter, "g:ore", {"group:cracky"}, -31000, 31000);
+        rock.rarity = 100;
+        s.mapgen().register_ore(rock);
+        OreDef sky = ore(OreType::Scatter, "g:ore2", {"air"}, 30, 40);
+        sky.rarity = 1000;
+        s.mapgen().register_ore(sky);
+      },
+      {{"mg_flags", "nocaves"}});
   Registry& reg = w.with->server().registry();
   const std::vector<v3i> rock = cells_with(w.with->server(), "g:ore");
   ASSERT_GT(rock.size(), 100u);
-  for (const v3i& p : rock) ASSERT_GT(reg.group_rating(name_at(w.without->server(), p), "cracky"), 0);
+  for (const v3i& p : rock)
+    ASSERT_GT(reg.group_rating(name_at(w.without->server(), p), "cracky"), 0);
   const std::vector<v3i> sky = cells_with(w.with->server(), "g:ore2");
   ASSERT_GT(sky.size(), 10u);
   for (const v3i& p : sky) ASSERT_EQ(name_at(w.without->server(), p), "air");
 }
 
 TEST(Ores, BlobsAreBalls) {
-  OrePair w([](Server& s) {
-    OreDef o = ore(OreType::Blob, "g:ore", {"g:stone"}, -100, -50);
-    o.rarity = 40 * 40 * 40;
-    o.cluster_size = 5;
-    s.mapgen().register_ore(o);
-  }, {{"mg_flags", "nocaves"}});
+  OrePair w(
+      [](Server& s) {
+        OreDef o = ore(OreType::Blob, "g:ore", {"g:stone"}, -100, -50);
+        o.rarity = 40 * 40 * 40;
+        o.cluster_size = 5;
+        s.mapgen().register_ore(o);
+      },
+      {{"mg_flags", "nocaves"}});
   const std::vector<v3i> cells = cells_with(w.with->server(), "g:ore");
   ASSERT_GE(cells.size(), 19u);
   // Every ore cell lies in a ball of radius 2.5 whose cells are all ore (or not stone before).
@@ -105,25 +111,28 @@ TEST(Ores, BlobsAreBalls) {
 }
 
 TEST(Ores, SheetsFollowTheirNoiseAndStrataFillTheirBand) {
-  OrePair w([](Server& s) {
-    OreDef sheet = ore(OreType::Sheet, "g:ore", {"g:stone"}, -100, -40);
-    NoiseSpec n;
-    n.spread_x = n.spread_y = n.spread_z = 30;
-    n.scale = 1;
-    n.octaves = 1;
-    sheet.noise = n;
-    sheet.threshold = 0.2;
-    sheet.column_min = 2;
-    sheet.column_max = 3;
-    s.mapgen().register_ore(sheet);
-    OreDef band = ore(OreType::Stratum, "g:ore2", {"g:stone"}, -30, -27);
-    s.mapgen().register_ore(band);
-  }, {{"mg_flags", "nocaves"}});
+  OrePair w(
+      [](Server& s) {
+        OreDef sheet = ore(OreType::Sheet, "g:ore", {"g:stone"}, -100, -40);
+        NoiseSpec n;
+        n.spread_x = n.spread_y = n.spread_z = 30;
+        n.scale = 1;
+        n.octaves = 1;
+        sheet.noise = n;
+        sheet.threshold = 0.2;
+        sheet.column_min = 2;
+        sheet.column_max = 3;
+        s.mapgen().register_ore(sheet);
+        OreDef band = ore(OreType::Stratum, "g:ore2", {"g:stone"}, -30, -27);
+        s.mapgen().register_ore(band);
+      },
+      {{"mg_flags", "nocaves"}});
   Server& a = w.with->server();
   Server& b = w.without->server();
   const std::vector<v3i> sheet = cells_with(a, "g:ore");
   ASSERT_GT(sheet.size(), 100u);
-  const Noise2D noise(*a.mapgen().registered_ores()[0].noise, SeedMode::WorldService, a.world_seed());
+  const Noise2D noise(*a.mapgen().registered_ores()[0].noise, SeedMode::WorldService,
+                      a.world_seed());
   for (const v3i& p : sheet) {
     ASSERT_GE(noise.get(p.x, p.z), 0.2);
     ASSERT_GE(p.y, -100);
@@ -158,7 +167,8 @@ TEST(Ores, OnlyInTheListedBiomesAndOnlyInsideTheChunk) {
   Server& s = w->server();
   Mapgen& m = s.mapgen();
   size_t cool = 0;
-  for (v3i cell : {v3i{0, -100, 0}, v3i{2000, -100, 0}, v3i{0, -100, 2400}, v3i{-2400, -100, -800}}) {
+  for (v3i cell :
+       {v3i{0, -100, 0}, v3i{2000, -100, 0}, v3i{0, -100, 2400}, v3i{-2400, -100, -800}}) {
     const v3i minp = generate_at(s, cell);
     for (int32_t z = minp.z; z < minp.z + 80; z += 2)
       for (int32_t y = minp.y; y < minp.y + 80; y += 2)
@@ -172,7 +182,8 @@ TEST(Ores, OnlyInTheListedBiomesAndOnlyInsideTheChunk) {
     for (int32_t z = -1; z <= 5; ++z)
       for (int32_t y = -1; y <= 5; ++y)
         for (int32_t x = -1; x <= 5; ++x)
-          for (const auto& [index, write] : s.map().pending_writes(c + v3i{x, y, z})) EXPECT_NE(write.first, "g:ore");
+          for (const auto& [index, write] : s.map().pending_writes(c + v3i{x, y, z}))
+            EXPECT_NE(write.first, "g:ore");
   }
   EXPECT_GT(cool, 100u);
 }

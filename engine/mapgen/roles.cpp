@@ -78,7 +78,8 @@ void RoleIds::resolve(Registry& registry, const std::function<void(const std::st
   // Fallbacks point at roles resolved above (stone, sand, water source, dirt with grass).
   for (const RoleRow& row : kRoles) {
     const size_t i = static_cast<size_t>(row.role);
-    if (!mapped[i] && row.fallback != kAirFallback) ids_[i] = ids_[static_cast<size_t>(row.fallback)];
+    if (!mapped[i] && row.fallback != kAirFallback)
+      ids_[i] = ids_[static_cast<size_t>(row.fallback)];
   }
 }
 

@@ -13,7 +13,8 @@ TEST(Roles, AliasesResolveAndUnmappedRolesFallBack) {
   log.set_stderr_enabled(false);
   Registry reg(log);
   reg.set_current_package("r");
-  for (const char* n : {"r:stone", "r:water", "r:grass", "r:sand", "r:tree"}) reg.register_block(testing::test_block(n));
+  for (const char* n : {"r:stone", "r:water", "r:grass", "r:sand", "r:tree"})
+    reg.register_block(testing::test_block(n));
   reg.register_alias("mapgen_stone", "r:stone");
   reg.register_alias("mapgen_water_source", "r:water");
   reg.register_alias("mapgen_dirt_with_grass", "r:grass");
@@ -29,12 +30,15 @@ TEST(Roles, AliasesResolveAndUnmappedRolesFallBack) {
     const char* block;
   };
   const Case cases[] = {
-      {Role::Stone, "r:stone"},         {Role::WaterSource, "r:water"},     {Role::Tree, "r:tree"},
-      {Role::RiverWaterSource, "r:water"}, {Role::DirtWithSnow, "r:grass"}, {Role::DesertSand, "r:sand"},
-      {Role::DesertStone, "r:stone"},   {Role::Sandstone, "r:stone"},       {Role::Leaves, "air"},
-      {Role::Dirt, "air"},              {Role::LavaSource, "air"},          {Role::Air, "air"},
+      {Role::Stone, "r:stone"},        {Role::WaterSource, "r:water"},
+      {Role::Tree, "r:tree"},          {Role::RiverWaterSource, "r:water"},
+      {Role::DirtWithSnow, "r:grass"}, {Role::DesertSand, "r:sand"},
+      {Role::DesertStone, "r:stone"},  {Role::Sandstone, "r:stone"},
+      {Role::Leaves, "air"},           {Role::Dirt, "air"},
+      {Role::LavaSource, "air"},       {Role::Air, "air"},
   };
-  for (const Case& c : cases) EXPECT_EQ(reg.content_name(ids[c.role]), c.block) << role_alias(c.role);
+  for (const Case& c : cases)
+    EXPECT_EQ(reg.content_name(ids[c.role]), c.block) << role_alias(c.role);
 }
 
 TEST(Roles, UnmappedStoneAndWaterAreUnknownWithAnError) {

@@ -92,7 +92,8 @@ ColumnShape TerrainShape::column(int32_t x, int32_t z) const {
                   river_.get(x, z));
 }
 
-void TerrainShape::columns(int32_t x0, int32_t z0, int nx, int nz, std::vector<ColumnShape>& out) const {
+void TerrainShape::columns(int32_t x0, int32_t z0, int nx, int nz,
+                           std::vector<ColumnShape>& out) const {
   const size_t n = static_cast<size_t>(std::max(0, nx)) * static_cast<size_t>(std::max(0, nz));
   out.resize(n);
   if (n == 0) return;

@@ -33,9 +33,9 @@
 namespace engine {
 
 struct ColumnShape {
-  int32_t ground = 0;     // every cell at or below is terrain
-  double reach = 0;       // the mountain reach above the ground (0: no mountain)
-  bool river = false;     // a river bed: river water fills it up to the water level
+  int32_t ground = 0;  // every cell at or below is terrain
+  double reach = 0;    // the mountain reach above the ground (0: no mountain)
+  bool river = false;  // a river bed: river water fills it up to the water level
   int32_t reach_top() const { return ground + static_cast<int32_t>(reach); }
 };
 

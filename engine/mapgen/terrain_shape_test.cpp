@@ -78,7 +78,8 @@ TEST(TerrainShape, RiversAreFilledWithRiverWater) {
   ASSERT_TRUE(river);
   generate_at(s, {river->x, 0, river->z});
   EXPECT_EQ(*s.mapgen().surface_height(river->x, river->z), river->y);
-  for (int32_t y = river->y + 1; y <= 1; ++y) EXPECT_EQ(name_at(s, {river->x, y, river->z}), "g:river_water") << y;
+  for (int32_t y = river->y + 1; y <= 1; ++y)
+    EXPECT_EQ(name_at(s, {river->x, y, river->z}), "g:river_water") << y;
   EXPECT_EQ(name_at(s, {river->x, 2, river->z}), "air");
 }
 
@@ -96,7 +97,8 @@ TEST(TerrainShape, CavesStayFiveBelowTheSurface) {
         if (h > 40 || h < -100) continue;  // mountains may overhang; keep inside the chunks
         ++columns;
         EXPECT_NE(name_at(s, {x, h, z}), "air");
-        for (int32_t y = h - 5; y < h; ++y) ASSERT_NE(name_at(s, {x, y, z}), "air") << x << " " << y << " " << z;
+        for (int32_t y = h - 5; y < h; ++y)
+          ASSERT_NE(name_at(s, {x, y, z}), "air") << x << " " << y << " " << z;
       }
   }
   EXPECT_GT(columns, 1000u);

@@ -50,17 +50,19 @@ TEST(MapgenUnknownBlocks, BiomeLayersUseAirAndEachNameIsLoggedOnce) {
   const std::pair<int32_t, const char*> column[] = {
       {9, "air"},  // no dust
       {8, "g:grass"}, {7, "g:dirt"}, {5, "g:dirt"},
-      {4, "air"},  {-20, "air"},  {-100, "air"},  // the biome's stone
+      {4, "air"},     {-20, "air"},  {-100, "air"},  // the biome's stone
   };
   for (v3i at : {v3i{0, 0, 0}, v3i{-30, 0, 40}, v3i{110, 0, 7}})
-    for (const auto& [y, block] : column) EXPECT_EQ(name_at(s, {at.x, y, at.z}), block) << at.x << " " << y;
+    for (const auto& [y, block] : column)
+      EXPECT_EQ(name_at(s, {at.x, y, at.z}), block) << at.x << " " << y;
   const std::vector<std::string> deep = chunk_names(s, s.mapgen().chunk_min({0, -100, 0}));
   EXPECT_EQ(count(deep, "unknown"), 0u);
   EXPECT_EQ(count(deep, "air"), deep.size());
   for (const char* name : {"\"nope:rock\"", "\"nope:dust\""}) {
     EXPECT_EQ(s.log().count(name), 1u) << name;
     EXPECT_EQ(s.log().count(name, LogLevel::Warning), 1u) << name;
-    EXPECT_TRUE(s.log().contains(std::string("[engine] map generator: no block named ") + name)) << name;
+    EXPECT_TRUE(s.log().contains(std::string("[engine] map generator: no block named ") + name))
+        << name;
   }
 }
 
@@ -96,15 +98,16 @@ TEST(MapgenUnknownBlocks, AnOreWithoutItsBlockOrHostsPlacesNothing) {
   }
   for (v3i at : {v3i{0, 0, 0}, v3i{0, -100, 0}}) {
     const v3i minp = missing_block->server().mapgen().chunk_min(at);
-    EXPECT_EQ(chunk_digest(missing_block->server(), minp), chunk_digest(missing_host->server(), minp));
+    EXPECT_EQ(chunk_digest(missing_block->server(), minp),
+              chunk_digest(missing_host->server(), minp));
     const std::vector<std::string> names = chunk_names(missing_block->server(), minp);
     EXPECT_GT(count(names, "g:ore"), 100u);
     EXPECT_EQ(count(names, "g:ore2"), 0u);
     EXPECT_EQ(count(names, "unknown"), 0u);
   }
   // Below the ground no cell turned into air.
-  const std::vector<std::string> deep =
-      chunk_names(missing_block->server(), missing_block->server().mapgen().chunk_min({0, -100, 0}));
+  const std::vector<std::string> deep = chunk_names(
+      missing_block->server(), missing_block->server().mapgen().chunk_min({0, -100, 0}));
   EXPECT_EQ(count(deep, "air"), 0u);
   EXPECT_EQ(missing_block->server().log().count("\"nope:ore\"", LogLevel::Warning), 1u);
   EXPECT_EQ(missing_host->server().log().count("\"nope:host\"", LogLevel::Warning), 1u);

@@ -34,7 +34,8 @@ struct Grower {
   size_t index(int32_t x, int32_t y, int32_t z) const { return cells.buffer.index(x, y, z); }
   bool free(int32_t x, int32_t y, int32_t z) const {
     const v3i p{x, y, z};
-    return cells.buffer.contains(p) && !cells.is_held(index(x, y, z)) && ids[index(x, y, z)] == kIdAir;
+    return cells.buffer.contains(p) && !cells.is_held(index(x, y, z)) &&
+           ids[index(x, y, z)] == kIdAir;
   }
   void put(int32_t x, int32_t y, int32_t z, ContentId id) {
     if (free(x, y, z)) ids[index(x, y, z)] = id;
@@ -65,7 +66,8 @@ struct Grower {
       const int32_t r = dy == t + 1 ? 1 : 2;
       for (int32_t dz = -r; dz <= r; ++dz)
         for (int32_t dx = -r; dx <= r; ++dx) {
-          if (r == 2 && std::abs(dx) == 2 && std::abs(dz) == 2 && (dy == t - 2 || dy == t)) continue;
+          if (r == 2 && std::abs(dx) == 2 && std::abs(dz) == 2 && (dy == t - 2 || dy == t))
+            continue;
           const bool apple = rnd.next(0, 9) == 0 && roles[Role::Apple] != kIdAir;
           put(x + dx, y + dy, z + dz, apple ? roles[Role::Apple] : roles[Role::Leaves]);
         }
@@ -78,7 +80,8 @@ struct Grower {
     for (int32_t dy = -2; dy <= 2; ++dy)
       for (int32_t dz = -3; dz <= 3; ++dz)
         for (int32_t dx = -3; dx <= 3; ++dx)
-          if (dx * dx + dz * dz + 2 * dy * dy <= 10) put(x + dx, y + t + dy, z + dz, roles[Role::JungleLeaves]);
+          if (dx * dx + dz * dz + 2 * dy * dy <= 10)
+            put(x + dx, y + t + dy, z + dz, roles[Role::JungleLeaves]);
   }
 
   void pine(int32_t x, int32_t y, int32_t z) {
@@ -89,7 +92,8 @@ struct Grower {
       const int32_t r = (dy >= t - 1 || (t - dy) % 2 == 1) ? 1 : 2;
       for (int32_t dz = -r; dz <= r; ++dz)
         for (int32_t dx = -r; dx <= r; ++dx)
-          if (!(r == 2 && std::abs(dx) == 2 && std::abs(dz) == 2)) put(x + dx, y + dy, z + dz, needles);
+          if (!(r == 2 && std::abs(dx) == 2 && std::abs(dz) == 2))
+            put(x + dx, y + dy, z + dz, needles);
     }
     put(x, y + t + 1, z, needles);
   }
@@ -108,10 +112,13 @@ void V6Trees::place(ChunkCells& cells, const RoleIds& roles) const {
   Grower g{cells, roles, rnd, cells.buffer.ids()};
   for (int32_t z0 = cells.minp.z; z0 <= cells.maxp.z; z0 += kSquare)
     for (int32_t x0 = cells.minp.x; x0 <= cells.maxp.x; x0 += kSquare) {
-      const int32_t x1 = std::min(x0 + kSquare - 1, cells.maxp.x), z1 = std::min(z0 + kSquare - 1, cells.maxp.z);
+      const int32_t x1 = std::min(x0 + kSquare - 1, cells.maxp.x),
+                    z1 = std::min(z0 + kSquare - 1, cells.maxp.z);
       const double cx = x0 + kSquare / 2, cz = z0 + kSquare / 2;
       const bool jungle = jungle_.get(cx, cz) > kJungle;
-      const int64_t trees = static_cast<int64_t>(std::floor(std::max(0.0, forest_.get(cx, cz)) * 12)) + (jungle ? 6 : 0);
+      const int64_t trees =
+          static_cast<int64_t>(std::floor(std::max(0.0, forest_.get(cx, cz)) * 12)) +
+          (jungle ? 6 : 0);
       for (int64_t t = 0; t < trees; ++t) {
         const int32_t x = static_cast<int32_t>(rnd.next(x0, x1));
         const int32_t z = static_cast<int32_t>(rnd.next(z0, z1));
@@ -129,7 +136,8 @@ void V6Trees::place(ChunkCells& cells, const RoleIds& roles) const {
       for (int t = 0; t < 16; ++t) {
         const int32_t x = static_cast<int32_t>(rnd.next(x0, x1));
         const int32_t z = static_cast<int32_t>(rnd.next(z0, z1));
-        if (const std::optional<int32_t> y = g.grass(x, z)) g.put(x, *y + 1, z, roles[Role::JungleGrass]);
+        if (const std::optional<int32_t> y = g.grass(x, z))
+          g.put(x, *y + 1, z, roles[Role::JungleGrass]);
       }
     }
 }

@@ -65,7 +65,7 @@ struct HpReason {
   ObjectRef object;             // the puncher
   std::string node;             // node_damage: the block's name
   std::optional<v3i> node_pos;
-  Value extra;                  // fields that game code adds
+  Value extra;  // fields that game code adds
 };
 
 class Object : public std::enable_shared_from_this<Object> {

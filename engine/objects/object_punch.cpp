@@ -10,7 +10,8 @@
 
 namespace engine {
 
-double punch_damage(const ToolProfile& profile, double t, const std::map<std::string, double>& armor) {
+double punch_damage(const ToolProfile& profile, double t,
+                    const std::map<std::string, double>& armor) {
   auto group = [&](const std::string& g) {
     auto it = armor.find(g);
     return it == armor.end() ? 0.0 : it->second;
@@ -24,8 +25,8 @@ double punch_damage(const ToolProfile& profile, double t, const std::map<std::st
   return std::isfinite(sum) ? std::round(sum) : 0;
 }
 
-void Object::punch(const ObjectRef& puncher, double time_from_last_punch, const ToolProfile& profile,
-                   v3f dir) {
+void Object::punch(const ObjectRef& puncher, double time_from_last_punch,
+                   const ToolProfile& profile, v3f dir) {
   if (!valid_) return;
   // Handlers may remove this object; keep it alive until the punch is done.
   std::shared_ptr<Object> keep = weak_from_this().lock();
@@ -36,7 +37,8 @@ void Object::punch(const ObjectRef& puncher, double time_from_last_punch, const 
     const size_t n = hooks.size();
     for (size_t i = 0; i < n && i < hooks.size(); ++i) {
       auto hook = hooks[i];
-      if (hook && hook(*victim, puncher, time_from_last_punch, profile, dir, damage)) cancelled = true;
+      if (hook && hook(*victim, puncher, time_from_last_punch, profile, dir, damage))
+        cancelled = true;
     }
     if (cancelled || !valid_ || !server_.damage_enabled() || damage <= 0) return;
     HpReason reason;

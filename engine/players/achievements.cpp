@@ -59,7 +59,8 @@ void store_progress(Player& player, const AchievementProgress& p) {
 
 void Screens::register_achievement(const std::string& id, AchievementDef def) {
   std::string problem;
-  if (id.empty()) problem = "an achievement needs an id";
+  if (id.empty())
+    problem = "an achievement needs an id";
   else if (def.trigger && (def.trigger->item.empty() || def.trigger->count < 1))
     problem = "achievement \"" + id + "\": a trigger needs an item and a count of at least 1";
   if (!problem.empty()) {

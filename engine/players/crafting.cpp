@@ -108,7 +108,8 @@ void Crafting::register_craft(const CraftRecipe& recipe) {
   switch (recipe.kind) {
     case CraftRecipe::Kind::Shaped: {
       if (!needs_output()) return;
-      if (recipe.rows.empty() || recipe.rows.size() > 3) return fail(reg, "shaped recipe needs 1-3 rows");
+      if (recipe.rows.empty() || recipe.rows.size() > 3)
+        return fail(reg, "shaped recipe needs 1-3 rows");
       int w = 0;
       for (const auto& row : recipe.rows) {
         if (row.empty() || row.size() > 3) return fail(reg, "shaped recipe rows need 1-3 cells");
@@ -151,7 +152,8 @@ void Crafting::register_craft(const CraftRecipe& recipe) {
       if (!needs_output()) return;
       if (recipe.input.empty()) return fail(reg, "cooking recipe without input");
       if (!s.def.time) s.def.time = 3;
-      if (!(*s.def.time > 0) || !std::isfinite(*s.def.time)) return fail(reg, "cooking time must be positive");
+      if (!(*s.def.time > 0) || !std::isfinite(*s.def.time))
+        return fail(reg, "cooking time must be positive");
       s.groups = is_group(recipe.input);
       break;
     case CraftRecipe::Kind::Fuel:
@@ -161,7 +163,8 @@ void Crafting::register_craft(const CraftRecipe& recipe) {
       s.groups = is_group(recipe.input);
       break;
     case CraftRecipe::Kind::ToolRepair:
-      if (!std::isfinite(recipe.additional_wear)) return fail(reg, "tool repair wear must be finite");
+      if (!std::isfinite(recipe.additional_wear))
+        return fail(reg, "tool repair wear must be finite");
       break;
   }
   recipes_.push_back(std::move(s));
@@ -175,7 +178,8 @@ bool Crafting::matches(const std::string& pattern, const ItemStack& item) const 
   const Registry& reg = server_.registry();
   const std::string name = reg.resolve_alias(item.get_name());
   if (is_group(pattern)) {
-    std::vector<std::string> groups = split_commas(std::string_view(pattern).substr(kGroupPrefix.size()));
+    std::vector<std::string> groups =
+        split_commas(std::string_view(pattern).substr(kGroupPrefix.size()));
     if (groups.empty()) return false;
     for (const std::string& g : groups)
       if (reg.group_rating(name, g) <= 0) return false;
@@ -225,7 +229,8 @@ bool Crafting::match_shapeless(const Stored& r, const std::vector<ItemStack>& it
   return assign(0);
 }
 
-std::optional<ItemStack> Crafting::match_repair(const Stored& r, const std::vector<ItemStack>& items) const {
+std::optional<ItemStack> Crafting::match_repair(const Stored& r,
+                                                const std::vector<ItemStack>& items) const {
   std::vector<const ItemStack*> present;
   for (const ItemStack& s : items)
     if (!s.is_empty()) present.push_back(&s);
@@ -248,14 +253,10 @@ std::pair<CraftResult, std::vector<ItemStack>> Crafting::normal_result(
   const Registry& reg = server_.registry();
   auto priority = [](const Stored& s) {
     switch (s.def.kind) {
-      case CraftRecipe::Kind::Shaped:
-        return s.groups ? kShapedGroups : kShapedPlain;
-      case CraftRecipe::Kind::Shapeless:
-        return s.groups ? kShapelessGroups : kShapelessPlain;
-      case CraftRecipe::Kind::ToolRepair:
-        return kRepair;
-      default:
-        return kNone;
+      case CraftRecipe::Kind::Shaped: return s.groups ? kShapedGroups : kShapedPlain;
+      case CraftRecipe::Kind::Shapeless: return s.groups ? kShapelessGroups : kShapelessPlain;
+      case CraftRecipe::Kind::ToolRepair: return kRepair;
+      default: return kNone;
     }
   };
   for (int klass = kShapedPlain; klass <= kRepair; ++klass) {
@@ -376,7 +377,8 @@ std::vector<RecipeInfo> Crafting::recipes_for(const std::string& output) {
           if (!r.def.rows[y][x].empty()) info.items[static_cast<int>(y * w + x)] = r.def.rows[y][x];
     } else if (kind == CraftRecipe::Kind::Shapeless) {
       info.type = "shapeless";
-      for (size_t i = 0; i < r.def.items.size(); ++i) info.items[static_cast<int>(i)] = r.def.items[i];
+      for (size_t i = 0; i < r.def.items.size(); ++i)
+        info.items[static_cast<int>(i)] = r.def.items[i];
     } else {
       info.type = "cooking";
       info.width = r.def.time.value_or(3);

@@ -38,8 +38,8 @@ ItemStack Crafting::craft(Player& player) {
   for (const ItemStack& rep : result.replacements) {
     ItemStack rest = inv.add_item(reg, "main", rep);
     if (!rest.is_empty() && !server_.entities().spawn_item(player.get_pos(), rest))
-      server_.engine_log(LogLevel::Warning, "lost craft replacement " + rest.to_string() +
-                                                " of " + player.name());
+      server_.engine_log(LogLevel::Warning,
+                         "lost craft replacement " + rest.to_string() + " of " + player.name());
   }
   ItemStack made = result.item;
   const auto& hooks = server_.hooks().craft;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/players/inventories.h"
 #include "engine/players/interact_test_support.h"
+#include "engine/players/inventories.h"
 #include "engine/players/screens.h"
 
 namespace engine {
@@ -26,8 +26,8 @@ void register_items(Server& s) {
   };
   item("t:wood", {{"wood", 1}});
   item("t:wood2", {{"wood", 1}, {"dark", 1}});
-  for (const char* n : {"t:table", "t:mix", "t:mud", "t:bucket", "t:bucket_water", "t:bucket_lava", "t:coal",
-                        "t:cobble", "t:plain", "t:grouped", "t:lamp"})
+  for (const char* n : {"t:table", "t:mix", "t:mud", "t:bucket", "t:bucket_water", "t:bucket_lava",
+                        "t:coal", "t:cobble", "t:plain", "t:grouped", "t:lamp"})
     item(n);
   ItemDef sword;
   sword.name = "t:sword";
@@ -42,7 +42,8 @@ void register_items(Server& s) {
   c.register_craft(CraftRecipe::shaped("t:table", {{"t:wood", "t:wood"}, {"t:wood", ""}}));
   c.register_craft(CraftRecipe::shaped("t:stick 4", {{"group:wood"}, {"group:wood"}}));
   c.register_craft(CraftRecipe::shapeless("t:mix", {"t:dirt", "t:stone", "t:leaves"}));
-  c.register_craft(CraftRecipe::shapeless("t:mud", {"t:bucket_water", "t:dirt"}, {{"t:bucket_water", "t:bucket"}}));
+  c.register_craft(CraftRecipe::shapeless("t:mud", {"t:bucket_water", "t:dirt"},
+                                          {{"t:bucket_water", "t:bucket"}}));
   c.register_craft(CraftRecipe::tool_repair(-0.05));
   // Priority: the grouped shaped recipe comes first in the registry, the plain one wins.
   c.register_craft(CraftRecipe::shaped("t:grouped", {{"group:dark", "t:stone"}}));
@@ -70,7 +71,9 @@ class CraftTest : public ::testing::Test {
         if (!rows[r][c].empty()) g[r * width + c] = ItemStack(rows[r][c]);
     return g;
   }
-  std::string result(const Grid& g, int width = 3) { return craft().craft_result("normal", width, g).first.item.to_string(); }
+  std::string result(const Grid& g, int width = 3) {
+    return craft().craft_result("normal", width, g).first.item.to_string();
+  }
   TestWorld world_;
 };
 
@@ -81,8 +84,8 @@ TEST_F(CraftTest, ShapedTwoByTwoMatchesAnywhereInTheGridButNeverMirrored) {
   EXPECT_EQ(result(grid({{}, {w, w}, {w, ""}})), "t:table");
   EXPECT_EQ(result(grid({{}, {"", w, w}, {"", w, ""}})), "t:table");
   EXPECT_EQ(result(grid({{w, w}, {w, ""}}, 2), 2), "t:table");
-  EXPECT_EQ(result(grid({{w, w}, {"", w}})), "");  // mirrored
-  EXPECT_EQ(result(grid({{w, ""}, {w, w}})), "");  // upside down
+  EXPECT_EQ(result(grid({{w, w}, {"", w}})), "");                 // mirrored
+  EXPECT_EQ(result(grid({{w, ""}, {w, w}})), "");                 // upside down
   EXPECT_EQ(result(grid({{w, w, ""}, {w, "", "t:stone"}})), "");  // something else in the grid
 }
 
@@ -162,7 +165,8 @@ TEST_F(CraftTest, CookingAndFuel) {
   EXPECT_EQ(cooked.item, ItemStack("t:stone"));
   EXPECT_EQ(cooked.time, 5);
   EXPECT_EQ(rest[0], ItemStack("t:cobble", 2));
-  EXPECT_EQ(craft().craft_result("cooking", 1, {ItemStack("t:wood2")}).first.time, 3);  // the default
+  EXPECT_EQ(craft().craft_result("cooking", 1, {ItemStack("t:wood2")}).first.time,
+            3);  // the default
   auto [fuel, frest] = craft().craft_result("fuel", 1, {ItemStack("t:coal", 2)});
   EXPECT_TRUE(fuel.item.is_empty());
   EXPECT_EQ(fuel.time, 40);
@@ -179,7 +183,8 @@ TEST_F(CraftTest, RecipesForAnOutput) {
   ASSERT_EQ(table.size(), 1u);
   EXPECT_EQ(table[0].type, "normal");
   EXPECT_EQ(table[0].width, 2);
-  EXPECT_EQ(table[0].items, (std::map<int, std::string>{{0, "t:wood"}, {1, "t:wood"}, {2, "t:wood"}}));
+  EXPECT_EQ(table[0].items,
+            (std::map<int, std::string>{{0, "t:wood"}, {1, "t:wood"}, {2, "t:wood"}}));
   std::vector<RecipeInfo> grouped = craft().recipes_for("t:grouped");
   EXPECT_EQ(grouped.size(), 2u);
   std::optional<RecipeInfo> coal = craft().recipe_for("t:coal");
@@ -229,32 +234,34 @@ TEST_F(PlayerCraftTest, PreviewFollowsTheGridAndTakingItCrafts) {
   EXPECT_TRUE(inv().get_stack("craftpreview", 0).is_empty());
   inv().set_stack("craft", 3, ItemStack("t:wood", 1));
   EXPECT_EQ(inv().get_stack("craftpreview", 0), ItemStack("t:table"));
-  ASSERT_TRUE(world_->inventories().inventory_move(*ana_, "current_player", "craftpreview", 0, "current_player",
-                                                   "main", 5));
+  ASSERT_TRUE(world_->inventories().inventory_move(*ana_, "current_player", "craftpreview", 0,
+                                                   "current_player", "main", 5));
   EXPECT_EQ(inv().get_stack("main", 5), ItemStack("t:table"));
   EXPECT_EQ(inv().get_stack("craft", 0), ItemStack("t:wood"));
   EXPECT_TRUE(inv().get_stack("craft", 3).is_empty());
   EXPECT_TRUE(inv().get_stack("craftpreview", 0).is_empty());  // recomputed: one wood short
   // Nothing to craft, or no room for the whole result: refused.
-  EXPECT_FALSE(world_->inventories().inventory_move(*ana_, "current_player", "craftpreview", 0, "current_player",
-                                                    "main", 6));
+  EXPECT_FALSE(world_->inventories().inventory_move(*ana_, "current_player", "craftpreview", 0,
+                                                    "current_player", "main", 6));
   EXPECT_EQ(ana_->last_refusal(), "source slot is empty");  // the preview shows nothing
   inv().set_stack("craft", 3, ItemStack("t:wood"));
   inv().set_stack("main", 6, ItemStack("t:dirt"));
-  EXPECT_FALSE(world_->inventories().inventory_move(*ana_, "current_player", "craftpreview", 0, "current_player",
-                                                    "main", 6));
+  EXPECT_FALSE(world_->inventories().inventory_move(*ana_, "current_player", "craftpreview", 0,
+                                                    "current_player", "main", 6));
   EXPECT_EQ(ana_->last_refusal(), "no room for the craft result");
   EXPECT_EQ(inv().get_stack("craft", 3), ItemStack("t:wood"));
 }
 
 TEST_F(PlayerCraftTest, CraftAndPreviewHooks) {
   std::vector<std::string> seen;
-  world_->hooks().craft_preview.push_back(
-      [&](const ItemStack& result, Player&, const std::vector<ItemStack>& grid, Inventory&) -> std::optional<ItemStack> {
-        if (result.get_name() == "t:mud") return ItemStack("t:mud", 9);  // shown, never made
-        return std::nullopt;
-      });
-  world_->hooks().craft.push_back([&](const ItemStack& result, Player&, const std::vector<ItemStack>& old_grid,
+  world_->hooks().craft_preview.push_back([&](const ItemStack& result, Player&,
+                                              const std::vector<ItemStack>& grid,
+                                              Inventory&) -> std::optional<ItemStack> {
+    if (result.get_name() == "t:mud") return ItemStack("t:mud", 9);  // shown, never made
+    return std::nullopt;
+  });
+  world_->hooks().craft.push_back([&](const ItemStack& result, Player&,
+                                      const std::vector<ItemStack>& old_grid,
                                       Inventory&) -> std::optional<ItemStack> {
     seen.push_back(result.to_string() + " from " + old_grid[0].to_string());
     return ItemStack("t:mud", 2);
@@ -262,8 +269,10 @@ TEST_F(PlayerCraftTest, CraftAndPreviewHooks) {
   inv().set_stack("craft", 0, ItemStack("t:bucket_water", 2));
   inv().set_stack("craft", 1, ItemStack("t:dirt"));
   EXPECT_EQ(inv().get_stack("craftpreview", 0), ItemStack("t:mud", 9));
-  EXPECT_EQ(inv().get_stack("craft", 0), ItemStack("t:bucket_water", 2));  // the preview changes no grid
-  world_->screens().set_inventory_form(*ana_, "size[8,9]ring[current_player;craftpreview]ring[current_player;main]");
+  EXPECT_EQ(inv().get_stack("craft", 0),
+            ItemStack("t:bucket_water", 2));  // the preview changes no grid
+  world_->screens().set_inventory_form(
+      *ana_, "size[8,9]ring[current_player;craftpreview]ring[current_player;main]");
   ASSERT_TRUE(world_->inventories().inventory_shift(*ana_, "current_player", "craftpreview", 0));
   EXPECT_EQ(seen, std::vector<std::string>{"t:mud from t:bucket_water 2"});
   EXPECT_TRUE(inv().contains_item("main", ItemStack("t:mud", 2)));

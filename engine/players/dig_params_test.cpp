@@ -20,22 +20,39 @@ struct DigCase {
 
 TEST(DigParams, Table) {
   const ToolProfile pick = profile({{"cracky", {{{1, 4.0}, {2, 2.0}, {3, 1.0}}, 30, 2}}});
-  const ToolProfile two = profile({{"choppy", {{{1, 3.0}}, 10, 1}}, {"cracky", {{{1, 2.0}}, 10, 1}}});
+  const ToolProfile two =
+      profile({{"choppy", {{{1, 3.0}}, 10, 1}}, {"cracky", {{{1, 2.0}}, 10, 1}}});
   const std::vector<DigCase> cases = {
-      {"level 0 block, max_level 2: d = 2 halves the time, wear / 9", {{"cracky", 1}}, pick,
+      {"level 0 block, max_level 2: d = 2 halves the time, wear / 9",
+       {{"cracky", 1}},
+       pick,
        {true, 2.0, 243}},  // ceil(65535 / 270)
-      {"level 1 block: d = 1", {{"cracky", 1}, {"level", 1}}, pick, {true, 4.0, 729}},  // 65535 / 90
-      {"level 2 block: d = 0 keeps the time", {{"cracky", 2}, {"level", 2}}, pick, {true, 2.0, 2185}},
+      {"level 1 block: d = 1",
+       {{"cracky", 1}, {"level", 1}},
+       pick,
+       {true, 4.0, 729}},  // 65535 / 90
+      {"level 2 block: d = 0 keeps the time",
+       {{"cracky", 2}, {"level", 2}},
+       pick,
+       {true, 2.0, 2185}},
       {"level above max_level: not diggable", {{"cracky", 3}, {"level", 3}}, pick, {}},
       {"rating without a time: not diggable", {{"cracky", 4}}, pick, {}},
       {"other group: not diggable", {{"crumbly", 1}}, pick, {}},
-      {"dig_immediate 3 beats every ability", {{"cracky", 1}, {"dig_immediate", 3}}, pick, {true, 0, 0}},
-      {"dig_immediate 2 ties with an ability: the ability wins", {{"cracky", 3}, {"dig_immediate", 2}}, pick,
+      {"dig_immediate 3 beats every ability",
+       {{"cracky", 1}, {"dig_immediate", 3}},
+       pick,
+       {true, 0, 0}},
+      {"dig_immediate 2 ties with an ability: the ability wins",
+       {{"cracky", 3}, {"dig_immediate", 2}},
+       pick,
        {true, 0.5, 243}},
       {"dig_immediate 2 alone", {{"dig_immediate", 2}}, ToolProfile{}, {true, 0.5, 0}},
       {"dig_immediate 1 is nothing", {{"dig_immediate", 1}}, ToolProfile{}, {}},
       {"quickest ability wins", {{"choppy", 1}, {"cracky", 1}}, two, {true, 2.0, 2185}},
-      {"uses 0 never wears", {{"crumbly", 1}}, profile({{"crumbly", {{{1, 1.5}}, 0, 0}}}), {true, 1.5, 0}},
+      {"uses 0 never wears",
+       {{"crumbly", 1}},
+       profile({{"crumbly", {{{1, 1.5}}, 0, 0}}}),
+       {true, 1.5, 0}},
       // The contract's examples for max_level 0 and no level group.
       {"60 uses", {{"g", 1}}, profile({{"g", {{{1, 1.0}}, 60, 0}}}), {true, 1.0, 1093}},
       {"132 uses", {{"g", 1}}, profile({{"g", {{{1, 1.0}}, 132, 0}}}), {true, 1.0, 497}},

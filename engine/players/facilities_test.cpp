@@ -52,9 +52,12 @@ TEST(KeyEvents, PressHoldRelease) {
   std::vector<std::string> events;
   auto held = [](double s) { return std::to_string(static_cast<int>(std::lround(s * 100))); };
   Screens& screens = w->screens();
-  ASSERT_TRUE(screens.on_key_press("jump", [&](Player& p) { events.push_back(p.name() + " press"); }));
-  ASSERT_TRUE(screens.on_key_hold("jump", [&](Player&, double s) { events.push_back("hold " + held(s)); }));
-  ASSERT_TRUE(screens.on_key_release("jump", [&](Player&, double s) { events.push_back("release " + held(s)); }));
+  ASSERT_TRUE(
+      screens.on_key_press("jump", [&](Player& p) { events.push_back(p.name() + " press"); }));
+  ASSERT_TRUE(
+      screens.on_key_hold("jump", [&](Player&, double s) { events.push_back("hold " + held(s)); }));
+  ASSERT_TRUE(screens.on_key_release(
+      "jump", [&](Player&, double s) { events.push_back("release " + held(s)); }));
   ASSERT_TRUE(screens.on_key_press("LMB", [&](Player&) { events.push_back("LMB"); }));
   EXPECT_FALSE(screens.on_key_press("space", [](Player&) {}));
   Player& p = join(w, "ana");
@@ -66,7 +69,8 @@ TEST(KeyEvents, PressHoldRelease) {
   c.dig = true;
   w->players().set_controls(p, c);
   w.step(2);
-  EXPECT_EQ(events, (std::vector<std::string>{"ana press", "hold 5", "hold 10", "LMB", "release 15"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"ana press", "hold 5", "hold 10", "LMB", "release 15"}));
 }
 
 struct AchievementWorld {
@@ -86,7 +90,8 @@ TEST(Achievements, UnlockOnceAndByCraftTriggers) {
   Screens& screens = a.w->screens();
   Player& p = join(a.w, "ana");
   std::vector<std::string> unlocked;
-  screens.on_achievement_unlocked([&](Player& pl, const std::string& id) { unlocked.push_back(pl.name() + " " + id); });
+  screens.on_achievement_unlocked(
+      [&](Player& pl, const std::string& id) { unlocked.push_back(pl.name() + " " + id); });
   EXPECT_TRUE(screens.unlock_achievement("ana", "explore"));
   EXPECT_FALSE(screens.unlock_achievement("ana", "explore"));
   EXPECT_FALSE(screens.unlock_achievement("ana", "unknown"));
@@ -119,10 +124,11 @@ TEST(Achievements, ShownAsAForm) {
   ASSERT_TRUE(screens.show_achievements("bob", "ana"));
   EXPECT_EQ(form_name_of(a.w.server(), "bob"), "engine:achievements");
   std::vector<FormElement> form = screens.open_form("bob")->elements;
-  auto list = std::find_if(form.begin(), form.end(), [](const FormElement& e) { return e.kind == "textlist"; });
+  auto list = std::find_if(form.begin(), form.end(),
+                           [](const FormElement& e) { return e.kind == "textlist"; });
   ASSERT_NE(list, form.end());
   EXPECT_EQ(list->items(3), (std::vector<std::string>{"[ ] Woodworker: Craft three sticks (1/3)",
-                                                       "[x] Explorer: Go far"}));
+                                                      "[x] Explorer: Go far"}));
   EXPECT_EQ(list->arg(4), "0") << "nothing preselected";
   EXPECT_FALSE(screens.show_achievements("bob", "nobody"));
 }

@@ -12,11 +12,11 @@
 namespace engine {
 
 struct OpenForm {
-  std::string name;              // "" for a stored form (its block is `block`)
-  std::string text;              // the effective text (with the player's prefix)
+  std::string name;  // "" for a stored form (its block is `block`)
+  std::string text;  // the effective text (with the player's prefix)
   std::vector<FormElement> elements;
-  std::optional<v3i> block;      // a stored form: the block that holds it
-  uint64_t serial = 0;           // tells apart two showings of the same name
+  std::optional<v3i> block;  // a stored form: the block that holds it
+  uint64_t serial = 0;       // tells apart two showings of the same name
 };
 
 struct FormEvent {

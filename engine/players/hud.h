@@ -17,8 +17,8 @@ struct HudVec {
 struct HudElement {
   std::string kind = "text";
   std::string name;
-  HudVec position;   // screen fractions
-  HudVec offset;     // pixels
+  HudVec position;  // screen fractions
+  HudVec offset;    // pixels
   HudVec alignment;
   HudVec scale{1, 1};
   std::string text;
@@ -34,8 +34,8 @@ struct HudElement {
 bool valid_hud_kind(const std::string& kind);
 
 struct DisplaySwitches {
-  bool hotbar = true, health_bar = true, crosshair = true, wielded_item = true,
-       breath_bar = true, minimap = false, radar = false;
+  bool hotbar = true, health_bar = true, crosshair = true, wielded_item = true, breath_bar = true,
+       minimap = false, radar = false;
   bool operator==(const DisplaySwitches&) const = default;
 };
 

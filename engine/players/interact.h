@@ -60,7 +60,8 @@ class Interact {
 
   // ---- Punching and digging blocks.
   // The block's on_punch, then the punch-block hooks.
-  void punch_block(v3i pos, const Node& node, const ObjectRef& puncher, const PointedThing& pointed);
+  void punch_block(v3i pos, const Node& node, const ObjectRef& puncher,
+                   const PointedThing& pointed);
   // The dig procedure every block has unless its on_dig replaces it.
   bool default_dig(v3i pos, const Node& node, const ObjectRef& digger);
   // The block's on_dig, or default_dig.
@@ -72,7 +73,8 @@ class Interact {
   void set_drop_handler(DropHandler fn);
   const DropHandler& drop_handler() const { return drop_handler_; }
   // Into the digger's main list, the rest dropped at pos; without a digger all dropped.
-  void default_drop_handler(v3i pos, const std::vector<std::string>& drops, const ObjectRef& digger);
+  void default_drop_handler(v3i pos, const std::vector<std::string>& drops,
+                            const ObjectRef& digger);
   // A dig by nobody: no player, no tool, no wear.
   bool dig_block(v3i pos);
   using DigHooks = decltype(Hooks::dig_block);
@@ -84,10 +86,9 @@ class Interact {
   std::optional<ItemStack> default_place(ItemStack stack, const ObjectRef& placer,
                                          const PointedThing& pointed);
   // (stack after placing, placed position or absent); a refusal leaves the stack unchanged.
-  std::pair<ItemStack, std::optional<v3i>> place_block_item(ItemStack stack, const ObjectRef& placer,
-                                                            const PointedThing& pointed,
-                                                            std::optional<uint8_t> state = std::nullopt,
-                                                            bool prevent_after_place = false);
+  std::pair<ItemStack, std::optional<v3i>> place_block_item(
+      ItemStack stack, const ObjectRef& placer, const PointedThing& pointed,
+      std::optional<uint8_t> state = std::nullopt, bool prevent_after_place = false);
   // Places with the facing whose top points along the pointed face's normal.
   std::pair<ItemStack, std::optional<v3i>> place_oriented(ItemStack stack, const ObjectRef& placer,
                                                           const PointedThing& pointed);
@@ -102,9 +103,9 @@ class Interact {
   const std::vector<ProtectionViolation>& protection_violations() const { return violations_; }
 
   // ---- Eating.
-  using EatProcedure = std::function<ItemStack(double hp_change, const std::string& replace_with,
-                                               ItemStack stack, const ObjectRef& user,
-                                               const PointedThing& pointed)>;
+  using EatProcedure =
+      std::function<ItemStack(double hp_change, const std::string& replace_with, ItemStack stack,
+                              const ObjectRef& user, const PointedThing& pointed)>;
   // A use/place handler that calls the eat procedure current at the time of the call.
   OnUse eat_handler(double hp_change, std::string replace_with);
   void set_eat_procedure(EatProcedure fn);

@@ -23,7 +23,8 @@ const SoundSpec* sound_of(const ItemDef& def, const std::string& which) {
   return it == def.sounds.end() || it->second.name.empty() ? nullptr : &it->second;
 }
 
-bool tool_listed(const Registry& reg, const std::vector<std::string>& tools, const std::string& tool) {
+bool tool_listed(const Registry& reg, const std::vector<std::string>& tools,
+                 const std::string& tool) {
   if (tool.empty()) return false;
   const std::string name = reg.resolve_alias(tool);
   for (const std::string& t : tools)

@@ -14,7 +14,8 @@ using testing::TestWorld;
 
 class DigTest : public ::testing::Test {
  protected:
-  explicit DigTest(std::function<void(Server&)> extra = {}, std::map<std::string, std::string> settings = {})
+  explicit DigTest(std::function<void(Server&)> extra = {},
+                   std::map<std::string, std::string> settings = {})
       : world_({interact_package(std::move(extra))}, std::move(settings)) {
     testing::make_floor(world_);
     player_ = &testing::join_at(world_, "ana");
@@ -22,9 +23,13 @@ class DigTest : public ::testing::Test {
   Server& s() { return world_.server(); }
   Interact& interact() { return s().interact(); }
   Player& p() { return *player_; }
-  void set(v3i pos, const std::string& name) { ASSERT_TRUE(s().map().set_block(pos, Node{name, 0, 0})); }
+  void set(v3i pos, const std::string& name) {
+    ASSERT_TRUE(s().map().set_block(pos, Node{name, 0, 0}));
+  }
   std::string at(v3i pos) { return s().map().get_block(pos).name; }
-  void wield(const ItemStack& stack) { p().inventory().set_stack("main", p().wield_index(), stack); }
+  void wield(const ItemStack& stack) {
+    p().inventory().set_stack("main", p().wield_index(), stack);
+  }
   // Points at the block and starts its dig.
   PointedThing start(v3i pos) {
     testing::look_at(p(), v3f(pos));
@@ -78,7 +83,8 @@ TEST_F(DigTest, ToolBreaksAtItsLastUse) {
   world_.step(12);
   ASSERT_TRUE(interact().dig_finish(p(), pos));
   EXPECT_TRUE(p().wielded().is_empty());  // 60th use breaks it
-  const SoundEvent& last = s().screens().sound_log().items().at(s().screens().sound_log().size() - 2);
+  const SoundEvent& last =
+      s().screens().sound_log().items().at(s().screens().sound_log().size() - 2);
   EXPECT_EQ(last.spec.name, "t_breaks");
   EXPECT_EQ(last.spec.gain, 0.5);
   EXPECT_EQ(last.object, p().id());
@@ -169,15 +175,18 @@ class DigOrderTest : public DigTest {
             trace_.push_back("on_punch");
           };
           box.after_dig = [this](v3i, const Node& old, const Value& meta, const ObjectRef& digger) {
-            trace_.push_back("after_dig " + old.name + " " +
-                             meta["fields"]["owner"].as_string() + " " + digger->player_name());
+            trace_.push_back("after_dig " + old.name + " " + meta["fields"]["owner"].as_string() +
+                             " " + digger->player_name());
           };
           box.on_destruct = [this](v3i) { trace_.push_back("on_destruct"); };
           s.registry().register_block(box);
           s.hooks().punch_block.push_back(
-              [this](v3i, const Node&, const ObjectRef&, const PointedThing&) { trace_.push_back("punch hook"); });
-          s.hooks().dig_block.push_back(
-              [this](v3i, const Node& n, const ObjectRef&) { trace_.push_back("dig hook " + n.name); });
+              [this](v3i, const Node&, const ObjectRef&, const PointedThing&) {
+                trace_.push_back("punch hook");
+              });
+          s.hooks().dig_block.push_back([this](v3i, const Node& n, const ObjectRef&) {
+            trace_.push_back("dig hook " + n.name);
+          });
           s.interact().set_drop_handler(
               [this, &s](v3i pos, const std::vector<std::string>& drops, const ObjectRef& digger) {
                 trace_.push_back("drops " + drops.at(0) + " " + s.map().get_block(pos).name);
@@ -192,9 +201,9 @@ TEST_F(DigOrderTest, RunsTheStepsInOrder) {
   set(pos, "t:box");
   s().map().meta(pos)->set_string("owner", "ana");
   ASSERT_TRUE(interact().dig(p(), pos));
-  EXPECT_EQ(trace_, (std::vector<std::string>{"on_punch", "punch hook", "drops t:box t:box",
-                                              "on_destruct", "after_dig t:box ana ana",
-                                              "dig hook t:box"}));
+  EXPECT_EQ(trace_,
+            (std::vector<std::string>{"on_punch", "punch hook", "drops t:box t:box", "on_destruct",
+                                      "after_dig t:box ana ana", "dig hook t:box"}));
   EXPECT_EQ(at(pos), "air");
 }
 
@@ -204,9 +213,11 @@ TEST_F(DigOrderTest, CanDigAndProtectionStopTheDig) {
   allow_ = false;
   EXPECT_FALSE(interact().run_on_dig(pos, Node{"t:box", 0, 0}, nullptr));
   allow_ = true;
-  interact().set_protection_check([](v3i p, const std::string& name) { return p.x == 2 && name != "bob"; });
+  interact().set_protection_check(
+      [](v3i p, const std::string& name) { return p.x == 2 && name != "bob"; });
   std::vector<std::string> seen;
-  s().hooks().protection_violation.push_back([&](v3i p, const std::string& name) { seen.push_back(name); });
+  s().hooks().protection_violation.push_back(
+      [&](v3i p, const std::string& name) { seen.push_back(name); });
   trace_.clear();
   EXPECT_FALSE(interact().dig(p(), pos));  // the request is fine; the dig procedure refuses
   EXPECT_EQ(at(pos), "t:box");
@@ -226,12 +237,14 @@ class DropTest : public DigTest {
           NodeDef glow = testing::test_block("t:glow", {{"cracky", 3}});
           DropTable t;
           t.max_items = 1;
-          t.items = {{{"t:dust 4"}, 3, {}, {}}, {{"t:dust 3"}, 3, {}, {}}, {{"t:dust 2"}, 1, {}, {}}};
+          t.items = {
+              {{"t:dust 4"}, 3, {}, {}}, {{"t:dust 3"}, 3, {}, {}}, {{"t:dust 2"}, 1, {}, {}}};
           glow.drop = t;
           s.registry().register_block(glow);
           NodeDef ore = testing::test_block("t:ore", {{"cracky", 3}});
           DropTable o;
-          o.items = {{{"t:gem"}, 1, std::vector<std::string>{"t:pick"}, {}}, {{"t:stone", "t:stick 2"}, 1, {}, {}}};
+          o.items = {{{"t:gem"}, 1, std::vector<std::string>{"t:pick"}, {}},
+                     {{"t:stone", "t:stick 2"}, 1, {}, {}}};
           ore.drop = o;
           s.registry().register_block(ore);
           NodeDef nothing = testing::test_block("t:nothing", {});
@@ -249,7 +262,8 @@ TEST_F(DropTest, DropTablesDrawFromTheGeneralGenerator) {
       expected = "t:dust 4";
     else if (mirror.next(1, 3) == 1)
       expected = "t:dust 3";
-    EXPECT_EQ(interact().drops_for(Node{"t:glow", 0, 0}, ""), std::vector<std::string>{expected}) << i;
+    EXPECT_EQ(interact().drops_for(Node{"t:glow", 0, 0}, ""), std::vector<std::string>{expected})
+        << i;
   }
 }
 
@@ -258,14 +272,16 @@ TEST_F(DropTest, DropsForTheBlockItselfStringsAndTools) {
   EXPECT_TRUE(interact().drops_for(Node{"t:nothing", 0, 0}, "").empty());
   EXPECT_EQ(interact().drops_for(Node{"t:ore", 0, 0}, "t:pick"),
             (std::vector<std::string>{"t:gem", "t:stone", "t:stick 2"}));
-  EXPECT_EQ(interact().drops_for(Node{"t:ore", 0, 0}, ""), (std::vector<std::string>{"t:stone", "t:stick 2"}));
+  EXPECT_EQ(interact().drops_for(Node{"t:ore", 0, 0}, ""),
+            (std::vector<std::string>{"t:stone", "t:stick 2"}));
 }
 
 TEST_F(DropTest, DefaultHandlerFillsTheMainListAndDropsTheRest) {
   Inventory& inv = p().inventory();
   for (int i = 0; i < inv.get_size("main"); ++i) inv.set_stack("main", i, ItemStack("t:dirt", 99));
   inv.set_stack("main", 3, ItemStack("t:stick", 98));
-  interact().default_drop_handler({2, 1, 0}, {"t:stick 3"}, s().players().player("ana")->weak_from_this().lock());
+  interact().default_drop_handler({2, 1, 0}, {"t:stick 3"},
+                                  s().players().player("ana")->weak_from_this().lock());
   EXPECT_EQ(inv.get_stack("main", 3), ItemStack("t:stick", 99));
   // Two did not fit: they become a dropped item at the position.
   std::vector<ObjectRef> items = s().entities().objects_in_radius({2, 1, 0}, 0.5);
@@ -286,8 +302,8 @@ TEST_F(DropTest, ScriptDigUsesNoToolAndNoPlayer) {
   EXPECT_EQ(got, (std::vector<std::string>{"t:stone", "t:stick 2"}));
   EXPECT_FALSE(had_digger);
   EXPECT_EQ(at({2, 1, 0}), "air");
-  EXPECT_TRUE(sounds().empty());  // only a player dig plays the dug sound
-  EXPECT_FALSE(interact().dig_block({2, 1, 0}));        // air
+  EXPECT_TRUE(sounds().empty());                  // only a player dig plays the dug sound
+  EXPECT_FALSE(interact().dig_block({2, 1, 0}));  // air
   set({2, 1, 0}, "t:water");
   EXPECT_FALSE(interact().dig_block({2, 1, 0}));        // not diggable
   EXPECT_FALSE(interact().dig_block({2000, 1, 2000}));  // never generated
@@ -296,10 +312,11 @@ TEST_F(DropTest, ScriptDigUsesNoToolAndNoPlayer) {
 TEST_F(DropTest, ReplacedDropHandlerMayCallThePreviousOne) {
   Interact::DropHandler previous = interact().drop_handler();
   std::vector<std::string> seen;
-  interact().set_drop_handler([&, previous](v3i pos, const std::vector<std::string>& d, const ObjectRef& digger) {
-    seen = d;
-    previous(pos, d, digger);
-  });
+  interact().set_drop_handler(
+      [&, previous](v3i pos, const std::vector<std::string>& d, const ObjectRef& digger) {
+        seen = d;
+        previous(pos, d, digger);
+      });
   set({2, 1, 0}, "t:stone");
   wield(ItemStack("t:pick"));
   start({2, 1, 0});

@@ -40,8 +40,8 @@ ItemStack Interact::default_eat(double hp_change, const std::string& replace_wit
   if (stack.is_empty()) return replacement;
   ItemStack rest = player->inventory().add_item(reg, "main", replacement);
   if (!rest.is_empty() && !server_.entities().spawn_item(player->get_pos(), rest))
-    server_.engine_log(LogLevel::Warning, "could not drop " + rest.to_string() + " at " +
-                                              player->name());
+    server_.engine_log(LogLevel::Warning,
+                       "could not drop " + rest.to_string() + " at " + player->name());
   return stack;
 }
 

@@ -16,8 +16,8 @@ constexpr double kNeverPunched = -1e8;
 void Interact::punch_object(Player& player, const ObjectRef& target) {
   if (!target || !target->is_valid()) return;
   const double now = server_.clock().game_time_precise();
-  const double t = player.last_punch_time < kNeverPunched ? kFirstPunchTime
-                                                          : now - player.last_punch_time;
+  const double t =
+      player.last_punch_time < kNeverPunched ? kFirstPunchTime : now - player.last_punch_time;
   player.last_punch_time = now;
   const ToolProfile profile = tool_profile_of(player.wielded(), player);
   const v3f dir = (target->get_pos() - player.get_pos()).normalize();

@@ -51,18 +51,12 @@ uint8_t state_from_mode(const NodeDef& def, const ItemStack& stack, const Object
   };
   const uint8_t colour = palette_index(stack);
   switch (def.state_mode) {
-    case StateMode::Wallmount:
-      return wallmount();
-    case StateMode::ColourWallmount:
-      return static_cast<uint8_t>(wallmount() | (colour & 0xF8));
-    case StateMode::Facing:
-      return facing();
-    case StateMode::ColourFacing:
-      return static_cast<uint8_t>(facing() | (colour & 0xE0));
-    case StateMode::Colour:
-      return colour;
-    default:
-      return 0;
+    case StateMode::Wallmount: return wallmount();
+    case StateMode::ColourWallmount: return static_cast<uint8_t>(wallmount() | (colour & 0xF8));
+    case StateMode::Facing: return facing();
+    case StateMode::ColourFacing: return static_cast<uint8_t>(facing() | (colour & 0xE0));
+    case StateMode::Colour: return colour;
+    default: return 0;
   }
 }
 
@@ -96,16 +90,17 @@ std::optional<ItemStack> Interact::default_place(ItemStack stack, const ObjectRe
       return stack;
     }
   }
-  if (!stack.is_empty() && server_.registry().block(server_.registry().resolve_alias(stack.get_name())))
+  if (!stack.is_empty() &&
+      server_.registry().block(server_.registry().resolve_alias(stack.get_name())))
     return place_block_item(std::move(stack), placer, pointed).first;
   return stack;
 }
 
 std::pair<ItemStack, std::optional<v3i>> Interact::place_block_item(ItemStack stack,
-                                                                   const ObjectRef& placer,
-                                                                   const PointedThing& pointed,
-                                                                   std::optional<uint8_t> state,
-                                                                   bool prevent_after_place) {
+                                                                    const ObjectRef& placer,
+                                                                    const PointedThing& pointed,
+                                                                    std::optional<uint8_t> state,
+                                                                    bool prevent_after_place) {
   Registry& reg = server_.registry();
   Map& map = server_.map();
   const std::pair<ItemStack, std::optional<v3i>> refused{stack, std::nullopt};
@@ -163,8 +158,8 @@ std::pair<ItemStack, std::optional<v3i>> Interact::place_block_item(ItemStack st
 }
 
 std::pair<ItemStack, std::optional<v3i>> Interact::place_oriented(ItemStack stack,
-                                                                 const ObjectRef& placer,
-                                                                 const PointedThing& pointed) {
+                                                                  const ObjectRef& placer,
+                                                                  const PointedThing& pointed) {
   struct Orientation {
     v3i normal;
     uint8_t facing;

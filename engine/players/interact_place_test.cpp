@@ -18,25 +18,29 @@ class PlaceTest : public ::testing::Test {
           NodeDef furnace = testing::test_block("t:furnace", {{"cracky", 3}});
           furnace.state_mode = StateMode::Facing;
           reg.register_block(furnace);
-          NodeDef torch = testing::test_block("t:torch", {{"attached_node", 1}, {"dig_immediate", 3}});
+          NodeDef torch =
+              testing::test_block("t:torch", {{"attached_node", 1}, {"dig_immediate", 3}});
           torch.state_mode = StateMode::Wallmount;
           torch.blocks_movement = false;
           reg.register_block(torch);
           NodeDef chest = testing::test_block("t:chest", {{"cracky", 3}});
-          chest.on_right_click = [this](v3i pos, const Node&, const ObjectRef& clicker, ItemStack stack,
+          chest.on_right_click = [this](v3i pos, const Node&, const ObjectRef& clicker,
+                                        ItemStack stack,
                                         const PointedThing&) -> std::optional<ItemStack> {
             clicks_.push_back(clicker->player_name() + " " + stack.to_string());
             return std::nullopt;
           };
           reg.register_block(chest);
           NodeDef sign = testing::test_block("t:sign", {});
-          sign.after_place = [this](v3i, const ObjectRef&, const ItemStack& stack, const PointedThing&) {
+          sign.after_place = [this](v3i, const ObjectRef&, const ItemStack& stack,
+                                    const PointedThing&) {
             trace_.push_back("after_place " + stack.to_string());
             return keep_after_place_;
           };
           reg.register_block(sign);
-          s.hooks().place_block.push_back([this](v3i pos, const Node& placed, const ObjectRef& placer,
-                                                 const Node& old, const ItemStack&, const PointedThing&) {
+          s.hooks().place_block.push_back([this](v3i pos, const Node& placed,
+                                                 const ObjectRef& placer, const Node& old,
+                                                 const ItemStack&, const PointedThing&) {
             trace_.push_back("hook " + placed.name + " over " + old.name);
             return keep_in_hook_;
           });
@@ -52,7 +56,9 @@ class PlaceTest : public ::testing::Test {
     ASSERT_TRUE(s().map().set_block(pos, Node{name, 0, state}));
   }
   Node at(v3i pos) { return s().map().get_block(pos); }
-  void wield(const ItemStack& stack) { p().inventory().set_stack("main", p().wield_index(), stack); }
+  void wield(const ItemStack& stack) {
+    p().inventory().set_stack("main", p().wield_index(), stack);
+  }
   PointedThing point_at(v3i pos) {
     testing::look_at(p(), v3f(pos));
     return interact().pointed_from_player(p());
@@ -85,42 +91,54 @@ TEST_F(PlaceTest, FacingFollowsTheDirectionFromThePlayerToTheCell) {
     v3i cell;
     uint8_t facing;
   };
-  const Case cases[] = {{{1, 1, 0}, 1}, {{-1, 1, 0}, 3}, {{0, 1, 1}, 0}, {{0, 1, -1}, 2}, {{2, 1, 1}, 1}};
+  const Case cases[] = {
+      {{1, 1, 0}, 1}, {{-1, 1, 0}, 3}, {{0, 1, 1}, 0}, {{0, 1, -1}, 2}, {{2, 1, 1}, 1}};
   for (const Case& c : cases) {
-    auto [rest, placed] = interact().place_block_item(ItemStack("t:furnace"), ref(),
-                                                      PointedThing::node(c.cell - v3i{0, 1, 0}, c.cell));
+    auto [rest, placed] = interact().place_block_item(
+        ItemStack("t:furnace"), ref(), PointedThing::node(c.cell - v3i{0, 1, 0}, c.cell));
     ASSERT_EQ(placed, c.cell);
     EXPECT_EQ(at(c.cell).state, c.facing) << c.cell.x << "," << c.cell.z;
     EXPECT_TRUE(rest.is_empty());
   }
   // Without a placer the facing is 0; a given state byte wins.
-  EXPECT_EQ(interact().place_block_item(ItemStack("t:furnace"), nullptr, PointedThing::node({3, 0, 3}, {3, 1, 3})).second,
+  EXPECT_EQ(interact()
+                .place_block_item(ItemStack("t:furnace"), nullptr,
+                                  PointedThing::node({3, 0, 3}, {3, 1, 3}))
+                .second,
             (v3i{3, 1, 3}));
   EXPECT_EQ(at({3, 1, 3}).state, 0);
-  interact().place_block_item(ItemStack("t:furnace"), ref(), PointedThing::node({4, 0, 3}, {4, 1, 3}), 7);
+  interact().place_block_item(ItemStack("t:furnace"), ref(),
+                              PointedThing::node({4, 0, 3}, {4, 1, 3}), 7);
   EXPECT_EQ(at({4, 1, 3}).state, 7);
 }
 
 TEST_F(PlaceTest, ReplaceableUnderIsReplacedAndSolidTargetsRefuse) {
   set({1, 1, 0}, "t:grass");
-  auto [rest, placed] =
-      interact().place_block_item(ItemStack("t:stone", 3), ref(), PointedThing::node({1, 1, 0}, {1, 2, 0}));
+  auto [rest, placed] = interact().place_block_item(ItemStack("t:stone", 3), ref(),
+                                                    PointedThing::node({1, 1, 0}, {1, 2, 0}));
   EXPECT_EQ(placed, (v3i{1, 1, 0}));
   EXPECT_EQ(rest, ItemStack("t:stone", 2));
   // Both under and above solid: refused, the stack unchanged.
   set({1, 2, 0}, "t:stone");
-  auto refused = interact().place_block_item(ItemStack("t:stone", 3), ref(), PointedThing::node({1, 1, 0}, {1, 2, 0}));
+  auto refused = interact().place_block_item(ItemStack("t:stone", 3), ref(),
+                                             PointedThing::node({1, 1, 0}, {1, 2, 0}));
   EXPECT_FALSE(refused.second);
   EXPECT_EQ(refused.first, ItemStack("t:stone", 3));
   // Not a block item, or pointed at nothing: nothing happens.
-  EXPECT_FALSE(interact().place_block_item(ItemStack("t:stick"), ref(), PointedThing::node({2, 0, 0}, {2, 1, 0})).second);
+  EXPECT_FALSE(
+      interact()
+          .place_block_item(ItemStack("t:stick"), ref(), PointedThing::node({2, 0, 0}, {2, 1, 0}))
+          .second);
   EXPECT_FALSE(interact().place_block_item(ItemStack("t:stone"), ref(), PointedThing{}).second);
 }
 
 TEST_F(PlaceTest, ProtectedCellRecordsAViolationAndChangesNothing) {
-  interact().set_protection_check([](v3i pos, const std::string& name) { return pos == v3i{1, 1, 0}; });
+  interact().set_protection_check([](v3i pos, const std::string& name) {
+    return pos == v3i{1, 1, 0};
+  });
   std::vector<std::string> seen;
-  s().hooks().protection_violation.push_back([&](v3i, const std::string& name) { seen.push_back(name); });
+  s().hooks().protection_violation.push_back(
+      [&](v3i, const std::string& name) { seen.push_back(name); });
   set({2, 1, 0}, "t:stone");
   wield(ItemStack("t:stone", 5));
   ASSERT_TRUE(interact().secondary(p(), point_at({2, 1, 0})));
@@ -192,14 +210,16 @@ TEST_F(PlaceTest, WallMountAndAttachedBlocks) {
   EXPECT_EQ(at({1, 1, 0}).name, "t:torch");
   EXPECT_EQ(at({1, 1, 0}).state, 2);  // toward the stone at +X
   // Its support would be air: refused.
-  auto r = interact().place_block_item(ItemStack("t:torch"), ref(), PointedThing::node({4, 2, 4}, {4, 2, 5}));
+  auto r = interact().place_block_item(ItemStack("t:torch"), ref(),
+                                       PointedThing::node({4, 2, 4}, {4, 2, 5}));
   EXPECT_FALSE(r.second);
   EXPECT_EQ(at({4, 2, 4}).name, "air");
 }
 
 TEST_F(PlaceTest, AfterPlaceAndPlaceHooksMayKeepTheStack) {
   auto place = [&] {
-    return interact().place_block_item(ItemStack("t:sign", 2), ref(), PointedThing::node({3, 0, 0}, {3, 1, 0}));
+    return interact().place_block_item(ItemStack("t:sign", 2), ref(),
+                                       PointedThing::node({3, 0, 0}, {3, 1, 0}));
   };
   EXPECT_EQ(place().first, ItemStack("t:sign", 1));
   EXPECT_EQ(trace_, (std::vector<std::string>{"after_place t:sign 2", "hook t:sign over air"}));
@@ -213,7 +233,8 @@ TEST_F(PlaceTest, AfterPlaceAndPlaceHooksMayKeepTheStack) {
   // prevent_after_place skips the definition's handler, not the hooks.
   s().map().remove_block({3, 1, 0});
   trace_.clear();
-  interact().place_block_item(ItemStack("t:sign"), ref(), PointedThing::node({3, 0, 0}, {3, 1, 0}), std::nullopt, true);
+  interact().place_block_item(ItemStack("t:sign"), ref(), PointedThing::node({3, 0, 0}, {3, 1, 0}),
+                              std::nullopt, true);
   EXPECT_EQ(trace_, std::vector<std::string>{"hook t:sign over air"});
 }
 
@@ -222,11 +243,13 @@ TEST_F(PlaceTest, OrientedPlacementTurnsTheTopAlongTheFaceNormal) {
     v3i under, above;
     uint8_t facing;
   };
-  const Case cases[] = {{{2, 1, 2}, {2, 2, 2}, 0},  {{2, 3, 2}, {2, 2, 2}, 20}, {{2, 2, 1}, {2, 2, 2}, 4},
-                        {{2, 2, 3}, {2, 2, 2}, 8},  {{1, 2, 2}, {2, 2, 2}, 12}, {{3, 2, 2}, {2, 2, 2}, 16}};
+  const Case cases[] = {{{2, 1, 2}, {2, 2, 2}, 0},  {{2, 3, 2}, {2, 2, 2}, 20},
+                        {{2, 2, 1}, {2, 2, 2}, 4},  {{2, 2, 3}, {2, 2, 2}, 8},
+                        {{1, 2, 2}, {2, 2, 2}, 12}, {{3, 2, 2}, {2, 2, 2}, 16}};
   for (const Case& c : cases) {
     set(c.under, "t:stone");
-    auto r = interact().place_oriented(ItemStack("t:furnace"), ref(), PointedThing::node(c.under, c.above));
+    auto r = interact().place_oriented(ItemStack("t:furnace"), ref(),
+                                       PointedThing::node(c.under, c.above));
     ASSERT_EQ(r.second, c.above);
     EXPECT_EQ(at(c.above).state, c.facing);
     EXPECT_EQ(facing_top(c.facing), c.above - c.under);

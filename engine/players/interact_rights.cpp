@@ -9,8 +9,7 @@ namespace engine {
 std::optional<std::string> interaction_refusal(Server& server, const Player& player) {
   if (!player.is_valid()) return "player has left";
   if (player.is_dead()) return "player is dead";
-  if (!server.commands().has_priv(player.name(), "interact"))
-    return "missing privilege interact";
+  if (!server.commands().has_priv(player.name(), "interact")) return "missing privilege interact";
   return std::nullopt;
 }
 

@@ -19,13 +19,15 @@ class UseTest : public ::testing::Test {
                  ItemDef wand;
                  wand.name = "t:wand";
                  // Moves the wield away during the call; the result still goes back to slot 0.
-                 wand.on_use = [this](ItemStack stack, const ObjectRef& user, const PointedThing& pt) {
+                 wand.on_use = [this](ItemStack stack, const ObjectRef& user,
+                                      const PointedThing& pt) {
                    uses_.push_back(pt.is_node() ? "node" : (pt.is_object() ? "object" : "nothing"));
                    user->as_player()->set_wield_index(3);
                    stack.set_name("t:stick");
                    return std::optional<ItemStack>(stack);
                  };
-                 wand.on_secondary_use = [this](ItemStack stack, const ObjectRef&, const PointedThing&) {
+                 wand.on_secondary_use = [this](ItemStack stack, const ObjectRef&,
+                                                const PointedThing&) {
                    uses_.push_back("secondary");
                    return std::optional<ItemStack>();
                  };
@@ -42,8 +44,8 @@ class UseTest : public ::testing::Test {
                  bowl.name = "t:bowl";
                  reg.register_craft_item(bowl);
                  EntityKind mob;
-                 mob.on_punch = [this](Entity&, const ObjectRef& puncher, double, const ToolProfile&, v3f,
-                                       double damage) {
+                 mob.on_punch = [this](Entity&, const ObjectRef& puncher, double,
+                                       const ToolProfile&, v3f, double damage) {
                    trace_.push_back("on_punch " + std::to_string(int(damage)));
                    return shield_;
                  };
@@ -62,7 +64,9 @@ class UseTest : public ::testing::Test {
   Server& s() { return world_.server(); }
   Interact& interact() { return s().interact(); }
   Player& p() { return *player_; }
-  void wield(const ItemStack& stack) { p().inventory().set_stack("main", p().wield_index(), stack); }
+  void wield(const ItemStack& stack) {
+    p().inventory().set_stack("main", p().wield_index(), stack);
+  }
   ItemStack slot(int i) { return p().inventory().get_stack("main", i); }
 
   TestWorld world_;
@@ -112,8 +116,9 @@ TEST_F(UseTest, DefaultEatingHealsTakesOneAndGivesTheReplacement) {
 TEST_F(UseTest, EatHooksSeeBothStacksAndMayEndEating) {
   p().set_health(10);
   std::vector<std::string> seen;
-  s().hooks().eat.push_back([&](double hp, const std::string& rep, const ItemStack& before, const ItemStack& after,
-                                const ObjectRef& user, const PointedThing&) -> std::optional<ItemStack> {
+  s().hooks().eat.push_back([&](double hp, const std::string& rep, const ItemStack& before,
+                                const ItemStack& after, const ObjectRef& user,
+                                const PointedThing&) -> std::optional<ItemStack> {
     seen.push_back(before.to_string() + " > " + after.to_string());
     if (before.get_count() == 3) return ItemStack("t:stick");
     return std::nullopt;
@@ -144,7 +149,8 @@ TEST_F(UseTest, ReplacedProcedureServesHandlersMadeBeforeIt) {
   EXPECT_EQ(p().health(), 10);
   EXPECT_TRUE(slot(0).is_empty());
   // A user that is not a player gets the stack back.
-  EXPECT_EQ(interact().default_eat(4, "", ItemStack("t:apple"), nullptr, PointedThing{}), ItemStack("t:apple"));
+  EXPECT_EQ(interact().default_eat(4, "", ItemStack("t:apple"), nullptr, PointedThing{}),
+            ItemStack("t:apple"));
 }
 
 TEST(PunchDamage, ScalesWithTimeAndArmor) {
@@ -172,8 +178,8 @@ TEST_F(UseTest, PunchingAPlayerUsesTheWieldAndTheTimeSinceTheLastPunch) {
   Player& bob = testing::join_at(world_, "bob", {1.5, 0.5, 0});
   ObjectRef bob_ref = bob.weak_from_this().lock();
   std::vector<double> damages;
-  s().hooks().punch_player.push_back([&](Player& victim, const ObjectRef& puncher, double t, const ToolProfile&,
-                                         v3f dir, double damage) {
+  s().hooks().punch_player.push_back([&](Player& victim, const ObjectRef& puncher, double t,
+                                         const ToolProfile&, v3f dir, double damage) {
     damages.push_back(damage);
     EXPECT_EQ(puncher.get(), &p());
     EXPECT_NEAR(dir.x, 1, 1e-9);
@@ -183,14 +189,13 @@ TEST_F(UseTest, PunchingAPlayerUsesTheWieldAndTheTimeSinceTheLastPunch) {
   ASSERT_TRUE(interact().primary(p(), PointedThing::obj(bob_ref)));
   EXPECT_EQ(bob.health(), 16);
   ASSERT_TRUE(interact().primary(p(), PointedThing::obj(bob_ref)));  // at once: t = 0
-  world_.step(10);                                                    // 0.5 s
+  world_.step(10);                                                   // 0.5 s
   ASSERT_TRUE(interact().primary(p(), PointedThing::obj(bob_ref)));
   EXPECT_EQ(damages, (std::vector<double>{4, 0, 2}));
   EXPECT_EQ(bob.health(), 14);
   // A hook returning true cancels the damage.
-  s().hooks().punch_player.push_back([](Player&, const ObjectRef&, double, const ToolProfile&, v3f, double) {
-    return true;
-  });
+  s().hooks().punch_player.push_back(
+      [](Player&, const ObjectRef&, double, const ToolProfile&, v3f, double) { return true; });
   world_.step(20);
   ASSERT_TRUE(interact().primary(p(), PointedThing::obj(bob_ref)));
   EXPECT_EQ(bob.health(), 14);
@@ -219,8 +224,8 @@ TEST_F(UseTest, PunchingAnEntityRunsItsKindAndTakesHp) {
   world_.step(20);
   ASSERT_TRUE(interact().primary(p(), PointedThing::obj(mob)));
   EXPECT_FALSE(mob->is_valid());
-  EXPECT_EQ(trace_, (std::vector<std::string>{"on_punch 4", "on_punch 4", "on_right_click ana", "on_punch 4",
-                                              "on_punch 4", "on_death by ana"}));
+  EXPECT_EQ(trace_, (std::vector<std::string>{"on_punch 4", "on_punch 4", "on_right_click ana",
+                                              "on_punch 4", "on_punch 4", "on_death by ana"}));
   // A removed object is no target any more.
   EXPECT_FALSE(interact().primary(p(), PointedThing::obj(mob)));
   EXPECT_EQ(p().last_refusal(), "pointed object does not exist");

@@ -51,13 +51,14 @@ bool Inventories::remove_standalone_inventory(const std::string& name) {
 
 bool Inventories::standalone_visible(const std::string& name, const std::string& player) const {
   auto it = standalone_.find(name);
-  return it != standalone_.end() && (it->second->only_for.empty() || it->second->only_for == player);
+  return it != standalone_.end() &&
+         (it->second->only_for.empty() || it->second->only_for == player);
 }
 
 // ---- Locations.
 
 std::optional<Inventories::Place> Inventories::resolve(Player& player, const std::string& text,
-                                                      std::string* why) {
+                                                       std::string* why) {
   auto fail = [&](const char* reason) -> std::optional<Place> {
     if (why) *why = reason;
     return std::nullopt;
@@ -81,7 +82,8 @@ std::optional<Inventories::Place> Inventories::resolve(Player& player, const std
       return at;
     }
     case InventoryLocation::Kind::Standalone:
-      if (!standalone_visible(loc->name, player.name())) return fail("no such standalone inventory");
+      if (!standalone_visible(loc->name, player.name()))
+        return fail("no such standalone inventory");
       at.loc = *loc;
       return at;
   }
@@ -91,13 +93,11 @@ std::optional<Inventories::Place> Inventories::resolve(Player& player, const std
 Inventory* Inventories::inventory_of(Place& at) {
   switch (at.loc.kind) {
     case InventoryLocation::Kind::CurrentPlayer:
-    case InventoryLocation::Kind::Player:
-      return at.owner ? &at.owner->inventory() : nullptr;
+    case InventoryLocation::Kind::Player: return at.owner ? &at.owner->inventory() : nullptr;
     case InventoryLocation::Kind::Block:
       if (!server_.map().find_meta(at.loc.pos)) return nullptr;
       return &server_.map().meta(at.loc.pos)->inventory();
-    case InventoryLocation::Kind::Standalone:
-      return standalone_inventory(at.loc.name);
+    case InventoryLocation::Kind::Standalone: return standalone_inventory(at.loc.name);
   }
   return nullptr;
 }
@@ -116,7 +116,8 @@ std::vector<FormListRef> Inventories::shift_ring(Player& player) {
   for (FormListRef ref : form_rings(elements)) {
     if (ref.location == "current_block") {
       if (!open || !open->block) continue;
-      ref.location = InventoryLocation{InventoryLocation::Kind::Block, "", *open->block}.to_string();
+      ref.location =
+          InventoryLocation{InventoryLocation::Kind::Block, "", *open->block}.to_string();
     } else if (auto loc = InventoryLocation::parse(ref.location)) {
       if (loc->kind == InventoryLocation::Kind::Player && loc->name == player.name())
         loc->kind = InventoryLocation::Kind::CurrentPlayer;

@@ -24,14 +24,14 @@ struct StandaloneCallbacks {
   std::function<int(Inventory& inv, const std::string& from_list, int from_i,
                     const std::string& to_list, int to_i, int count, const ObjectRef& player)>
       allow_move;
-  std::function<int(Inventory& inv, const std::string& list, int i, const ItemStack& stack,
-                    const ObjectRef& player)>
+  std::function<int(Inventory&inv, const std::string&list, int i, const ItemStack&stack,
+                    const ObjectRef&player)>
       allow_put, allow_take;
   std::function<void(Inventory& inv, const std::string& from_list, int from_i,
                      const std::string& to_list, int to_i, int count, const ObjectRef& player)>
       on_move;
-  std::function<void(Inventory& inv, const std::string& list, int i, const ItemStack& stack,
-                     const ObjectRef& player)>
+  std::function<void(Inventory&inv, const std::string&list, int i, const ItemStack&stack,
+                     const ObjectRef&player)>
       on_put, on_take;
 };
 
@@ -61,7 +61,8 @@ class Inventories {
   // ---- Standalone inventories (not persisted). Creating an existing name replaces its
   // lists and callbacks (the same inventory object); a reference stays valid until the
   // inventory is removed.
-  Inventory& create_standalone_inventory(const std::string& name, StandaloneCallbacks callbacks = {},
+  Inventory& create_standalone_inventory(const std::string& name,
+                                         StandaloneCallbacks callbacks = {},
                                          const std::string& only_for_player = "");
   Inventory* standalone_inventory(const std::string& name);
   bool remove_standalone_inventory(const std::string& name);
@@ -94,13 +95,16 @@ class Inventories {
   int allow_put(Place& at, Player& player, const std::string& list, int i, const ItemStack& stack);
   void notice_move(Place& at, Player& player, const std::string& from_list, int from_i,
                    const std::string& to_list, int to_i, int count);
-  void notice_take(Place& at, Player& player, const std::string& list, int i, const ItemStack& stack);
-  void notice_put(Place& at, Player& player, const std::string& list, int i, const ItemStack& stack);
+  void notice_take(Place& at, Player& player, const std::string& list, int i,
+                   const ItemStack& stack);
+  void notice_put(Place& at, Player& player, const std::string& list, int i,
+                  const ItemStack& stack);
   int player_allow(Player& player, const std::string& action, const InventoryActionInfo& info);
   void player_notice(Player& player, const std::string& action, const InventoryActionInfo& info);
   std::optional<Guarded> guard_transfer(Place& from, Place& to, Player& player,
                                         const std::string& from_list, int from_i,
-                                        const std::string& to_list, int to_i, const ItemStack& moving);
+                                        const std::string& to_list, int to_i,
+                                        const ItemStack& moving);
   bool craft_take(Player& player, Place& to, const std::string& to_list, std::optional<int> to_i,
                   const char* request);
   Inventory* inventory_of(Place& at);

@@ -21,27 +21,31 @@ class InventoryTest : public ::testing::Test {
   InventoryTest()
       : world_({interact_package([this](Server& s) {
           NodeDef chest = testing::test_block("t:chest", {{"cracky", 3}});
-          chest.allow_put = [this](v3i, const std::string& list, int, const ItemStack& stack, const ObjectRef&) {
+          chest.allow_put = [this](v3i, const std::string& list, int, const ItemStack& stack,
+                                   const ObjectRef&) {
             trace_.push_back("allow_put " + list + " " + stack.to_string());
             return put_;
           };
-          chest.allow_take = [this](v3i, const std::string& list, int, const ItemStack& stack, const ObjectRef&) {
+          chest.allow_take = [this](v3i, const std::string& list, int, const ItemStack& stack,
+                                    const ObjectRef&) {
             trace_.push_back("allow_take " + list + " " + stack.to_string());
             return take_;
           };
-          chest.allow_move = [this](v3i, const std::string&, int, const std::string&, int, int count,
-                                    const ObjectRef&) {
+          chest.allow_move = [this](v3i, const std::string&, int, const std::string&, int,
+                                    int count, const ObjectRef&) {
             trace_.push_back("allow_move " + std::to_string(count));
             return count;
           };
-          chest.on_put = [this](v3i, const std::string&, int i, const ItemStack& stack, const ObjectRef&) {
+          chest.on_put = [this](v3i, const std::string&, int i, const ItemStack& stack,
+                                const ObjectRef&) {
             trace_.push_back("on_put " + std::to_string(i) + " " + stack.to_string());
           };
-          chest.on_take = [this](v3i, const std::string&, int i, const ItemStack& stack, const ObjectRef&) {
+          chest.on_take = [this](v3i, const std::string&, int i, const ItemStack& stack,
+                                 const ObjectRef&) {
             trace_.push_back("on_take " + std::to_string(i) + " " + stack.to_string());
           };
-          chest.on_move = [this](v3i, const std::string&, int from, const std::string&, int to, int count,
-                                 const ObjectRef&) {
+          chest.on_move = [this](v3i, const std::string&, int from, const std::string&, int to,
+                                 int count, const ObjectRef&) {
             trace_.push_back("on_move " + std::to_string(from) + ">" + std::to_string(to) + " " +
                              std::to_string(count));
           };
@@ -53,16 +57,18 @@ class InventoryTest : public ::testing::Test {
             return stack;
           };
           s.registry().register_craft_item(sticky);
-          s.hooks().allow_inventory_action.push_back(
-              [this](Player&, const std::string& action, Inventory&, const InventoryActionInfo& info) {
-                trace_.push_back("allow " + action);
-                return player_limit_ < 0 ? info.count : player_limit_;
-              });
-          s.hooks().inventory_action.push_back(
-              [this](Player&, const std::string& action, Inventory&, const InventoryActionInfo& info) {
-                trace_.push_back(action + " " + (action == "move" ? std::to_string(info.count)
-                                                                   : info.stack.to_string()));
-              });
+          s.hooks().allow_inventory_action.push_back([this](Player&, const std::string& action,
+                                                            Inventory&,
+                                                            const InventoryActionInfo& info) {
+            trace_.push_back("allow " + action);
+            return player_limit_ < 0 ? info.count : player_limit_;
+          });
+          s.hooks().inventory_action.push_back([this](Player&, const std::string& action,
+                                                      Inventory&, const InventoryActionInfo& info) {
+            trace_.push_back(
+                action + " " +
+                (action == "move" ? std::to_string(info.count) : info.stack.to_string()));
+          });
         })}) {
     testing::make_floor(world_);
     ana_ = &testing::join_at(world_, "ana");
@@ -83,7 +89,8 @@ class InventoryTest : public ::testing::Test {
   ListRef main() { return {ana_->inventory(), "main"}; }
   // Everything there is, as text, to compare before and after a refused request.
   std::string snapshot() {
-    return ana_->inventory().serialize() + "|" + bob_->inventory().serialize() + "|" + chest().serialize();
+    return ana_->inventory().serialize() + "|" + bob_->inventory().serialize() + "|" +
+           chest().serialize();
   }
   bool move(const std::string& from, const std::string& fl, int fi, const std::string& to,
             const std::string& tl, int ti, int count = 0) {
@@ -134,22 +141,27 @@ TEST_F(InventoryTest, HostileMovesAreRefusedWithNothingChanged) {
       {"current_player", "main", 32, "current_player", "main", 1, 0, "no such slot"},
       {"current_player", "main", -1, "current_player", "main", 1, 0, "no such slot"},
       {"current_player", "main", 0, "current_player", "main", 99, 0, "no such slot"},
-      {"current_player", "main", 0, "current_player", "main", 1, 11, "more items than the slot holds"},
-      {"current_player", "main", 0, "current_player", "main", 1, -2, "more items than the slot holds"},
+      {"current_player", "main", 0, "current_player", "main", 1, 11,
+       "more items than the slot holds"},
+      {"current_player", "main", 0, "current_player", "main", 1, -2,
+       "more items than the slot holds"},
       {"current_player", "bag", 0, "current_player", "main", 1, 0, "no such list"},
       {"current_player", "main", 2, "current_player", "main", 1, 0, "source slot is empty"},
       {"nowhere", "main", 0, "current_player", "main", 1, 0, "unknown inventory location"},
       {"block:(1,x,0)", "main", 0, "current_player", "main", 1, 0, "unknown inventory location"},
       {"current_player", "main", 0, "block:(1,1,1)", "main", 0, 0, "block has no inventory"},
-      {"current_player", "main", 0, "standalone:none", "main", 0, 0, "no such standalone inventory"},
-      {"current_player", "main", 0, "current_player", "craftpreview", 0, 0, "the craft result is take-only"},
+      {"current_player", "main", 0, "standalone:none", "main", 0, 0,
+       "no such standalone inventory"},
+      {"current_player", "main", 0, "current_player", "craftpreview", 0, 0,
+       "the craft result is take-only"},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(move(c.from, c.from_list, c.from_i, c.to, c.to_list, c.to_i, c.count)) << c.reason;
     EXPECT_EQ(ana_->last_refusal(), c.reason);
     EXPECT_EQ(snapshot(), before) << c.reason;
   }
-  EXPECT_TRUE(world_.logged("ana inventory_move refused: another player's inventory", LogLevel::Verbose));
+  EXPECT_TRUE(
+      world_.logged("ana inventory_move refused: another player's inventory", LogLevel::Verbose));
   // A block out of reach: bob stands 4 blocks away from the chest... and further.
   bob_->set_pos({8, 0.5, 8});
   bob_->inventory().set_stack("main", 0, ItemStack("t:stone"));
@@ -162,8 +174,8 @@ TEST_F(InventoryTest, AcrossLocationsTakeGuardThenPutGuardThenNotices) {
   ASSERT_TRUE(move("current_player", "main", 0, kChestLoc, "main", 2, 6));
   EXPECT_EQ(chest().get_stack("main", 2), ItemStack("t:dirt", 4));
   EXPECT_EQ(main().get(0), ItemStack("t:dirt", 6));
-  EXPECT_EQ(trace_, (std::vector<std::string>{"allow take", "allow_put main t:dirt 6", "take t:dirt 4",
-                                              "on_put 2 t:dirt 4"}));
+  EXPECT_EQ(trace_, (std::vector<std::string>{"allow take", "allow_put main t:dirt 6",
+                                              "take t:dirt 4", "on_put 2 t:dirt 4"}));
   // Inside one location: the move guard and the move notice.
   trace_.clear();
   ASSERT_TRUE(move(kChestLoc, "main", 2, kChestLoc, "main", 3, 1));
@@ -199,9 +211,10 @@ TEST_F(InventoryTest, SwapAcrossLocationsRunsBothTakesBeforeBothPuts) {
   ASSERT_TRUE(move("current_player", "main", 0, kChestLoc, "main", 0));
   EXPECT_EQ(main().get(0), ItemStack("t:stone", 5));
   EXPECT_EQ(chest().get_stack("main", 0), ItemStack("t:dirt", 10));
-  EXPECT_EQ(trace_, (std::vector<std::string>{"allow take", "allow_put main t:dirt 10", "allow_take main t:stone 5",
-                                              "allow put", "on_take 0 t:stone 5", "take t:dirt 10",
-                                              "on_put 0 t:dirt 10", "put t:stone 5"}));
+  EXPECT_EQ(trace_,
+            (std::vector<std::string>{
+                "allow take", "allow_put main t:dirt 10", "allow_take main t:stone 5", "allow put",
+                "on_take 0 t:stone 5", "take t:dirt 10", "on_put 0 t:dirt 10", "put t:stone 5"}));
   // A reverse guard that does not allow the whole stack refuses the swap.
   put_ = 3;
   const std::string before = snapshot();
@@ -221,7 +234,8 @@ TEST_F(InventoryTest, StandaloneInventoriesAreSeenOnlyByTheirPlayer) {
   EXPECT_FALSE(move("current_player", "main", 0, "standalone:bag", "main", 0));
   EXPECT_EQ(ana_->last_refusal(), "no such standalone inventory");
   bob_->inventory().set_stack("main", 0, ItemStack("t:stick", 2));
-  ASSERT_TRUE(inv().inventory_move(*bob_, "current_player", "main", 0, "standalone:bag", "main", 1));
+  ASSERT_TRUE(
+      inv().inventory_move(*bob_, "current_player", "main", 0, "standalone:bag", "main", 1));
   EXPECT_EQ(bag.get_stack("main", 1), ItemStack("t:stick", 2));
   EXPECT_EQ(puts, std::vector<std::string>{"bob t:stick 2"});
   EXPECT_TRUE(inv().remove_standalone_inventory("bag"));
@@ -233,7 +247,8 @@ TEST_F(InventoryTest, DropThrowsTheItemAndKeepsTheDiscardLeftover) {
   ana_->set_pitch(0);
   ASSERT_TRUE(inv().inventory_drop(*ana_, "current_player", "main", 0, 4));
   EXPECT_EQ(main().get(0), ItemStack("t:dirt", 6));
-  std::vector<ObjectRef> items = s().entities().objects_in_radius(ana_->get_pos() + v3f{0, 1.2, 0}, 0.01);
+  std::vector<ObjectRef> items =
+      s().entities().objects_in_radius(ana_->get_pos() + v3f{0, 1.2, 0}, 0.01);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0]->entity()->field("itemstring").as_string(), "t:dirt 4");
   EXPECT_NEAR(items[0]->get_velocity().z, 3, 1e-9);  // 3 * look direction (+Z)
@@ -254,23 +269,26 @@ TEST_F(InventoryTest, ItemDiscardHandlerLeftoverGoesBackIntoTheSlot) {
 
 TEST_F(InventoryTest, ShiftClickFollowsTheRingOfTheOpenForm) {
   // Without a form: the inventory form's ring.
-  s().screens().set_inventory_form(*ana_, "size[8,9]list[current_player;main;0,4;8,4;]ring[current_player;main]"
-                                          "ring[current_player;craft]");
+  s().screens().set_inventory_form(
+      *ana_,
+      "size[8,9]list[current_player;main;0,4;8,4;]ring[current_player;main]"
+      "ring[current_player;craft]");
   ASSERT_TRUE(inv().inventory_shift(*ana_, "current_player", "main", 0));
   EXPECT_EQ(ana_->inventory().get_stack("craft", 0), ItemStack("t:dirt", 10));
   ASSERT_TRUE(inv().inventory_shift(*ana_, "player:ana", "craft", 0));
   EXPECT_EQ(main().get(0), ItemStack("t:dirt", 10));
   // The chest's stored form: between the block and the player.
-  s().map().meta(kChest)->set_string("formspec", "size[8,9]list[current_block;main;0,0;4,1;]"
-                                                 "ring[current_block;main]ring[current_player;main]");
+  s().map().meta(kChest)->set_string("formspec",
+                                     "size[8,9]list[current_block;main;0,0;4,1;]"
+                                     "ring[current_block;main]ring[current_player;main]");
   ana_->inventory().set_stack("main", 0, ItemStack("t:dirt", 10));
   ASSERT_TRUE(s().screens().open_stored_form(*ana_, kChest));
   trace_.clear();
   ASSERT_TRUE(inv().inventory_shift(*ana_, "current_player", "main", 0));
   EXPECT_EQ(chest().get_stack("main", 0), ItemStack("t:dirt", 10));
   EXPECT_TRUE(main().get(0).is_empty());
-  EXPECT_EQ(trace_, (std::vector<std::string>{"allow take", "allow_put main t:dirt 10", "take t:dirt 10",
-                                              "on_put 0 t:dirt 10"}));
+  EXPECT_EQ(trace_, (std::vector<std::string>{"allow take", "allow_put main t:dirt 10",
+                                              "take t:dirt 10", "on_put 0 t:dirt 10"}));
   // A list in no ring is refused.
   ana_->inventory().set_stack("craft", 4, ItemStack("t:stick"));
   EXPECT_FALSE(inv().inventory_shift(*ana_, "current_player", "craft", 4));

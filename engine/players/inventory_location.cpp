@@ -52,14 +52,11 @@ std::optional<InventoryLocation> InventoryLocation::parse(std::string_view text)
 
 std::string InventoryLocation::to_string() const {
   switch (kind) {
-    case Kind::CurrentPlayer:
-      return "current_player";
-    case Kind::Player:
-      return std::string(kPlayer) + name;
+    case Kind::CurrentPlayer: return "current_player";
+    case Kind::Player: return std::string(kPlayer) + name;
     case Kind::Block:
       return std::string(kBlock) + pos_to_text({double(pos.x), double(pos.y), double(pos.z)});
-    case Kind::Standalone:
-      return std::string(kStandalone) + name;
+    case Kind::Standalone: return std::string(kStandalone) + name;
   }
   return "";
 }

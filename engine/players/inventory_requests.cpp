@@ -43,7 +43,8 @@ int first_slot_for(const Registry& reg, const Inventory& inv, const std::string&
 }  // namespace
 
 bool Inventories::may_interact(Player& player, const char* request) {
-  if (auto why = interaction_refusal(server_, player)) return refuse(server_, player, request, *why);
+  if (auto why = interaction_refusal(server_, player))
+    return refuse(server_, player, request, *why);
   return true;
 }
 
@@ -59,7 +60,8 @@ std::optional<Inventories::Guarded> Inventories::guard_transfer(
     const int put = allow_put(to, player, to_list, to_i, moving);
     g.endless = take == -1;
     g.swallow = put == -1;
-    g.count = std::min(g.endless ? n : clamp_allowed(take, n), g.swallow ? n : clamp_allowed(put, n));
+    g.count =
+        std::min(g.endless ? n : clamp_allowed(take, n), g.swallow ? n : clamp_allowed(put, n));
   }
   if (g.count <= 0) return std::nullopt;
   return g;
@@ -89,14 +91,16 @@ bool Inventories::inventory_move(Player& player, const std::string& from,
   if (source.is_empty()) return no("source slot is empty");
   if (count < 0 || count > source.get_count()) return no("more items than the slot holds");
   if (count == 0) count = source.get_count();
-  if (is_player_list(dst->loc) && to_list == kCraftResult) return no("the craft result is take-only");
+  if (is_player_list(dst->loc) && to_list == kCraftResult)
+    return no("the craft result is take-only");
   if (is_player_list(src->loc) && from_list == kCraftResult)
     return craft_take(player, *dst, to_list, to_i, kRequest);
 
   const Registry& reg = server_.registry();
   const ItemStack target = dinv->get_stack(to_list, to_i);
   const ItemStack moving = source.peek(count);
-  std::optional<Guarded> g = guard_transfer(*src, *dst, player, from_list, from_i, to_list, to_i, moving);
+  std::optional<Guarded> g =
+      guard_transfer(*src, *dst, player, from_list, from_i, to_list, to_i, moving);
   if (!g) return no("refused by the inventory");
 
   // Handlers may have changed the inventories: look them up again and insist on the
@@ -176,7 +180,8 @@ bool Inventories::inventory_drop(Player& player, const std::string& loc, const s
   Inventory* inv = inventory_of(*at);
   if (!inv || !inv->has_list(list)) return no("no such list");
   if (i < 0 || i >= inv->get_size(list)) return no("no such slot");
-  if (is_player_list(at->loc) && list == kCraftResult) return no("the craft result cannot be dropped");
+  if (is_player_list(at->loc) && list == kCraftResult)
+    return no("the craft result cannot be dropped");
   const ItemStack source = inv->get_stack(list, i);
   if (source.is_empty()) return no("source slot is empty");
   if (count < 0 || count > source.get_count()) return no("more items than the slot holds");
@@ -221,8 +226,8 @@ bool Inventories::inventory_drop(Player& player, const std::string& loc, const s
       if (!leftover.is_empty()) leftover = inv->add_item(reg, list, leftover);
     }
     if (!leftover.is_empty() && !server_.entities().spawn_item(player.get_pos(), leftover))
-      server_.engine_log(LogLevel::Warning, "lost " + leftover.to_string() + " dropped by " +
-                                                player.name());
+      server_.engine_log(LogLevel::Warning,
+                         "lost " + leftover.to_string() + " dropped by " + player.name());
   }
   if (gone > 0) notice_take(*at, player, list, i, dropped.peek(gone));
   return true;
@@ -249,7 +254,8 @@ bool Inventories::inventory_shift(Player& player, const std::string& loc, const 
   Inventory* dinv = inventory_of(*dst);
   if (!dinv || !dinv->has_list(next->list)) return no("no such list");
   const std::string& to_list = next->list;
-  if (is_player_list(dst->loc) && to_list == kCraftResult) return no("the craft result is take-only");
+  if (is_player_list(dst->loc) && to_list == kCraftResult)
+    return no("the craft result is take-only");
   if (is_player_list(src->loc) && list == kCraftResult)
     return craft_take(player, *dst, to_list, std::nullopt, kRequest);
 
@@ -260,7 +266,8 @@ bool Inventories::inventory_shift(Player& player, const std::string& loc, const 
   if (!g) return no("refused by the inventory");
   sinv = inventory_of(*src);
   dinv = inventory_of(*dst);
-  if (!sinv || !dinv || !(sinv->get_stack(list, i) == source)) return no("inventory changed by a guard");
+  if (!sinv || !dinv || !(sinv->get_stack(list, i) == source))
+    return no("inventory changed by a guard");
 
   ItemStack part = source.peek(g->count);
   int moved = part.get_count();
@@ -294,8 +301,9 @@ bool Inventories::craft_take(Player& player, Place& to, const std::string& to_li
   if (result.is_empty()) return no("nothing to craft");
   if (to_i) {
     const ItemStack slot = inv.get_stack(to_list, *to_i);
-    const bool fits = slot.is_empty() || (slot.item_can_stack(result) &&
-                                          slot.get_count() + result.get_count() <= reg.stack_max(slot));
+    const bool fits =
+        slot.is_empty() || (slot.item_can_stack(result) &&
+                            slot.get_count() + result.get_count() <= reg.stack_max(slot));
     if (!fits) return no("no room for the craft result");
   } else if (!inv.room_for_item(reg, to_list, result)) {
     return no("no room for the craft result");
@@ -318,7 +326,8 @@ bool Inventories::craft_take(Player& player, Place& to, const std::string& to_li
   if (!made.is_empty()) made = inv.add_item(reg, to_list, made);
   if (!made.is_empty()) made = inv.add_item(reg, "main", made);
   if (!made.is_empty() && !server_.entities().spawn_item(player.get_pos(), made))
-    server_.engine_log(LogLevel::Warning, "lost " + made.to_string() + " crafted by " + player.name());
+    server_.engine_log(LogLevel::Warning,
+                       "lost " + made.to_string() + " crafted by " + player.name());
   return true;
 }
 

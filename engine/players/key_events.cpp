@@ -18,9 +18,9 @@ struct KeyRead {
 };
 
 constexpr KeyRead kKeyReads[] = {
-    {"LMB", &Controls::dig},     {"RMB", &Controls::place},  {"jump", &Controls::jump},
-    {"sneak", &Controls::sneak}, {"aux1", &Controls::aux1},  {"up", &Controls::up},
-    {"down", &Controls::down},   {"left", &Controls::left},  {"right", &Controls::right},
+    {"LMB", &Controls::dig},     {"RMB", &Controls::place}, {"jump", &Controls::jump},
+    {"sneak", &Controls::sneak}, {"aux1", &Controls::aux1}, {"up", &Controls::up},
+    {"down", &Controls::down},   {"left", &Controls::left}, {"right", &Controls::right},
     {"zoom", &Controls::zoom},
 };
 

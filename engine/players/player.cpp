@@ -53,9 +53,7 @@ void Player::set_pitch(double p) {
 
 v3f Player::look_dir() const { return engine::look_dir(look_yaw_, look_pitch_); }
 
-v3f Player::eye_pos() const {
-  return pos_ + v3f{0, props_.eye_height, 0} + eye_first_ / 10.0;
-}
+v3f Player::eye_pos() const { return pos_ + v3f{0, props_.eye_height, 0} + eye_first_ / 10.0; }
 
 void Player::set_pos(v3f p) {
   if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;

@@ -47,7 +47,9 @@ void Players::register_commands() {
   Server& server = server_;
 
   commands.register_chat_command(
-      "kill", ChatCommand{"[<name>]", "Kill a player or yourself", {"server"},
+      "kill", ChatCommand{"[<name>]",
+                          "Kill a player or yourself",
+                          {"server"},
                           [this](const std::string& caller, const std::string& param) {
                             std::string name = trimmed(param).empty() ? caller : trimmed(param);
                             if (name.empty()) return fail("Give the name of a player.");
@@ -58,10 +60,13 @@ void Players::register_commands() {
                           }});
 
   commands.register_chat_command(
-      "msg", ChatCommand{"<name> <message>", "Send a direct message to a player", {"shout"},
+      "msg", ChatCommand{"<name> <message>",
+                         "Send a direct message to a player",
+                         {"shout"},
                          [&server, this](const std::string& caller, const std::string& param) {
                            auto [name, text] = first_word(param);
-                           if (name.empty() || text.empty()) return fail("Invalid usage, see /help msg.");
+                           if (name.empty() || text.empty())
+                             return fail("Invalid usage, see /help msg.");
                            if (!player(name)) return fail("The player " + name + " is not online.");
                            std::string from = caller.empty() ? "the server" : caller;
                            server.engine_log(LogLevel::Action,
@@ -94,51 +99,62 @@ void Players::register_commands() {
                     }
                     if (!who) return fail("The player to teleport is not online.");
                     who->set_pos(*to);
-                    return done("Teleported " + who->name() + " to " + pos_text(who->get_pos()) + ".");
+                    return done("Teleported " + who->name() + " to " + pos_text(who->get_pos()) +
+                                ".");
                   }});
 
   commands.register_chat_command(
-      "clearinv",
-      ChatCommand{"[<name>]", "Clear the inventory of yourself or another player", {},
-                  [&server, this](const std::string& caller, const std::string& param) {
-                    std::string name = trimmed(param).empty() ? caller : trimmed(param);
-                    if (name.empty()) return fail("Give the name of a player.");
-                    // The server console (no caller) may clear anybody's.
-                    if (name != caller && !caller.empty() &&
-                        !server.commands().has_priv(caller, "server"))
-                      return fail("Missing privileges: server");
-                    Player* p = player(name);
-                    if (!p) return fail("Player " + name + " is not online.");
-                    Inventory& inv = p->inventory();
-                    for (const std::string& list : inv.lists())
-                      inv.set_list(list, std::vector<ItemStack>(inv.get_size(list)));
-                    server.engine_log(LogLevel::Action, caller + " clears the inventory of " + name);
-                    return done("Cleared the inventory of " + name + ".");
-                  }});
+      "clearinv", ChatCommand{"[<name>]",
+                              "Clear the inventory of yourself or another player",
+                              {},
+                              [&server, this](const std::string& caller, const std::string& param) {
+                                std::string name = trimmed(param).empty() ? caller : trimmed(param);
+                                if (name.empty()) return fail("Give the name of a player.");
+                                // The server console (no caller) may clear anybody's.
+                                if (name != caller && !caller.empty() &&
+                                    !server.commands().has_priv(caller, "server"))
+                                  return fail("Missing privileges: server");
+                                Player* p = player(name);
+                                if (!p) return fail("Player " + name + " is not online.");
+                                Inventory& inv = p->inventory();
+                                for (const std::string& list : inv.lists())
+                                  inv.set_list(list, std::vector<ItemStack>(inv.get_size(list)));
+                                server.engine_log(LogLevel::Action,
+                                                  caller + " clears the inventory of " + name);
+                                return done("Cleared the inventory of " + name + ".");
+                              }});
 
   commands.register_chat_command(
-      "give", ChatCommand{"<name> <item string>", "Give an item to a player", {"give"},
+      "give", ChatCommand{"<name> <item string>",
+                          "Give an item to a player",
+                          {"give"},
                           [&server, this](const std::string& caller, const std::string& param) {
                             auto [name, item] = first_word(param);
-                            if (name.empty() || item.empty()) return fail("Invalid usage, see /help give.");
+                            if (name.empty() || item.empty())
+                              return fail("Invalid usage, see /help give.");
                             std::optional<ItemStack> stack = ItemStack::parse(item);
-                            if (!stack || stack->is_empty()) return fail("Cannot give an invalid item string.");
+                            if (!stack || stack->is_empty())
+                              return fail("Cannot give an invalid item string.");
                             const Registry& reg = server.registry();
                             if (!reg.item(reg.resolve_alias(stack->get_name())))
                               return fail("Cannot give an unknown item.");
                             Player* p = player(name);
                             if (!p) return fail("Player " + name + " is not online.");
                             ItemStack left = p->inventory().add_item(reg, "main", *stack);
-                            server.engine_log(LogLevel::Action, caller + " gives " + name + " " + stack->to_string());
+                            server.engine_log(LogLevel::Action,
+                                              caller + " gives " + name + " " + stack->to_string());
                             if (!left.is_empty())
-                              return done(name + " had no room for " + std::to_string(left.get_count()) + " of " +
+                              return done(name + " had no room for " +
+                                          std::to_string(left.get_count()) + " of " +
                                           stack->to_string() + ".");
                             return done(name + " receives " + stack->to_string() + ".");
                           }});
 
   commands.register_chat_command(
       "spawnentity",
-      ChatCommand{"<kind> [<x>,<y>,<z>]", "Spawn an entity at a position or at yourself", {"give"},
+      ChatCommand{"<kind> [<x>,<y>,<z>]",
+                  "Spawn an entity at a position or at yourself",
+                  {"give"},
                   [&server, this](const std::string& caller, const std::string& param) {
                     auto [kind, rest] = first_word(param);
                     if (kind.empty()) return fail("Invalid usage, see /help spawnentity.");

@@ -29,22 +29,31 @@ TEST(PlayerCommands, ReplyAndEffect) {
   };
   const Case cases[] = {
       {"ana", "/give bob t:stone 7", true, "bob receives t:stone 7.",
-       [](CommandWorld& c) { EXPECT_EQ(c.bob->inventory().get_stack("main", 0), ItemStack("t:stone", 7)); }},
+       [](CommandWorld& c) {
+         EXPECT_EQ(c.bob->inventory().get_stack("main", 0), ItemStack("t:stone", 7));
+       }},
       {"ana", "/give bob t:nothing", false, "Cannot give an unknown item.", {}},
       {"ana", "/give bob t:stone 0", false, "Cannot give an invalid item string.", {}},
       {"ana", "/give cid t:stone", false, "Player cid is not online.", {}},
       {"ana", "/give", false, "Invalid usage, see /help give.", {}},
       {"ana", "/teleport 10,-2,7.5", true, "Teleported ana to (10,-2,7.5).",
-       [](CommandWorld& c) { EXPECT_EQ(c.ana->get_pos(), (v3f{10, -2, 7.5})); }},
+       [](CommandWorld& c) {
+         EXPECT_EQ(c.ana->get_pos(), (v3f{10, -2, 7.5}));
+       }},
       {"ana", "/teleport bob", true, "Teleported ana to (-4,5,6).",
        [](CommandWorld& c) { EXPECT_EQ(c.ana->get_pos(), c.bob->get_pos()); }},
       {"ana", "/teleport bob ana", true, "Teleported bob to (1,2,3).",
-       [](CommandWorld& c) { EXPECT_EQ(c.bob->get_pos(), (v3f{1, 2, 3})); }},
+       [](CommandWorld& c) {
+         EXPECT_EQ(c.bob->get_pos(), (v3f{1, 2, 3}));
+       }},
       {"ana", "/teleport cid", false, "Player cid is not online.", {}},
       {"ana", "/msg bob see you", true, "Message sent.",
-       [](CommandWorld& c) { EXPECT_EQ(chat_of(c.w.server(), "bob").back(), "DM from ana: see you"); }},
+       [](CommandWorld& c) {
+         EXPECT_EQ(chat_of(c.w.server(), "bob").back(), "DM from ana: see you");
+       }},
       {"ana", "/msg bob", false, "Invalid usage, see /help msg.", {}},
-      {"ana", "/kill bob", true, "Killed bob.", [](CommandWorld& c) { EXPECT_TRUE(c.bob->is_dead()); }},
+      {"ana", "/kill bob", true, "Killed bob.",
+       [](CommandWorld& c) { EXPECT_TRUE(c.bob->is_dead()); }},
       {"ana", "/kill", true, "Killed ana.", [](CommandWorld& c) { EXPECT_TRUE(c.ana->is_dead()); }},
       {"ana", "/spawnentity t:nothing 1,2,3", false, "Cannot spawn t:nothing at (1,2,3).", {}},
       {"ana", "/spawnentity t:nothing here", false, "Invalid position here.", {}},
@@ -85,7 +94,7 @@ TEST(PlayerCommands, RegisteredWithTheirPrivileges) {
     const char* name;
     PrivSet privs;
   };
-  const Row rows[] = {{"kill", {"server"}}, {"msg", {"shout"}},  {"teleport", {"teleport"}},
+  const Row rows[] = {{"kill", {"server"}}, {"msg", {"shout"}}, {"teleport", {"teleport"}},
                       {"clearinv", {}},     {"give", {"give"}}, {"spawnentity", {"give"}}};
   for (const Row& r : rows) {
     const ChatCommand* cmd = w->commands().chat_command(r.name);

@@ -36,7 +36,12 @@ TEST(PlayerHealth, FiltersRunBeforeThePlainHooks) {
       {"a filter halves the change", {halve}, 10, 15, -5, false},
       {"filters chain", {halve, halve}, 0, 15, -5, false},
       {"a 0 result ends the change", {zero, never}, 0, 20, std::nullopt, false},
-      {"a filter may make it deadly", {[](Player&, double, const HpReason&) { return -30.0; }}, 19, 0, -30, true},
+      {"a filter may make it deadly",
+       {[](Player&, double, const HpReason&) { return -30.0; }},
+       19,
+       0,
+       -30,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -71,7 +76,8 @@ TEST(PlayerHealth, DeathCarriesTheCause) {
   TestWorld w({players_package()});
   Player& p = join(w, "ana");
   std::vector<std::string> causes;
-  w->hooks().player_death.push_back([&](Player&, const HpReason& r) { causes.push_back(r.type + " " + r.node); });
+  w->hooks().player_death.push_back(
+      [&](Player&, const HpReason& r) { causes.push_back(r.type + " " + r.node); });
   HpReason lava;
   lava.type = "node_damage";
   lava.node = "t:lava";

@@ -80,7 +80,8 @@ bool Players::respawn(Player& player) {
   }
   if (!placed) player.set_pos(spawn_position());
   const v3f at = player.get_pos();
-  server_.engine_log(LogLevel::Action, player.name() + " respawns at " + pos_to_text({at.x, at.y, at.z}));
+  server_.engine_log(LogLevel::Action,
+                     player.name() + " respawns at " + pos_to_text({at.x, at.y, at.z}));
   return true;
 }
 

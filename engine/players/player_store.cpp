@@ -34,12 +34,16 @@ PlayerRecord record_of(const Player& player, std::optional<int64_t> last_login) 
 bool apply_record(Player& player, const PlayerRecord& r, Logger& log) {
   const std::string who = "[engine] the saved record of " + player.name();
   const bool placed = finite(r.pos);
-  if (placed) player.set_pos(r.pos);
-  else log.warning(who + " has a bad position; the spawn rule places the player");
+  if (placed)
+    player.set_pos(r.pos);
+  else
+    log.warning(who + " has a bad position; the spawn rule places the player");
   player.set_yaw(r.yaw);
   player.set_pitch(r.pitch);
-  if (std::isfinite(r.hp)) player.restore_health(r.hp);
-  else log.warning(who + " has a bad health; it starts full");
+  if (std::isfinite(r.hp))
+    player.restore_health(r.hp);
+  else
+    log.warning(who + " has a bad health; it starts full");
   if (std::isfinite(r.breath)) player.set_breath(r.breath);
   Inventory inv;
   if (inv.deserialize(r.inventory)) {
@@ -52,8 +56,10 @@ bool apply_record(Player& player, const PlayerRecord& r, Logger& log) {
     log.warning(who + " has unreadable inventory lists; they start empty");
   }
   if (r.meta.empty()) return placed;
-  if (std::optional<ItemMeta> meta = ItemMeta::from_text(r.meta)) player.meta() = *meta;
-  else log.warning(who + " has unreadable metadata; it starts empty");
+  if (std::optional<ItemMeta> meta = ItemMeta::from_text(r.meta))
+    player.meta() = *meta;
+  else
+    log.warning(who + " has unreadable metadata; it starts empty");
   return placed;
 }
 
@@ -84,7 +90,9 @@ PlayerStore::Statements* PlayerStore::statements() {
   }
   if (!ok) {
     failed_ = true;
-    log_.error("[engine] the player records in players.sqlite cannot be used; players are not saved this run");
+    log_.error(
+        "[engine] the player records in players.sqlite cannot be used; players are not saved this "
+        "run");
     return nullptr;
   }
   st_ = std::move(st);
@@ -143,8 +151,10 @@ bool PlayerStore::save(const std::vector<std::pair<std::string, PlayerRecord>>& 
         .bind(8, r.breath)
         .bind_blob(9, r.inventory)
         .bind_blob(10, r.meta);
-    if (r.last_login) st.bind(11, *r.last_login);
-    else st.bind_null(11);
+    if (r.last_login)
+      st.bind(11, *r.last_login);
+    else
+      st.bind_null(11);
     bool ok = st.run();
     st.reset();
     if (!ok) return false;  // the transaction rolls back

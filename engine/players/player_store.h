@@ -20,8 +20,8 @@ struct PlayerRecord {
   v3f pos;
   double yaw = 0, pitch = 0;
   double hp = 20, breath = 11;
-  std::string inventory;  // Inventory::serialize()
-  std::string meta;       // ItemMeta::to_text()
+  std::string inventory;              // Inventory::serialize()
+  std::string meta;                   // ItemMeta::to_text()
   std::optional<int64_t> last_login;  // wall-clock seconds
 };
 

@@ -46,7 +46,8 @@ Players::Players(Server& server) : server_(server) {
 Players::~Players() = default;
 
 PlayerStore& Players::store() {
-  if (!store_) store_ = std::make_unique<PlayerStore>(server_.commands().players_db(), server_.log());
+  if (!store_)
+    store_ = std::make_unique<PlayerStore>(server_.commands().players_db(), server_.log());
   return *store_;
 }
 
@@ -97,7 +98,8 @@ JoinResult Players::join(const std::string& name) {
   const bool first = !store().exists(name);
   std::optional<PlayerRecord> record = first ? std::nullopt : store().load(name);
   if (!first && !record)
-    server_.engine_log(LogLevel::Warning, "the saved record of " + name + " cannot be read; it starts anew");
+    server_.engine_log(LogLevel::Warning,
+                       "the saved record of " + name + " cannot be read; it starts anew");
 
   auto p = std::make_shared<Player>(server_, server_.next_object_id(), name);
   ensure_standard_lists(p->inventory());
@@ -154,7 +156,8 @@ void Players::leave_all() {
 void Players::remove_player(std::shared_ptr<Player> keep, bool timed_out) {
   Player& p = *keep;
   const std::string name = p.name();
-  if (std::find(connected_.begin(), connected_.end(), keep) == connected_.end()) return;  // gone already
+  if (std::find(connected_.begin(), connected_.end(), keep) == connected_.end())
+    return;  // gone already
   if (std::find(leaving_.begin(), leaving_.end(), name) != leaving_.end()) return;
   leaving_.push_back(name);
   run_each(server_.hooks().leave, p, timed_out);

@@ -51,7 +51,7 @@ class Players {
   // pointers stay usable while the current step runs.
   std::vector<Player*> connected_players() const;
   Player* player(const std::string& name) const;  // online only
-  bool player_exists(const std::string& name);  // has a saved record (or is online)
+  bool player_exists(const std::string& name);    // has a saved record (or is online)
   bool is_single_player() const;
   // 1-20 of [A-Za-z0-9_-].
   static bool valid_name(const std::string& name);
@@ -112,7 +112,7 @@ class Players {
   std::vector<std::shared_ptr<Player>> connected_;  // join order
   std::vector<std::shared_ptr<Player>> departed_;   // left during this step
   std::vector<std::string> leaving_;                // leave hooks running
-  std::map<std::string, int64_t> login_times_;  // this session's join time (wall clock)
+  std::map<std::string, int64_t> login_times_;      // this session's join time (wall clock)
   std::vector<KickRecord> kicks_;
   std::function<std::optional<int>(int, int)> spawn_level_, surface_estimate_;
   std::vector<std::function<void(Player&)>> join_steps_, leave_steps_;

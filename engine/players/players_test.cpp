@@ -165,9 +165,9 @@ TEST(PlayersJoin, HooksRunInTheirOrder) {
   EXPECT_TRUE(w->players().leave("bob", true));
   EXPECT_FALSE(w->players().leave("bob"));
   join(w, "bob");
-  EXPECT_EQ(events, (std::vector<std::string>{"new ana", "join ana first", "new bob", "join bob first",
-                                              "new cid", "join cid first", "leave bob timed out (still here)",
-                                              "join bob again"}));
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        "new ana", "join ana first", "new bob", "join bob first", "new cid",
+                        "join cid first", "leave bob timed out (still here)", "join bob again"}));
   EXPECT_EQ(w->players().player("bob")->name(), "bob");
   EXPECT_EQ(w->players().player("dan"), nullptr);
   // The shutdown makes everybody leave, in join order.

@@ -14,12 +14,12 @@ Screens::Screens(Server& server)
   server_.commands().set_chat_sender(
       [this](const std::string& to, const std::string& text) { send_chat(to, text); });
   // The engine's own craft hook counts the crafts that unlock achievements.
-  server_.hooks().craft.push_back(
-      [this](const ItemStack& result, Player& player, const std::vector<ItemStack>&,
-             Inventory&) -> std::optional<ItemStack> {
-        count_craft(player, result);
-        return std::nullopt;
-      });
+  server_.hooks().craft.push_back([this](const ItemStack& result, Player& player,
+                                         const std::vector<ItemStack>&,
+                                         Inventory&) -> std::optional<ItemStack> {
+    count_craft(player, result);
+    return std::nullopt;
+  });
 }
 
 Screens::~Screens() = default;

@@ -1,4 +1,5 @@
-// Forms, HUD, chat, sounds, particles, sky and the small per-player facilities, recorded for tests and the console.
+// Forms, HUD, chat, sounds, particles, sky and the small per-player facilities, recorded for tests
+// and the console.
 #pragma once
 
 #include <functional>
@@ -46,7 +47,7 @@ class Screens {
   bool close_form(const std::string& player, const std::string& name = "");
   // The inventory form, always "open" under the name "".
   bool set_inventory_form(Player& player, const std::string& text);
-  std::string inventory_form(const Player& player) const;  // as set
+  std::string inventory_form(const Player& player) const;        // as set
   std::string inventory_form_shown(const Player& player) const;  // with the prefix
   bool set_form_prefix(Player& player, const std::string& text);
   std::string form_prefix(const Player& player) const;
@@ -118,8 +119,7 @@ class Screens {
   // attribute: "speed", "jump" or "gravity"; the multiplier is the product of the factors.
   bool movement_factor_set(Player& player, const std::string& attribute, const std::string& id,
                            double factor);
-  bool movement_factor_remove(Player& player, const std::string& attribute,
-                              const std::string& id);
+  bool movement_factor_remove(Player& player, const std::string& attribute, const std::string& id);
 
   // --- Key events --------------------------------------------------------------------
   // Keys: "LMB" (dig), "RMB" (place), "jump", "sneak", "aux1", "up", "down", "left",

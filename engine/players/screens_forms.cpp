@@ -33,8 +33,8 @@ std::string joined(const std::vector<std::string>& names) {
 
 void Screens::log_form(FormEvent::Kind kind, const std::string& player, const std::string& name,
                        const std::string& text, std::optional<v3i> block, const Fields& fields) {
-  form_log_.push(FormEvent{kind, player, name, text, block, fields,
-                           server_.clock().game_time_precise()});
+  form_log_.push(
+      FormEvent{kind, player, name, text, block, fields, server_.clock().game_time_precise()});
 }
 
 void Screens::show_parsed(const std::string& player, PlayerScreen& s, const std::string& name,
@@ -49,7 +49,8 @@ bool Screens::show_form(const std::string& player, const std::string& name,
   PlayerScreen* s = screen(player);
   if (!s) return false;
   if (name.empty()) {
-    server_.engine_log(LogLevel::Warning, "show_form: a form needs a name (\"\" is the inventory form)");
+    server_.engine_log(LogLevel::Warning,
+                       "show_form: a form needs a name (\"\" is the inventory form)");
     return false;
   }
   show_parsed(player, *s, name, text, std::nullopt);
@@ -161,9 +162,10 @@ bool Screens::submit_stored_form(Player& player, PlayerScreen& s, const Fields& 
   }
   SubmitCheck check = check_submission(parse_form(apply_prefix(text, s.prefix)), fields);
   if (!check.dropped.empty())
-    server_.engine_log(LogLevel::Warning, player.name() + " submit_form at " +
-                                              pos_to_text({double(pos.x), double(pos.y), double(pos.z)}) +
-                                              ": dropped fields " + joined(check.dropped));
+    server_.engine_log(LogLevel::Warning,
+                       player.name() + " submit_form at " +
+                           pos_to_text({double(pos.x), double(pos.y), double(pos.z)}) +
+                           ": dropped fields " + joined(check.dropped));
   log_form(FormEvent::Kind::Submitted, player.name(), "", "", pos, check.accepted);
 
   std::shared_ptr<Object> keep = player.weak_from_this().lock();

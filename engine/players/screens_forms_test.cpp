@@ -38,7 +38,8 @@ TEST(Forms, OnlyTheOpenFormIsAccepted) {
   EXPECT_EQ(form_name_of(f.w.server(), "ana"), "quest");
   EXPECT_FALSE(screens.submit_form(p, "other", {{"name", "x"}}));
   EXPECT_TRUE(f.seen.empty());
-  ASSERT_TRUE(screens.submit_form(p, "quest", {{"name", "Bo"}, {"sure", "true"}, {"pick", "select:3"}}));
+  ASSERT_TRUE(
+      screens.submit_form(p, "quest", {{"name", "Bo"}, {"sure", "true"}, {"pick", "select:3"}}));
   ASSERT_EQ(f.seen.size(), 1u);
   EXPECT_EQ(f.seen[0].form, "quest");
   EXPECT_EQ(f.seen[0].fields, (Fields{{"name", "Bo"}, {"sure", "true"}, {"pick", "select:3"}}));
@@ -54,11 +55,11 @@ TEST(Forms, BadFieldsAreDropped) {
   Player& p = join(f.w, "ana");
   ASSERT_TRUE(f.w->screens().show_form("ana", "quest", kForm));
   ASSERT_TRUE(f.w->screens().submit_form(p, "quest",
-                                        {{"name", "ok"},
-                                         {"sure", "maybe"},
-                                         {"pick", "select:4"},
-                                         {"evil", "1"},
-                                         {"key_enter", "true"}}));
+                                         {{"name", "ok"},
+                                          {"sure", "maybe"},
+                                          {"pick", "select:4"},
+                                          {"evil", "1"},
+                                          {"key_enter", "true"}}));
   ASSERT_EQ(f.seen.size(), 1u);
   EXPECT_EQ(f.seen[0].fields, (Fields{{"name", "ok"}, {"key_enter", "true"}}));
   EXPECT_TRUE(f.w.logged("dropped fields evil, pick, sure", LogLevel::Warning));
@@ -91,7 +92,8 @@ TEST(Forms, InventoryFormAndPrefix) {
   Player& p = join(f.w, "ana");
   ASSERT_TRUE(screens.set_inventory_form(p, "size[8,9]button[0,0;2,1;craftguide;Guide]"));
   ASSERT_TRUE(screens.set_form_prefix(p, "label[0,0;hi]"));
-  EXPECT_EQ(screens.inventory_form_shown(p), "size[8,9]label[0,0;hi]button[0,0;2,1;craftguide;Guide]");
+  EXPECT_EQ(screens.inventory_form_shown(p),
+            "size[8,9]label[0,0;hi]button[0,0;2,1;craftguide;Guide]");
   ASSERT_TRUE(screens.submit_form(p, "", {{"craftguide", "Guide"}, {"ok", "OK"}}));
   ASSERT_EQ(f.seen.size(), 1u);
   EXPECT_EQ(f.seen[0].fields, (Fields{{"craftguide", "Guide"}}));
@@ -125,7 +127,8 @@ struct StoredFormWorld {
     load_origin(w);
     w->map().set_block(pos, Node{"t:chest", 0, 0});
     w->map().meta(pos)->set_string("formspec", "size[8,9]field[1,1;4,1;label;Label;]");
-    w->hooks().form_submit.push_back([this](Player&, const std::string&, const Fields&) { ++global_hooks; });
+    w->hooks().form_submit.push_back(
+        [this](Player&, const std::string&, const Fields&) { ++global_hooks; });
   }
 };
 

@@ -33,9 +33,11 @@ TEST(Hud, ElementsPerPlayer) {
     const char* field;
     Value value;
   };
-  const Bad refused[] = {{1, "number", Value("seven")}, {1, "text", Value(3)},   {1, "kind", Value("text")},
-                         {1, "colour", Value(1)},       {1, "offset", Value(2)}, {9, "number", Value(1)}};
-  for (const Bad& b : refused) EXPECT_FALSE(screens.hud_set(ana, b.id, b.field, b.value)) << b.field;
+  const Bad refused[] = {{1, "number", Value("seven")}, {1, "text", Value(3)},
+                         {1, "kind", Value("text")},    {1, "colour", Value(1)},
+                         {1, "offset", Value(2)},       {9, "number", Value(1)}};
+  for (const Bad& b : refused)
+    EXPECT_FALSE(screens.hud_set(ana, b.id, b.field, b.value)) << b.field;
   std::optional<HudElement> read = screens.hud_read(ana, 1);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->kind, "iconrow");
@@ -90,7 +92,8 @@ TEST(Chat, LinesAreRecordedPerReceiver) {
   // Replies of chat commands reach the caller.
   w->commands().dispatch("bob", "/nosuch");
   EXPECT_EQ(chat_of(w.server(), "ana"), (std::vector<std::string>{"just you", "everyone"}));
-  EXPECT_EQ(chat_of(w.server(), "bob"), (std::vector<std::string>{"everyone", "Unknown command: /nosuch"}));
+  EXPECT_EQ(chat_of(w.server(), "bob"),
+            (std::vector<std::string>{"everyone", "Unknown command: /nosuch"}));
 }
 
 TEST(Sounds, HandlesHearersAndLoops) {
@@ -117,7 +120,8 @@ TEST(Sounds, HandlesHearersAndLoops) {
   ASSERT_TRUE(a && b && c && d);
   EXPECT_LT(*a, *b);
   EXPECT_LT(*b, *c);
-  EXPECT_EQ(sounds_heard_by(w.server(), "ana"), (std::vector<std::string>{"t_pop", "t_buzz", "t_all"}));
+  EXPECT_EQ(sounds_heard_by(w.server(), "ana"),
+            (std::vector<std::string>{"t_pop", "t_buzz", "t_all"}));
   EXPECT_EQ(sounds_heard_by(w.server(), "bob"), (std::vector<std::string>{"t_hum", "t_all"}));
   EXPECT_EQ(sounds_heard_by(w.server(), "cid"), (std::vector<std::string>{"t_buzz", "t_all"}));
   const SoundEvent& first = screens.sound_log().items().front();

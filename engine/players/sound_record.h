@@ -26,8 +26,8 @@ struct SoundEvent {
   Kind kind = Kind::Play;
   int handle = 0;
   SoundSpec spec;
-  std::optional<v3f> pos;   // the object's position for a sound on an object
-  uint32_t object = 0;      // 0: none
+  std::optional<v3f> pos;  // the object's position for a sound on an object
+  uint32_t object = 0;     // 0: none
   std::string to;
   double distance = 32;
   bool loop = false;

@@ -34,7 +34,8 @@ struct TestWorldOptions {
 // One world for one test. The folder is removed when the fixture ends (unless given).
 class TestWorld {
  public:
-  explicit TestWorld(std::vector<PackageSpec> packages = {}, std::map<std::string, std::string> settings = {});
+  explicit TestWorld(std::vector<PackageSpec> packages = {},
+                     std::map<std::string, std::string> settings = {});
   explicit TestWorld(TestWorldOptions options);
   ~TestWorld();
   TestWorld(const TestWorld&) = delete;
@@ -43,7 +44,9 @@ class TestWorld {
   Server& server() { return *server_; }
   Server* operator->() { return server_.get(); }
   // Opened and started without error.
-  bool ok() const { return server_ && !server_->open_failed() && server_->started() && !server_->start_failed(); }
+  bool ok() const {
+    return server_ && !server_->open_failed() && server_->started() && !server_->start_failed();
+  }
   const std::filesystem::path& path() const { return path_; }
   const TestWorldOptions& options() const { return options_; }
 

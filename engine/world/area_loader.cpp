@@ -47,8 +47,9 @@ std::optional<std::pair<v3i, v3i>> AreaLoader::section_box(const char* what, v3i
   const v3i hi = section_of({std::max(p1.x, p2.x), std::max(p1.y, p2.y), std::max(p1.z, p2.z)});
   const int64_t n = section_count(lo, hi);
   if (n > kMaxRequestSections) {
-    server_.engine_log(LogLevel::Error, std::string(what) + ": the box covers " + std::to_string(n) +
-                                            " sections, more than " + std::to_string(kMaxRequestSections));
+    server_.engine_log(LogLevel::Error, std::string(what) + ": the box covers " +
+                                            std::to_string(n) + " sections, more than " +
+                                            std::to_string(kMaxRequestSections));
     return std::nullopt;
   }
   return std::make_pair(lo, hi);
@@ -82,7 +83,8 @@ AreaOutcome AreaLoader::work(v3i section) {
   return map.prepare_section(section) ? AreaOutcome::Generated : AreaOutcome::Errored;
 }
 
-void AreaLoader::report(const AreaCallback& callback, v3i section, AreaOutcome outcome, int64_t remaining) {
+void AreaLoader::report(const AreaCallback& callback, v3i section, AreaOutcome outcome,
+                        int64_t remaining) {
   if (!callback) return;
   try {
     callback(section, outcome, remaining);

@@ -51,7 +51,8 @@ TEST(AreaLoader, EachKindOfSectionGetsItsOutcomeInRequestOrder) {
   ASSERT_TRUE(map.unload_section(stored));
   ASSERT_EQ(map.section_state(stored), SectionState::Stored);
   std::vector<Call> calls;
-  for (v3i s : {fresh, outside, stored, loaded}) ASSERT_TRUE(loader.request_area(cells(s).first, cells(s).second, record(calls)));
+  for (v3i s : {fresh, outside, stored, loaded})
+    ASSERT_TRUE(loader.request_area(cells(s).first, cells(s).second, record(calls)));
   EXPECT_EQ(loader.queued(), 4);
   EXPECT_TRUE(calls.empty());  // nothing before a step
   loader.step();
@@ -92,7 +93,8 @@ TEST(AreaLoader, WorksSixteenSectionsPerStepFirstInFirstOut) {
     EXPECT_EQ(first[i].remaining, static_cast<int64_t>(39 - i));
     EXPECT_EQ(first[i].outcome, AreaOutcome::Generated);
   }
-  EXPECT_EQ(second, (std::vector<Call>{{{0, 6, 0}, AreaOutcome::Generated, 1}, {{1, 6, 0}, AreaOutcome::Generated, 0}}));
+  EXPECT_EQ(second, (std::vector<Call>{{{0, 6, 0}, AreaOutcome::Generated, 1},
+                                       {{1, 6, 0}, AreaOutcome::Generated, 0}}));
 }
 
 TEST(AreaLoader, AChunkGeneratedOnceCompletesItsOtherSections) {
@@ -102,7 +104,8 @@ TEST(AreaLoader, AChunkGeneratedOnceCompletesItsOtherSections) {
   // "Chunks" of two sections along x: generating one installs both.
   map.set_generator([&map, &generated](v3i s) {
     const int32_t x0 = floor_div(s.x, 2) * 2;
-    for (int32_t x = x0; x < x0 + 2; ++x) map.install_section({x, s.y, s.z}, std::make_unique<Section>());
+    for (int32_t x = x0; x < x0 + 2; ++x)
+      map.install_section({x, s.y, s.z}, std::make_unique<Section>());
     ++generated;
     return true;
   });
@@ -154,7 +157,8 @@ TEST(AreaLoader, PreparesAndLoadsAtOnce) {
   AreaLoader& loader = w.server().area_loader();
   std::vector<Call> calls;
   EXPECT_TRUE(loader.prepare_area_now({0, 0, 0}, {31, 0, 0}, record(calls)));
-  EXPECT_EQ(calls, (std::vector<Call>{{{0, 0, 0}, AreaOutcome::Generated, 1}, {{1, 0, 0}, AreaOutcome::Generated, 0}}));
+  EXPECT_EQ(calls, (std::vector<Call>{{{0, 0, 0}, AreaOutcome::Generated, 1},
+                                      {{1, 0, 0}, AreaOutcome::Generated, 0}}));
   EXPECT_EQ(loader.queued(), 0);
   const v3i outside = beyond_top(map);
   EXPECT_FALSE(loader.prepare_area_now(section_origin(outside), section_origin(outside)));
@@ -168,7 +172,8 @@ TEST(AreaLoader, PreparesAndLoadsAtOnce) {
 TEST(AreaLoader, RefusesHugeRequests) {
   QueryWorld w;
   std::vector<Call> calls;
-  EXPECT_FALSE(w.server().area_loader().request_area({-30000, -30000, -30000}, {30000, 30000, 30000}, record(calls)));
+  EXPECT_FALSE(w.server().area_loader().request_area({-30000, -30000, -30000},
+                                                     {30000, 30000, 30000}, record(calls)));
   EXPECT_TRUE(w.world.logged("request_area: the box covers", LogLevel::Error));
   EXPECT_EQ(w.server().area_loader().queued(), 0);
   w.server().area_loader().step();

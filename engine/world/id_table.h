@@ -13,7 +13,9 @@ class IdTable {
  public:
   // The row of a content id; ids without a definition (unknown names) get the row of
   // "unknown", as the registry gives them its definition.
-  const Row& operator[](ContentId id) const { return id < rows_.size() ? rows_[id] : rows_[kIdUnknown]; }
+  const Row& operator[](ContentId id) const {
+    return id < rows_.size() ? rows_[id] : rows_[kIdUnknown];
+  }
 
   // Rebuilds the rows with build(def, id) unless they were built after the registry closed
   // and no block was added since. True when it rebuilt.

@@ -13,8 +13,12 @@ namespace engine {
 
 namespace {
 
-v3i corner_min(v3i a, v3i b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
-v3i corner_max(v3i a, v3i b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
+v3i corner_min(v3i a, v3i b) {
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+}
+v3i corner_max(v3i a, v3i b) {
+  return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+}
 
 }  // namespace
 

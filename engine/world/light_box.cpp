@@ -13,10 +13,19 @@ constexpr int kDown = 1;
 
 class BoxPass {
  public:
-  BoxPass(VoxelBuffer& b, const LightTable& t, int water_level, v3i lo, v3i hi, bool open_sky, LightBoxQueues& q)
-      : buf_(b), ids_(b.ids()), light_(b.light()), t_(t), water_level_(water_level), q_(q),
-        emin_(b.emin()), sx_(static_cast<size_t>(b.extent().x)), sy_(static_cast<size_t>(b.extent().y)),
-        sz_(static_cast<size_t>(b.extent().z)), layer_(sx_ * sy_) {
+  BoxPass(VoxelBuffer& b, const LightTable& t, int water_level, v3i lo, v3i hi, bool open_sky,
+          LightBoxQueues& q)
+      : buf_(b),
+        ids_(b.ids()),
+        light_(b.light()),
+        t_(t),
+        water_level_(water_level),
+        q_(q),
+        emin_(b.emin()),
+        sx_(static_cast<size_t>(b.extent().x)),
+        sy_(static_cast<size_t>(b.extent().y)),
+        sz_(static_cast<size_t>(b.extent().z)),
+        layer_(sx_ * sy_) {
     const v3i emax = b.emax();
     const v3i a{std::max(lo.x, emin_.x), std::max(lo.y, emin_.y), std::max(lo.z, emin_.z)};
     const v3i c{std::min(hi.x, emax.x), std::min(hi.y, emax.y), std::min(hi.z, emax.z)};
@@ -73,7 +82,8 @@ class BoxPass {
   // sky or no held cell lies above it.
   int sun_source(const Cell& c, uint8_t props, int floor_sun, bool box_cell) const {
     if (!LightTable::carries(props)) return floor_sun;
-    if (open_top_ && box_cell && c.y == y1_) return std::max(floor_sun, LightTable::passes(props) ? 15 : 14);
+    if (open_top_ && box_cell && c.y == y1_)
+      return std::max(floor_sun, LightTable::passes(props) ? 15 : 14);
     if (c.y + 1 == sy_ || !held(c.i + sx_)) return std::max(floor_sun, from_sky(c, props));
     return floor_sun;
   }
@@ -96,7 +106,9 @@ class BoxPass {
           const uint8_t props = t_[ids_[i]];
           const uint8_t f = floor(i);
           const int b = std::max(LightTable::source(props), f >> 4);
-          const int s = sky_row || !held(i + sx_) ? sun_source(Cell{i, x, y, z}, props, f & 15, true) : f & 15;
+          const int s = sky_row || !held(i + sx_)
+                            ? sun_source(Cell{i, x, y, z}, props, f & 15, true)
+                            : f & 15;
           light_[i] = static_cast<uint8_t>((b << 4) | s);
           if (b > 0) block.push(i, b);
         }
@@ -143,7 +155,8 @@ class BoxPass {
       if (l == 15 || (l == 14 && d != kDown) || !held(n)) continue;
       const uint8_t p = t_[ids_[n]];
       if (!LightTable::carries(p)) continue;
-      const bool undimmed = d == kDown && LightTable::passes(p) && LightTable::passes(t_[ids_[c.i]]);
+      const bool undimmed =
+          d == kDown && LightTable::passes(p) && LightTable::passes(t_[ids_[c.i]]);
       if (l < (undimmed ? 15 : 14)) return true;
     }
     return false;

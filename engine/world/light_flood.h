@@ -142,8 +142,8 @@ class LightFlood {
     if (!pr.carries) return floor;
     SkyAbove sky;
     bool has_sky = false;
-    if (open_sky_ && p.y == open_max_.y && p.x >= open_min_.x && p.x <= open_max_.x && p.z >= open_min_.z &&
-        p.z <= open_max_.z) {
+    if (open_sky_ && p.y == open_max_.y && p.x >= open_min_.x && p.x <= open_max_.x &&
+        p.z >= open_min_.z && p.z <= open_max_.z) {
       sky = SkyAbove{15, true};
       has_sky = true;
     } else {
@@ -154,7 +154,8 @@ class LightFlood {
       }
     }
     if (!has_sky) return floor;
-    const int from_sky = (sky.passes && sky.sun >= 15 && pr.sun_passes) ? 15 : std::max(0, sky.sun - 1);
+    const int from_sky =
+        (sky.passes && sky.sun >= 15 && pr.sun_passes) ? 15 : std::max(0, sky.sun - 1);
     return std::max(floor, from_sky);
   }
 
@@ -184,7 +185,8 @@ class LightFlood {
         if (l == 0) continue;
         const bool below = k == 1;
         const bool dependent =
-            props_[c.id].carries && (l < removed || (bank == Bank::Sun && below && removed == 15 && l == 15));
+            props_[c.id].carries &&
+            (l < removed || (bank == Bank::Sun && below && removed == 15 && l == 15));
         if (!dependent) {
           push(n, l);
           continue;

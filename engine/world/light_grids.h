@@ -50,7 +50,8 @@ class MapLightGrid {
           std::min(hi.z, map_.limit_max().z)};
     if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return;
     const v3i smin = section_of(lo), smax = section_of(hi);
-    const int64_t box_sections = int64_t{smax.x - smin.x + 1} * (smax.y - smin.y + 1) * (smax.z - smin.z + 1);
+    const int64_t box_sections =
+        int64_t{smax.x - smin.x + 1} * (smax.y - smin.y + 1) * (smax.z - smin.z + 1);
     auto visit = [&](v3i sp) {
       Section* s = section(sp);
       if (!s) return;
@@ -72,8 +73,8 @@ class MapLightGrid {
     const std::vector<v3i> loaded = map_.loaded_sections();
     if (box_sections > static_cast<int64_t>(loaded.size())) {
       for (const v3i& sp : loaded)
-        if (sp.x >= smin.x && sp.x <= smax.x && sp.y >= smin.y && sp.y <= smax.y && sp.z >= smin.z &&
-            sp.z <= smax.z)
+        if (sp.x >= smin.x && sp.x <= smax.x && sp.y >= smin.y && sp.y <= smax.y &&
+            sp.z >= smin.z && sp.z <= smax.z)
           visit(sp);
       return;
     }
@@ -89,9 +90,10 @@ class MapLightGrid {
     bool used = false;
   };
   Section* section(v3i sp) {
-    const size_t h = (static_cast<uint32_t>(sp.x) * 73856093u ^ static_cast<uint32_t>(sp.y) * 19349663u ^
-                      static_cast<uint32_t>(sp.z) * 83492791u) &
-                     (kSlots - 1);
+    const size_t h =
+        (static_cast<uint32_t>(sp.x) * 73856093u ^ static_cast<uint32_t>(sp.y) * 19349663u ^
+         static_cast<uint32_t>(sp.z) * 83492791u) &
+        (kSlots - 1);
     Slot& slot = cache_[h];
     if (!slot.used || !(slot.key == sp)) {
       slot.key = sp;

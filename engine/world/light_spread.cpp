@@ -13,10 +13,17 @@ void LightTable::build(const Registry& registry) {
   }
 }
 
-LightSpreader::LightSpreader(VoxelBuffer& b, const LightTable& t, int shift, bool sun, LightBuckets& buckets)
-    : ids_(b.ids()), light_(b.light()), t_(t), shift_(shift), sun_(sun),
-      sx_(static_cast<size_t>(b.extent().x)), sy_(static_cast<size_t>(b.extent().y)),
-      sz_(static_cast<size_t>(b.extent().z)), buckets_(buckets) {
+LightSpreader::LightSpreader(VoxelBuffer& b, const LightTable& t, int shift, bool sun,
+                             LightBuckets& buckets)
+    : ids_(b.ids()),
+      light_(b.light()),
+      t_(t),
+      shift_(shift),
+      sun_(sun),
+      sx_(static_cast<size_t>(b.extent().x)),
+      sy_(static_cast<size_t>(b.extent().y)),
+      sz_(static_cast<size_t>(b.extent().z)),
+      buckets_(buckets) {
   for (auto& bucket : buckets_) bucket.clear();
 }
 
@@ -31,7 +38,8 @@ void LightSpreader::run() {
       // The cell's place from its index, in 32 bits while the buffer allows (faster).
       size_t x, y, z;
       if (small) {
-        const uint32_t q32 = static_cast<uint32_t>(q), sx = static_cast<uint32_t>(sx_), sy = static_cast<uint32_t>(sy_);
+        const uint32_t q32 = static_cast<uint32_t>(q), sx = static_cast<uint32_t>(sx_),
+                       sy = static_cast<uint32_t>(sy_);
         const uint32_t row = q32 / sx, z32 = row / sy;
         x = q32 - row * sx, y = row - z32 * sy, z = z32;
       } else {

@@ -19,7 +19,9 @@ namespace engine {
 struct LightTable {
   std::vector<uint8_t> props;
   void build(const Registry& registry);
-  uint8_t operator[](ContentId id) const { return id < props.size() ? props[id] : props[kIdUnknown]; }
+  uint8_t operator[](ContentId id) const {
+    return id < props.size() ? props[id] : props[kIdUnknown];
+  }
   static bool carries(uint8_t p) { return p & 1; }
   static bool passes(uint8_t p) { return p & 2; }
   static int source(uint8_t p) { return p >> 4; }

@@ -79,7 +79,8 @@ TEST(Light, BlockLightFallsOffByOnePerCell) {
     const v3i at{0, 10, 0};
     ASSERT_TRUE(sw.set(at, source));
     EXPECT_EQ(sw.block(at), 14) << source;
-    for (const Case& c : cases) EXPECT_EQ(sw.block(at + c.offset), c.block) << source << " " << c.offset.x;
+    for (const Case& c : cases)
+      EXPECT_EQ(sw.block(at + c.offset), c.block) << source << " " << c.offset.x;
     // The stone below the floor stays dark; removing the source takes its light away.
     EXPECT_EQ(sw.block({0, -1, 0}), 0);
     ASSERT_TRUE(sw.map().remove_block(at));
@@ -110,9 +111,10 @@ TEST(Light, DayCurve) {
     double t;
     int d;
   };
-  const Case cases[] = {{0.0, 4},   {0.1, 4},   {0.19, 4}, {0.2, 5},   {0.21, 7},  {0.22, 9},  {0.23, 11},
-                        {0.24, 13}, {0.25, 15}, {0.5, 15}, {0.75, 15}, {0.76, 13}, {0.77, 11}, {0.78, 9},
-                        {0.79, 7},  {0.8, 5},   {0.81, 4}, {0.99, 4},  {1.5, 15},  {-0.5, 15}};
+  const Case cases[] = {{0.0, 4},   {0.1, 4},   {0.19, 4},  {0.2, 5},   {0.21, 7},
+                        {0.22, 9},  {0.23, 11}, {0.24, 13}, {0.25, 15}, {0.5, 15},
+                        {0.75, 15}, {0.76, 13}, {0.77, 11}, {0.78, 9},  {0.79, 7},
+                        {0.8, 5},   {0.81, 4},  {0.99, 4},  {1.5, 15},  {-0.5, 15}};
   for (const Case& c : cases) EXPECT_EQ(Light::daylight(c.t), c.d) << c.t;
 }
 
@@ -149,14 +151,16 @@ TEST(Light, RoofsDarkenOrNot) {
     SimWorld sw;
     sw.relight();
     for (int32_t x = -c.half_width; x <= c.half_width; ++x)
-      for (int32_t z = -c.half_width; z <= c.half_width; ++z) ASSERT_TRUE(sw.set({x, 10, z}, c.roof));
+      for (int32_t z = -c.half_width; z <= c.half_width; ++z)
+        ASSERT_TRUE(sw.set({x, 10, z}, c.roof));
     EXPECT_EQ(sw.light().light_at({0, 9, 0}, 0.5), c.noon) << c.roof << " " << c.half_width;
     EXPECT_EQ(sw.light().light_at({0, 9, 0}, 0.0), c.midnight) << c.roof << " " << c.half_width;
     EXPECT_EQ(sw.light().light_at({0, 0, 0}, 0.5), c.floor) << c.roof << " " << c.half_width;
     EXPECT_EQ(sw.light_bytes(), reference_light(sw)) << c.roof;
     // Taking the roof away again gives the open sky back.
     for (int32_t x = -c.half_width; x <= c.half_width; ++x)
-      for (int32_t z = -c.half_width; z <= c.half_width; ++z) ASSERT_TRUE(sw.map().remove_block({x, 10, z}));
+      for (int32_t z = -c.half_width; z <= c.half_width; ++z)
+        ASSERT_TRUE(sw.map().remove_block({x, 10, z}));
     EXPECT_EQ(sw.light().light_at({0, 0, 0}, 0.5), 15) << c.roof;
   }
 }

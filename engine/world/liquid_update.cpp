@@ -56,7 +56,8 @@ Liquids::Outcome Liquids::update(v3i p) {
     return Outcome::Done;
   }
   const bool flowing_here = id == l.flowing;
-  if (!flowing_here && !(id == kIdAir || table_[id].floodable)) return Outcome::Done;  // L stops here
+  if (!flowing_here && !(id == kIdAir || table_[id].floodable))
+    return Outcome::Done;  // L stops here
 
   int sources = 0;
   int best = -1;
@@ -97,7 +98,8 @@ Liquids::Outcome Liquids::update(v3i p) {
   return Outcome::Done;
 }
 
-bool Liquids::apply(v3i p, ContentId old_id, uint8_t old_state, ContentId new_id, uint8_t new_state) {
+bool Liquids::apply(v3i p, ContentId old_id, uint8_t old_state, ContentId new_id,
+                    uint8_t new_state) {
   if (old_id == new_id && old_state == new_state) return false;
   Map& map = server_.map();
   Registry& reg = server_.registry();

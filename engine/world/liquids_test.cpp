@@ -12,7 +12,9 @@ namespace {
 using testing::SimWorld;
 
 // The loaded area has stone below y 0 and air above: liquids placed at y 0 stand on a floor.
-int manhattan(v3i a, v3i b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y) + std::abs(a.z - b.z); }
+int manhattan(v3i a, v3i b) {
+  return std::abs(a.x - b.x) + std::abs(a.y - b.y) + std::abs(a.z - b.z);
+}
 
 TEST(Liquids, SourceSpreadsToItsRangeAndNoFurther) {
   struct Case {
@@ -164,7 +166,8 @@ TEST(Liquids, ViscositySetsTheTicksALiquidMovesOn) {
     const std::string flowing = std::string(c.liquid) + "_flowing";
     for (int tick = 1; tick <= 9; ++tick) {
       sw.w->step(1, 1.0);
-      EXPECT_EQ(sw.name({1, 0, 0}) == flowing, tick >= c.first_tick) << c.liquid << " tick " << tick;
+      EXPECT_EQ(sw.name({1, 0, 0}) == flowing, tick >= c.first_tick)
+          << c.liquid << " tick " << tick;
     }
   }
 }
@@ -248,7 +251,8 @@ TEST(Liquids, VoxelBufferStartsItsLiquids) {
 
 TEST(Liquids, AtMostTenThousandCellsPerTick) {
   SimWorld sw;
-  for (int32_t i = 0; i < 10005; ++i) sw.liquids().queue({i % 40 - 16, 10 + (i / 1600), (i / 40) % 40 - 16});
+  for (int32_t i = 0; i < 10005; ++i)
+    sw.liquids().queue({i % 40 - 16, 10 + (i / 1600), (i / 40) % 40 - 16});
   sw.liquids().queue({-16, 10, -16});  // already waiting: keeps its place
   EXPECT_EQ(sw.liquids().queued(), 10005u);
   sw.ticks(1);

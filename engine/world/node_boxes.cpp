@@ -80,12 +80,9 @@ Box rotate_box_wallmount(const Box& box, uint8_t wallmount) {
       return rotate_box(box, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
     case 4:  // one quarter turn about +Y (+Z -> +X)
       return rotate_box(box, {0, 0, -1}, {0, 1, 0}, {1, 0, 0});
-    case 2:
-      return rotate_box(box, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1});
-    case 5:
-      return rotate_box(box, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0});
-    default:
-      return box;
+    case 2: return rotate_box(box, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1});
+    case 5: return rotate_box(box, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0});
+    default: return box;
   }
 }
 
@@ -113,9 +110,7 @@ std::vector<Box> node_boxes(const Registry& reg, const NodeDef& def, BoxKind kin
   const std::optional<uint8_t> wall = wallmount_of_state(def.state_mode, state);
   std::vector<Box> out;
   switch (nb.type) {
-    case NodeBox::Type::Regular:
-      out.push_back(kFullCell);
-      break;
+    case NodeBox::Type::Regular: out.push_back(kFullCell); break;
     case NodeBox::Type::Fixed:
       for (const Box& b : nb.fixed) {
         if (facing)

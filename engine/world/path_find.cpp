@@ -20,7 +20,8 @@ constexpr std::array<v3i, 4> kMoves = {v3i{1, 0, 0}, v3i{-1, 0, 0}, v3i{0, 0, 1}
 // ground when loaded and blocking; a cell not loaded is neither.
 class Terrain {
  public:
-  Terrain(Map& map, Registry& registry, v3i lo, v3i hi) : map_(map), registry_(registry), lo_(lo), hi_(hi) {}
+  Terrain(Map& map, Registry& registry, v3i lo, v3i hi)
+      : map_(map), registry_(registry), lo_(lo), hi_(hi) {}
 
   bool free(v3i p) {
     const ContentId id = map_.get_id(p);
@@ -32,7 +33,8 @@ class Terrain {
   }
   bool standable(v3i p) { return free(p) && ground(p - v3i{0, 1, 0}); }
   bool in_box(v3i p) const {
-    return p.x >= lo_.x && p.y >= lo_.y && p.z >= lo_.z && p.x <= hi_.x && p.y <= hi_.y && p.z <= hi_.z;
+    return p.x >= lo_.x && p.y >= lo_.y && p.z >= lo_.z && p.x <= hi_.x && p.y <= hi_.y &&
+           p.z <= hi_.z;
   }
 
   // The standable cell of the column beside `from` (one step along `dir`) that a walker
@@ -81,13 +83,15 @@ struct Visit {
 };
 
 int64_t manhattan(v3i a, v3i b) {
-  return std::llabs(int64_t{a.x} - b.x) + std::llabs(int64_t{a.y} - b.y) + std::llabs(int64_t{a.z} - b.z);
+  return std::llabs(int64_t{a.x} - b.x) + std::llabs(int64_t{a.y} - b.y) +
+         std::llabs(int64_t{a.z} - b.z);
 }
 
 }  // namespace
 
-std::optional<std::vector<v3i>> Queries::find_path(v3f start_pos, v3f goal_pos, int32_t search_distance,
-                                                   int32_t max_jump, int32_t max_drop, std::string_view) {
+std::optional<std::vector<v3i>> Queries::find_path(v3f start_pos, v3f goal_pos,
+                                                   int32_t search_distance, int32_t max_jump,
+                                                   int32_t max_drop, std::string_view) {
   Map& map = server_.map();
   search_distance = std::clamp(search_distance, 0, 1 << 16);
   max_jump = std::clamp(max_jump, 0, 1 << 16);

@@ -38,7 +38,8 @@ void expect_walkable(QueryWorld& w, const std::vector<v3i>& path) {
 
 TEST(FindPath, EqualEstimatesAreTakenInTheOrderFound) {
   FloorWorld w;
-  // Many shortest paths; +X is tried first, and the first found of equal estimate is expanded first.
+  // Many shortest paths; +X is tried first, and the first found of equal estimate is expanded
+  // first.
   EXPECT_EQ(w.path({0, 0, 0}, {2, 0, 2}, 4),
             (std::vector<v3i>{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 0, 1}, {2, 0, 2}}));
   EXPECT_EQ(w.path({3, 0, 3}, {3, 0, 3}, 0), (std::vector<v3i>{{3, 0, 3}}));
@@ -67,8 +68,8 @@ TEST(FindPath, JumpAndDropLimits) {
     bool found;
   };
   const std::vector<Case> cases = {
-      {1, true, 1, 1, false, true},  {2, true, 1, 1, false, false}, {2, true, 2, 0, false, true},
-      {2, true, 2, 0, true, false},  {2, false, 1, 1, false, false}, {2, false, 0, 2, false, true},
+      {1, true, 1, 1, false, true},   {2, true, 1, 1, false, false},  {2, true, 2, 0, false, true},
+      {2, true, 2, 0, true, false},   {2, false, 1, 1, false, false}, {2, false, 0, 2, false, true},
       {3, false, 0, 2, false, false}, {3, false, 3, 3, true, false},
   };
   for (const Case& c : cases) {
@@ -77,10 +78,13 @@ TEST(FindPath, JumpAndDropLimits) {
     if (c.ceiling) w.put({1, c.height, 0}, "q:stone");
     const v3i low{0, 0, 0}, high{4, c.height, 0};
     // Search distance 0: the box is the single row z = 0 between the ends.
-    const auto p = c.up ? w.path(low, high, 0, c.jump, c.drop) : w.path(high, low, 0, c.jump, c.drop);
-    ASSERT_EQ(p.has_value(), c.found) << c.height << (c.up ? " up" : " down") << " jump " << c.jump << " drop " << c.drop;
+    const auto p =
+        c.up ? w.path(low, high, 0, c.jump, c.drop) : w.path(high, low, 0, c.jump, c.drop);
+    ASSERT_EQ(p.has_value(), c.found)
+        << c.height << (c.up ? " up" : " down") << " jump " << c.jump << " drop " << c.drop;
     if (!p) continue;
-    std::vector<v3i> want = {{0, 0, 0}, {1, 0, 0}, {2, c.height, 0}, {3, c.height, 0}, {4, c.height, 0}};
+    std::vector<v3i> want = {
+        {0, 0, 0}, {1, 0, 0}, {2, c.height, 0}, {3, c.height, 0}, {4, c.height, 0}};
     if (!c.up) std::reverse(want.begin(), want.end());
     EXPECT_EQ(*p, want);
   }

@@ -131,11 +131,8 @@ void Physics::cell_boxes(v3i p, std::vector<Box>& out) {
   const NodeTraits& t = traits(id);
   const v3f c(p);
   switch (t.shape) {
-    case NodeTraits::Shape::None:
-      return;
-    case NodeTraits::Shape::Full:
-      out.push_back(moved(kFullCell, c));
-      return;
+    case NodeTraits::Shape::None: return;
+    case NodeTraits::Shape::Full: out.push_back(moved(kFullCell, c)); return;
     case NodeTraits::Shape::Boxes: {
       const uint8_t state = cached_ ? cached_->state[cell_index(p)] : 0;
       for (const Box& b : relative_boxes(id, state)) out.push_back(moved(b, c));

@@ -49,9 +49,10 @@ AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& name
   AreaMatches out;
   const int64_t volume = box_volume(lo, hi);
   if (volume > kMaxSearchCells) {
-    server_.engine_log(LogLevel::Error, std::string(under_air ? "find_in_area_under_air" : "find_in_area") +
-                                            ": the box has " + std::to_string(volume) +
-                                            " cells, more than " + std::to_string(kMaxSearchCells));
+    server_.engine_log(LogLevel::Error,
+                       std::string(under_air ? "find_in_area_under_air" : "find_in_area") +
+                           ": the box has " + std::to_string(volume) + " cells, more than " +
+                           std::to_string(kMaxSearchCells));
     return out;
   }
   Registry& registry = server_.registry();
@@ -60,7 +61,8 @@ AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& name
   Map& map = server_.map();
   auto take = [&](v3i p, ContentId id) {
     if (under_air) {
-      if (p.y == std::numeric_limits<int32_t>::max() || map.get_id(p + v3i{0, 1, 0}) != kIdAir) return;
+      if (p.y == std::numeric_limits<int32_t>::max() || map.get_id(p + v3i{0, 1, 0}) != kIdAir)
+        return;
     }
     out.positions.push_back(p);
     ++counts[static_cast<size_t>(set.slot(id))];
@@ -82,12 +84,14 @@ AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& name
               if (set.contains(id)) take(v3i{static_cast<int32_t>(cx), p.y, p.z}, id);
             }
           } else if (ignore_wanted) {
-            for (int64_t cx = x; cx <= run_end; ++cx) take(v3i{static_cast<int32_t>(cx), p.y, p.z}, kIdIgnore);
+            for (int64_t cx = x; cx <= run_end; ++cx)
+              take(v3i{static_cast<int32_t>(cx), p.y, p.z}, kIdIgnore);
           }
           x = run_end + 1;
         }
   }
-  for (size_t i = 0; i < counts.size(); ++i) out.counts[registry.content_name(set.ids()[i])] += counts[i];
+  for (size_t i = 0; i < counts.size(); ++i)
+    out.counts[registry.content_name(set.ids()[i])] += counts[i];
   return out;
 }
 
@@ -99,15 +103,17 @@ AreaMatches Queries::find_in_area_under_air(v3i p1, v3i p2, const std::vector<st
   return search(p1, p2, names, true);
 }
 
-std::optional<v3i> Queries::find_near(v3i pos, int32_t radius, const std::vector<std::string>& names) {
+std::optional<v3i> Queries::find_near(v3i pos, int32_t radius,
+                                      const std::vector<std::string>& names) {
   if (radius < 0) {
     server_.engine_log(LogLevel::Warning, "find_near: negative radius " + std::to_string(radius));
     return std::nullopt;
   }
   const int64_t side = 2 * int64_t{radius} + 1;
   if (side > 1'000'000 || side * side * side > kMaxSearchCells) {
-    server_.engine_log(LogLevel::Error, "find_near: radius " + std::to_string(radius) + " covers more than " +
-                                            std::to_string(kMaxSearchCells) + " cells");
+    server_.engine_log(LogLevel::Error, "find_near: radius " + std::to_string(radius) +
+                                            " covers more than " + std::to_string(kMaxSearchCells) +
+                                            " cells");
     return std::nullopt;
   }
   const BlockIdSet set(server_.registry(), names);

@@ -34,8 +34,8 @@ class BlockIdSet {
   bool empty() const { return ids_.empty(); }
 
  private:
-  std::vector<ContentId> ids_;   // in first-named order
-  std::vector<int32_t> slot_;    // content id -> index in ids_, -1 when not named
+  std::vector<ContentId> ids_;  // in first-named order
+  std::vector<int32_t> slot_;   // content id -> index in ids_, -1 when not named
 };
 
 class Queries {

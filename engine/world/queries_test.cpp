@@ -11,13 +11,15 @@ namespace {
 
 using testing::QueryWorld;
 
-std::string text(v3i p) { return std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z); }
+std::string text(v3i p) {
+  return std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
+}
 
 TEST(FindInArea, GivesCellsInZYXOrderAcrossSectionsWithCounts) {
   QueryWorld w;
   w.prepare({-20, -4, -4}, {40, 4, 4});
   // Spread over three sections along x, both sides of zero, several rows.
-  std::vector<v3i> stones = {{17, 0, 0}, {-1, 0, 0}, {15, 0, 0}, {16, 0, 0}, {3, 2, -1},
+  std::vector<v3i> stones = {{17, 0, 0},   {-1, 0, 0},  {15, 0, 0}, {16, 0, 0}, {3, 2, -1},
                              {-17, 1, -1}, {33, -2, 3}, {0, -2, 3}, {40, 4, 4}, {-20, -4, -4}};
   for (v3i p : stones) w.put(p, "q:stone");
   w.put({5, 0, 0}, "q:dirt");
@@ -91,15 +93,19 @@ TEST(FindInAreaUnderAir, KeepsCellsWithAirDirectlyAbove) {
   w.prepare({0, 0, 0}, {15, 15, 15});
   w.put({1, 0, 0}, "q:stone");  // air above
   w.put({2, 0, 0}, "q:stone");
-  w.put({2, 1, 0}, "q:dirt");     // covered
-  w.put({3, 1, 0}, "q:stone");  // the box top; air above lies outside the box
+  w.put({2, 1, 0}, "q:dirt");    // covered
+  w.put({3, 1, 0}, "q:stone");   // the box top; air above lies outside the box
   w.put({4, 15, 0}, "q:stone");  // above lies in a section that is not loaded
   w.put({5, 0, 0}, "q:stone");
   w.put({5, 1, 0}, "q:grass");  // not air
-  const AreaMatches m = w.server().queries().find_in_area_under_air({0, 0, 0}, {5, 1, 0}, {"q:stone"});
+  const AreaMatches m =
+      w.server().queries().find_in_area_under_air({0, 0, 0}, {5, 1, 0}, {"q:stone"});
   EXPECT_EQ(m.positions, (std::vector<v3i>{{1, 0, 0}, {3, 1, 0}}));
   EXPECT_EQ(m.counts.at("q:stone"), 2);
-  EXPECT_TRUE(w.server().queries().find_in_area_under_air({4, 15, 0}, {4, 15, 0}, {"q:stone"}).positions.empty());
+  EXPECT_TRUE(w.server()
+                  .queries()
+                  .find_in_area_under_air({4, 15, 0}, {4, 15, 0}, {"q:stone"})
+                  .positions.empty());
 }
 
 TEST(FindNear, NearestByDistanceWithTiesInZYXOrder) {
@@ -109,15 +115,15 @@ TEST(FindNear, NearestByDistanceWithTiesInZYXOrder) {
     std::optional<v3i> found;
   };
   const std::vector<Case> cases = {
-      {{{0, 0, 0}, {1, 0, 0}}, 3, v3i{0, 0, 0}},                    // the centre counts
-      {{{0, 1, 0}, {1, 0, 0}}, 3, v3i{1, 0, 0}},                    // ties: lower y before lower x
+      {{{0, 0, 0}, {1, 0, 0}}, 3, v3i{0, 0, 0}},  // the centre counts
+      {{{0, 1, 0}, {1, 0, 0}}, 3, v3i{1, 0, 0}},  // ties: lower y before lower x
       {{{1, 0, 0}, {-1, 0, 0}}, 3, v3i{-1, 0, 0}},
-      {{{0, -1, 0}, {0, 0, -1}}, 3, v3i{0, 0, -1}},                 // lower z first
-      {{{2, 2, 2}, {3, 0, 0}}, 3, v3i{3, 0, 0}},                    // a farther shell, nearer cell
-      {{{2, 2, 1}, {0, 0, -3}}, 3, v3i{0, 0, -3}},                  // equal distance 3, lower z
-      {{{1, 1, 1}, {0, 0, 2}}, 3, v3i{1, 1, 1}},                    // sqrt 3 < 2
-      {{{3, 0, 0}}, 2, std::nullopt},                                // outside the cube
-      {{{2, 2, 2}}, 2, v3i{2, 2, 2}},                                // the cube's corner
+      {{{0, -1, 0}, {0, 0, -1}}, 3, v3i{0, 0, -1}},  // lower z first
+      {{{2, 2, 2}, {3, 0, 0}}, 3, v3i{3, 0, 0}},     // a farther shell, nearer cell
+      {{{2, 2, 1}, {0, 0, -3}}, 3, v3i{0, 0, -3}},   // equal distance 3, lower z
+      {{{1, 1, 1}, {0, 0, 2}}, 3, v3i{1, 1, 1}},     // sqrt 3 < 2
+      {{{3, 0, 0}}, 2, std::nullopt},                // outside the cube
+      {{{2, 2, 2}}, 2, v3i{2, 2, 2}},                // the cube's corner
       {{}, 3, std::nullopt},
   };
   const v3i centre{20, 5, 20};

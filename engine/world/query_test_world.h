@@ -1,6 +1,6 @@
 // Test support for the search, path, schematic and area loading tests: a package of blocks
-// (groups, an alias, a facing and a wall-mounted block, a liquid, one with a handler) and a world whose
-// never-generated sections come out as plain air (pending writes applied).
+// (groups, an alias, a facing and a wall-mounted block, a liquid, one with a handler) and a world
+// whose never-generated sections come out as plain air (pending writes applied).
 #pragma once
 
 #include <memory>

@@ -50,7 +50,8 @@ TEST(TraverseCells, VisitsEveryCellInOrderWithTiesXThenYThenZ) {
       {{0, 0, 0}, {0, 0.5, 0}, {{0, 0, 0}, {0, 1, 0}}},
       {{0, 1, 0}, {0, 0.5, 0}, {{0, 1, 0}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(cells_of(c.a, c.b), c.cells) << c.b.x << "," << c.b.y << "," << c.b.z;
+  for (const Case& c : cases)
+    EXPECT_EQ(cells_of(c.a, c.b), c.cells) << c.b.x << "," << c.b.y << "," << c.b.z;
 }
 
 TEST(TraverseCells, StopsWhenTheVisitorSaysSo) {
@@ -85,7 +86,9 @@ TEST(NodeBoxes, WallmountedBoxesPickTopBottomOrTurnedSide) {
   nb.wall_bottom = {{{-0.1, -0.5, -0.1}, {0.1, -0.4, 0.1}}};
   nb.wall_side = {{{-0.5, -0.1, -0.1}, {-0.4, 0.1, 0.1}}};
   torch.selection_box = nb;
-  auto boxes = [&](uint8_t state) { return node_boxes(w->registry(), torch, BoxKind::Selection, state); };
+  auto boxes = [&](uint8_t state) {
+    return node_boxes(w->registry(), torch, BoxKind::Selection, state);
+  };
   EXPECT_EQ(boxes(0), nb.wall_top);
   EXPECT_EQ(boxes(1), nb.wall_bottom);
   expect_near(centre(boxes(2).at(0)), {0.45, 0, 0}, "+X");
@@ -108,8 +111,9 @@ TEST(NodeBoxes, ConnectedBoxesJoinMatchingNeighbours) {
   nb.connect["top"] = {{{-0.05, 0.5, -0.05}, {0.05, 0.6, 0.05}}};
   fence.box = nb;
   auto around = [](v3i d) -> std::string {
-    if (d == v3i{1, 0, 0} || d == v3i{0, 1, 0}) return "t:stone";  // joins right; top is no join side
-    if (d == v3i{0, 0, -1}) return "t:dirt";                        // not cracky
+    if (d == v3i{1, 0, 0} || d == v3i{0, 1, 0})
+      return "t:stone";                       // joins right; top is no join side
+    if (d == v3i{0, 0, -1}) return "t:dirt";  // not cracky
     return "air";
   };
   std::vector<Box> got = node_boxes(w->registry(), fence, BoxKind::Drawn, 0, around);

@@ -19,7 +19,8 @@ std::optional<std::string> Schematic::problem() const {
     return "the size has " + std::to_string(cells_wanted) + " cells, more than " +
            std::to_string(kMaxSchematicCells);
   if (cells.size() != volume())
-    return "it has " + std::to_string(cells.size()) + " cells, its size needs " + std::to_string(volume());
+    return "it has " + std::to_string(cells.size()) + " cells, its size needs " +
+           std::to_string(volume());
   if (palette.empty()) return "the palette is empty";
   for (size_t i = 0; i < cells.size(); ++i)
     if (cells[i] >= palette.size()) return "cell " + std::to_string(i) + " names no palette entry";

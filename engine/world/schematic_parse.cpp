@@ -13,7 +13,8 @@ constexpr int32_t kMaxAxis = 65535;
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -98,8 +99,10 @@ class Parser {
     std::string_view line;
     if (!take(line, "the header \"tvxs 1\"")) return false;
     const auto t = tokens(line);
-    if (t.size() != 2 || t[0] != "tvxs") return fail("expected the header \"tvxs 1\", found " + quote(line));
-    if (t[1] != "1") return fail("unsupported version " + quote(t[1]) + " (this reader knows version 1)");
+    if (t.size() != 2 || t[0] != "tvxs")
+      return fail("expected the header \"tvxs 1\", found " + quote(line));
+    if (t[1] != "1")
+      return fail("unsupported version " + quote(t[1]) + " (this reader knows version 1)");
     return true;
   }
 
@@ -118,7 +121,9 @@ class Parser {
         int32_t v[3];
         for (int i = 0; i < 3; ++i) {
           auto n = number(t[1 + i], 1, kMaxAxis);
-          if (!n) return fail("size " + quote(t[1 + i]) + " is not a whole number 1-" + std::to_string(kMaxAxis));
+          if (!n)
+            return fail("size " + quote(t[1 + i]) + " is not a whole number 1-" +
+                        std::to_string(kMaxAxis));
           v[i] = static_cast<int32_t>(*n);
         }
         s_.size = {v[0], v[1], v[2]};
@@ -144,14 +149,16 @@ class Parser {
         layer_line = lines_.number();
       } else if (t[0] == "palette") {
         if (!have_size) return fail("the palette comes before the size line");
-        if (!s_.layer_probability.empty() && s_.layer_probability.size() != static_cast<size_t>(s_.size.y))
+        if (!s_.layer_probability.empty() &&
+            s_.layer_probability.size() != static_cast<size_t>(s_.size.y))
           return fail("the layer_probability line (line " + std::to_string(*layer_line) + ") has " +
-                      std::to_string(s_.layer_probability.size()) + " values for " + std::to_string(s_.size.y) +
-                      " layers");
+                      std::to_string(s_.layer_probability.size()) + " values for " +
+                      std::to_string(s_.size.y) + " layers");
         const int64_t max_entries = width_ == 1 ? 93 : 93 * 93;
         auto n = t.size() == 2 ? number(t[1], 1, max_entries) : std::nullopt;
         if (!n)
-          return fail("expected \"palette n\" with n 1-" + std::to_string(max_entries) + ", found " + quote(line));
+          return fail("expected \"palette n\" with n 1-" + std::to_string(max_entries) +
+                      ", found " + quote(line));
         entries_ = static_cast<int>(*n);
         return true;
       } else {
@@ -163,15 +170,18 @@ class Parser {
   bool palette() {
     for (int i = 0; i < entries_; ++i) {
       std::string_view line;
-      if (!take(line, "palette entry " + std::to_string(i + 1) + " of " + std::to_string(entries_))) return false;
+      if (!take(line, "palette entry " + std::to_string(i + 1) + " of " + std::to_string(entries_)))
+        return false;
       const auto t = tokens(line);
       if (t.size() < 4 || t.size() > 5)
-        return fail("expected a palette entry \"key name state probability [force]\", found " + quote(line));
+        return fail("expected a palette entry \"key name state probability [force]\", found " +
+                    quote(line));
       if (t[0].size() != static_cast<size_t>(width_))
         return fail("key " + quote(t[0]) + " is not " + std::to_string(width_) + " character" +
                     (width_ == 1 ? "" : "s") + " long");
       for (char c : t[0])
-        if (!schematic_key_char(c)) return fail("key " + quote(t[0]) + " uses a character keys may not use");
+        if (!schematic_key_char(c))
+          return fail("key " + quote(t[0]) + " uses a character keys may not use");
       if (keys_.count(std::string(t[0]))) return fail("key " + quote(t[0]) + " is used twice");
       SchematicEntry e;
       e.name = std::string(t[1]);
@@ -179,7 +189,8 @@ class Parser {
       if (!state) return fail("state " + quote(t[2]) + " is not a whole number 0-255");
       auto prob = number(t[3], 0, 255);
       if (!prob) return fail("probability " + quote(t[3]) + " is not a whole number 0-255");
-      if (t.size() == 5 && t[4] != "force") return fail("expected \"force\" or nothing after the probability, found " + quote(t[4]));
+      if (t.size() == 5 && t[4] != "force")
+        return fail("expected \"force\" or nothing after the probability, found " + quote(t[4]));
       e.state = static_cast<uint8_t>(*state);
       e.probability = static_cast<uint8_t>(*prob);
       e.force = t.size() == 5;
@@ -196,16 +207,21 @@ class Parser {
       std::string_view line;
       if (!take(line, "\"layer " + std::to_string(y) + "\"")) return false;
       const auto t = tokens(line);
-      if (t.size() != 2 || t[0] != "layer") return fail("expected \"layer " + std::to_string(y) + "\", found " + quote(line));
+      if (t.size() != 2 || t[0] != "layer")
+        return fail("expected \"layer " + std::to_string(y) + "\", found " + quote(line));
       auto n = number(t[1], 0, kMaxAxis);
-      if (!n || *n != y) return fail("expected \"layer " + std::to_string(y) + "\", found " + quote(line));
+      if (!n || *n != y)
+        return fail("expected \"layer " + std::to_string(y) + "\", found " + quote(line));
       for (int32_t z = 0; z < s_.size.z; ++z) {
-        if (!take(line, "row " + std::to_string(z) + " of layer " + std::to_string(y))) return false;
+        if (!take(line, "row " + std::to_string(z) + " of layer " + std::to_string(y)))
+          return false;
         if (line.size() != row_chars)
           return fail("row " + std::to_string(z) + " of layer " + std::to_string(y) + " has " +
-                      std::to_string(line.size()) + " characters, expected " + std::to_string(row_chars));
+                      std::to_string(line.size()) + " characters, expected " +
+                      std::to_string(row_chars));
         for (int32_t x = 0; x < s_.size.x; ++x) {
-          const std::string key(line.substr(static_cast<size_t>(x) * width_, static_cast<size_t>(width_)));
+          const std::string key(
+              line.substr(static_cast<size_t>(x) * width_, static_cast<size_t>(width_)));
           auto it = keys_.find(key);
           if (it == keys_.end()) return fail("key " + quote(key) + " is not in the palette");
           s_.cells[s_.index(x, y, z)] = it->second;

@@ -36,33 +36,26 @@ std::optional<int> rotation_turns(std::string_view rotation, RandomSource& rando
 
 v3i rotate_schematic_cell(v3i c, v3i size, int turns) {
   switch (((turns % 4) + 4) % 4) {
-    case 1:
-      return {c.z, c.y, size.x - 1 - c.x};
-    case 2:
-      return {size.x - 1 - c.x, c.y, size.z - 1 - c.z};
-    case 3:
-      return {size.z - 1 - c.z, c.y, c.x};
-    default:
-      return c;
+    case 1: return {c.z, c.y, size.x - 1 - c.x};
+    case 2: return {size.x - 1 - c.x, c.y, size.z - 1 - c.z};
+    case 3: return {size.z - 1 - c.z, c.y, c.x};
+    default: return c;
   }
 }
 
 uint8_t turn_state(StateMode mode, uint8_t state, int turns) {
   switch (mode) {
-    case StateMode::Facing:
-      return state < 24 ? rotate_facing_y(state, turns) : state;
+    case StateMode::Facing: return state < 24 ? rotate_facing_y(state, turns) : state;
     case StateMode::ColourFacing: {
       const uint8_t f = state & 0x1F;
       return f < 24 ? static_cast<uint8_t>((state & 0xE0) | rotate_facing_y(f, turns)) : state;
     }
-    case StateMode::Wallmount:
-      return state < 6 ? rotate_wallmount_y(state, turns) : state;
+    case StateMode::Wallmount: return state < 6 ? rotate_wallmount_y(state, turns) : state;
     case StateMode::ColourWallmount: {
       const uint8_t w = state & 0x07;
       return w < 6 ? static_cast<uint8_t>((state & 0xF8) | rotate_wallmount_y(w, turns)) : state;
     }
-    default:
-      return state;
+    default: return state;
   }
 }
 
@@ -76,7 +69,8 @@ PlacementBox placement_box(v3i corner, const Schematic& s, int turns, PlaceFlags
 }
 
 PlacementOutcome place_into_buffer(VoxelBuffer& buffer, Registry& registry, const Schematic& s,
-                                   const PlacementBox& box, const SchematicReplacements& replacements, bool force,
+                                   const PlacementBox& box,
+                                   const SchematicReplacements& replacements, bool force,
                                    RandomSource& random, v3i usable_min, v3i usable_max) {
   PlacementOutcome out;
   // Names to ids once per placement.
@@ -84,16 +78,19 @@ PlacementOutcome place_into_buffer(VoxelBuffer& buffer, Registry& registry, cons
   for (size_t i = 0; i < s.palette.size(); ++i) {
     const SchematicEntry& e = s.palette[i];
     auto rep = replacements.find(e.name);
-    const std::string name = registry.resolve_alias(rep == replacements.end() ? e.name : rep->second);
+    const std::string name =
+        registry.resolve_alias(rep == replacements.end() ? e.name : rep->second);
     const NodeDef* def = registry.block(name);
     if (!def) {
-      if (std::find(out.unknown_names.begin(), out.unknown_names.end(), name) == out.unknown_names.end())
+      if (std::find(out.unknown_names.begin(), out.unknown_names.end(), name) ==
+          out.unknown_names.end())
         out.unknown_names.push_back(name);
       continue;
     }
     const ContentId id = registry.content_id(name);
     if (id == kIdIgnore) continue;
-    resolved[i] = Resolved{id, turn_state(def->state_mode, e.state, box.turns), def->liquid.kind != LiquidKind::None};
+    resolved[i] = Resolved{id, turn_state(def->state_mode, e.state, box.turns),
+                           def->liquid.kind != LiquidKind::None};
   }
   const v3i lo{std::max(usable_min.x, buffer.emin().x), std::max(usable_min.y, buffer.emin().y),
                std::max(usable_min.z, buffer.emin().z)};
@@ -102,7 +99,9 @@ PlacementOutcome place_into_buffer(VoxelBuffer& buffer, Registry& registry, cons
   std::vector<ContentId>& ids = buffer.ids();
   std::vector<uint8_t>& states = buffer.states();
   for (int32_t y = 0; y < s.size.y; ++y) {
-    if (!s.layer_probability.empty() && !passes(s.layer_probability[static_cast<size_t>(y)], random)) continue;
+    if (!s.layer_probability.empty() &&
+        !passes(s.layer_probability[static_cast<size_t>(y)], random))
+      continue;
     for (int32_t z = 0; z < s.size.z; ++z)
       for (int32_t x = 0; x < s.size.x; ++x) {
         const uint16_t entry = s.cells[s.index(x, y, z)];

@@ -58,8 +58,9 @@ struct PlacementOutcome {
 // draws one `random.next(0, 254)` and passes when the draw is below its chance. A passing
 // cell is written when `force` is set, its entry is marked force, or the cell holds "air"
 // or "ignore"; "ignore" entries and names without a block are never written.
-PlacementOutcome place_into_buffer(VoxelBuffer& buffer, Registry& registry, const Schematic& schematic,
-                                   const PlacementBox& box, const SchematicReplacements& replacements, bool force,
+PlacementOutcome place_into_buffer(VoxelBuffer& buffer, Registry& registry,
+                                   const Schematic& schematic, const PlacementBox& box,
+                                   const SchematicReplacements& replacements, bool force,
                                    RandomSource& random, v3i usable_min, v3i usable_max);
 
 }  // namespace engine

@@ -51,7 +51,8 @@ std::optional<std::string> schematic_text(const Schematic& s, std::string& error
   const size_t others = s.palette.size() - (air < s.palette.size() ? 1 : 0);
   const int width = others <= n - 1 ? 1 : 2;
   if (others > n * n - 1) {
-    error = "the palette has " + std::to_string(s.palette.size()) + " entries, more than keys of two characters allow";
+    error = "the palette has " + std::to_string(s.palette.size()) +
+            " entries, more than keys of two characters allow";
     return std::nullopt;
   }
   std::vector<std::string> keys(s.palette.size());
@@ -61,12 +62,14 @@ std::optional<std::string> schematic_text(const Schematic& s, std::string& error
       keys[i] = std::string(static_cast<size_t>(width), '.');
       continue;
     }
-    keys[i] = width == 1 ? std::string(1, alphabet[next]) : std::string{alphabet[next / n], alphabet[next % n]};
+    keys[i] = width == 1 ? std::string(1, alphabet[next])
+                         : std::string{alphabet[next / n], alphabet[next % n]};
     ++next;
   }
 
   std::string out = "tvxs 1\n";
-  out += "size " + std::to_string(s.size.x) + " " + std::to_string(s.size.y) + " " + std::to_string(s.size.z) + "\n";
+  out += "size " + std::to_string(s.size.x) + " " + std::to_string(s.size.y) + " " +
+         std::to_string(s.size.z) + "\n";
   out += "keys " + std::to_string(width) + "\n";
   if (!s.layer_probability.empty()) {
     out += "layer_probability";
@@ -76,10 +79,11 @@ std::optional<std::string> schematic_text(const Schematic& s, std::string& error
   out += "palette " + std::to_string(s.palette.size()) + "\n";
   for (size_t i = 0; i < s.palette.size(); ++i) {
     const SchematicEntry& e = s.palette[i];
-    out += keys[i] + " " + e.name + " " + std::to_string(e.state) + " " + std::to_string(e.probability) +
-           (e.force ? " force" : "") + "\n";
+    out += keys[i] + " " + e.name + " " + std::to_string(e.state) + " " +
+           std::to_string(e.probability) + (e.force ? " force" : "") + "\n";
   }
-  out.reserve(out.size() + s.volume() * static_cast<size_t>(width) + static_cast<size_t>(s.size.y) * (s.size.z + 1) * 2);
+  out.reserve(out.size() + s.volume() * static_cast<size_t>(width) +
+              static_cast<size_t>(s.size.y) * (s.size.z + 1) * 2);
   for (int32_t y = 0; y < s.size.y; ++y) {
     out += "layer " + std::to_string(y) + "\n";
     for (int32_t z = 0; z < s.size.z; ++z) {

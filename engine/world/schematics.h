@@ -41,33 +41,34 @@ class Schematics {
   // lying outside the map limits; absent for an unusable schematic or rotation.
   std::optional<PlaceResult> place_schematic(v3i corner, const Schematic& schematic,
                                              std::string_view rotation = "0",
-                                             const SchematicReplacements& replacements = {}, bool force = false,
-                                             PlaceFlags flags = {}, RandomSource* random = nullptr);
+                                             const SchematicReplacements& replacements = {},
+                                             bool force = false, PlaceFlags flags = {},
+                                             RandomSource* random = nullptr);
   std::optional<PlaceResult> place_schematic(v3i corner, const std::filesystem::path& path,
                                              std::string_view rotation = "0",
-                                             const SchematicReplacements& replacements = {}, bool force = false,
-                                             PlaceFlags flags = {}, RandomSource* random = nullptr);
+                                             const SchematicReplacements& replacements = {},
+                                             bool force = false, PlaceFlags flags = {},
+                                             RandomSource* random = nullptr);
   // Places into the buffer's arrays only (the caller writes it back); PARTIAL when cells fell
   // outside the buffer's box. During generation pass the chunk's generator. Palette names
   // without a block are logged unless `report_unknown` is false (the map generator logs
   // those of its decorations once itself).
-  std::optional<PlaceResult> place_schematic_on_buffer(VoxelBuffer& buffer, v3i corner, const Schematic& schematic,
-                                                       std::string_view rotation = "0",
-                                                       const SchematicReplacements& replacements = {}, bool force = false,
-                                                       PlaceFlags flags = {}, RandomSource* random = nullptr,
-                                                       bool report_unknown = true);
-  std::optional<PlaceResult> place_schematic_on_buffer(VoxelBuffer& buffer, v3i corner,
-                                                       const std::filesystem::path& path,
-                                                       std::string_view rotation = "0",
-                                                       const SchematicReplacements& replacements = {}, bool force = false,
-                                                       PlaceFlags flags = {}, RandomSource* random = nullptr);
+  std::optional<PlaceResult> place_schematic_on_buffer(
+      VoxelBuffer& buffer, v3i corner, const Schematic& schematic, std::string_view rotation = "0",
+      const SchematicReplacements& replacements = {}, bool force = false, PlaceFlags flags = {},
+      RandomSource* random = nullptr, bool report_unknown = true);
+  std::optional<PlaceResult> place_schematic_on_buffer(
+      VoxelBuffer& buffer, v3i corner, const std::filesystem::path& path,
+      std::string_view rotation = "0", const SchematicReplacements& replacements = {},
+      bool force = false, PlaceFlags flags = {}, RandomSource* random = nullptr);
 
   // The box p1-p2 (any corner order) as a schematic, stored sections loaded: palette
   // entries in first-seen order (layer by layer, then z, then x), chance 255 or the one given
   // for that position, "ignore" cells as the entry {ignore, 0, 0}. Layer chances are keyed
   // by the layer (0 = the box's lowest y); layers not given take 255.
-  std::optional<Schematic> schematic_from_box(v3i p1, v3i p2, const std::map<v3i, uint8_t>& probabilities = {},
-                                              const std::map<int32_t, uint8_t>& layer_probabilities = {});
+  std::optional<Schematic> schematic_from_box(
+      v3i p1, v3i p2, const std::map<v3i, uint8_t>& probabilities = {},
+      const std::map<int32_t, uint8_t>& layer_probabilities = {});
   // Writes schematic_from_box to a `.tvxs` file under the world folder (relative paths from
   // it), or anywhere through an unrestricted handle. False (logged) when refused or failed.
   bool write_schematic(v3i p1, v3i p2, const std::map<v3i, uint8_t>& probabilities,
@@ -79,7 +80,8 @@ class Schematics {
   // Rotation, box and the palette check shared by both placements; absent (logged) when
   // the schematic or the rotation cannot be used.
   std::optional<PlacementBox> prepare(const char* what, v3i corner, const Schematic& schematic,
-                                      std::string_view rotation, PlaceFlags flags, RandomSource& random);
+                                      std::string_view rotation, PlaceFlags flags,
+                                      RandomSource& random);
   void report_unknown(const char* what, const PlacementOutcome& outcome);
 
   Server& server_;

@@ -15,7 +15,9 @@ namespace {
 
 using testing::QueryWorld;
 
-std::string text(v3i p) { return std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z); }
+std::string text(v3i p) {
+  return std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
+}
 
 // A world with the sections of cells 0-47 on every axis ready (air).
 struct SchematicWorld : QueryWorld {
@@ -47,32 +49,34 @@ std::string with_line(const std::string& base, int number, const std::string& li
 }
 
 const std::string kSample =
-    "tvxs 1\n"                         // 1
-    "# two layers of a 2 x 1 row\n"    // 2
-    "size 2 2 1\n"                     // 3
-    "keys 1\n"                         // 4
-    "layer_probability 255 128\n"      // 5
-    "palette 2\n"                      // 6
-    ". air 0 0\n"                      // 7
-    "s q:stone 0 255 force\n"          // 8
-    "layer 0\n"                        // 9
-    "s.\n"                             // 10
-    "\n"                               // 11
-    "layer 1\n"                        // 12
-    ".s\n";                            // 13
+    "tvxs 1\n"                       // 1
+    "# two layers of a 2 x 1 row\n"  // 2
+    "size 2 2 1\n"                   // 3
+    "keys 1\n"                       // 4
+    "layer_probability 255 128\n"    // 5
+    "palette 2\n"                    // 6
+    ". air 0 0\n"                    // 7
+    "s q:stone 0 255 force\n"        // 8
+    "layer 0\n"                      // 9
+    "s.\n"                           // 10
+    "\n"                             // 11
+    "layer 1\n"                      // 12
+    ".s\n";                          // 13
 
 TEST(SchematicText, ReadsTheFormatAndWritesItBack) {
   std::string error;
   const auto s = parse_schematic(kSample, error);
   ASSERT_TRUE(s) << error;
   EXPECT_EQ(s->size, (v3i{2, 2, 1}));
-  EXPECT_EQ(s->palette, (std::vector<SchematicEntry>{{"air", 0, 0, false}, {"q:stone", 0, 255, true}}));
+  EXPECT_EQ(s->palette,
+            (std::vector<SchematicEntry>{{"air", 0, 0, false}, {"q:stone", 0, 255, true}}));
   EXPECT_EQ(s->layer_probability, (std::vector<uint8_t>{255, 128}));
   EXPECT_EQ(s->cells, (std::vector<uint16_t>{1, 0, 0, 1}));  // (x, y) = (0,0) (1,0) (0,1) (1,1)
   const auto written = schematic_text(*s, error);
   ASSERT_TRUE(written) << error;
   EXPECT_EQ(*written,
-            "tvxs 1\nsize 2 2 1\nkeys 1\nlayer_probability 255 128\npalette 2\n. air 0 0\na q:stone 0 255 force\n"
+            "tvxs 1\nsize 2 2 1\nkeys 1\nlayer_probability 255 128\npalette 2\n. air 0 0\na "
+            "q:stone 0 255 force\n"
             "layer 0\na.\nlayer 1\n.a\n");
   EXPECT_EQ(parse_schematic(*written, error), s);
   // Windows line ends and blanks around the lines are accepted too.
@@ -122,8 +126,10 @@ TEST(SchematicText, EachMalformedLineIsNamed) {
       {with_line(kSample, 4, "colour red"), "line 4: unknown line"},
       {with_line(kSample, 3, "keys 1"), "line 4: a second keys line"},
       {with_line(kSample, 5, "layer_probability 255 256"), "line 5: layer probability \"256\""},
-      {with_line(kSample, 5, "layer_probability 255"), "line 6: the layer_probability line (line 5) has 1 values"},
-      {with_line(with_line(kSample, 3, "keys 1"), 4, "palette 2"), "line 4: the palette comes before the size"},
+      {with_line(kSample, 5, "layer_probability 255"),
+       "line 6: the layer_probability line (line 5) has 1 values"},
+      {with_line(with_line(kSample, 3, "keys 1"), 4, "palette 2"),
+       "line 4: the palette comes before the size"},
       {with_line(kSample, 6, "palette 0"), "line 6: expected \"palette n\""},
       {with_line(kSample, 6, "palette 94"), "line 6: expected \"palette n\""},
       {with_line(kSample, 8, "s q:stone 0"), "line 8: expected a palette entry"},
@@ -147,8 +153,10 @@ TEST(SchematicText, EachMalformedLineIsNamed) {
   // Through the server: a log line naming the file and the line, nothing placed.
   SchematicWorld w;
   ASSERT_TRUE(w.server().storage().write_file("bad.tvxs", with_line(kSample, 10, "sx")));
-  EXPECT_EQ(w.schematics().place_schematic(v3i{1, 1, 1}, std::filesystem::path("bad.tvxs")), std::nullopt);
-  EXPECT_TRUE(w.world.logged("schematic \"bad.tvxs\": line 10: key \"x\" is not in the palette", LogLevel::Error));
+  EXPECT_EQ(w.schematics().place_schematic(v3i{1, 1, 1}, std::filesystem::path("bad.tvxs")),
+            std::nullopt);
+  EXPECT_TRUE(w.world.logged("schematic \"bad.tvxs\": line 10: key \"x\" is not in the palette",
+                             LogLevel::Error));
   EXPECT_EQ(w.name_at({1, 1, 1}), "air");
   EXPECT_EQ(w.schematics().load_schematic_text("tvxs 1\n"), nullptr);
   EXPECT_TRUE(w.world.logged("schematic text: line 2: the text ends", LogLevel::Error));
@@ -166,17 +174,20 @@ TEST(Schematics, WrittenBoxPlacedWithRotation90ReproducesTheBoxTurned) {
     uint8_t turned_state;
   };
   const std::vector<Cell> cells = {
-      {{0, 0, 0}, block("q:stone"), 0}, {{1, 0, 0}, block("q:dirt"), 0},     {{2, 0, 0}, block("q:sand"), 0},
-      {{0, 0, 1}, block("q:chest", 0), 1}, {{1, 0, 1}, block("air"), 0},     {{2, 0, 1}, block("q:torch", 2), 5},
-      {{0, 1, 0}, block("q:grass"), 0}, {{1, 1, 0}, block("air"), 0},        {{2, 1, 0}, block("q:stone"), 0},
-      {{0, 1, 1}, block("q:dirt"), 0},  {{1, 1, 1}, block("q:chest", 8), 17}, {{2, 1, 1}, block("q:torch", 0), 0},
+      {{0, 0, 0}, block("q:stone"), 0},     {{1, 0, 0}, block("q:dirt"), 0},
+      {{2, 0, 0}, block("q:sand"), 0},      {{0, 0, 1}, block("q:chest", 0), 1},
+      {{1, 0, 1}, block("air"), 0},         {{2, 0, 1}, block("q:torch", 2), 5},
+      {{0, 1, 0}, block("q:grass"), 0},     {{1, 1, 0}, block("air"), 0},
+      {{2, 1, 0}, block("q:stone"), 0},     {{0, 1, 1}, block("q:dirt"), 0},
+      {{1, 1, 1}, block("q:chest", 8), 17}, {{2, 1, 1}, block("q:torch", 0), 0},
   };
   for (const Cell& c : cells) w.put(from + c.at, c.node.name, c.node.state);
   ASSERT_TRUE(w.schematics().write_schematic(from, from + v3i{2, 1, 1}, {}, "schems/box.tvxs"));
   // Over a field of dirt: the forced placement rewrites every cell, air included.
   const v3i to{20, 3, 20};
   w.fill(to, to + v3i{1, 1, 2}, "q:dirt");
-  const auto result = w.schematics().place_schematic(to, std::filesystem::path("schems/box.tvxs"), "90", {}, true);
+  const auto result =
+      w.schematics().place_schematic(to, std::filesystem::path("schems/box.tvxs"), "90", {}, true);
   EXPECT_EQ(result, PlaceResult::Placed);
   for (const Cell& c : cells) {
     const v3i target = to + v3i{c.at.z, c.at.y, 3 - 1 - c.at.x};
@@ -187,7 +198,8 @@ TEST(Schematics, WrittenBoxPlacedWithRotation90ReproducesTheBoxTurned) {
 
 TEST(Schematics, RotationsKeepTheLowestCornerAndTurnFacing) {
   // sx = 3, sz = 2: a facing chest at (0, 0, 0), everything else never placed.
-  const Schematic s = make({3, 1, 2}, {{"air", 0, 0, false}, {"q:chest", 0, 255, false}}, {1, 0, 0, 0, 0, 0});
+  const Schematic s =
+      make({3, 1, 2}, {{"air", 0, 0, false}, {"q:chest", 0, 255, false}}, {1, 0, 0, 0, 0, 0});
   struct Case {
     std::string rotation;
     v3i at;
@@ -206,7 +218,8 @@ TEST(Schematics, RotationsKeepTheLowestCornerAndTurnFacing) {
   for (const Case& c : cases) {
     SchematicWorld w;
     const v3i corner{10, 4, 10};
-    EXPECT_EQ(w.schematics().place_schematic(corner, s, c.rotation, {}, false, c.flags), PlaceResult::Placed);
+    EXPECT_EQ(w.schematics().place_schematic(corner, s, c.rotation, {}, false, c.flags),
+              PlaceResult::Placed);
     EXPECT_EQ(w.node(corner + c.at), block("q:chest", c.facing)) << c.rotation;
     const auto found = w.server().queries().find_in_area({0, 0, 0}, {20, 10, 20}, {"q:chest"});
     EXPECT_EQ(found.positions.size(), 1u) << c.rotation;
@@ -217,13 +230,18 @@ TEST(Schematics, RotationsKeepTheLowestCornerAndTurnFacing) {
     SchematicWorld a, b;
     Pcg32 ga(seed), gb(seed);
     const v3i corner{10, 4, 10};
-    ASSERT_EQ(a.schematics().place_schematic(corner, s, "random", {}, false, {}, &ga), PlaceResult::Placed);
-    ASSERT_EQ(b.schematics().place_schematic(corner, s, "random", {}, false, {}, &gb), PlaceResult::Placed);
-    const auto pa = a.server().queries().find_in_area(corner, corner + v3i{2, 0, 2}, {"q:chest"}).positions;
-    const auto pb = b.server().queries().find_in_area(corner, corner + v3i{2, 0, 2}, {"q:chest"}).positions;
+    ASSERT_EQ(a.schematics().place_schematic(corner, s, "random", {}, false, {}, &ga),
+              PlaceResult::Placed);
+    ASSERT_EQ(b.schematics().place_schematic(corner, s, "random", {}, false, {}, &gb),
+              PlaceResult::Placed);
+    const auto pa =
+        a.server().queries().find_in_area(corner, corner + v3i{2, 0, 2}, {"q:chest"}).positions;
+    const auto pb =
+        b.server().queries().find_in_area(corner, corner + v3i{2, 0, 2}, {"q:chest"}).positions;
     ASSERT_EQ(pa.size(), 1u);
     EXPECT_EQ(pa, pb);
-    const std::map<v3i, uint8_t> facing_at = {{{0, 0, 0}, 0}, {{0, 0, 2}, 1}, {{2, 0, 1}, 2}, {{1, 0, 0}, 3}};
+    const std::map<v3i, uint8_t> facing_at = {
+        {{0, 0, 0}, 0}, {{0, 0, 2}, 1}, {{2, 0, 1}, 2}, {{1, 0, 0}, 3}};
     ASSERT_TRUE(facing_at.count(pa[0] - corner)) << text(pa[0]);
     EXPECT_EQ(a.map().get_state(pa[0]), facing_at.at(pa[0] - corner));
     seen.insert(pa[0] - corner);
@@ -236,8 +254,9 @@ TEST(Schematics, RotationsKeepTheLowestCornerAndTurnFacing) {
 
 TEST(Schematics, WriteRuleForceAndReplacements) {
   // Cell 0: stone; cell 1: sand marked force; cell 2: air (chance 255).
-  const Schematic s = make({3, 1, 1}, {{"q:stone", 0, 255, false}, {"q:sand", 0, 255, true}, {"air", 0, 255, false}},
-                           {0, 1, 2});
+  const Schematic s = make(
+      {3, 1, 1}, {{"q:stone", 0, 255, false}, {"q:sand", 0, 255, true}, {"air", 0, 255, false}},
+      {0, 1, 2});
   struct Case {
     std::string ground;  // what the cells hold before
     bool force;
@@ -256,12 +275,16 @@ TEST(Schematics, WriteRuleForceAndReplacements) {
     SchematicWorld w;
     const v3i at{5, 5, 5};
     w.fill(at, at + v3i{2, 0, 0}, c.ground);
-    ASSERT_EQ(w.schematics().place_schematic(at, s, "0", c.replacements, c.force), PlaceResult::Placed);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(w.name_at(at + v3i{i, 0, 0}), c.after[static_cast<size_t>(i)]) << c.ground << " " << i;
+    ASSERT_EQ(w.schematics().place_schematic(at, s, "0", c.replacements, c.force),
+              PlaceResult::Placed);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(w.name_at(at + v3i{i, 0, 0}), c.after[static_cast<size_t>(i)])
+          << c.ground << " " << i;
   }
   // A replacement naming no block leaves those cells alone, with a warning.
   SchematicWorld w;
-  EXPECT_EQ(w.schematics().place_schematic(v3i{5, 5, 5}, s, "0", {{"q:stone", "q:nothing"}}), PlaceResult::Placed);
+  EXPECT_EQ(w.schematics().place_schematic(v3i{5, 5, 5}, s, "0", {{"q:stone", "q:nothing"}}),
+            PlaceResult::Placed);
   EXPECT_EQ(w.name_at({5, 5, 5}), "air");
   EXPECT_EQ(w.name_at({6, 5, 5}), "q:sand");
   EXPECT_TRUE(w.world.logged("no block named \"q:nothing\"", LogLevel::Warning));
@@ -285,7 +308,8 @@ TEST(Schematics, ProbabilitiesDrawFromTheCallersGenerator) {
   const Schematic half = Schematic::filled({8, 1, 8}, {"q:stone", 0, 128, false});
   SchematicWorld w;
   Pcg32 gen(42);
-  ASSERT_EQ(w.schematics().place_schematic(v3i{1, 1, 1}, half, "0", {}, false, {}, &gen), PlaceResult::Placed);
+  ASSERT_EQ(w.schematics().place_schematic(v3i{1, 1, 1}, half, "0", {}, false, {}, &gen),
+            PlaceResult::Placed);
   Pcg32 replay(42);
   int placed = 0;
   for (int32_t z = 0; z < 8; ++z)
@@ -303,7 +327,8 @@ TEST(Schematics, ProbabilitiesDrawFromTheCallersGenerator) {
   layers.layer_probability = {255, 0, 255};
   Pcg32 untouched(7);
   const uint64_t before = untouched.state();
-  ASSERT_EQ(w.schematics().place_schematic(v3i{20, 1, 20}, layers, "0", {}, false, {}, &untouched), PlaceResult::Placed);
+  ASSERT_EQ(w.schematics().place_schematic(v3i{20, 1, 20}, layers, "0", {}, false, {}, &untouched),
+            PlaceResult::Placed);
   EXPECT_EQ(untouched.state(), before);
   const auto dirt = w.server().queries().find_in_area({20, 1, 20}, {23, 3, 23}, {"q:dirt"});
   EXPECT_EQ(dirt.positions.size(), 32u);
@@ -330,11 +355,13 @@ TEST(Schematics, PlacesIntoAVoxelBufferOnly) {
   VoxelBuffer buffer(w.map());
   buffer.read_box({0, 0, 0}, {15, 15, 15});
   const Schematic row = Schematic::filled({3, 1, 1}, {"q:stone", 0, 255, false});
-  EXPECT_EQ(w.schematics().place_schematic_on_buffer(buffer, {14, 2, 2}, row), PlaceResult::Partial);
-  EXPECT_EQ(w.schematics().place_schematic_on_buffer(buffer, {1, 2, 2}, row, "90"), PlaceResult::Placed);
+  EXPECT_EQ(w.schematics().place_schematic_on_buffer(buffer, {14, 2, 2}, row),
+            PlaceResult::Partial);
+  EXPECT_EQ(w.schematics().place_schematic_on_buffer(buffer, {1, 2, 2}, row, "90"),
+            PlaceResult::Placed);
   EXPECT_EQ(buffer.get_block_at({15, 2, 2}).name, "q:stone");
   EXPECT_EQ(buffer.get_block_at({1, 2, 4}).name, "q:stone");  // turned: along z
-  EXPECT_EQ(w.name_at({15, 2, 2}), "air");                        // the map waits for the write-back
+  EXPECT_EQ(w.name_at({15, 2, 2}), "air");                    // the map waits for the write-back
   buffer.write_back(false);
   EXPECT_EQ(w.name_at({14, 2, 2}), "q:stone");
   EXPECT_EQ(w.name_at({15, 2, 2}), "q:stone");
@@ -347,17 +374,21 @@ TEST(Schematics, WriterPaletteProbabilitiesAndIgnoreCells) {
   w.put({0, 0, 0}, "q:stone");
   w.put({0, 0, 1}, "q:chest", 3);
   w.put({1, 0, 1}, "q:stone");
-  ASSERT_TRUE(w.schematics().write_schematic({0, 0, 0}, {1, 0, 1}, {{{1, 0, 1}, 100}}, "a.tvxs", {{0, 200}}));
-  EXPECT_EQ(w.server().storage().read_file("a.tvxs"),
-            "tvxs 1\nsize 2 1 2\nkeys 1\nlayer_probability 200\npalette 4\na q:stone 0 255\n. air 0 255\n"
-            "b q:chest 3 255\nc q:stone 0 100\nlayer 0\na.\nbc\n");
+  ASSERT_TRUE(w.schematics().write_schematic({0, 0, 0}, {1, 0, 1}, {{{1, 0, 1}, 100}}, "a.tvxs",
+                                             {{0, 200}}));
+  EXPECT_EQ(
+      w.server().storage().read_file("a.tvxs"),
+      "tvxs 1\nsize 2 1 2\nkeys 1\nlayer_probability 200\npalette 4\na q:stone 0 255\n. air 0 255\n"
+      "b q:chest 3 255\nc q:stone 0 100\nlayer 0\na.\nbc\n");
   // Cells of a never-generated section: an "ignore" entry that is never placed.
   ASSERT_TRUE(w.schematics().write_schematic({46, 0, 0}, {49, 0, 0}, {}, "edge.tvxs"));
   const auto edge = w.schematics().load_schematic("edge.tvxs");
   ASSERT_TRUE(edge);
-  EXPECT_EQ(edge->palette, (std::vector<SchematicEntry>{{"air", 0, 255, false}, {"ignore", 0, 0, false}}));
+  EXPECT_EQ(edge->palette,
+            (std::vector<SchematicEntry>{{"air", 0, 255, false}, {"ignore", 0, 0, false}}));
   w.fill({10, 0, 0}, {13, 0, 0}, "q:dirt");
-  ASSERT_EQ(w.schematics().place_schematic(v3i{10, 0, 0}, *edge, "0", {}, true), PlaceResult::Placed);
+  ASSERT_EQ(w.schematics().place_schematic(v3i{10, 0, 0}, *edge, "0", {}, true),
+            PlaceResult::Placed);
   EXPECT_EQ(w.name_at({11, 0, 0}), "air");
   EXPECT_EQ(w.name_at({12, 0, 0}), "q:dirt");
   EXPECT_EQ(w.map().section_state({3, 0, 0}), SectionState::NeverGenerated);

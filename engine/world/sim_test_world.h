@@ -81,8 +81,9 @@ inline PackageSpec sim_blocks(std::shared_ptr<FloodLog> floods) {
       NodeDef d = light_block(name, true, true);
       d.floodable = true;
       d.on_flood = [floods, keep = keep](v3i p, const Node& old, const Node& incoming) {
-        floods->push_back(std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + " " +
-                          old.name + " " + incoming.name + " " + std::to_string(incoming.state));
+        floods->push_back(std::to_string(p.x) + "," + std::to_string(p.y) + "," +
+                          std::to_string(p.z) + " " + old.name + " " + incoming.name + " " +
+                          std::to_string(incoming.state));
         return keep;
       };
       r.register_block(d);

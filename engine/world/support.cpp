@@ -26,7 +26,9 @@ void Support::refresh() {
   });
 }
 
-bool Support::check_single_support(v3i pos) { return check_ ? check_(pos) : default_support_check(pos); }
+bool Support::check_single_support(v3i pos) {
+  return check_ ? check_(pos) : default_support_check(pos);
+}
 
 void Support::set_support_check(SupportCheck fn) {
   if (!fn) {
@@ -68,7 +70,8 @@ bool Support::convert_to_falling(v3i pos, ContentId id) {
   const Value meta_table = meta ? meta->to_table() : BlockMeta().to_table();
   // The entity first: when it cannot be added the block stays where it is.
   if (!server_.entities().spawn_falling_block(v3f(pos), node, meta_table)) {
-    server_.engine_log(LogLevel::Warning, "support check: no falling block entity for " + node.name);
+    server_.engine_log(LogLevel::Warning,
+                       "support check: no falling block entity for " + node.name);
     return false;
   }
   if (Section* s = map.loaded_section(section_of(pos))) {

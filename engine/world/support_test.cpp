@@ -19,7 +19,8 @@ std::vector<std::string> kinds(SimWorld& sw) {
 std::vector<std::string> dropped_items(SimWorld& sw) {
   std::vector<std::string> out;
   for (const ObjectRef& o : sw.server().entities().all_objects())
-    if (o->kind_name() == "platform:item") out.push_back(o->entity()->field("itemstring").as_string());
+    if (o->kind_name() == "platform:item")
+      out.push_back(o->entity()->field("itemstring").as_string());
   return out;
 }
 
@@ -32,8 +33,9 @@ TEST(Support, DugSupportMakesSandFallAndLandOnTheNextBlock) {
   EXPECT_FALSE(sw.support().check_single_support({0, 4, 0}));
   ASSERT_TRUE(sw.server().interact().dig_block({0, 3, 0}));
   EXPECT_EQ(sw.name({0, 4, 0}), "air");
-  EXPECT_EQ(kinds(sw), (std::vector<std::string>{"platform:item",
-                                                 "platform:falling_block"}));  // the stone's drop, the sand
+  EXPECT_EQ(kinds(sw),
+            (std::vector<std::string>{"platform:item",
+                                      "platform:falling_block"}));  // the stone's drop, the sand
   sw.w->step_seconds(3);
   EXPECT_EQ(sw.name({0, 1, 0}), "t:sand");  // on the stone at y 0
   EXPECT_EQ(sw.name({0, 2, 0}), "air");
@@ -114,7 +116,8 @@ TEST(Support, AttachedBlocksDropWhenTheirSupportGoes) {
     ASSERT_TRUE(sw.map().remove_block(p + c.support));
     EXPECT_TRUE(sw.support().check_support_around(p + c.support)) << c.block << " " << int(c.state);
     EXPECT_EQ(sw.name(p), "air");
-    EXPECT_EQ(dropped_items(sw), (std::vector<std::string>{c.drop})) << c.block << " " << int(c.state);
+    EXPECT_EQ(dropped_items(sw), (std::vector<std::string>{c.drop}))
+        << c.block << " " << int(c.state);
   }
 }
 

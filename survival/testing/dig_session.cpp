@@ -44,7 +44,8 @@ DigOutcome dig_as_player(SurvivalWorld& w, engine::Player& p, engine::v3i pos) {
   engine::Interact& interact = w.server().interact();
   look_at(p, engine::v3f(pos));
   engine::PointedThing pointed = interact.pointed_from_player(p);
-  EXPECT_TRUE(pointed.is_node() && pointed.under == pos) << "the player does not point at the block";
+  EXPECT_TRUE(pointed.is_node() && pointed.under == pos)
+      << "the player does not point at the block";
   if (!interact.primary(p, pointed) || !p.dig) return out;
   out.started = true;
   out.time = interact.player_dig_params(p, w.server().map().get_block(pos)).params.time;
@@ -61,9 +62,11 @@ DigOutcome dig_as_player(SurvivalWorld& w, engine::Player& p, engine::v3i pos) {
 
 std::vector<std::string> dropped_items(SurvivalWorld& w, engine::v3i pos, double radius) {
   std::vector<std::string> out;
-  for (const engine::ObjectRef& o : w.server().entities().objects_in_radius(engine::v3f(pos), radius))
+  for (const engine::ObjectRef& o :
+       w.server().entities().objects_in_radius(engine::v3f(pos), radius))
     if (engine::Entity* e = o->entity(); e && o->is_valid())
-      if (const engine::Value& item = e->field("itemstring"); item.is_string()) out.push_back(item.as_string());
+      if (const engine::Value& item = e->field("itemstring"); item.is_string())
+        out.push_back(item.as_string());
   return out;
 }
 

@@ -37,14 +37,16 @@ engine::PackageSpec ground_standin_package() {
     lamp.custom.set("_vkr_hardness", 0.3);
     reg.register_block(lamp);
 
-    engine::NodeDef flower = engine::testing::test_block(kFlower, {{"handy", 1}, {"non_mycelium_plant", 1}});
+    engine::NodeDef flower =
+        engine::testing::test_block(kFlower, {{"handy", 1}, {"non_mycelium_plant", 1}});
     flower.blocks_movement = false;
     flower.carries_light = true;
     flower.sunlight_passes = true;
     flower.custom.set("_vkr_hardness", 0.0);
     reg.register_block(flower);
 
-    engine::NodeDef water = engine::testing::test_block(":vkr_core:water_source", {{"water", 3}, {"liquid", 3}});
+    engine::NodeDef water =
+        engine::testing::test_block(":vkr_core:water_source", {{"water", 3}, {"liquid", 3}});
     water.diggable = false;
     water.pointable = false;
     water.blocks_movement = false;
@@ -56,15 +58,20 @@ engine::PackageSpec ground_standin_package() {
     water.custom.set("_vkr_hardness", -1.0);
     block_if_absent(reg, water);
 
-    engine::NodeDef farmland = engine::testing::test_block(
-        ":vkr_farming:soil", {{"handy", 1}, {"shovely", 1}, {"soil", 2}, {"dirtifier", 1}, {"dirtifies_below_solid", 1}});
+    engine::NodeDef farmland =
+        engine::testing::test_block(":vkr_farming:soil", {{"handy", 1},
+                                                          {"shovely", 1},
+                                                          {"soil", 2},
+                                                          {"dirtifier", 1},
+                                                          {"dirtifies_below_solid", 1}});
     farmland.custom.set("_vkr_hardness", 0.6);
     farmland.drop = engine::Drop(std::string("vkr_core:dirt"));
     block_if_absent(reg, farmland);
   });
 }
 
-SurvivalWorldOptions ground_world(const std::string& biome_type, std::map<std::string, std::string> settings) {
+SurvivalWorldOptions ground_world(const std::string& biome_type,
+                                  std::map<std::string, std::string> settings) {
   settings.emplace("mg_name", "flat");
   SurvivalWorldOptions o;
   o.settings = std::move(settings);

@@ -30,7 +30,8 @@ engine::NodeDef hard_block(const char* name, double hardness, engine::Groups gro
 engine::PackageSpec standin_package() {
   return engine::testing::test_package("test", [](engine::Server& s) {
     engine::Registry& reg = s.registry();
-    block_if_absent(reg, hard_block(":vkr_core:dirt_with_grass", 0.6, {{"handy", 1}, {"shovely", 1}, {"grass_block", 1}}));
+    block_if_absent(reg, hard_block(":vkr_core:dirt_with_grass", 0.6,
+                                    {{"handy", 1}, {"shovely", 1}, {"grass_block", 1}}));
     block_if_absent(reg, hard_block(":vkr_core:grass_path", 0.6, {{"handy", 1}, {"shovely", 1}}));
     block_if_absent(reg, hard_block(":vkr_farming:pumpkin", 1, {{"handy", 1}, {"axey", 1}}));
     engine::NodeDef face = hard_block(":vkr_farming:pumpkin_face", 1, {{"handy", 1}, {"axey", 1}});
@@ -40,14 +41,16 @@ engine::PackageSpec standin_package() {
     fire.blocks_movement = false;
     fire.drop = engine::Drop(std::string());
     block_if_absent(reg, fire);
-    engine::NodeDef barrier = hard_block(":vkr_core:barrier", -1, {{"creative_breakable", 1}, {"not_solid", 1}});
+    engine::NodeDef barrier =
+        hard_block(":vkr_core:barrier", -1, {{"creative_breakable", 1}, {"not_solid", 1}});
     barrier.drop = engine::Drop(std::string());
     block_if_absent(reg, barrier);
     engine::NodeDef realm = hard_block(":vkr_core:realm_barrier", -1, {{"not_solid", 1}});
     realm.pointable = false;
     realm.drop = engine::Drop(std::string());
     block_if_absent(reg, realm);
-    engine::NodeDef water = engine::testing::test_block(":vkr_core:water_source", {{"water", 3}, {"liquid", 3}});
+    engine::NodeDef water =
+        engine::testing::test_block(":vkr_core:water_source", {{"water", 3}, {"liquid", 3}});
     water.diggable = false;
     water.pointable = false;
     water.blocks_movement = false;
@@ -58,8 +61,10 @@ engine::PackageSpec standin_package() {
     craft_item_if_absent(reg, "vkr_farming:pumpkin_seeds");
     craft_item_if_absent(reg, "ohmlinks:redstone");
     craft_item_if_absent(reg, "vkr_dye:blue");
-    engine::NodeDef clickable = hard_block(":test:clickable", 1, {{"handy", 1}, {"grass_block", 1}});
-    clickable.on_right_click = [](engine::v3i, const engine::Node&, const engine::ObjectRef&, engine::ItemStack,
+    engine::NodeDef clickable =
+        hard_block(":test:clickable", 1, {{"handy", 1}, {"grass_block", 1}});
+    clickable.on_right_click = [](engine::v3i, const engine::Node&, const engine::ObjectRef&,
+                                  engine::ItemStack,
                                   const engine::PointedThing&) -> std::optional<engine::ItemStack> {
       return engine::ItemStack("vkr_core:stick");
     };

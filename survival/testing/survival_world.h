@@ -34,7 +34,8 @@ inline SurvivalWorldOptions up_to(std::string package) {
 class SurvivalWorld {
  public:
   explicit SurvivalWorld(SurvivalWorldOptions options = {});
-  explicit SurvivalWorld(std::map<std::string, std::string> settings) : SurvivalWorld(with_settings(std::move(settings))) {}
+  explicit SurvivalWorld(std::map<std::string, std::string> settings)
+      : SurvivalWorld(with_settings(std::move(settings))) {}
 
   Game& game() { return game_; }
   engine::Server& server() { return world_->server(); }

@@ -29,7 +29,8 @@ bool drop_unsupported(engine::Server& s, engine::v3i pos) {
 
   const std::vector<std::string> drops = s.interact().drops_for(node, "");
   if (!map.remove_block(pos)) return false;
-  for (const std::string& drop : drops) s.entities().spawn_item(engine::v3f(pos), reg.make_stack(drop));
+  for (const std::string& drop : drops)
+    s.entities().spawn_item(engine::v3f(pos), reg.make_stack(drop));
   return true;
 }
 

@@ -39,45 +39,49 @@ class FaceAttached : public ::testing::Test {
     // Loaded right before the package, so its check is the previous one.
     options.insert_before = "vkr_attached";
     options.inserted.push_back(testing::ground_biome_package("medium"));
-    options.inserted.push_back(engine::testing::test_package("test_attached", [this](engine::Server& s) {
-      engine::NodeDef lever = engine::testing::test_block(std::string(":") + kLever, {{"handy", 1}, {"attached_node_facedir", 1}});
-      lever.state_mode = engine::StateMode::Facing;
-      lever.blocks_movement = false;
-      lever.carries_light = true;
-      // A pickaxe would get a diamond; the bare hand gets two sticks.
-      engine::DropTable drops;
-      drops.max_items = 1;
-      engine::DropEntry with_pick;
-      with_pick.items = {"vkr_core:diamond"};
-      with_pick.tools = std::vector<std::string>{"vkr_tools:pick_iron"};
-      engine::DropEntry by_hand;
-      by_hand.items = {"vkr_core:stick 2"};
-      drops.items = {with_pick, by_hand};
-      lever.drop = engine::Drop(drops);
-      s.registry().register_block(lever);
-      engine::NodeDef hanging = lever;
-      hanging.name = std::string(":") + kHanging;
-      hanging.groups["attached_node"] = 1;
-      hanging.drop = engine::Drop(std::string("vkr_core:stick"));
-      s.registry().register_block(hanging);
-      engine::NodeDef water = engine::testing::test_block(std::string(":") + kWater, {{"liquid", 3}});
-      water.diggable = false;
-      water.blocks_movement = false;
-      water.liquid.kind = engine::LiquidKind::Source;
-      water.liquid.source = kWater;
-      water.liquid.range = 0;
-      water.liquid.renewable = false;
-      s.registry().register_block(water);
-      engine::NodeDef plant = engine::testing::test_block(std::string(":") + kPlant, {{"handy", 1}});
-      plant.blocks_movement = false;
-      s.registry().register_block(plant);
-      engine::Support& support = s.support();
-      engine::SupportCheck previous = support.support_check();
-      support.set_support_check([this, &s, previous](engine::v3i pos) {
-        seen.push_back({pos, s.map().get_block(pos).name});
-        return previous(pos);
-      });
-    }));
+    options.inserted.push_back(
+        engine::testing::test_package("test_attached", [this](engine::Server& s) {
+          engine::NodeDef lever = engine::testing::test_block(
+              std::string(":") + kLever, {{"handy", 1}, {"attached_node_facedir", 1}});
+          lever.state_mode = engine::StateMode::Facing;
+          lever.blocks_movement = false;
+          lever.carries_light = true;
+          // A pickaxe would get a diamond; the bare hand gets two sticks.
+          engine::DropTable drops;
+          drops.max_items = 1;
+          engine::DropEntry with_pick;
+          with_pick.items = {"vkr_core:diamond"};
+          with_pick.tools = std::vector<std::string>{"vkr_tools:pick_iron"};
+          engine::DropEntry by_hand;
+          by_hand.items = {"vkr_core:stick 2"};
+          drops.items = {with_pick, by_hand};
+          lever.drop = engine::Drop(drops);
+          s.registry().register_block(lever);
+          engine::NodeDef hanging = lever;
+          hanging.name = std::string(":") + kHanging;
+          hanging.groups["attached_node"] = 1;
+          hanging.drop = engine::Drop(std::string("vkr_core:stick"));
+          s.registry().register_block(hanging);
+          engine::NodeDef water =
+              engine::testing::test_block(std::string(":") + kWater, {{"liquid", 3}});
+          water.diggable = false;
+          water.blocks_movement = false;
+          water.liquid.kind = engine::LiquidKind::Source;
+          water.liquid.source = kWater;
+          water.liquid.range = 0;
+          water.liquid.renewable = false;
+          s.registry().register_block(water);
+          engine::NodeDef plant =
+              engine::testing::test_block(std::string(":") + kPlant, {{"handy", 1}});
+          plant.blocks_movement = false;
+          s.registry().register_block(plant);
+          engine::Support& support = s.support();
+          engine::SupportCheck previous = support.support_check();
+          support.set_support_check([this, &s, previous](engine::v3i pos) {
+            seen.push_back({pos, s.map().get_block(pos).name});
+            return previous(pos);
+          });
+        }));
     w = std::make_unique<testing::SurvivalWorld>(options);
     ASSERT_TRUE(w->ok()) << w->server().start_error();
     testing::clear_scene(*w, kStonePos);
@@ -100,7 +104,8 @@ TEST_F(FaceAttached, DiggingTheSupportDropsTheBareHandDrops) {
   const std::vector<std::string> near_lever = testing::dropped_items(*w, kLeverPos, 0.1);
   EXPECT_EQ(near_lever, std::vector<std::string>{"vkr_core:stick 2"});
   // The previous check ran first: it saw the lever still in place.
-  const auto lever_check = std::find_if(seen.begin(), seen.end(), [](const Seen& x) { return x.pos == kLeverPos; });
+  const auto lever_check =
+      std::find_if(seen.begin(), seen.end(), [](const Seen& x) { return x.pos == kLeverPos; });
   ASSERT_NE(lever_check, seen.end());
   EXPECT_EQ(lever_check->block, kLever);
 }
@@ -111,11 +116,8 @@ TEST_F(FaceAttached, OnlyASolidSupportHoldsTheBlock) {
     bool stays;
   };
   const Case cases[] = {
-      {"vkr_core:cobble", true},
-      {"vkr_core:sandstone", true},
-      {"air", false},
-      {kWater, false},
-      {"vkr_core:grass_path", false},  // not a full cube: no `solid`
+      {"vkr_core:cobble", true}, {"vkr_core:sandstone", true},   {"air", false},
+      {kWater, false},           {"vkr_core:grass_path", false},  // not a full cube: no `solid`
       {kPlant, false},
   };
   for (const Case& c : cases) {

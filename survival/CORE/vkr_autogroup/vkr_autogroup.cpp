@@ -33,7 +33,8 @@ bool is_regular(const std::optional<engine::NodeBox>& box) {
 bool single_kind_applies(const engine::NodeDef& def, const std::string& kind) {
   if (kind == "handy") return true;
   if (kind == "shearsy_wool") return def.group("shearsy_wool") != 0 && def.group("wool") != 0;
-  if (kind == "swordy_cobweb") return def.group("swordy_cobweb") != 0 && def.name == "vkr_core:cobweb";
+  if (kind == "swordy_cobweb")
+    return def.group("swordy_cobweb") != 0 && def.name == "vkr_core:cobweb";
   return def.group(kind) != 0;
 }
 
@@ -90,15 +91,15 @@ void VkrAutogroup::run_pass(Game& game) {
         const int expected = def->group(kind);
         if (expected == 0) continue;
         for (const Material& m : kMaterials)
-          add(std::string(kind) + "_dig_" + m.name, dig_time(hardness, m.rating, expected, m.divisor));
+          add(std::string(kind) + "_dig_" + m.name,
+              dig_time(hardness, m.rating, expected, m.divisor));
       }
       for (const SingleKind& k : kSingleKinds) {
         if (!single_kind_applies(*def, k.group)) continue;
         add(std::string(k.group) + "_dig", dig_time(hardness, def->group(k.group), 1, k.divisor));
       }
     }
-    if (added)
-      reg.override_item(def->name, [groups](engine::ItemDef& d) { d.groups = groups; });
+    if (added) reg.override_item(def->name, [groups](engine::ItemDef& d) { d.groups = groups; });
   }
 }
 

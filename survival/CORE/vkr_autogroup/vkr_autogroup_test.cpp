@@ -74,7 +74,9 @@ class DiggingTimes : public ::testing::Test {
     if (!d || d->group(group) == 0) return std::nullopt;
     return w->game().vkr_autogroup->digtimes.at(group).at(static_cast<size_t>(d->group(group) - 1));
   }
-  int group(const std::string& block, const std::string& g) { return w->server().registry().block(block)->group(g); }
+  int group(const std::string& block, const std::string& g) {
+    return w->server().registry().block(block)->group(g);
+  }
   std::unique_ptr<testing::SurvivalWorld> w;
 };
 
@@ -85,26 +87,41 @@ TEST_F(DiggingTimes, WorkedExamples) {
     std::optional<double> time;
   };
   const Case cases[] = {
-      {"vkr_core:stone", "pickaxey_dig_wood", 1.15},      {"vkr_core:stone", "pickaxey_dig_gold", 0.2},
-      {"vkr_core:stone", "pickaxey_dig_stone", 0.6},      {"vkr_core:stone", "pickaxey_dig_iron", 0.4},
-      {"vkr_core:stone", "pickaxey_dig_diamond", 0.3},    {"vkr_core:stone", "handy_dig", 7.5},
-      {"vkr_core:stone", "axey_dig_wood", std::nullopt},  {"vkr_core:stone_with_diamond", "pickaxey_dig_wood", 7.5},
+      {"vkr_core:stone", "pickaxey_dig_wood", 1.15},
+      {"vkr_core:stone", "pickaxey_dig_gold", 0.2},
+      {"vkr_core:stone", "pickaxey_dig_stone", 0.6},
+      {"vkr_core:stone", "pickaxey_dig_iron", 0.4},
+      {"vkr_core:stone", "pickaxey_dig_diamond", 0.3},
+      {"vkr_core:stone", "handy_dig", 7.5},
+      {"vkr_core:stone", "axey_dig_wood", std::nullopt},
+      {"vkr_core:stone_with_diamond", "pickaxey_dig_wood", 7.5},
       {"vkr_core:stone_with_diamond", "pickaxey_dig_gold", 1.25},
       {"vkr_core:stone_with_diamond", "pickaxey_dig_stone", 3.75},
       {"vkr_core:stone_with_diamond", "pickaxey_dig_iron", 0.75},
       {"vkr_core:stone_with_diamond", "pickaxey_dig_diamond", 0.6},
-      {"vkr_core:stone_with_diamond", "handy_dig", 15},   {"vkr_core:cobweb", "shearsy_dig", 0.4},
-      {"vkr_core:cobweb", "swordy_cobweb_dig", 0.4},      {"vkr_core:cobweb", "handy_dig", 20},
-      {"vkr_core:cobweb", "swordy_dig", std::nullopt},    {"test:not_cobweb", "swordy_cobweb_dig", std::nullopt},
-      {"test:wool", "handy_dig", 1.25},                   {"test:wool", "shearsy_wool_dig", 0.25},
+      {"vkr_core:stone_with_diamond", "handy_dig", 15},
+      {"vkr_core:cobweb", "shearsy_dig", 0.4},
+      {"vkr_core:cobweb", "swordy_cobweb_dig", 0.4},
+      {"vkr_core:cobweb", "handy_dig", 20},
+      {"vkr_core:cobweb", "swordy_dig", std::nullopt},
+      {"test:not_cobweb", "swordy_cobweb_dig", std::nullopt},
+      {"test:wool", "handy_dig", 1.25},
+      {"test:wool", "shearsy_wool_dig", 0.25},
       {"test:wool_group_missing", "shearsy_wool_dig", std::nullopt},
-      {"vkr_core:vine", "axey_dig_wood", 0.2},            {"vkr_core:vine", "axey_dig_gold", 0},
-      {"vkr_core:vine", "axey_dig_stone", 0.1},           {"vkr_core:vine", "axey_dig_iron", 0.1},
-      {"vkr_core:vine", "axey_dig_diamond", 0},           {"vkr_core:vine", "handy_dig", 0.35},
-      {"vkr_core:vine", "shearsy_dig", 0},                {"vkr_core:vine", "swordy_dig", 0.25},
-      {"test:soft", "handy_dig", 0},                      {"test:hard50", "pickaxey_dig_diamond", 9.4},
-      {"test:h01", "handy_dig", 0.2},                     {"test:h04", "handy_dig", 0.65},
-      {"test:h08wood", "axey_dig_wood", 0.65},            {"test:bedrock", "handy_dig", std::nullopt},
+      {"vkr_core:vine", "axey_dig_wood", 0.2},
+      {"vkr_core:vine", "axey_dig_gold", 0},
+      {"vkr_core:vine", "axey_dig_stone", 0.1},
+      {"vkr_core:vine", "axey_dig_iron", 0.1},
+      {"vkr_core:vine", "axey_dig_diamond", 0},
+      {"vkr_core:vine", "handy_dig", 0.35},
+      {"vkr_core:vine", "shearsy_dig", 0},
+      {"vkr_core:vine", "swordy_dig", 0.25},
+      {"test:soft", "handy_dig", 0},
+      {"test:hard50", "pickaxey_dig_diamond", 9.4},
+      {"test:h01", "handy_dig", 0.2},
+      {"test:h04", "handy_dig", 0.65},
+      {"test:h08wood", "axey_dig_wood", 0.65},
+      {"test:bedrock", "handy_dig", std::nullopt},
       {"test:water", "handy_dig", std::nullopt},
   };
   for (const Case& c : cases) {

@@ -59,10 +59,13 @@ struct SuperflatCase {
 };
 
 TEST(WorldLayout, ClassicSuperflatFollowsTheGroundLevel) {
-  const SuperflatCase cases[] = {
-      {nullptr, 5, -1995, -2006}, {"abc", 5, -1995, -2006}, {"0", -3, -2003, -2014}, {"8", 5, -1995, -2006}};
+  const SuperflatCase cases[] = {{nullptr, 5, -1995, -2006},
+                                 {"abc", 5, -1995, -2006},
+                                 {"0", -3, -2003, -2014},
+                                 {"8", 5, -1995, -2006}};
   for (const SuperflatCase& c : cases) {
-    std::map<std::string, std::string> settings{{"mg_name", "flat"}, {"vkr_superflat_classic", "true"}};
+    std::map<std::string, std::string> settings{{"mg_name", "flat"},
+                                                {"vkr_superflat_classic", "true"}};
     if (c.ground) settings["mgflat_ground_level"] = c.ground;
     SurvivalWorld w(layout(settings));
     ASSERT_TRUE(w.ok());

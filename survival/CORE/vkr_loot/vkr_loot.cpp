@@ -7,7 +7,8 @@
 
 namespace survival {
 
-std::vector<std::string> VkrLoot::get_loot(const LootDefinition& def, engine::RandomSource& pr) const {
+std::vector<std::string> VkrLoot::get_loot(const LootDefinition& def,
+                                           engine::RandomSource& pr) const {
   std::vector<std::string> out;
   int64_t total = 0;
   for (const LootEntry& e : def.items) total += e.weight;

@@ -14,7 +14,9 @@ struct Row {
   engine::SoundSpec footstep, dug, dig, place;
 };
 
-const Row kGeneral{{"", 1.0}, {"default_dug_node", 0.25}, {"default_dig_oddly_breakable_by_hand", 1.0},
+const Row kGeneral{{"", 1.0},
+                   {"default_dug_node", 0.25},
+                   {"default_dig_oddly_breakable_by_hand", 1.0},
                    {"default_place_node_hard", 1.0}};
 
 engine::SoundSpec general() { return {}; }
@@ -45,57 +47,82 @@ VkrSounds::Table VkrSounds::node_sound_defaults(Table t) {
 }
 
 VkrSounds::Table VkrSounds::node_sound_stone_defaults(Table t) {
-  return apply(std::move(t), {{"default_hard_footstep", 0.5}, {"default_hard_footstep", 1.0}, {"default_dig_cracky", 1.0}, general()},
+  return apply(std::move(t),
+               {{"default_hard_footstep", 0.5},
+                {"default_hard_footstep", 1.0},
+                {"default_dig_cracky", 1.0},
+                general()},
                false, false, false, true);
 }
 VkrSounds::Table VkrSounds::node_sound_metal_defaults(Table t) {
   return apply(std::move(t),
-               {{"default_metal_footstep", 0.5}, {"default_dug_metal", 1.0}, {"default_dig_metal", 1.0},
+               {{"default_metal_footstep", 0.5},
+                {"default_dug_metal", 1.0},
+                {"default_dig_metal", 1.0},
                 {"default_place_node_metal", 1.0}},
                false, false, false, false);
 }
 VkrSounds::Table VkrSounds::node_sound_dirt_defaults(Table t) {
   return apply(std::move(t),
-               {{"default_dirt_footstep", 1.0}, {"default_dirt_footstep", 1.5}, {"default_dig_crumbly", 1.0},
+               {{"default_dirt_footstep", 1.0},
+                {"default_dirt_footstep", 1.5},
+                {"default_dig_crumbly", 1.0},
                 {"default_place_node", 1.0}},
                false, false, false, false);
 }
 VkrSounds::Table VkrSounds::node_sound_sand_defaults(Table t) {
   return apply(std::move(t),
-               {{"default_sand_footstep", 0.5}, {"default_sand_footstep", 1.0}, {"default_dig_crumbly", 1.0},
+               {{"default_sand_footstep", 0.5},
+                {"default_sand_footstep", 1.0},
+                {"default_dig_crumbly", 1.0},
                 {"default_place_node", 1.0}},
                false, false, false, false);
 }
 VkrSounds::Table VkrSounds::node_sound_snow_defaults(Table t) {
   return apply(std::move(t),
-               {{"pedology_snow_soft_footstep", 0.5}, {"pedology_snow_soft_footstep", 1.0},
-                {"default_dig_crumbly", 1.0}, {"default_place_node", 1.0}},
+               {{"pedology_snow_soft_footstep", 0.5},
+                {"pedology_snow_soft_footstep", 1.0},
+                {"default_dig_crumbly", 1.0},
+                {"default_place_node", 1.0}},
                false, false, false, false);
 }
 VkrSounds::Table VkrSounds::node_sound_wood_defaults(Table t) {
-  return apply(std::move(t), {{"default_wood_footstep", 0.5}, {"default_wood_footstep", 1.0}, {"default_dig_choppy", 1.0}, general()},
+  return apply(std::move(t),
+               {{"default_wood_footstep", 0.5},
+                {"default_wood_footstep", 1.0},
+                {"default_dig_choppy", 1.0},
+                general()},
                false, false, false, true);
 }
 VkrSounds::Table VkrSounds::node_sound_leaves_defaults(Table t) {
   return apply(std::move(t),
-               {{"default_grass_footstep", 0.35}, {"default_grass_footstep", 0.85}, {"default_dig_snappy", 0.4},
+               {{"default_grass_footstep", 0.35},
+                {"default_grass_footstep", 0.85},
+                {"default_dig_snappy", 0.4},
                 {"default_place_node", 1.0}},
                false, false, false, false);
 }
 VkrSounds::Table VkrSounds::node_sound_glass_defaults(Table t) {
-  return apply(std::move(t), {{"default_glass_footstep", 0.5}, {"default_break_glass", 1.0}, {"default_dig_cracky", 1.0}, general()},
+  return apply(std::move(t),
+               {{"default_glass_footstep", 0.5},
+                {"default_break_glass", 1.0},
+                {"default_dig_cracky", 1.0},
+                general()},
                false, false, false, true);
 }
 VkrSounds::Table VkrSounds::node_sound_water_defaults(Table t) {
   return apply(std::move(t),
-               {{"default_water_footstep", 0.2}, {"vkr_sounds_dug_water", 1.0}, general(),
+               {{"default_water_footstep", 0.2},
+                {"vkr_sounds_dug_water", 1.0},
+                general(),
                 {"vkr_sounds_place_node_water", 1.0}},
                false, false, true, false);
 }
 VkrSounds::Table VkrSounds::node_sound_lava_defaults(Table t) {
-  return apply(std::move(t),
-               {general(), {"default_place_node_lava", 1.0}, general(), {"default_place_node_lava", 1.0}}, true,
-               false, true, false);
+  return apply(
+      std::move(t),
+      {general(), {"default_place_node_lava", 1.0}, general(), {"default_place_node_lava", 1.0}},
+      true, false, true, false);
 }
 
 void load_vkr_sounds(Game& game) {

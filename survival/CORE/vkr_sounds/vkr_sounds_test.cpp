@@ -30,8 +30,10 @@ TEST(SoundPresets, RowsAndTheGeneralFallback) {
     EXPECT_EQ(preset({}).at("place"), (S{"default_place_node_hard", 1.0}));
   auto leaves = VkrSounds::node_sound_leaves_defaults();
   EXPECT_EQ(leaves.at("dig"), (S{"default_dig_snappy", 0.4}));
-  EXPECT_EQ(VkrSounds::node_sound_metal_defaults().at("place"), (S{"default_place_node_metal", 1.0}));
-  EXPECT_EQ(VkrSounds::node_sound_snow_defaults().at("footstep"), (S{"pedology_snow_soft_footstep", 0.5}));
+  EXPECT_EQ(VkrSounds::node_sound_metal_defaults().at("place"),
+            (S{"default_place_node_metal", 1.0}));
+  EXPECT_EQ(VkrSounds::node_sound_snow_defaults().at("footstep"),
+            (S{"pedology_snow_soft_footstep", 0.5}));
   EXPECT_EQ(VkrSounds::node_sound_sand_defaults().at("dug"), (S{"default_sand_footstep", 1.0}));
 }
 

@@ -5,7 +5,8 @@
 
 namespace survival {
 
-LoadTimer::LoadTimer(engine::Server& server) : server_(server), start_(server.clock().processor_seconds()) {}
+LoadTimer::LoadTimer(engine::Server& server)
+    : server_(server), start_(server.clock().processor_seconds()) {}
 
 std::string LoadTimer::line(std::string_view package) const {
   const double seconds = server_.clock().processor_seconds() - start_;

@@ -29,7 +29,8 @@ std::optional<Axis> clicked_axis(const engine::PointedThing& pointed) {
 // The horizontal facing nearest to where the placer looks (0 +Z, 1 +X, 2 -Z, 3 -X).
 uint8_t look_facing(const engine::ObjectRef& placer) {
   if (!placer) return 0;
-  if (engine::Player* player = placer->as_player()) return engine::dir_to_facing(player->look_dir());
+  if (engine::Player* player = placer->as_player())
+    return engine::dir_to_facing(player->look_dir());
   return engine::dir_to_facing(engine::yaw_to_dir(placer->yaw()));
 }
 
@@ -60,7 +61,8 @@ bool is_replaceable(const engine::Registry& reg, const std::string& name) {
 std::optional<engine::ItemStack> VkrUtil::rotate_axis_and_place(engine::ItemStack stack,
                                                                 const engine::ObjectRef& placer,
                                                                 const engine::PointedThing& pointed,
-                                                                bool infinitestacks, bool invert_wall) {
+                                                                bool infinitestacks,
+                                                                bool invert_wall) {
   engine::Server& s = game_.server();
   engine::Map& map = s.map();
   const engine::Registry& reg = s.registry();
@@ -89,7 +91,8 @@ std::optional<engine::ItemStack> VkrUtil::rotate_axis_and_place(engine::ItemStac
   // Only a registered block is set; an item of another kind never becomes an unknown block.
   const engine::NodeDef* placed = reg.block(reg.resolve_alias(stack.get_name()));
   if (stack.is_empty() || !placed) return std::nullopt;
-  if (!map.set_block(target, engine::Node{placed->name, 0, pillar_state(*face, facing, invert_wall)}))
+  if (!map.set_block(target,
+                     engine::Node{placed->name, 0, pillar_state(*face, facing, invert_wall)}))
     return std::nullopt;
   if (infinitestacks) return std::nullopt;
   stack.take(1);
@@ -101,13 +104,15 @@ engine::ItemStack VkrUtil::rotate_axis(engine::ItemStack stack, const engine::Ob
   const bool creative = game_.server().settings().get_bool("creative_mode", false);
   const engine::Player* player = placer ? placer->as_player() : nullptr;
   const bool sneaking = player && player->controls().sneak;
-  if (std::optional<engine::ItemStack> used = rotate_axis_and_place(stack, placer, pointed, creative, sneaking))
+  if (std::optional<engine::ItemStack> used =
+          rotate_axis_and_place(stack, placer, pointed, creative, sneaking))
     return *used;
   return stack;
 }
 
 engine::OnPlace VkrUtil::rotate_axis_handler() {
-  return [this](engine::ItemStack stack, const engine::ObjectRef& placer, const engine::PointedThing& pointed) {
+  return [this](engine::ItemStack stack, const engine::ObjectRef& placer,
+                const engine::PointedThing& pointed) {
     return std::optional<engine::ItemStack>(rotate_axis(std::move(stack), placer, pointed));
   };
 }

@@ -24,26 +24,34 @@ const engine::v3i kBase{0, 30, 0};  // the pointed block
 class PillarPlacement : public ::testing::Test {
  protected:
   void open(bool creative = false) {
-    testing::SurvivalWorldOptions options = testing::ground_world("medium", {{"creative_mode", creative ? "true" : "false"}});
-    options.inserted.push_back(engine::testing::test_package("test_pillar", [this](engine::Server& s) {
-      engine::NodeDef pillar = engine::testing::test_block(std::string(":") + kPillar, {{"handy", 1}});
-      pillar.state_mode = engine::StateMode::Facing;
-      pillar.on_place = [this](engine::ItemStack stack, const engine::ObjectRef& placer, const engine::PointedThing& pointed) {
-        return std::optional<engine::ItemStack>(game->vkr_util->rotate_axis(std::move(stack), placer, pointed));
-      };
-      s.registry().register_block(pillar);
-      engine::NodeDef button = engine::testing::test_block(std::string(":") + kButton, {{"handy", 1}});
-      button.on_right_click = [this](engine::v3i, const engine::Node&, const engine::ObjectRef&, engine::ItemStack,
-                                     const engine::PointedThing&) -> std::optional<engine::ItemStack> {
-        ++clicks;
-        return engine::ItemStack("vkr_core:stick");
-      };
-      s.registry().register_block(button);
-      engine::NodeDef grass = engine::testing::test_block(std::string(":") + kTallGrass, {{"handy", 1}});
-      grass.replaceable = true;
-      grass.blocks_movement = false;
-      s.registry().register_block(grass);
-    }));
+    testing::SurvivalWorldOptions options =
+        testing::ground_world("medium", {{"creative_mode", creative ? "true" : "false"}});
+    options.inserted.push_back(
+        engine::testing::test_package("test_pillar", [this](engine::Server& s) {
+          engine::NodeDef pillar =
+              engine::testing::test_block(std::string(":") + kPillar, {{"handy", 1}});
+          pillar.state_mode = engine::StateMode::Facing;
+          pillar.on_place = [this](engine::ItemStack stack, const engine::ObjectRef& placer,
+                                   const engine::PointedThing& pointed) {
+            return std::optional<engine::ItemStack>(
+                game->vkr_util->rotate_axis(std::move(stack), placer, pointed));
+          };
+          s.registry().register_block(pillar);
+          engine::NodeDef button =
+              engine::testing::test_block(std::string(":") + kButton, {{"handy", 1}});
+          button.on_right_click =
+              [this](engine::v3i, const engine::Node&, const engine::ObjectRef&, engine::ItemStack,
+                     const engine::PointedThing&) -> std::optional<engine::ItemStack> {
+            ++clicks;
+            return engine::ItemStack("vkr_core:stick");
+          };
+          s.registry().register_block(button);
+          engine::NodeDef grass =
+              engine::testing::test_block(std::string(":") + kTallGrass, {{"handy", 1}});
+          grass.replaceable = true;
+          grass.blocks_movement = false;
+          s.registry().register_block(grass);
+        }));
     w = std::make_unique<testing::SurvivalWorld>(options);
     ASSERT_TRUE(w->ok()) << w->server().start_error();
     game = &w->game();
@@ -104,7 +112,8 @@ TEST_F(PillarPlacement, TheClickedFaceChoosesTheAxisAndSneakingTurnsItAcross) {
     look_along(c.look);
     sneak(c.sneaking);
     ASSERT_TRUE(place(kBase, c.normal));
-    EXPECT_EQ(s().map().get_block(target), (engine::Node{kPillar, s().map().get_block(target).light, c.state}));
+    EXPECT_EQ(s().map().get_block(target),
+              (engine::Node{kPillar, s().map().get_block(target).light, c.state}));
     EXPECT_EQ(p->wielded().get_count(), 4);
     EXPECT_EQ(s().map().get_block(kBase).name, "vkr_core:stone");
   }
@@ -117,7 +126,8 @@ TEST_F(PillarPlacement, CreativeModeKeepsTheCount) {
   EXPECT_EQ(p->wielded(), engine::ItemStack(kPillar, 5));
 }
 
-TEST_F(PillarPlacement, APointedBlockWithARightClickHandlerRunsItEvenWhileSneakingAndNothingIsPlaced) {
+TEST_F(PillarPlacement,
+       APointedBlockWithARightClickHandlerRunsItEvenWhileSneakingAndNothingIsPlaced) {
   open();
   s().map().set_block(kBase, engine::Node{kButton, 0, 0});
   for (bool sneaking : {false, true}) {
@@ -167,11 +177,15 @@ TEST_F(PillarPlacement, APointedBlockOrFaceThatIsNotLoadedGivesNothing) {
   VkrUtil& util = *game->vkr_util;
   const engine::ObjectRef ana = p->shared_from_this();
   const engine::v3i far{0, 30, 4000};  // never generated
-  EXPECT_FALSE(util.rotate_axis_and_place(engine::ItemStack(kPillar, 2), ana, engine::PointedThing::node(far, far + engine::v3i{0, 1, 0})));
-  EXPECT_EQ(util.rotate_axis(engine::ItemStack(kPillar, 2), ana, engine::PointedThing()), engine::ItemStack(kPillar, 2));
+  EXPECT_FALSE(
+      util.rotate_axis_and_place(engine::ItemStack(kPillar, 2), ana,
+                                 engine::PointedThing::node(far, far + engine::v3i{0, 1, 0})));
+  EXPECT_EQ(util.rotate_axis(engine::ItemStack(kPillar, 2), ana, engine::PointedThing()),
+            engine::ItemStack(kPillar, 2));
   // Infinite stacks give nothing back even after a placement.
-  EXPECT_FALSE(util.rotate_axis_and_place(engine::ItemStack(kPillar, 2), ana,
-                                          engine::PointedThing::node(kBase, kBase + engine::v3i{0, 1, 0}), true));
+  EXPECT_FALSE(util.rotate_axis_and_place(
+      engine::ItemStack(kPillar, 2), ana,
+      engine::PointedThing::node(kBase, kBase + engine::v3i{0, 1, 0}), true));
   EXPECT_EQ(s().map().get_block(kBase + engine::v3i{0, 1, 0}).name, kPillar);
 }
 

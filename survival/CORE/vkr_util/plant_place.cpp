@@ -22,7 +22,8 @@ bool sneaking(const engine::ObjectRef& placer) {
 bool allows(const engine::Value& v) { return v.is_bool() && v.as_bool(); }
 
 engine::ItemStack place_plant(Game& game, const PlantCondition& condition, engine::ItemStack stack,
-                              const engine::ObjectRef& placer, const engine::PointedThing& pointed) {
+                              const engine::ObjectRef& placer,
+                              const engine::PointedThing& pointed) {
   if (!pointed.is_node()) return stack;
   engine::Server& s = game.server();
   engine::Map& map = s.map();
@@ -56,7 +57,8 @@ engine::ItemStack place_plant(Game& game, const PlantCondition& condition, engin
   const bool has_sound = place_sound != item.sounds.end();
   const engine::SoundSpec sound = has_sound ? place_sound->second : engine::SoundSpec{};
 
-  auto [left, placed_at] = s.interact().place_block_item(std::move(stack), placer, pointed, verdict.state);
+  auto [left, placed_at] =
+      s.interact().place_block_item(std::move(stack), placer, pointed, verdict.state);
   if (placed_at && has_sound) {
     engine::SoundParams at;
     at.pos = engine::v3f(pointed.above);
@@ -69,9 +71,11 @@ engine::ItemStack place_plant(Game& game, const PlantCondition& condition, engin
 
 engine::OnPlace VkrUtil::generate_on_place_plant_function(PlantCondition condition) {
   Game& game = game_;
-  return [&game, condition = std::move(condition)](engine::ItemStack stack, const engine::ObjectRef& placer,
+  return [&game, condition = std::move(condition)](engine::ItemStack stack,
+                                                   const engine::ObjectRef& placer,
                                                    const engine::PointedThing& pointed) {
-    return std::optional<engine::ItemStack>(place_plant(game, condition, std::move(stack), placer, pointed));
+    return std::optional<engine::ItemStack>(
+        place_plant(game, condition, std::move(stack), placer, pointed));
   };
 }
 

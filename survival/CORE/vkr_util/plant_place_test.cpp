@@ -34,32 +34,38 @@ class PlantPlacement : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::SurvivalWorldOptions options = testing::ground_world();
-    options.inserted.push_back(engine::testing::test_package("test_plant", [this](engine::Server& s) {
-      engine::NodeDef plant = engine::testing::test_block(std::string(":") + kPlant, {{"handy", 1}});
-      plant.blocks_movement = false;
-      plant.state_mode = engine::StateMode::Facing;
-      plant.sounds = {{"place", {kPlaceSound, 0.3}}};
-      plant.on_place = [this](engine::ItemStack stack, const engine::ObjectRef& placer, const engine::PointedThing& pointed) {
-        if (!handler)
-          handler = game->vkr_util->generate_on_place_plant_function(
-              [this](engine::v3i pos, const engine::Node& node, const engine::ItemStack& st) {
-                calls.push_back({pos, node, st});
-                return verdict;
-              });
-        return handler(std::move(stack), placer, pointed);
-      };
-      s.registry().register_block(plant);
-      engine::NodeDef button = engine::testing::test_block(std::string(":") + kButton, {{"handy", 1}});
-      button.on_right_click = [](engine::v3i, const engine::Node&, const engine::ObjectRef&, engine::ItemStack,
-                                 const engine::PointedThing&) -> std::optional<engine::ItemStack> {
-        return engine::ItemStack("vkr_core:stick", 7);
-      };
-      s.registry().register_block(button);
-      engine::NodeDef grass = engine::testing::test_block(std::string(":") + kTallGrass, {{"handy", 1}});
-      grass.replaceable = true;
-      grass.blocks_movement = false;
-      s.registry().register_block(grass);
-    }));
+    options.inserted.push_back(
+        engine::testing::test_package("test_plant", [this](engine::Server& s) {
+          engine::NodeDef plant =
+              engine::testing::test_block(std::string(":") + kPlant, {{"handy", 1}});
+          plant.blocks_movement = false;
+          plant.state_mode = engine::StateMode::Facing;
+          plant.sounds = {{"place", {kPlaceSound, 0.3}}};
+          plant.on_place = [this](engine::ItemStack stack, const engine::ObjectRef& placer,
+                                  const engine::PointedThing& pointed) {
+            if (!handler)
+              handler = game->vkr_util->generate_on_place_plant_function(
+                  [this](engine::v3i pos, const engine::Node& node, const engine::ItemStack& st) {
+                    calls.push_back({pos, node, st});
+                    return verdict;
+                  });
+            return handler(std::move(stack), placer, pointed);
+          };
+          s.registry().register_block(plant);
+          engine::NodeDef button =
+              engine::testing::test_block(std::string(":") + kButton, {{"handy", 1}});
+          button.on_right_click =
+              [](engine::v3i, const engine::Node&, const engine::ObjectRef&, engine::ItemStack,
+                 const engine::PointedThing&) -> std::optional<engine::ItemStack> {
+            return engine::ItemStack("vkr_core:stick", 7);
+          };
+          s.registry().register_block(button);
+          engine::NodeDef grass =
+              engine::testing::test_block(std::string(":") + kTallGrass, {{"handy", 1}});
+          grass.replaceable = true;
+          grass.blocks_movement = false;
+          s.registry().register_block(grass);
+        }));
     w = std::make_unique<testing::SurvivalWorld>(options);
     ASSERT_TRUE(w->ok()) << w->server().start_error();
     game = &w->game();
@@ -167,11 +173,15 @@ TEST_F(PlantPlacement, ATargetThatIsNoBlockGivesTheStackBack) {
   verdict = {engine::Value(true), std::nullopt};
   const engine::ObjectRef ana = p->shared_from_this();
   engine::OnPlace place_plant = game->vkr_util->generate_on_place_plant_function(
-      [](engine::v3i, const engine::Node&, const engine::ItemStack&) { return PlantVerdict{engine::Value(true), {}}; });
-  EXPECT_EQ(place_plant(engine::ItemStack(kPlant, 2), ana, engine::PointedThing()), engine::ItemStack(kPlant, 2));
+      [](engine::v3i, const engine::Node&, const engine::ItemStack&) {
+        return PlantVerdict{engine::Value(true), {}};
+      });
+  EXPECT_EQ(place_plant(engine::ItemStack(kPlant, 2), ana, engine::PointedThing()),
+            engine::ItemStack(kPlant, 2));
   // An unloaded cell in front of the face has no definition.
   const engine::v3i far{0, 30, 4000};
-  EXPECT_EQ(place_plant(engine::ItemStack(kPlant, 2), ana, engine::PointedThing::node(far, far + engine::v3i{0, 1, 0})),
+  EXPECT_EQ(place_plant(engine::ItemStack(kPlant, 2), ana,
+                        engine::PointedThing::node(far, far + engine::v3i{0, 1, 0})),
             engine::ItemStack(kPlant, 2));
 }
 

@@ -48,8 +48,10 @@ Container read_container(engine::Server& s, engine::v3i pos) {
 }
 
 // The other half of a large chest when the block there carries the value a pair needs.
-std::optional<Container> other_half(engine::Server& s, const Container& half, std::string_view side, int wanted) {
-  const std::optional<engine::v3i> pos = VkrUtil::get_double_container_neighbor_pos(half.pos, half.node.state, side);
+std::optional<Container> other_half(engine::Server& s, const Container& half, std::string_view side,
+                                    int wanted) {
+  const std::optional<engine::v3i> pos =
+      VkrUtil::get_double_container_neighbor_pos(half.pos, half.node.state, side);
   if (!pos) return std::nullopt;
   Container other = read_container(s, *pos);
   if (other.value != wanted) return std::nullopt;
@@ -108,7 +110,8 @@ std::optional<int> VkrUtil::get_eligible_transfer_item_slot(const engine::Invent
   for (int i = 0; i < size; ++i) {
     const engine::ItemStack stack = src_inventory.get_stack(src_list, i);
     if (stack.is_empty()) continue;
-    if (!condition || condition(stack, src_inventory, src_list, dst_inventory, dst_list)) return i + 1;
+    if (!condition || condition(stack, src_inventory, src_list, dst_inventory, dst_list))
+      return i + 1;
   }
   return std::nullopt;
 }
@@ -118,11 +121,13 @@ std::optional<int> VkrUtil::get_first_occupied_inventory_slot(const engine::Inve
   return get_eligible_transfer_item_slot(inventory, list, nullptr, "");
 }
 
-bool VkrUtil::move_item(engine::Inventory& source_inventory, const std::string& source_list, int source_stack_id,
-                        engine::Inventory& destination_inventory, const std::string& destination_list) {
+bool VkrUtil::move_item(engine::Inventory& source_inventory, const std::string& source_list,
+                        int source_stack_id, engine::Inventory& destination_inventory,
+                        const std::string& destination_list) {
   int slot = source_stack_id;
   if (slot == kFirstSuitableSlot) {
-    const std::optional<int> first = get_first_occupied_inventory_slot(source_inventory, source_list);
+    const std::optional<int> first =
+        get_first_occupied_inventory_slot(source_inventory, source_list);
     if (!first) return false;
     slot = *first;
   }
@@ -149,25 +154,29 @@ bool VkrUtil::move_item_container(engine::v3i source_pos, engine::v3i destinatio
   if (src.value == kNoTransfer) return false;
   if (!normalise(s, src) || !normalise(s, dst)) return false;
 
-  const std::optional<std::string> from_list = source_list ? source_list : default_source_list(src.value);
+  const std::optional<std::string> from_list =
+      source_list ? source_list : default_source_list(src.value);
   if (!from_list) return false;
 
   int slot = source_stack_id;
   if (slot == kFirstSuitableSlot) {
     TransferCondition suitable;
     if (dst.value == kShulkerBox)
-      suitable = [&reg](const engine::ItemStack& stack, const engine::Inventory&, const std::string&,
-                        const engine::Inventory*, const std::string&) {
+      suitable = [&reg](const engine::ItemStack& stack, const engine::Inventory&,
+                        const std::string&, const engine::Inventory*, const std::string&) {
         return reg.group_rating(stack.get_name(), "shulker_box") == 0;
       };
     const std::string to_list = destination_list ? *destination_list : std::string();
     std::optional<int> found;
     if (src.inventory)
-      found = get_eligible_transfer_item_slot(*src.inventory, *from_list, dst.inventory, to_list, suitable);
+      found = get_eligible_transfer_item_slot(*src.inventory, *from_list, dst.inventory, to_list,
+                                              suitable);
     if (!found && src.value == kLeftHalf) {
-      if (std::optional<Container> right = other_half(s, src, "left", kRightHalf); right && right->inventory) {
+      if (std::optional<Container> right = other_half(s, src, "left", kRightHalf);
+          right && right->inventory) {
         src = *right;
-        found = get_eligible_transfer_item_slot(*src.inventory, *from_list, dst.inventory, to_list, suitable);
+        found = get_eligible_transfer_item_slot(*src.inventory, *from_list, dst.inventory, to_list,
+                                                suitable);
       }
     }
     if (!found) return false;
@@ -176,15 +185,19 @@ bool VkrUtil::move_item_container(engine::v3i source_pos, engine::v3i destinatio
   if (!src.inventory) return false;
 
   if (dst.value == kShulkerBox &&
-      reg.group_rating(src.inventory->get_stack(*from_list, slot - 1).get_name(), "shulker_box") == 1)
+      reg.group_rating(src.inventory->get_stack(*from_list, slot - 1).get_name(), "shulker_box") ==
+          1)
     return false;
   if (dst.value == kNoTransfer || dst.value == kNone) return false;
-  const std::optional<std::string> to_list = destination_list ? destination_list : default_destination_list(dst.value);
+  const std::optional<std::string> to_list =
+      destination_list ? destination_list : default_destination_list(dst.value);
   if (!to_list) return false;
 
-  bool moved = dst.inventory && move_item(*src.inventory, *from_list, slot, *dst.inventory, *to_list);
+  bool moved =
+      dst.inventory && move_item(*src.inventory, *from_list, slot, *dst.inventory, *to_list);
   if (!moved && dst.value == kLeftHalf)
-    if (std::optional<Container> right = other_half(s, dst, "left", kRightHalf); right && right->inventory)
+    if (std::optional<Container> right = other_half(s, dst, "left", kRightHalf);
+        right && right->inventory)
       moved = move_item(*src.inventory, *from_list, slot, *right->inventory, *to_list);
   if (moved && dst.value == kFurnace) s.map().timer(dst.pos).start(kFurnaceWake);
   return moved;

@@ -31,28 +31,29 @@ class ContainerTransfer : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::SurvivalWorldOptions options = testing::ground_world();
-    options.inserted.push_back(engine::testing::test_package("test_containers", [](engine::Server& s) {
-      struct Row {
-        const char* name;
-        int container;
-        int shulker_box;
-      };
-      const Row rows[] = {{kChest, 2, 0}, {kShulker, 3, 1}, {kFurnace, 4, 0}, {kLeft, 5, 0},
-                          {kRight, 6, 0}, {kFrame, 7, 0},   {kPlain, 0, 0}};
-      for (const Row& row : rows) {
-        engine::Groups groups{{"handy", 1}};
-        if (row.container) groups["container"] = row.container;
-        if (row.shulker_box) groups["shulker_box"] = row.shulker_box;
-        engine::NodeDef def = engine::testing::test_block(std::string(":") + row.name, groups);
-        def.state_mode = engine::StateMode::Facing;
-        s.registry().register_block(def);
-      }
-      engine::ItemDef fuel;
-      fuel.name = std::string(":") + kFuel;
-      fuel.description = "Fuel";
-      s.registry().register_craft_item(fuel);
-      s.crafting().register_craft(engine::CraftRecipe::fuel(kFuel, 10));
-    }));
+    options.inserted.push_back(
+        engine::testing::test_package("test_containers", [](engine::Server& s) {
+          struct Row {
+            const char* name;
+            int container;
+            int shulker_box;
+          };
+          const Row rows[] = {{kChest, 2, 0}, {kShulker, 3, 1}, {kFurnace, 4, 0}, {kLeft, 5, 0},
+                              {kRight, 6, 0}, {kFrame, 7, 0},   {kPlain, 0, 0}};
+          for (const Row& row : rows) {
+            engine::Groups groups{{"handy", 1}};
+            if (row.container) groups["container"] = row.container;
+            if (row.shulker_box) groups["shulker_box"] = row.shulker_box;
+            engine::NodeDef def = engine::testing::test_block(std::string(":") + row.name, groups);
+            def.state_mode = engine::StateMode::Facing;
+            s.registry().register_block(def);
+          }
+          engine::ItemDef fuel;
+          fuel.name = std::string(":") + kFuel;
+          fuel.description = "Fuel";
+          s.registry().register_craft_item(fuel);
+          s.crafting().register_craft(engine::CraftRecipe::fuel(kFuel, 10));
+        }));
     w = std::make_unique<testing::SurvivalWorld>(options);
     ASSERT_TRUE(w->ok()) << w->server().start_error();
     testing::clear_scene(*w, kOrigin);
@@ -145,7 +146,7 @@ TEST_F(ContainerTransfer, AShulkerBoxTakesNoShulkerBoxes) {
   put(at(0, 1), kShulker);
   ASSERT_TRUE(util->move_item_container(at(0), at(0, 1)));
   EXPECT_EQ(list(at(0, 1)), (Stacks{st(kStone), {}, {}}));
-  EXPECT_FALSE(util->move_item_container(at(0), at(0, 1)));     // only a shulker box is left
+  EXPECT_FALSE(util->move_item_container(at(0), at(0, 1)));  // only a shulker box is left
   EXPECT_FALSE(util->move_item_container(at(0), at(0, 1), std::nullopt, 1));  // named slot
   EXPECT_EQ(list(at(0)), (Stacks{st(kShulker), {}, {}}));
   // Into a plain chest the shulker box moves.
@@ -172,7 +173,8 @@ TEST_F(ContainerTransfer, NoAutomaticTransferAndNoContainerRefuseEvenWithNamedLi
     SCOPED_TRACE(c.what);
     put(at(0), c.source).set_stack("main", 0, st(kStone));
     put(at(1), c.destination);
-    const std::optional<std::string> named = c.named_lists ? std::optional<std::string>("main") : std::nullopt;
+    const std::optional<std::string> named =
+        c.named_lists ? std::optional<std::string>("main") : std::nullopt;
     EXPECT_FALSE(util->move_item_container(at(0), at(1), named, kFirstSuitableSlot, named));
     EXPECT_EQ(list(at(0)), (Stacks{st(kStone), {}, {}}));
     EXPECT_EQ(list(at(1)), (Stacks{{}, {}, {}}));
@@ -204,11 +206,15 @@ TEST_F(ContainerTransfer, TheOtherHalfOfALargeChest) {
   const engine::v3i pos{5, 7, -2};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.facing);
-    EXPECT_EQ(VkrUtil::get_double_container_neighbor_pos(pos, c.facing, "left"), pos + c.right_of_left);
-    EXPECT_EQ(VkrUtil::get_double_container_neighbor_pos(pos, c.facing, "anything"), pos + c.right_of_left);
-    EXPECT_EQ(VkrUtil::get_double_container_neighbor_pos(pos, c.facing, "right"), pos - c.right_of_left);
+    EXPECT_EQ(VkrUtil::get_double_container_neighbor_pos(pos, c.facing, "left"),
+              pos + c.right_of_left);
+    EXPECT_EQ(VkrUtil::get_double_container_neighbor_pos(pos, c.facing, "anything"),
+              pos + c.right_of_left);
+    EXPECT_EQ(VkrUtil::get_double_container_neighbor_pos(pos, c.facing, "right"),
+              pos - c.right_of_left);
   }
-  for (int facing : {4, 12, -1}) EXPECT_FALSE(VkrUtil::get_double_container_neighbor_pos(pos, facing, "left"));
+  for (int facing : {4, 12, -1})
+    EXPECT_FALSE(VkrUtil::get_double_container_neighbor_pos(pos, facing, "left"));
 }
 
 TEST_F(ContainerTransfer, SlotsCountFromOneAndConditionsChooseThem) {
@@ -216,8 +222,9 @@ TEST_F(ContainerTransfer, SlotsCountFromOneAndConditionsChooseThem) {
   inv.set_list("main", {{}, st(kStone), st(kFuel)});
   EXPECT_EQ(VkrUtil::get_first_occupied_inventory_slot(inv, "main"), 2);
   EXPECT_EQ(VkrUtil::get_eligible_transfer_item_slot(inv, "main", nullptr, "", nullptr), 2);
-  const TransferCondition fuel_only = [this](const engine::ItemStack& stack, const engine::Inventory&, const std::string&,
-                                             const engine::Inventory*, const std::string&) { return util->is_fuel(stack); };
+  const TransferCondition fuel_only =
+      [this](const engine::ItemStack& stack, const engine::Inventory&, const std::string&,
+             const engine::Inventory*, const std::string&) { return util->is_fuel(stack); };
   EXPECT_EQ(VkrUtil::get_eligible_transfer_item_slot(inv, "main", nullptr, "", fuel_only), 3);
   EXPECT_FALSE(VkrUtil::get_eligible_transfer_item_slot(inv, "missing", nullptr, "", nullptr));
   inv.set_list("main", {{}, {}, {}});

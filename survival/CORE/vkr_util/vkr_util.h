@@ -28,8 +28,8 @@ struct PlantVerdict {
   std::optional<uint8_t> state;
 };
 // A plant's placement rule, called with the plant's cell, the pointed block and the stack.
-using PlantCondition =
-    std::function<PlantVerdict(engine::v3i pos, const engine::Node& pointed_node, const engine::ItemStack& stack)>;
+using PlantCondition = std::function<PlantVerdict(engine::v3i pos, const engine::Node& pointed_node,
+                                                  const engine::ItemStack& stack)>;
 
 // Whether a stack may be taken for a transfer; called with the stack, the source inventory
 // and list, and the destination inventory (null when there is none) and list.
@@ -62,9 +62,11 @@ class VkrUtil {
   // cell when that is replaceable), lying along the face's axis. A pointed block with a
   // right-click handler has only that handler run, sneaking or not. Gives the stack with one
   // item less after a placement without endless stacks; nothing in every other case.
-  std::optional<engine::ItemStack> rotate_axis_and_place(engine::ItemStack stack, const engine::ObjectRef& placer,
+  std::optional<engine::ItemStack> rotate_axis_and_place(engine::ItemStack stack,
+                                                         const engine::ObjectRef& placer,
                                                          const engine::PointedThing& pointed,
-                                                         bool infinitestacks = false, bool invert_wall = false);
+                                                         bool infinitestacks = false,
+                                                         bool invert_wall = false);
 
   // ---- Plant placement.
   // A place handler that asks `condition` for the plant's cell and places through the
@@ -78,19 +80,19 @@ class VkrUtil {
                                                                       std::string_view side);
   // The first slot (from 1) of the source list holding a stack for which the condition holds
   // (any non-empty stack without one). Absent when none does or the list does not exist.
-  static std::optional<int> get_eligible_transfer_item_slot(const engine::Inventory& src_inventory,
-                                                            const std::string& src_list,
-                                                            const engine::Inventory* dst_inventory,
-                                                            const std::string& dst_list,
-                                                            const TransferCondition& condition = nullptr);
+  static std::optional<int> get_eligible_transfer_item_slot(
+      const engine::Inventory& src_inventory, const std::string& src_list,
+      const engine::Inventory* dst_inventory, const std::string& dst_list,
+      const TransferCondition& condition = nullptr);
   // The first non-empty slot (from 1) of the list, or absent.
   static std::optional<int> get_first_occupied_inventory_slot(const engine::Inventory& inventory,
                                                               const std::string& list);
   // Moves one item (with its wear and metadata) of the source slot (kFirstSuitableSlot: the
   // first non-empty one) into the destination list. False, changing nothing, when the slot
   // is empty or the destination has no room.
-  bool move_item(engine::Inventory& source_inventory, const std::string& source_list, int source_stack_id,
-                 engine::Inventory& destination_inventory, const std::string& destination_list);
+  bool move_item(engine::Inventory& source_inventory, const std::string& source_list,
+                 int source_stack_id, engine::Inventory& destination_inventory,
+                 const std::string& destination_list);
   // Moves one item from the container block at source_pos into the one at destination_pos;
   // absent lists follow the blocks' `container` values. True when one item moved.
   bool move_item_container(engine::v3i source_pos, engine::v3i destination_pos,

@@ -85,7 +85,9 @@ void VkrWorlds::poll(double dtime) {
   poll_sum_ = 0;
 }
 
-void VkrWorlds::on_join(engine::Player& player) { last_[player.name()] = pos_to_dimension(player.get_pos()); }
+void VkrWorlds::on_join(engine::Player& player) {
+  last_[player.name()] = pos_to_dimension(player.get_pos());
+}
 
 void load_vkr_worlds(Game& game) {
   game.vkr_worlds = std::make_unique<VkrWorlds>(game);

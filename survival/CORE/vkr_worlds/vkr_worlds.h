@@ -37,7 +37,9 @@ class VkrWorlds {
   bool compass_works(engine::v3f pos) const;
   bool clock_works(engine::v3f pos) const { return compass_works(pos); }
 
-  void register_on_dimension_change(Listener fn) { registered_on_dimension_change.push_back(std::move(fn)); }
+  void register_on_dimension_change(Listener fn) {
+    registered_on_dimension_change.push_back(std::move(fn));
+  }
   // Tells every listener and records the player's last known dimension.
   void dimension_change(engine::Player& player, const std::string& dimension);
   std::optional<std::string> last_dimension(const std::string& player_name) const;

@@ -23,9 +23,10 @@ TEST_F(Dimensions, YToLayer) {
     std::optional<double> layer;
     const char* dim;
   };
-  const Case cases[] = {{-62, 0, "overworld"},   {40000, 40062, "overworld"}, {-63, std::nullopt, "void"},
-                        {-28939, 128, "nether"}, {-29067, 0, "nether"},       {-29068, std::nullopt, "void"},
-                        {-2062, 25011, "end"},   {-2061, std::nullopt, "void"}};
+  const Case cases[] = {{-62, 0, "overworld"},       {40000, 40062, "overworld"},
+                        {-63, std::nullopt, "void"}, {-28939, 128, "nether"},
+                        {-29067, 0, "nether"},       {-29068, std::nullopt, "void"},
+                        {-2062, 25011, "end"},       {-2061, std::nullopt, "void"}};
   for (const Case& c : cases) {
     auto [layer, dim] = worlds().y_to_layer(c.y);
     EXPECT_EQ(layer, c.layer) << c.y;
@@ -43,9 +44,10 @@ TEST_F(Dimensions, VoidAndItsDeadlyPart) {
     double y;
     bool in_void, deadly;
   };
-  const Case cases[] = {{-62, true, false},    {-61.5, false, false},  {-126.5, true, true}, {-126, true, false},
-                        {-27100, true, false}, {-28000, true, true},   {-28900, true, false}, {31000, true, false},
-                        {35000, true, false},  {-29200, true, true},   {-29100, true, false}, {-1000, true, true}};
+  const Case cases[] = {{-62, true, false},    {-61.5, false, false}, {-126.5, true, true},
+                        {-126, true, false},   {-27100, true, false}, {-28000, true, true},
+                        {-28900, true, false}, {31000, true, false},  {35000, true, false},
+                        {-29200, true, true},  {-29100, true, false}, {-1000, true, true}};
   for (const Case& c : cases) {
     auto [in_void, deadly] = worlds().is_in_void({0, c.y, 0});
     EXPECT_EQ(in_void, c.in_void) << c.y;
@@ -68,8 +70,10 @@ TEST_F(Dimensions, CompassClockAndWeather) {
 TEST_F(Dimensions, PollTellsListenersOnceAndJoinTellsNobody) {
   ASSERT_TRUE(w.ok());
   std::vector<std::string> calls;
-  worlds().register_on_dimension_change([&](engine::Player&, const std::string& d) { calls.push_back("a:" + d); });
-  worlds().register_on_dimension_change([&](engine::Player&, const std::string& d) { calls.push_back("b:" + d); });
+  worlds().register_on_dimension_change(
+      [&](engine::Player&, const std::string& d) { calls.push_back("a:" + d); });
+  worlds().register_on_dimension_change(
+      [&](engine::Player&, const std::string& d) { calls.push_back("b:" + d); });
   engine::Player& p = w.join("ana", {0, -29000, 0});
   // As a player whose saved position lies in the Nether: the join hook records it.
   worlds().on_join(p);

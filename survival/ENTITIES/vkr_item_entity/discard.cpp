@@ -25,10 +25,12 @@ engine::ItemStack VkrItemEntity::discard(engine::ItemStack stack, const engine::
   const int count = player->controls().sneak ? 1 : stack.get_count();
   engine::ItemStack rest = stack;
   const engine::ItemStack thrown = rest.take(count);
-  engine::ObjectRef item = server_.entities().spawn_item(pos + engine::v3f{0, kThrowHeight, 0}, thrown);
+  engine::ObjectRef item =
+      server_.entities().spawn_item(pos + engine::v3f{0, kThrowHeight, 0}, thrown);
   if (!item) return stack;
   const engine::v3f look = player->look_dir();
-  item->set_velocity({kThrowSpeed * look.x, kThrowSpeed * look.y + kThrowLift, kThrowSpeed * look.z});
+  item->set_velocity(
+      {kThrowSpeed * look.x, kThrowSpeed * look.y + kThrowLift, kThrowSpeed * look.z});
   item->entity()->set_field(item_fields::kInstaCollect, false);
   return rest;
 }

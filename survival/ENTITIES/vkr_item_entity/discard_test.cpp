@@ -92,8 +92,8 @@ TEST_F(Discard, OnlyPlayersThrow) {
 TEST_F(Discard, WhereNoItemCanBeMadeTheSlotStaysAsItWas) {
   p->inventory().set_stack("main", 0, engine::ItemStack("vkr_core:stone", 64));
   // The dropper stands far outside the loaded map.
-  const engine::ItemStack back = items(*w).discard(engine::ItemStack("vkr_core:stone", 64), p->shared_from_this(),
-                                                   {500, 0, 500});
+  const engine::ItemStack back = items(*w).discard(engine::ItemStack("vkr_core:stone", 64),
+                                                   p->shared_from_this(), {500, 0, 500});
   EXPECT_EQ(back, engine::ItemStack("vkr_core:stone", 64));
   EXPECT_TRUE(all_items(*w).empty());
 }

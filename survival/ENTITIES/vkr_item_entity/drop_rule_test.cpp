@@ -11,8 +11,8 @@
 #include "engine/server.h"
 #include "engine/testing/fixtures.h"
 #include "engine/world/entities.h"
-#include "survival/testing/dig_session.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
+#include "survival/testing/dig_session.h"
 #include "survival/testing/standin_blocks.h"
 
 namespace survival {
@@ -20,21 +20,25 @@ namespace {
 
 engine::PackageSpec drop_blocks() {
   return engine::testing::test_package("droptest", [](engine::Server& s) {
-    auto add = [&s](const char* name, engine::Groups groups, std::optional<engine::Drop> drop = std::nullopt) {
+    auto add = [&s](const char* name, engine::Groups groups,
+                    std::optional<engine::Drop> drop = std::nullopt) {
       engine::NodeDef d = engine::testing::test_block(name, std::move(groups));
       d.custom.set("_vkr_hardness", 0.5);
       d.drop = std::move(drop);
       return d;
     };
     engine::Registry& reg = s.registry();
-    reg.register_block(add("droptest:soft", {{"handy", 1}}, engine::Drop(std::string("vkr_core:stick 3"))));
+    reg.register_block(
+        add("droptest:soft", {{"handy", 1}}, engine::Drop(std::string("vkr_core:stick 3"))));
     reg.register_block(add("droptest:immediate", {{"dig_immediate", 3}}));
     reg.register_block(add("droptest:pick3", {{"pickaxey", 3}}));
-    engine::NodeDef shear_self = add("droptest:shear_self", {{"shearsy", 1}}, engine::Drop(std::string("vkr_core:stick")));
+    engine::NodeDef shear_self =
+        add("droptest:shear_self", {{"shearsy", 1}}, engine::Drop(std::string("vkr_core:stick")));
     shear_self.custom.set("_vkr_shears_drop", true);
     reg.register_block(shear_self);
     engine::NodeDef shear_list = add("droptest:shear_list", {{"handy", 1}, {"shearsy", 1}});
-    shear_list.custom.set("_vkr_shears_drop", engine::Value::list({"vkr_core:paper 2", "vkr_core:flint"}));
+    shear_list.custom.set("_vkr_shears_drop",
+                          engine::Value::list({"vkr_core:paper 2", "vkr_core:flint"}));
     reg.register_block(shear_list);
   });
 }
@@ -76,7 +80,8 @@ TEST(DropRule, WhichToolGetsTheUsefulDrop) {
     SCOPED_TRACE(std::string(c.block) + " / " + c.tool);
     std::optional<engine::ToolProfile> profile;
     if (std::string(c.tool) != "-") profile = reg.item_definition(c.tool).tool;
-    EXPECT_EQ(w.game().vkr_item_entity->check_can_drop(c.block, profile ? &*profile : nullptr), c.drops);
+    EXPECT_EQ(w.game().vkr_item_entity->check_can_drop(c.block, profile ? &*profile : nullptr),
+              c.drops);
   }
 }
 
@@ -90,7 +95,8 @@ class DropHandling : public ::testing::Test {
   // Digs as the player with the tool ("" the hand, "-" what the player holds now).
   std::vector<std::string> dig(const char* block, const char* tool) {
     w->server().map().set_block(pos, engine::Node{block, 0, 0});
-    if (std::string(tool) != "-") testing::wield(*p, tool[0] ? engine::ItemStack(tool) : engine::ItemStack());
+    if (std::string(tool) != "-")
+      testing::wield(*p, tool[0] ? engine::ItemStack(tool) : engine::ItemStack());
     EXPECT_TRUE(testing::dig_as_player(*w, *p, pos).dug);
     std::vector<std::string> out = testing::dropped_items(*w, pos);
     testing::clear_dropped_items(*w);
@@ -113,7 +119,8 @@ TEST_F(DropHandling, EveryItemIsItsOwnDroppedItemThrownSideways) {
   w->server().map().set_block(pos, engine::Node{"droptest:soft", 0, 0});
   ASSERT_TRUE(testing::dig_as_player(*w, *p, pos).dug);
   int items = 0;
-  for (const engine::ObjectRef& o : w->server().entities().objects_in_radius(engine::v3f(pos), 0.1)) {
+  for (const engine::ObjectRef& o :
+       w->server().entities().objects_in_radius(engine::v3f(pos), 0.1)) {
     ++items;
     for (double v : {o->get_velocity().x, o->get_velocity().z}) {
       const double inverse = 1 / std::abs(v);  // 1 to 5, a whole number
@@ -129,7 +136,8 @@ TEST_F(DropHandling, EveryItemIsItsOwnDroppedItemThrownSideways) {
 
 TEST_F(DropHandling, ShearsGetTheBlocksOwnShearsDrop) {
   open();
-  EXPECT_EQ(dig("droptest:shear_self", "vkr_tools:shears"), std::vector<std::string>{"droptest:shear_self"});
+  EXPECT_EQ(dig("droptest:shear_self", "vkr_tools:shears"),
+            std::vector<std::string>{"droptest:shear_self"});
   EXPECT_EQ(dig("droptest:shear_list", "vkr_tools:shears"),
             (std::vector<std::string>{"vkr_core:paper", "vkr_core:paper", "vkr_core:flint"}));
   EXPECT_EQ(dig("droptest:shear_list", ""), std::vector<std::string>{"droptest:shear_list"});

@@ -50,13 +50,15 @@ int random_sign(engine::Pcg32& random) { return random.next_int(0, 1) == 0 ? -1 
 
 }  // namespace
 
-bool VkrItemEntity::check_can_drop(const std::string& block, const engine::ToolProfile* profile) const {
+bool VkrItemEntity::check_can_drop(const std::string& block,
+                                   const engine::ToolProfile* profile) const {
   const engine::Registry& reg = server_.registry();
   const int immediate = reg.group_rating(block, "dig_immediate");
   if (reg.group_rating(block, "handy") == 1 || immediate == 2 || immediate == 3) return true;
   if (!profile) return false;
   for (const char* g : kSpecialGroups)
-    if (reg.group_rating(block, g) != 0 && has_ability(*profile, std::string(g) + "_dig")) return true;
+    if (reg.group_rating(block, g) != 0 && has_ability(*profile, std::string(g) + "_dig"))
+      return true;
   for (const char* g : kToolKindGroups) {
     const int needed = reg.group_rating(block, g);
     if (needed == 0) continue;
@@ -99,7 +101,8 @@ engine::ItemStack VkrItemEntity::digging_tool(engine::Player& player, engine::v3
   engine::ItemStack wielded = player.wielded();
   if (!wielded.is_empty()) return wielded;
   auto it = last_punch_.find(player.name());
-  if (it == last_punch_.end() || !(it->second.pos == pos) || it->second.slot != player.wield_index())
+  if (it == last_punch_.end() || !(it->second.pos == pos) ||
+      it->second.slot != player.wield_index())
     return wielded;
   const engine::ItemStack& before = it->second.stack;
   const engine::ItemDef& def = server_.registry().item_definition(before.get_name());

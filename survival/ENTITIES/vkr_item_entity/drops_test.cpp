@@ -123,7 +123,8 @@ TEST_F(DigDrops, ThePlayersToolDecidesAndEveryItemFliesOnItsOwn) {
     SCOPED_TRACE(std::string(c.block) + " / " + c.tool);
     EXPECT_EQ(dig(c.block, c.tool), c.drops);
     // Nothing went straight into the digger's inventory.
-    for (const std::string& d : c.drops) EXPECT_FALSE(p->inventory().contains_item("main", engine::ItemStack(d)));
+    for (const std::string& d : c.drops)
+      EXPECT_FALSE(p->inventory().contains_item("main", engine::ItemStack(d)));
   }
 }
 
@@ -165,11 +166,11 @@ TEST_F(DigDrops, AnotherDropHandlingCanWrapThisOne) {
   // As the creative inventory does later: the handler in place is replaceable and callable.
   engine::Interact::DropHandler previous = s().interact().drop_handler();
   std::vector<std::string> seen;
-  s().interact().set_drop_handler([&](engine::v3i at, const std::vector<std::string>& drops,
-                                      const engine::ObjectRef& digger) {
-    seen = drops;
-    previous(at, drops, digger);
-  });
+  s().interact().set_drop_handler(
+      [&](engine::v3i at, const std::vector<std::string>& drops, const engine::ObjectRef& digger) {
+        seen = drops;
+        previous(at, drops, digger);
+      });
   EXPECT_EQ(script_dig("itemtest:soft"), Drops(3, "vkr_core:stick"));
   EXPECT_EQ(seen, Drops{"vkr_core:stick 3"});
 }

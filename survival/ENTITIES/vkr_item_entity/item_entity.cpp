@@ -28,8 +28,8 @@ constexpr double kTurnRate = std::numbers::pi / 2;  // rad/s about the vertical 
 constexpr int kMaxExtraStacks = 32;
 
 // The saved fields, in the order they are written.
-constexpr const char* kSavedFields[] = {f::kItemstring, f::kAlwaysCollect, f::kAge,
-                                        f::kInstaCollect, f::kFlowing, f::kRemoved};
+constexpr const char* kSavedFields[] = {f::kItemstring,   f::kAlwaysCollect, f::kAge,
+                                        f::kInstaCollect, f::kFlowing,       f::kRemoved};
 
 int random_sign(engine::Pcg32& random) { return random.next_int(0, 1) == 0 ? -1 : 1; }
 
@@ -50,7 +50,8 @@ void VkrItemEntity::remove_item(engine::Entity& self) {
   self.remove();
 }
 
-void VkrItemEntity::show_stack(engine::Entity& self, const engine::ItemStack& stack, int stack_max) {
+void VkrItemEntity::show_stack(engine::Entity& self, const engine::ItemStack& stack,
+                               int stack_max) {
   const double s = 0.2 + 0.1 * stack.get_count() / stack_max;
   engine::ObjectProperties& p = self.properties();
   p.visible = true;
@@ -91,7 +92,8 @@ void VkrItemEntity::set_item(engine::Entity& self, const std::string& itemstring
   const engine::Registry& reg = server_.registry();
   engine::ItemStack stack = reg.make_stack(itemstring);
   if (stack.is_empty()) {
-    server_.log().warning("[vkr_item_entity] Unreadable item string of a dropped item: " + itemstring);
+    server_.log().warning("[vkr_item_entity] Unreadable item string of a dropped item: " +
+                          itemstring);
     self.set_field(f::kItemstring, "");
     return;
   }
@@ -134,14 +136,16 @@ void VkrItemEntity::disable_physics(engine::Entity& self, bool force, bool reset
   self.set_acceleration({0, 0, 0});
 }
 
-void VkrItemEntity::on_activate(engine::Entity& self, const std::string& data, double seconds_away) {
+void VkrItemEntity::on_activate(engine::Entity& self, const std::string& data,
+                                double seconds_away) {
   self.set_field(f::kItemstring, "");
   self.set_field(f::kPhysicalState, true);
   self.set_field(f::kAge, 0.0);
   if (std::string_view(data).starts_with("return")) {
     const std::optional<engine::Value> saved = engine::deserialize(data, &server_.log());
     if (saved && saved->is_table()) {
-      if (const engine::Value& v = saved->get(f::kItemstring); v.is_string()) self.set_field(f::kItemstring, v);
+      if (const engine::Value& v = saved->get(f::kItemstring); v.is_string())
+        self.set_field(f::kItemstring, v);
       if (const engine::Value& v = saved->get(f::kAlwaysCollect); !v.is_nil())
         self.set_field(f::kAlwaysCollect, v.deep_copy());
       for (const char* name : {f::kInstaCollect, f::kFlowing})
@@ -151,8 +155,9 @@ void VkrItemEntity::on_activate(engine::Entity& self, const std::string& data, d
       const double away = std::isfinite(seconds_away) ? seconds_away : 0;
       self.set_field(f::kAge, (std::isfinite(stored) ? stored : 0) + away);
     } else {
-      server_.log().warning("[vkr_item_entity] Unreadable saved data of a dropped item at " +
-                            engine::pos_to_text({self.get_pos().x, self.get_pos().y, self.get_pos().z}));
+      server_.log().warning(
+          "[vkr_item_entity] Unreadable saved data of a dropped item at " +
+          engine::pos_to_text({self.get_pos().x, self.get_pos().y, self.get_pos().z}));
     }
   } else {
     self.set_field(f::kItemstring, data);

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/core/table_text.h"
 #include "engine/core/pos_text.h"
+#include "engine/core/table_text.h"
 #include "survival/ENTITIES/vkr_item_entity/item_entity_testing.h"
 
 namespace survival {
@@ -91,7 +91,8 @@ TEST_F(DroppedItem, ItsSizeFollowsTheShareOfAFullStack) {
     EXPECT_NEAR(p.collision_box.max.x, c.size, 1e-12);
     EXPECT_NEAR(p.collision_box.min.y, -c.size, 1e-12);
     EXPECT_EQ(p.collision_box.min, -p.collision_box.max);
-    EXPECT_EQ(p.collision_box.max, (engine::v3f{p.visual_size.x, p.visual_size.x, p.visual_size.x}));
+    EXPECT_EQ(p.collision_box.max,
+              (engine::v3f{p.visual_size.x, p.visual_size.x, p.visual_size.x}));
     EXPECT_DOUBLE_EQ(p.automatic_rotate, std::numbers::pi / 2);
     const engine::ItemStack stack = engine::ItemStack::from_string(c.item);
     EXPECT_EQ(p.textures, std::vector<std::string>{stack.get_name()});
@@ -151,16 +152,17 @@ TEST_F(DroppedItem, SavedDataInEveryForm) {
   open();
   struct Case {
     const char* saved;
-    bool exists;           // after activation
-    const char* item;      // its item string
+    bool exists;       // after activation
+    const char* item;  // its item string
     double age;
     bool insta_collect;
     bool survives_a_step;
   };
   const Case cases[] = {
       {"vkr_core:dirt 5", true, "vkr_core:dirt 5", 0, true, true},
-      {"return {itemstring = \"vkr_core:stick 3\", age = 12, _insta_collect = false, _flowing = true}", true,
-       "vkr_core:stick 3", 12, false, true},
+      {"return {itemstring = \"vkr_core:stick 3\", age = 12, _insta_collect = false, _flowing = "
+       "true}",
+       true, "vkr_core:stick 3", 12, false, true},
       {"return {itemstring = \"vkr_core:stick\"}", true, "vkr_core:stick", 0, true, true},
       {"return {_removed = true, itemstring = \"vkr_core:stick\"}", false, "", 0, true, false},
       {"return {itemstring = \"\"}", true, "", 0, true, false},
@@ -197,7 +199,8 @@ TEST_F(DroppedItem, ItSavesItsStackAgeAndFlagsAsTableText) {
   ASSERT_TRUE(t && t->is_table());
   std::vector<std::string> keys;
   for (const auto& [k, v] : *t->table_ptr()) keys.push_back(k.string());
-  EXPECT_EQ(keys, (std::vector<std::string>{"_flowing", "_insta_collect", "age", "always_collect", "itemstring"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"_flowing", "_insta_collect", "age", "always_collect",
+                                            "itemstring"}));
   EXPECT_EQ(t->get("itemstring").as_string(), "vkr_core:stick 3");
   EXPECT_NEAR(t->get("age").as_number(), 0.2, 1e-9);
   EXPECT_FALSE(t->get("_insta_collect").as_bool(true));
@@ -215,12 +218,8 @@ TEST_F(DroppedItem, ItExpiresAfterTheLifetime) {
     bool survives;
   };
   const Case cases[] = {
-      {nullptr, 299.9, true},
-      {nullptr, 300.01, false},
-      {"20", 19.9, true},
-      {"20", 20.01, false},
-      {"0", 1e6, true},
-      {"-1", 1e6, true},
+      {nullptr, 299.9, true},  {nullptr, 300.01, false}, {"20", 19.9, true},
+      {"20", 20.01, false},    {"0", 1e6, true},         {"-1", 1e6, true},
       {"soon", 300.01, false},  // not a number: 300
   };
   for (const Case& c : cases) {
@@ -228,7 +227,8 @@ TEST_F(DroppedItem, ItExpiresAfterTheLifetime) {
     std::map<std::string, std::string> settings;
     if (c.ttl) settings["item_entity_ttl"] = c.ttl;
     open(settings);
-    const std::string saved = "return {itemstring = \"vkr_core:stick\", age = " + std::to_string(c.age - 0.05) + "}";
+    const std::string saved =
+        "return {itemstring = \"vkr_core:stick\", age = " + std::to_string(c.age - 0.05) + "}";
     engine::ObjectRef o = s().entities().spawn_entity(here, VkrItemEntity::kKind, saved);
     w->world().step(1, 0.05);
     EXPECT_EQ(o->is_valid(), c.survives);
@@ -253,7 +253,8 @@ TEST_F(DroppedItem, TimeAwayCountsTowardItsAge) {
   w->world().activate_area(a, b);
   w->world().step(1, 0.05);
   // Reactivated and removed on its first step: no dropped item is left there.
-  for (const engine::ObjectRef& other : s().entities().objects_in_area(engine::v3f(a), engine::v3f(b)))
+  for (const engine::ObjectRef& other :
+       s().entities().objects_in_area(engine::v3f(a), engine::v3f(b)))
     EXPECT_FALSE(VkrItemEntity::is_dropped_item(*other)) << itemstring(other);
 
   // The same at age 200: it comes back, 260 s old.
@@ -266,7 +267,8 @@ TEST_F(DroppedItem, TimeAwayCountsTowardItsAge) {
   w->world().activate_area(a, b);
   w->world().step(1, 0.05);
   std::vector<engine::ObjectRef> back;
-  for (const engine::ObjectRef& other : s().entities().objects_in_area(engine::v3f(a), engine::v3f(b)))
+  for (const engine::ObjectRef& other :
+       s().entities().objects_in_area(engine::v3f(a), engine::v3f(b)))
     if (VkrItemEntity::is_dropped_item(*other)) back.push_back(other);
   ASSERT_EQ(back.size(), 1u);
   EXPECT_NEAR(back[0]->entity()->field("age").as_number(), 260.1, 0.2);

@@ -52,10 +52,12 @@ inline engine::PackageSpec test_blocks() {
       w.diggable = false;
       w.pointable = false;
       w.carries_light = true;
-      w.liquid.kind = std::string(n).ends_with("source") ? engine::LiquidKind::Source : engine::LiquidKind::Flowing;
+      w.liquid.kind = std::string(n).ends_with("source") ? engine::LiquidKind::Source
+                                                         : engine::LiquidKind::Flowing;
       w.liquid.source = "itemtest:water_source";
       w.liquid.flowing = "itemtest:water_flowing";
-      if (w.liquid.kind == engine::LiquidKind::Flowing) w.state_mode = engine::StateMode::LiquidLevel;
+      if (w.liquid.kind == engine::LiquidKind::Flowing)
+        w.state_mode = engine::StateMode::LiquidLevel;
       reg.register_block(w);
     }
     reg.register_block(block("itemtest:tree", {{"tree", 1}, {"handy", 1}, {"axey", 1}}));
@@ -87,7 +89,8 @@ inline testing::SurvivalWorldOptions options(std::map<std::string, std::string> 
 
 inline VkrItemEntity& items(testing::SurvivalWorld& w) { return *w.game().vkr_item_entity; }
 
-inline engine::ObjectRef spawn(testing::SurvivalWorld& w, engine::v3f pos, const std::string& item) {
+inline engine::ObjectRef spawn(testing::SurvivalWorld& w, engine::v3f pos,
+                               const std::string& item) {
   return w.server().entities().spawn_item(pos, w.server().registry().make_stack(item));
 }
 
@@ -99,14 +102,19 @@ inline std::vector<engine::ObjectRef> all_items(testing::SurvivalWorld& w) {
   return out;
 }
 
-inline std::string itemstring(const engine::ObjectRef& o) { return o->entity()->field("itemstring").as_string(); }
-inline bool physical_state(const engine::ObjectRef& o) { return o->entity()->field("physical_state").truthy(); }
+inline std::string itemstring(const engine::ObjectRef& o) {
+  return o->entity()->field("itemstring").as_string();
+}
+inline bool physical_state(const engine::ObjectRef& o) {
+  return o->entity()->field("physical_state").truthy();
+}
 
 // Fills the box with one block.
 inline void fill(testing::SurvivalWorld& w, engine::v3i a, engine::v3i b, const std::string& name) {
   for (int x = a.x; x <= b.x; ++x)
     for (int y = a.y; y <= b.y; ++y)
-      for (int z = a.z; z <= b.z; ++z) w.server().map().set_block({x, y, z}, engine::Node{name, 0, 0});
+      for (int z = a.z; z <= b.z; ++z)
+        w.server().map().set_block({x, y, z}, engine::Node{name, 0, 0});
 }
 
 // Steps one step at a time, at most `seconds`, until the condition holds; true when it did.

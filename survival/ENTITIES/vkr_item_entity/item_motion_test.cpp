@@ -82,7 +82,8 @@ TEST_F(ItemMotion, LikeStacksMergeWhenOneLandsBesideTheOther) {
     ASSERT_TRUE(step_until(*w, 3, [&] { return !physical_state(resting); }));
     const engine::v3f at = resting->get_pos();
     engine::ObjectRef landing = spawn(*w, at + engine::v3f{0.3, 1.0, 0.2}, c.landing);
-    ASSERT_TRUE(step_until(*w, 3, [&] { return !resting->is_valid() || !physical_state(landing); }));
+    ASSERT_TRUE(
+        step_until(*w, 3, [&] { return !resting->is_valid() || !physical_state(landing); }));
     if (!c.merged) {
       EXPECT_TRUE(resting->is_valid());
       EXPECT_EQ(itemstring(resting), c.resting);
@@ -207,7 +208,8 @@ TEST_F(ItemMotion, ItemsArePushedOutOfSolidBlocks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const engine::v3i d : {engine::v3i{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, 1, 0}, {0, -1, 0}})
+    for (const engine::v3i d :
+         {engine::v3i{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, 1, 0}, {0, -1, 0}})
       set(c.cell + d, "vkr_core:stone");
     for (engine::v3i a : c.air) set(c.cell + a, "air");
     engine::ObjectRef o = spawn(*w, engine::v3f(c.cell), "vkr_core:stick");
@@ -236,7 +238,8 @@ TEST_F(ItemMotion, APushedItemLeavesTheBlockAndFallsOnceClear) {
   engine::ObjectRef o = spawn(*w, {0, 40, 0}, "vkr_core:stick");
   o->set_velocity({0, 0, 0});
   o->set_acceleration({0, 0, 0});
-  ASSERT_TRUE(step_until(*w, 2, [&] { return physical_state(o) && o->get_pos().x < -0.5; }, 0.02));
+  ASSERT_TRUE(step_until(
+      *w, 2, [&] { return physical_state(o) && o->get_pos().x < -0.5; }, 0.02));
   EXPECT_TRUE(o->entity()->field("_force").is_nil());
   EXPECT_EQ(o->entity()->field("_forcetimer").as_number(), -1);
   EXPECT_EQ(o->get_acceleration(), (engine::v3f{0, -9.81, 0}));

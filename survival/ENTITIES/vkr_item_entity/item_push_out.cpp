@@ -27,7 +27,8 @@ std::array<engine::v3i, 4> ways_out(engine::v3f pos) {
   const double fx = pos.x - std::floor(pos.x);
   const double fz = pos.z - std::floor(pos.z);
   auto pair = [](double frac, engine::v3i plus) {
-    return frac > 0 ? std::array<engine::v3i, 2>{plus, -plus} : std::array<engine::v3i, 2>{-plus, plus};
+    return frac > 0 ? std::array<engine::v3i, 2>{plus, -plus}
+                    : std::array<engine::v3i, 2>{-plus, plus};
   };
   const auto x = pair(fx, {1, 0, 0});
   const auto z = pair(fz, {0, 0, 1});
@@ -74,10 +75,9 @@ bool VkrItemEntity::follow_push(engine::Entity& self, double dtime) {
     const double hx = (box.max.x - box.min.x) / 2;
     const double hz = (box.max.z - box.min.z) / 2;
     const engine::v3f push = force.value_or(engine::v3f{});
-    const bool cleared = (push.x > 0 && pos.x > start.x + 0.5 + hx) ||
-                         (push.x < 0 && pos.x < start.x + 0.5 - hx) ||
-                         (push.z > 0 && pos.z > start.z + 0.5 + hz) ||
-                         (push.z < 0 && pos.z < start.z + 0.5 - hz);
+    const bool cleared =
+        (push.x > 0 && pos.x > start.x + 0.5 + hx) || (push.x < 0 && pos.x < start.x + 0.5 - hx) ||
+        (push.z > 0 && pos.z > start.z + 0.5 + hz) || (push.z < 0 && pos.z < start.z + 0.5 - hz);
     if (cleared) {
       self.set_field(f::kForceTimer, -1.0);
       f::set_vector(self, f::kForce, std::nullopt);

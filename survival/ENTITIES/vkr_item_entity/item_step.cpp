@@ -121,7 +121,8 @@ void VkrItemEntity::rest_or_fall(engine::Entity& self) {
   disable_physics(self);
 }
 
-bool VkrItemEntity::try_merge_with(engine::Entity& self, engine::ItemStack own, engine::Entity& other) {
+bool VkrItemEntity::try_merge_with(engine::Entity& self, engine::ItemStack own,
+                                   engine::Entity& other) {
   if (!other.is_valid() || f::flag(other, f::kRemoved)) return false;
   const engine::Registry& reg = server_.registry();
   const engine::ItemStack theirs = reg.make_stack(f::text(other, f::kItemstring));

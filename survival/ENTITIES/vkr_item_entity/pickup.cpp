@@ -28,7 +28,7 @@ constexpr double kRestartAt = -0.75;
 constexpr double kPickupHearing = 16;
 
 struct PickupAchievement {
-  const char* item;   // an item name, or "group:" and a group
+  const char* item;  // an item name, or "group:" and a group
   const char* id;
 };
 
@@ -49,7 +49,8 @@ void VkrItemEntity::magnet_step(double dtime) {
   for (engine::Player* player : server_.players().connected_players()) {
     if (!player || !player->is_valid() || (damage && player->health() <= 0)) continue;
     const engine::v3f point = player->get_pos() + engine::v3f{0, st.player_collect_height, 0};
-    for (const engine::ObjectRef& o : server_.entities().objects_in_radius(point, st.radius_magnet)) {
+    for (const engine::ObjectRef& o :
+         server_.entities().objects_in_radius(point, st.radius_magnet)) {
       if (!is_dropped_item(*o)) continue;
       engine::Entity& item = *o->entity();
       const engine::Value& timer_field = item.field(f::kMagnetTimer);
@@ -94,7 +95,8 @@ void VkrItemEntity::pull(engine::Entity& item, engine::v3f point) {
   });
 }
 
-void VkrItemEntity::collect(engine::Entity& item, engine::Player& player, const engine::ItemStack& stack) {
+void VkrItemEntity::collect(engine::Entity& item, engine::Player& player,
+                            const engine::ItemStack& stack) {
   player.inventory().add_item(server_.registry(), "main", stack);
   engine::SoundParams at;
   at.pos = player.get_pos();

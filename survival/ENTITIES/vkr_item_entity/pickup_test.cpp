@@ -13,7 +13,8 @@ namespace {
 
 using namespace item_entity_testing;
 
-constexpr const char* kPickupAchievements[] = {"vkr:mineWood", "vkr:blazeRod", "vkr:killCow", "vkr:diamonds"};
+constexpr const char* kPickupAchievements[] = {"vkr:mineWood", "vkr:blazeRod", "vkr:killCow",
+                                               "vkr:diamonds"};
 
 class Pickup : public ::testing::Test {
  protected:
@@ -95,7 +96,8 @@ TEST_F(Pickup, AThrownItemWaitsOneSecond) {
 TEST_F(Pickup, AFullMainListNeitherPullsNorCollects) {
   open();
   const int slots = p->inventory().get_size("main");
-  for (int i = 0; i < slots; ++i) p->inventory().set_stack("main", i, engine::ItemStack("vkr_core:flint", 64));
+  for (int i = 0; i < slots; ++i)
+    p->inventory().set_stack("main", i, engine::ItemStack("vkr_core:flint", 64));
   engine::ObjectRef o = still_item(point() + engine::v3f{0.1, 0, 0}, "vkr_core:stick");
   engine::ObjectRef o2 = still_item(point() + engine::v3f{1.0, 0, 0}, "vkr_core:stick");
   const engine::v3f at = o2->get_pos();
@@ -115,7 +117,8 @@ TEST_F(Pickup, AFullMainListNeitherPullsNorCollects) {
 TEST_F(Pickup, APartlyFittingStackIsNotTaken) {
   open();
   const int slots = p->inventory().get_size("main");
-  for (int i = 0; i < slots; ++i) p->inventory().set_stack("main", i, engine::ItemStack("vkr_core:flint", 64));
+  for (int i = 0; i < slots; ++i)
+    p->inventory().set_stack("main", i, engine::ItemStack("vkr_core:flint", 64));
   p->inventory().set_stack("main", 3, engine::ItemStack("vkr_core:stick", 60));
   engine::ObjectRef o = still_item(point(), "vkr_core:stick 5");
   w->step_seconds(2);
@@ -153,7 +156,9 @@ TEST_F(Pickup, AnItemThrownByOnePlayerFliesToAnotherAfterOneSecond) {
   p->set_pitch(0);
   p->inventory().set_stack("main", 0, engine::ItemStack("vkr_core:diamond", 2));
   ASSERT_TRUE(s().inventories().inventory_drop(*p, "current_player", "main", 0));
-  ASSERT_TRUE(step_until(*w, 3, [&] { return bo.inventory().contains_item("main", engine::ItemStack("vkr_core:diamond", 2)); }));
+  ASSERT_TRUE(step_until(*w, 3, [&] {
+    return bo.inventory().contains_item("main", engine::ItemStack("vkr_core:diamond", 2));
+  }));
   EXPECT_GE(s().clock().game_time_precise(), 1.0);
   EXPECT_TRUE(p->inventory().is_empty("main"));
   const std::vector<engine::SoundEvent> sounds = pickup_sounds();
@@ -191,7 +196,8 @@ TEST_F(Pickup, PickingUpCertainItemsUnlocksAchievements) {
 TEST_F(Pickup, OnlyTheFirstMatchingAchievementIsUnlocked) {
   // A diamond that is also a tree trunk: the trunk's achievement comes first.
   open({}, {engine::testing::test_package("itemtest_order", [](engine::Server& s) {
-         s.registry().override_item("vkr_core:diamond", [](engine::ItemDef& d) { d.groups["tree"] = 1; });
+         s.registry().override_item("vkr_core:diamond",
+                                    [](engine::ItemDef& d) { d.groups["tree"] = 1; });
        })});
   engine::ObjectRef o = still_item(point(), "vkr_core:diamond");
   w->world().step(1, 0.05);

@@ -4,10 +4,10 @@
 
 #include <memory>
 
+#include "engine/core/hooks.h"
 #include "engine/core/registry.h"
 #include "engine/core/scheduler.h"
 #include "engine/core/settings.h"
-#include "engine/core/hooks.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
 #include "engine/server.h"
@@ -41,7 +41,9 @@ engine::EntityKind item_kind(VkrItemEntity& items) {
     items.on_step(self, dtime);
   };
   k.get_saved_data = [&items](engine::Entity& self) { return items.saved_data(self); };
-  k.set_item = [&items](engine::Entity& self, const std::string& item) { items.set_item(self, item); };
+  k.set_item = [&items](engine::Entity& self, const std::string& item) {
+    items.set_item(self, item);
+  };
   return k;
 }
 
@@ -55,26 +57,29 @@ void load_vkr_item_entity(Game& game) {
 
   s.entities().register_entity(std::string(":") + VkrItemEntity::kKind, item_kind(items));
   s.scheduler().on_step([&items](double dtime) { items.magnet_step(dtime); });
-  s.hooks().punch_block.push_back([&items](engine::v3i pos, const engine::Node&, const engine::ObjectRef& puncher,
+  s.hooks().punch_block.push_back([&items](engine::v3i pos, const engine::Node&,
+                                           const engine::ObjectRef& puncher,
                                            const engine::PointedThing&) {
     if (engine::Player* p = puncher ? puncher->as_player() : nullptr) items.remember_punch(*p, pos);
   });
   s.hooks().leave.push_back([&items](engine::Player& p, bool) { items.forget_player(p.name()); });
-  s.interact().set_drop_handler([&items](engine::v3i pos, const std::vector<std::string>& drops,
-                                         const engine::ObjectRef& digger) {
-    items.drop_handling(pos, drops, digger);
-  });
+  s.interact().set_drop_handler(
+      [&items](engine::v3i pos, const std::vector<std::string>& drops,
+               const engine::ObjectRef& digger) { items.drop_handling(pos, drops, digger); });
 
   // Every item registered from here on without a discard handler of its own gets this
   // package's; placing stays the platform's.
   engine::Registry& reg = s.registry();
   for (const engine::ItemDef* def : reg.registered_items())
     if (!def->origin_package.empty()) {
-      s.log().warning("[vkr_item_entity] Loaded after items were registered: they keep the platform's discard handler");
+      s.log().warning(
+          "[vkr_item_entity] Loaded after items were registered: they keep the platform's discard "
+          "handler");
       break;
     }
   reg.set_default_handlers(
-      [&s](engine::ItemStack stack, const engine::ObjectRef& placer, const engine::PointedThing& pointed) {
+      [&s](engine::ItemStack stack, const engine::ObjectRef& placer,
+           const engine::PointedThing& pointed) {
         return s.interact().default_place(std::move(stack), placer, pointed);
       },
       [&items](engine::ItemStack stack, const engine::ObjectRef& dropper, engine::v3f pos) {

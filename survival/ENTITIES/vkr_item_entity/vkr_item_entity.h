@@ -23,12 +23,12 @@ class Game;
 
 // The package's settings table `item_drop_settings`.
 struct ItemDropSettings {
-  double age = 1.0;                   // pickup delay of items with `_insta_collect` false
-  double radius_magnet = 2.0;         // items within this of the collection point are pulled
-  double radius_collect = 0.2;        // and collected within this
+  double age = 1.0;                    // pickup delay of items with `_insta_collect` false
+  double radius_magnet = 2.0;          // items within this of the collection point are pulled
+  double radius_collect = 0.2;         // and collected within this
   double player_collect_height = 1.0;  // collection point above the player's feet
-  double magnet_time = 0.75;          // length of the pull window of each magnet cycle
-  bool random_item_velocity = true;   // a new item without horizontal speed gets a random one
+  double magnet_time = 0.75;           // length of the pull window of each magnet cycle
+  bool random_item_velocity = true;    // a new item without horizontal speed gets a random one
 };
 
 class VkrItemEntity {
@@ -77,7 +77,8 @@ class VkrItemEntity {
                      const engine::ObjectRef& digger);
   // The discard handler of every item without its own: throws the stack (one item while
   // the player sneaks) along the look direction; returns what stays in the slot.
-  engine::ItemStack discard(engine::ItemStack stack, const engine::ObjectRef& dropper, engine::v3f pos);
+  engine::ItemStack discard(engine::ItemStack stack, const engine::ObjectRef& dropper,
+                            engine::v3f pos);
   // What a player held when punching a block (every dig starts with a punch), so that a
   // tool broken by the dig's own wear still decides that dig's drops; forgotten on leaving.
   void remember_punch(engine::Player& player, engine::v3i pos);
@@ -91,7 +92,8 @@ class VkrItemEntity {
   };
   // The tool whose profile decides a player's drops: the wielded one, or the one that the
   // dig's wear has just broken.
-  engine::ItemStack digging_tool(engine::Player& player, engine::v3i pos, const engine::Node& node) const;
+  engine::ItemStack digging_tool(engine::Player& player, engine::v3i pos,
+                                 const engine::Node& node) const;
   double gravity() const;
   void show_stack(engine::Entity& self, const engine::ItemStack& stack, int stack_max);
   void schedule_random_velocity(engine::Entity& self);

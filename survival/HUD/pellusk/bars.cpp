@@ -53,7 +53,8 @@ int64_t Zq::value_to_barlength(double value, double max) const {
   return std::isfinite(n) ? static_cast<int64_t>(n) : 0;
 }
 
-std::string Zq::format_text(const Hudbar& bar, const std::string& label, double value, double max) const {
+std::string Zq::format_text(const Hudbar& bar, const std::string& label, double value,
+                            double max) const {
   return engine::format_c(bar.format_string, {label, value, max});
 }
 
@@ -68,8 +69,9 @@ std::vector<std::string> Zq::get_hudbar_identifiers() const {
   return out;
 }
 
-void Zq::register_hudbar(const std::string& identifier, int64_t text_color, const std::string& label,
-                         const HudbarTextures& textures, double default_start_value, double default_start_max,
+void Zq::register_hudbar(const std::string& identifier, int64_t text_color,
+                         const std::string& label, const HudbarTextures& textures,
+                         double default_start_value, double default_start_max,
                          bool default_start_hidden, std::optional<std::string> format_string) {
   game_.server().log().action("zq.register_hudbar: " + identifier);
   const int64_t index = static_cast<int64_t>(std::floor(get_hudbar_position_index(identifier)));
@@ -81,10 +83,12 @@ void Zq::register_hudbar(const std::string& identifier, int64_t text_color, cons
   } else if (s.alignment_pattern == "stack_down") {
     offset = {s.start_offset_left.x, s.start_offset_left.y + s.vmargin * index};
   } else if (index % 2 == 0) {
-    offset = {s.start_offset_left.x, s.start_offset_left.y - s.vmargin * static_cast<double>(index / 2)};
+    offset = {s.start_offset_left.x,
+              s.start_offset_left.y - s.vmargin * static_cast<double>(index / 2)};
   } else {
     position = s.pos_right;
-    offset = {s.start_offset_right.x, s.start_offset_right.y - s.vmargin * static_cast<double>((index - 1) / 2)};
+    offset = {s.start_offset_right.x,
+              s.start_offset_right.y - s.vmargin * static_cast<double>((index - 1) / 2)};
   }
   Hudbar bar;
   bar.identifier = identifier;
@@ -100,22 +104,25 @@ void Zq::register_hudbar(const std::string& identifier, int64_t text_color, cons
   hudtables[identifier] = std::move(bar);
 }
 
-void Zq::log_bad_values(const std::string& head, const std::string& max_name, const std::string& value_name,
-                        double value, double max) const {
+void Zq::log_bad_values(const std::string& head, const std::string& max_name,
+                        const std::string& value_name, double value, double max) const {
   engine::Logger& log = game_.server().log();
   const std::string v = engine::fmt_plain(value), m = engine::fmt_plain(max);
-  if (max < value) log.error(head + max_name + " (" + m + ") is smaller than " + value_name + " (" + v + ")!");
+  if (max < value)
+    log.error(head + max_name + " (" + m + ") is smaller than " + value_name + " (" + v + ")!");
   if (max < 0) log.error(head + max_name + " (" + m + ") is smaller than 0!");
   if (value < 0) log.error(head + value_name + " (" + v + ") is smaller than 0!");
 }
 
-bool Zq::init_hudbar(engine::Object* object, const std::string& identifier, std::optional<double> start_value,
-                     std::optional<double> start_max, std::optional<bool> start_hidden) {
+bool Zq::init_hudbar(engine::Object* object, const std::string& identifier,
+                     std::optional<double> start_value, std::optional<double> start_max,
+                     std::optional<bool> start_hidden) {
   engine::Player* player = player_of(object);
   if (!player) return false;
   auto it = hudtables.find(identifier);
   if (it == hudtables.end()) {
-    game_.server().log().error("[pellusk] zq.init_hudbar: unknown HUD bar identifier \"" + identifier + "\"");
+    game_.server().log().error("[pellusk] zq.init_hudbar: unknown HUD bar identifier \"" +
+                               identifier + "\"");
     return false;
   }
   Hudbar& bar = it->second;
@@ -171,8 +178,9 @@ bool Zq::init_hudbar(engine::Object* object, const std::string& identifier, std:
   return true;
 }
 
-bool Zq::change_hudbar(engine::Object* object, const std::string& identifier, std::optional<double> new_value,
-                       std::optional<double> new_max_value, const HudbarLooks& looks) {
+bool Zq::change_hudbar(engine::Object* object, const std::string& identifier,
+                       std::optional<double> new_value, std::optional<double> new_max_value,
+                       const HudbarLooks& looks) {
   if (!new_value && !new_max_value && looks.empty()) return true;
   engine::Player* player = player_of(object);
   if (!player) return false;
@@ -209,7 +217,8 @@ bool Zq::change_hudbar(engine::Object* object, const std::string& identifier, st
         set_text(*player, ids.text, state.text);
       }
     }
-    if (looks.text_color && ids.text) screens.hud_set(*player, *ids.text, "number", engine::Value(*looks.text_color));
+    if (looks.text_color && ids.text)
+      screens.hud_set(*player, *ids.text, "number", engine::Value(*looks.text_color));
   } else {
     if (looks.icon) set_text(*player, ids.bar, *looks.icon);
     if (looks.bgicon) set_text(*player, ids.bg, *looks.bgicon);
@@ -282,7 +291,8 @@ bool Zq::unhide_hudbar(engine::Object* object, const std::string& identifier) {
   return true;
 }
 
-std::optional<HudbarState> Zq::get_hudbar_state(engine::Object* object, const std::string& identifier) const {
+std::optional<HudbarState> Zq::get_hudbar_state(engine::Object* object,
+                                                const std::string& identifier) const {
   engine::Player* player = player_of(object);
   if (!player) return std::nullopt;
   const Hudbar* bar = get_hudtable(identifier);

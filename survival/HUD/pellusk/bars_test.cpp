@@ -14,9 +14,11 @@ using testing::SurvivalWorld;
 class Bars : public ::testing::Test {
  protected:
   void open(const std::string& bar_type) {
-    w = std::make_unique<SurvivalWorld>(std::map<std::string, std::string>{{"pellusk_bar_type", bar_type}});
+    w = std::make_unique<SurvivalWorld>(
+        std::map<std::string, std::string>{{"pellusk_bar_type", bar_type}});
     ASSERT_TRUE(w->ok());
-    zq().register_hudbar("test", 0x00FF00, "Test", {"test_bar.png", "test_icon.png", "test_bgicon.png"}, 10, 20, false);
+    zq().register_hudbar("test", 0x00FF00, "Test",
+                         {"test_bar.png", "test_icon.png", "test_bgicon.png"}, 10, 20, false);
     p = &w->join("ana");
     ASSERT_TRUE(zq().init_hudbar(p, "test"));
   }
@@ -24,7 +26,8 @@ class Bars : public ::testing::Test {
   const HudbarIds& ids() { return zq().get_hudtable("test")->hudids.at("ana"); }
   engine::HudElement element(std::optional<int> id) {
     EXPECT_TRUE(id);
-    return id ? w->server().screens().hud_read(*p, *id).value_or(engine::HudElement{}) : engine::HudElement{};
+    return id ? w->server().screens().hud_read(*p, *id).value_or(engine::HudElement{})
+              : engine::HudElement{};
   }
   int64_t drawn_length() { return element(ids().bar).number; }
 
@@ -38,10 +41,13 @@ TEST_F(Bars, LengthIsTheShareOfTheFullBarRoundedHalfAwayFromZero) {
     double value, max;
     int64_t statbar, progress;
   };
-  const Case cases[] = {{19, 20, 19, 152}, {1, 3, 7, 53}, {1, 40, 1, 4}, {5, 0, 0, 0}, {20, 20, 20, 160}, {0, 7, 0, 0}};
-  for (const Case& c : cases) EXPECT_EQ(zq().value_to_barlength(c.value, c.max), c.statbar) << c.value << "/" << c.max;
+  const Case cases[] = {{19, 20, 19, 152}, {1, 3, 7, 53},     {1, 40, 1, 4},
+                        {5, 0, 0, 0},      {20, 20, 20, 160}, {0, 7, 0, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(zq().value_to_barlength(c.value, c.max), c.statbar) << c.value << "/" << c.max;
   zq().settings.bar_type = "progress_bar";
-  for (const Case& c : cases) EXPECT_EQ(zq().value_to_barlength(c.value, c.max), c.progress) << c.value << "/" << c.max;
+  for (const Case& c : cases)
+    EXPECT_EQ(zq().value_to_barlength(c.value, c.max), c.progress) << c.value << "/" << c.max;
 }
 
 TEST_F(Bars, ChangesAreDrawnAndAHiddenBarShowsItsNewValueWhenShown) {
@@ -135,17 +141,17 @@ TEST_F(Bars, BadCallsFailWithoutDrawingAndBadValuesAreLogged) {
 
   w->world().clear_log();
   ASSERT_TRUE(zq().init_hudbar(p, "test", 30, -1));
-  EXPECT_TRUE(
-      w->world().logged("[pellusk] Bad initial values of HUD bar identifier \xE2\x80\x9Ctest\xE2\x80\x9D for "
-                        "player ana. start_max (-1) is smaller than start_value (30)!",
-                        engine::LogLevel::Error));
+  EXPECT_TRUE(w->world().logged(
+      "[pellusk] Bad initial values of HUD bar identifier \xE2\x80\x9Ctest\xE2\x80\x9D for "
+      "player ana. start_max (-1) is smaller than start_value (30)!",
+      engine::LogLevel::Error));
   EXPECT_TRUE(w->world().logged("start_max (-1) is smaller than 0!", engine::LogLevel::Error));
   ASSERT_TRUE(zq().change_hudbar(p, "test", -2, 5));
-  EXPECT_TRUE(
-      w->world().logged("[pellusk] Bad call to zq.change_hudbar, identifier: \xE2\x80\x9Ctest\xE2\x80\x9D, "
-                        "player name: \xE2\x80\x9C"
-                        "ana\xE2\x80\x9D. new_value (-2) is smaller than 0!",
-                        engine::LogLevel::Error));
+  EXPECT_TRUE(w->world().logged(
+      "[pellusk] Bad call to zq.change_hudbar, identifier: \xE2\x80\x9Ctest\xE2\x80\x9D, "
+      "player name: \xE2\x80\x9C"
+      "ana\xE2\x80\x9D. new_value (-2) is smaller than 0!",
+      engine::LogLevel::Error));
   EXPECT_EQ(zq().get_hudbar_state(p, "test")->value, -2);  // applied all the same
 }
 

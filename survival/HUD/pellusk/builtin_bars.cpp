@@ -31,10 +31,10 @@ struct BuiltinRow {
 };
 
 constexpr BuiltinRow kBuiltins[] = {
-    {"health", "Health", "pellusk_bar_health.png", "pellusk_icon_health.png", "pellusk_bgicon_health.png", 20, 20,
-     false},
-    {"breath", "Breath", "pellusk_bar_breath.png", "pellusk_icon_breath.png", "pellusk_bgicon_breath.png", 10, 10,
-     true},
+    {"health", "Health", "pellusk_bar_health.png", "pellusk_icon_health.png",
+     "pellusk_bgicon_health.png", 20, 20, false},
+    {"breath", "Breath", "pellusk_bar_breath.png", "pellusk_icon_breath.png",
+     "pellusk_bgicon_breath.png", 10, 10, true},
 };
 
 double shown_breath(const engine::Player& p) { return std::min(p.breath(), kBreathMax); }
@@ -102,8 +102,8 @@ void load_pellusk(Game& game) {
 
   if (server.damage_enabled() || zq.settings.forceload_default_pellusk) {
     for (const BuiltinRow& row : kBuiltins)
-      zq.register_hudbar(row.identifier, 0xFFFFFF, row.label, {row.bar, row.icon, row.bgicon}, row.value, row.max,
-                         row.hidden);
+      zq.register_hudbar(row.identifier, 0xFFFFFF, row.label, {row.bar, row.icon, row.bgicon},
+                         row.value, row.max, row.hidden);
     zq.builtin_bars = true;
   }
 
@@ -138,7 +138,8 @@ void load_pellusk(Game& game) {
     if (long_due) timer->long_sum = 0;
   });
 
-  server.screens().set_wield_name_offset([&game](engine::Player&) { return wield_name_offset(*game.zq); });
+  server.screens().set_wield_name_offset(
+      [&game](engine::Player&) { return wield_name_offset(*game.zq); });
 }
 
 }  // namespace survival

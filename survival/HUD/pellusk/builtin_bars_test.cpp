@@ -59,8 +59,10 @@ TEST(BuiltinBars, BreathIsHiddenAtFullBreathAndShownBelowIt) {
     bool hidden;
     double value;
   };
-  const Case cases[] = {
-      {"true", 11, true, 10}, {"true", 10, false, 10}, {"true", 4, false, 4}, {"false", 11, false, 10}};
+  const Case cases[] = {{"true", 11, true, 10},
+                        {"true", 10, false, 10},
+                        {"true", 4, false, 4},
+                        {"false", 11, false, 10}};
   for (const Case& c : cases) {
     SurvivalWorld w(Settings{{"pellusk_autohide_breath", c.autohide}});
     ASSERT_TRUE(w.ok());
@@ -94,7 +96,8 @@ TEST(BuiltinBars, WithoutDamageTheForceLoadSettingDecidesWhetherTheyExist) {
     EXPECT_TRUE(state(w, p, "breath").hidden);
   }
   {
-    SurvivalWorld w(Settings{{"enable_damage", "false"}, {"pellusk_forceload_default_pellusk", "false"}});
+    SurvivalWorld w(
+        Settings{{"enable_damage", "false"}, {"pellusk_forceload_default_pellusk", "false"}});
     ASSERT_TRUE(w.ok());
     Zq& zq = *w.game().zq;
     EXPECT_FALSE(registered(zq, "health"));

@@ -52,7 +52,8 @@ struct NumberRow {
 
 }  // namespace
 
-engine::Value Zq::load_setting(const std::string& sname, const std::string& stype, const engine::Value& defaultval,
+engine::Value Zq::load_setting(const std::string& sname, const std::string& stype,
+                               const engine::Value& defaultval,
                                const std::vector<std::string>& valid_values) const {
   engine::Server& server = game_.server();
   const std::optional<std::string> text = server.settings().get(sname);
@@ -68,8 +69,10 @@ engine::Value Zq::load_setting(const std::string& sname, const std::string& styp
   if (!valid_values.empty()) {
     for (const std::string& v : valid_values)
       if (v == *text) return engine::Value(*text);
-    std::string def = defaultval.is_string() ? defaultval.as_string() : engine::fmt_plain(defaultval.as_number());
-    server.log().error("[pellusk] Invalid value for " + sname + "! Using default value (" + def + ").");
+    std::string def =
+        defaultval.is_string() ? defaultval.as_string() : engine::fmt_plain(defaultval.as_number());
+    server.log().error("[pellusk] Invalid value for " + sname + "! Using default value (" + def +
+                       ").");
     return defaultval;
   }
   return engine::Value(*text);
@@ -77,16 +80,22 @@ engine::Value Zq::load_setting(const std::string& sname, const std::string& styp
 
 void Zq::read_settings() {
   ZqSettings& s = settings;
-  auto number = [&](const std::string& key, double def) { return load_setting(key, "number", def).as_number(def); };
-  auto flag = [&](const std::string& key, bool def) { return load_setting(key, "bool", def).as_bool(def); };
+  auto number = [&](const std::string& key, double def) {
+    return load_setting(key, "number", def).as_number(def);
+  };
+  auto flag = [&](const std::string& key, bool def) {
+    return load_setting(key, "bool", def).as_bool(def);
+  };
   s.pos_left = {number("pellusk_pos_left_x", 0.5), number("pellusk_pos_left_y", 1)};
   s.pos_right = {number("pellusk_pos_right_x", 0.5), number("pellusk_pos_right_y", 1)};
   s.bar_type = load_setting("pellusk_bar_type", "string", "statbar_modern",
                             {"progress_bar", "statbar_classic", "statbar_modern"})
                    .as_string();
   if (s.progress_bar()) {
-    s.start_offset_left = {number("pellusk_start_offset_left_x", -175), number("pellusk_start_offset_left_y", -86)};
-    s.start_offset_right = {number("pellusk_start_offset_right_x", 15), number("pellusk_start_offset_right_y", -86)};
+    s.start_offset_left = {number("pellusk_start_offset_left_x", -175),
+                           number("pellusk_start_offset_left_y", -86)};
+    s.start_offset_right = {number("pellusk_start_offset_right_x", 15),
+                            number("pellusk_start_offset_right_y", -86)};
   } else {
     s.start_offset_left = {number("pellusk_start_statbar_offset_left_x", -265),
                            number("pellusk_start_statbar_offset_left_y", -90)};
@@ -97,8 +106,9 @@ void Zq::read_settings() {
                                 {"pellusk_tick", &ZqSettings::tick, 0.1}};
   for (const NumberRow& row : kNumbers) s.*row.field = number(row.key, row.def);
   s.forceload_default_pellusk = flag("pellusk_forceload_default_pellusk", true);
-  s.alignment_pattern =
-      load_setting("pellusk_alignment_pattern", "string", "zigzag", {"zigzag", "stack_up", "stack_down"}).as_string();
+  s.alignment_pattern = load_setting("pellusk_alignment_pattern", "string", "zigzag",
+                                     {"zigzag", "stack_up", "stack_down"})
+                            .as_string();
   s.autohide_breath = flag("pellusk_autohide_breath", true);
 
   const std::optional<std::string> sorting = game_.server().settings().get("pellusk_sorting");

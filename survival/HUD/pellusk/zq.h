@@ -92,26 +92,31 @@ class Zq {
   // While packages load: takes the bar's slot, fixes its place and stores the record (a
   // second registration of an identifier replaces the first).
   void register_hudbar(const std::string& identifier, int64_t text_color, const std::string& label,
-                       const HudbarTextures& textures, double default_start_value, double default_start_max,
-                       bool default_start_hidden, std::optional<std::string> format_string = std::nullopt);
+                       const HudbarTextures& textures, double default_start_value,
+                       double default_start_max, bool default_start_hidden,
+                       std::optional<std::string> format_string = std::nullopt);
   // Creates the bar's elements and state for a player; absent values take the bar's
   // defaults. False when `player` is no player (or the identifier is not registered).
   bool init_hudbar(engine::Object* player, const std::string& identifier,
-                   std::optional<double> start_value = std::nullopt, std::optional<double> start_max = std::nullopt,
+                   std::optional<double> start_value = std::nullopt,
+                   std::optional<double> start_max = std::nullopt,
                    std::optional<bool> start_hidden = std::nullopt);
   // Changes what is given and redraws only what differs from the drawn state; a call with
   // nothing to change returns true at once.
   bool change_hudbar(engine::Object* player, const std::string& identifier,
-                     std::optional<double> new_value = std::nullopt, std::optional<double> new_max_value = std::nullopt,
+                     std::optional<double> new_value = std::nullopt,
+                     std::optional<double> new_max_value = std::nullopt,
                      const HudbarLooks& looks = {});
   bool hide_hudbar(engine::Object* player, const std::string& identifier);
   bool unhide_hudbar(engine::Object* player, const std::string& identifier);
-  std::optional<HudbarState> get_hudbar_state(engine::Object* player, const std::string& identifier) const;
+  std::optional<HudbarState> get_hudbar_state(engine::Object* player,
+                                              const std::string& identifier) const;
   std::vector<std::string> get_hudbar_identifiers() const;
 
   // A server setting of type "string", "bool" or "number"; absent or unreadable gives the
   // default, and so does a string outside the valid values (logged).
-  engine::Value load_setting(const std::string& sname, const std::string& stype, const engine::Value& defaultval,
+  engine::Value load_setting(const std::string& sname, const std::string& stype,
+                             const engine::Value& defaultval,
                              const std::vector<std::string>& valid_values = {}) const;
   int64_t value_to_barlength(double value, double max) const;
   const Hudbar* get_hudtable(const std::string& identifier) const;
@@ -120,15 +125,16 @@ class Zq {
   // Fills `settings` from the server settings (at load).
   void read_settings();
   // The formatted text of a bar for a label, value and maximum.
-  std::string format_text(const Hudbar& bar, const std::string& label, double value, double max) const;
+  std::string format_text(const Hudbar& bar, const std::string& label, double value,
+                          double max) const;
 
  private:
   engine::Player* player_of(engine::Object* object) const;
   void set_number(engine::Player& player, std::optional<int> id, int64_t n) const;
   void set_text(engine::Player& player, std::optional<int> id, const std::string& text) const;
   void set_scale(engine::Player& player, std::optional<int> id, double s) const;
-  void log_bad_values(const std::string& head, const std::string& max_name, const std::string& value_name, double value,
-                      double max) const;
+  void log_bad_values(const std::string& head, const std::string& max_name,
+                      const std::string& value_name, double value, double max) const;
 
   Game& game_;
 };

@@ -25,7 +25,8 @@ void expect_places(Zq& zq, const std::vector<Place>& places, const std::string& 
     }
     const Hudbar* bar = zq.get_hudtable(p.identifier);
     ASSERT_TRUE(bar) << p.identifier;
-    EXPECT_TRUE(zq.registered_slots.count(static_cast<int64_t>(p.slot))) << what << " " << p.identifier;
+    EXPECT_TRUE(zq.registered_slots.count(static_cast<int64_t>(p.slot)))
+        << what << " " << p.identifier;
     EXPECT_EQ(bar->position, (engine::HudVec{p.pos_x, 1})) << what << " " << p.identifier;
     EXPECT_EQ(bar->offset, (engine::HudVec{p.offset_x, p.offset_y})) << what << " " << p.identifier;
   }
@@ -69,7 +70,8 @@ TEST(HudBarPlaces, SortingSettingAndAlignmentPatternsMoveTheBars) {
   };
   const Case cases[] = {
       // "hunger" takes slot 0; "health", registered first, the lowest free slot not named.
-      {{{"pellusk_sorting", "hunger=0"}}, {{"hunger", 0, 0.5, -265, -90}, {"health", 1, 0.5, 25, -90}}},
+      {{{"pellusk_sorting", "hunger=0"}},
+       {{"hunger", 0, 0.5, -265, -90}, {"health", 1, 0.5, 25, -90}}},
       // Words with an underscore cannot be named; a second word that is no number is skipped.
       // "my_bar=1" names "bar", so slot 1 is kept free as well.
       {{{"pellusk_sorting", "breath=0, health=x my_bar=1"}},
@@ -78,7 +80,8 @@ TEST(HudBarPlaces, SortingSettingAndAlignmentPatternsMoveTheBars) {
        {{"health", 0, 0.5, -265, -90}, {"breath", 3, 0.5, -265, -180}}},
       {{{"pellusk_alignment_pattern", "stack_down"}, {"pellusk_pos_left_x", "0.25"}},
        {{"health", 0, 0.25, -265, -90}, {"hunger", 1, 0.25, -265, -62}}},
-      {{{"pellusk_bar_type", "progress_bar"}}, {{"health", 0, 0.5, -175, -86}, {"hunger", 1, 0.5, 15, -86}}},
+      {{{"pellusk_bar_type", "progress_bar"}},
+       {{"health", 0, 0.5, -175, -86}, {"hunger", 1, 0.5, 15, -86}}},
   };
   for (const Case& c : cases) {
     SurvivalWorld w(c.settings);
@@ -88,21 +91,25 @@ TEST(HudBarPlaces, SortingSettingAndAlignmentPatternsMoveTheBars) {
 }
 
 TEST(HudBarPlaces, InvalidChoiceSettingsAreLoggedAndTakeTheirDefaults) {
-  SurvivalWorld w(
-      Settings{{"pellusk_bar_type", "fancy"}, {"pellusk_alignment_pattern", "spiral"}, {"pellusk_tick", "soon"}});
+  SurvivalWorld w(Settings{{"pellusk_bar_type", "fancy"},
+                           {"pellusk_alignment_pattern", "spiral"},
+                           {"pellusk_tick", "soon"}});
   ASSERT_TRUE(w.ok());
   const ZqSettings& s = w.game().zq->settings;
   EXPECT_EQ(s.bar_type, "statbar_modern");
   EXPECT_EQ(s.alignment_pattern, "zigzag");
   EXPECT_EQ(s.tick, 0.1);
-  EXPECT_TRUE(w.world().logged("[pellusk] Invalid value for pellusk_bar_type! Using default value (statbar_modern).",
-                               engine::LogLevel::Error));
-  EXPECT_TRUE(w.world().logged("[pellusk] Invalid value for pellusk_alignment_pattern! Using default value (zigzag).",
-                               engine::LogLevel::Error));
+  EXPECT_TRUE(w.world().logged(
+      "[pellusk] Invalid value for pellusk_bar_type! Using default value (statbar_modern).",
+      engine::LogLevel::Error));
+  EXPECT_TRUE(w.world().logged(
+      "[pellusk] Invalid value for pellusk_alignment_pattern! Using default value (zigzag).",
+      engine::LogLevel::Error));
 }
 
 TEST(HudBarPlaces, LoadSettingReadsEachType) {
-  SurvivalWorld w(Settings{{"t_num", " 2.5 "}, {"t_bad", "two"}, {"t_flag", "off"}, {"t_text", "abc"}});
+  SurvivalWorld w(
+      Settings{{"t_num", " 2.5 "}, {"t_bad", "two"}, {"t_flag", "off"}, {"t_text", "abc"}});
   ASSERT_TRUE(w.ok());
   Zq& zq = *w.game().zq;
   EXPECT_EQ(zq.load_setting("t_num", "number", 1).as_number(), 2.5);

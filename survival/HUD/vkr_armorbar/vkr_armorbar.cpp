@@ -59,10 +59,10 @@ void load_vkr_armorbar(Game& game) {
   if (!game.zq) return;
   engine::Server& s = game.server();
   const engine::Translator tr = s.translator("vkr_armorbar");
-  game.zq->register_hudbar(
-      kBar, 0xFFFFFF, tr("Armor"),
-      {"vkr_armorbar_bar_armor.png", "vkr_armorbar_icon_armor.png", "vkr_armorbar_bgicon_armor.png"}, 0, 100, true,
-      tr("%s: %d%%"));
+  game.zq->register_hudbar(kBar, 0xFFFFFF, tr("Armor"),
+                           {"vkr_armorbar_bar_armor.png", "vkr_armorbar_icon_armor.png",
+                            "vkr_armorbar_bgicon_armor.png"},
+                           0, 100, true, tr("%s: %d%%"));
   s.hooks().join.push_back([&game](engine::Player& p, std::optional<double>) { on_join(game, p); });
   auto timer = std::make_shared<double>(0);
   s.scheduler().on_step([&game, timer](double dtime) {

@@ -36,7 +36,8 @@ TEST(ArmorBar, ShowsTheDurabilityLeftAndHidesWithoutArmor) {
   const Step steps[] = {
       {"one fresh piece", {"gearward:helmet_iron"}, 0, false, 25},
       {"a full fresh set", armor_test::full_set("iron"), 0, false, 100},
-      {"a full set worn 131 times (half of 65535 each)", armor_test::full_set("iron"), 131, false, 50},
+      {"a full set worn 131 times (half of 65535 each)", armor_test::full_set("iron"), 131, false,
+       50},
       {"nothing", {}, 0, true, 50},
   };
   for (const Step& step : steps) {
@@ -46,7 +47,8 @@ TEST(ArmorBar, ShowsTheDurabilityLeftAndHidesWithoutArmor) {
       mirror.set_stack("armor", i, {});
       p.inventory().set_stack("armor", i, {});
     }
-    for (size_t i = 0; i < step.pieces.size(); ++i) ASSERT_TRUE(armor_test::put_on(s, p, step.pieces[i], int(i) + 2));
+    for (size_t i = 0; i < step.pieces.size(); ++i)
+      ASSERT_TRUE(armor_test::put_on(s, p, step.pieces[i], int(i) + 2));
     w.game().armor->set_player_armor(p);
     for (int i = 0; i < step.losses; ++i) {
       if (p.health() < 5) p.set_health(20);

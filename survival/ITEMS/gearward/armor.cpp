@@ -34,7 +34,8 @@ std::optional<ValidPlayer> Armor::get_valid_player(engine::Player* player, std::
 void Armor::set_player_armor(engine::Player& player) {
   const std::optional<ValidPlayer> valid = get_valid_player(&player, "[set_player_armor]");
   if (!valid) return;
-  const ArmorComputation result = compute_armor(valid->inventory->get_list("armor"), game_.server().registry(), config);
+  const ArmorComputation result =
+      compute_armor(valid->inventory->get_list("armor"), game_.server().registry(), config);
   player.set_armor(result.ratings);
   ArmorTextures& tex = textures[valid->name];
   tex.armor = result.armor_layer;

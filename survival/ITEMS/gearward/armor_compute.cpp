@@ -28,15 +28,16 @@ std::string preview_overlay(const std::string& item) { return base_name(item) + 
 
 std::string piece_material(const std::string& item) {
   const size_t colon = item.find(':');
-  const std::string_view own =
-      colon == std::string::npos ? std::string_view(item) : std::string_view(item).substr(colon + 1);
+  const std::string_view own = colon == std::string::npos
+                                   ? std::string_view(item)
+                                   : std::string_view(item).substr(colon + 1);
   const size_t underscore = own.rfind('_');
   if (underscore == std::string_view::npos) return "";
   return std::string(own.substr(underscore + 1));
 }
 
-ArmorComputation compute_armor(const std::vector<engine::ItemStack>& slots, const engine::Registry& reg,
-                               const ArmorConfig& config) {
+ArmorComputation compute_armor(const std::vector<engine::ItemStack>& slots,
+                               const engine::Registry& reg, const ArmorConfig& config) {
   ArmorComputation out;
   ArmorState& st = out.state;
   std::vector<std::string> layers;

@@ -36,7 +36,7 @@ std::string piece_material(const std::string& item);
 // Slots 1 to 6 in order; a slot holding exactly one item fills every still free element
 // for which the item has a nonzero rating. A full set of one material gets the factor 1.1.
 // The `fleshy` rating never drops below 1, so a level above 99 still lets damage through.
-ArmorComputation compute_armor(const std::vector<engine::ItemStack>& slots, const engine::Registry& reg,
-                               const ArmorConfig& config);
+ArmorComputation compute_armor(const std::vector<engine::ItemStack>& slots,
+                               const engine::Registry& reg, const ArmorConfig& config);
 
 }  // namespace survival

@@ -18,10 +18,13 @@ TEST(ArmorNames, LayersPreviewsAndMaterialsComeFromTheItemName) {
     const char* material;
   };
   const Case cases[] = {
-      {"gearward:helmet_iron", "gearward_helmet_iron.png", "gearward_helmet_iron_preview.png", "iron"},
-      {"gearward:boots_chain", "gearward_boots_chain.png", "gearward_boots_chain_preview.png", "chain"},
+      {"gearward:helmet_iron", "gearward_helmet_iron.png", "gearward_helmet_iron_preview.png",
+       "iron"},
+      {"gearward:boots_chain", "gearward_boots_chain.png", "gearward_boots_chain_preview.png",
+       "chain"},
       {"vkr_heads:skeleton", "vkr_heads_skeleton.png", "vkr_heads_skeleton_preview.png", ""},
-      {"vkr_farming:pumpkin_face", "vkr_farming_pumpkin_face.png", "vkr_farming_pumpkin_face_preview.png", "face"},
+      {"vkr_farming:pumpkin_face", "vkr_farming_pumpkin_face.png",
+       "vkr_farming_pumpkin_face_preview.png", "face"},
       {"my_pack:a_b_c", "my_pack_a_b_c.png", "my_pack_a_b_c_preview.png", "c"},
   };
   for (const Case& c : cases) {
@@ -45,8 +48,9 @@ TEST_F(ArmorLevels, WornPiecesGiveLevelHealRatingsAndLayers) {
     double level, heal, fleshy;
     int rating_level;
   };
-  const std::vector<std::string> gold_head_iron_rest = {"gearward:helmet_gold", "gearward:chestplate_iron",
-                                                        "gearward:leggings_iron", "gearward:boots_iron"};
+  const std::vector<std::string> gold_head_iron_rest = {
+      "gearward:helmet_gold", "gearward:chestplate_iron", "gearward:leggings_iron",
+      "gearward:boots_iron"};
   const std::vector<std::string> gold_chain = {"gearward:helmet_gold", "gearward:chestplate_chain",
                                                "gearward:leggings_gold", "gearward:boots_chain"};
   const Case cases[] = {
@@ -67,7 +71,8 @@ TEST_F(ArmorLevels, WornPiecesGiveLevelHealRatingsAndLayers) {
     SCOPED_TRACE(c.what);
     const std::string name = "p" + std::to_string(n++);
     engine::Player& p = w.join(name);
-    for (size_t i = 0; i < c.pieces.size(); ++i) ASSERT_TRUE(armor_test::put_on(s, p, c.pieces[i], int(i) + 2));
+    for (size_t i = 0; i < c.pieces.size(); ++i)
+      ASSERT_TRUE(armor_test::put_on(s, p, c.pieces[i], int(i) + 2));
     const ArmorState& st = w.game().armor->def.at(name);
     EXPECT_DOUBLE_EQ(st.level, c.level);
     EXPECT_DOUBLE_EQ(st.heal, c.heal);
@@ -89,8 +94,8 @@ TEST_F(ArmorLevels, WornPiecesGiveLevelHealRatingsAndLayers) {
 TEST_F(ArmorLevels, NothingWornLeavesOnlyTheFleshyRating) {
   engine::Player& p = w.join("ana");
   ASSERT_TRUE(armor_test::put_on(w.server(), p, "gearward:helmet_iron", 2));
-  ASSERT_TRUE(w.server().inventories().inventory_move(p, armor_test::mirror_location(p), "armor", 1, "current_player",
-                                                      "main", 5));
+  ASSERT_TRUE(w.server().inventories().inventory_move(p, armor_test::mirror_location(p), "armor", 1,
+                                                      "current_player", "main", 5));
   EXPECT_EQ(p.armor(), (std::map<std::string, double>{{"fleshy", 100}}));
   EXPECT_EQ(w.game().armor->textures.at("ana").armor, "gearward_trans.png");
   EXPECT_EQ(w.game().armor->textures.at("ana").preview, "character_preview.png");
@@ -116,7 +121,8 @@ TEST_F(ArmorLevels, PunchDamageIsScaledByTheRating) {
     engine::Player& p = w.join("p" + std::to_string(n++));
     p.properties().max_health = 1000;
     p.set_health(1000);
-    for (size_t i = 0; i < c.pieces.size(); ++i) ASSERT_TRUE(armor_test::put_on(s, p, c.pieces[i], int(i) + 2));
+    for (size_t i = 0; i < c.pieces.size(); ++i)
+      ASSERT_TRUE(armor_test::put_on(s, p, c.pieces[i], int(i) + 2));
     engine::Player& foe = w.join("foe");
     engine::ToolProfile fist;
     fist.damage["fleshy"] = c.damage;

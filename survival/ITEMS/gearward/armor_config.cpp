@@ -52,14 +52,17 @@ std::optional<FireNode> fire_node_row(const engine::Value& row) {
   const engine::Value& name = row[1];
   const engine::Value& protection = row[2];
   const engine::Value& damage = row[3];
-  if (!name.is_string() || name.as_string().empty() || !protection.is_number() || !damage.is_number())
+  if (!name.is_string() || name.as_string().empty() || !protection.is_number() ||
+      !damage.is_number())
     return std::nullopt;
-  if (!std::isfinite(protection.as_number()) || !std::isfinite(damage.as_number()) || damage.as_number() < 0)
+  if (!std::isfinite(protection.as_number()) || !std::isfinite(damage.as_number()) ||
+      damage.as_number() < 0)
     return std::nullopt;
   return FireNode{name.as_string(), protection.as_number(), damage.as_number()};
 }
 
-void apply_fire_nodes(ArmorConfig& config, const engine::Value& value, const std::string& head, engine::Logger& log) {
+void apply_fire_nodes(ArmorConfig& config, const engine::Value& value, const std::string& head,
+                      engine::Logger& log) {
   if (!value.is_table()) {
     log.warning(head + "bad value for " + kFireNodesKey + ", keeping the hot blocks as they were");
     return;
@@ -87,7 +90,8 @@ bool known_key(const std::string& key) {
 
 }  // namespace
 
-void apply_armor_conf(ArmorConfig& config, std::string_view text, const std::string& where, engine::Logger& log) {
+void apply_armor_conf(ArmorConfig& config, std::string_view text, const std::string& where,
+                      engine::Logger& log) {
   const std::string head = "[gearward] " + where + ": ";
   std::string wrapped = "return {";
   wrapped.append(text);
@@ -103,8 +107,9 @@ void apply_armor_conf(ArmorConfig& config, std::string_view text, const std::str
     double n = v.as_number(NAN);
     if (k.whole && std::isfinite(n)) n = std::trunc(n);
     if (!v.is_number() || !std::isfinite(n) || n < k.min || n > k.max) {
-      log.warning(head + "bad value for " + k.key + " (a number from " + engine::fmt_plain(k.min) + " to " +
-                  engine::fmt_plain(k.max) + " is wanted), keeping " + engine::fmt_plain(config.*k.field));
+      log.warning(head + "bad value for " + k.key + " (a number from " + engine::fmt_plain(k.min) +
+                  " to " + engine::fmt_plain(k.max) + " is wanted), keeping " +
+                  engine::fmt_plain(config.*k.field));
       continue;
     }
     config.*k.field = n;

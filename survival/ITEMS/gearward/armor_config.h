@@ -45,7 +45,8 @@ struct ArmorConfig {
 // entries separated by commas or semicolons (the hot blocks as a list of
 // {"name", protection, damage} rows). A file that cannot be read changes nothing; a key
 // with a bad value keeps what it had; both are logged with `where`.
-void apply_armor_conf(ArmorConfig& config, std::string_view text, const std::string& where, engine::Logger& log);
+void apply_armor_conf(ArmorConfig& config, std::string_view text, const std::string& where,
+                      engine::Logger& log);
 
 // The defaults, then the package folder's `armor.conf`, then the world folder's, so that a
 // key in the world folder's file wins. Missing files are skipped, and so is the package

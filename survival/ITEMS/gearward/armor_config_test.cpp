@@ -15,7 +15,8 @@ namespace {
 TEST(ArmorConf, TheWorldFileOverridesThePackageFile) {
   engine::Logger log;
   ArmorConfig c;
-  apply_armor_conf(c, "ARMOR_INIT_DELAY = 2,\nARMOR_DROP = true,\nARMOR_HEAL_MULTIPLIER = 0.5\n", "package", log);
+  apply_armor_conf(c, "ARMOR_INIT_DELAY = 2,\nARMOR_DROP = true,\nARMOR_HEAL_MULTIPLIER = 0.5\n",
+                   "package", log);
   apply_armor_conf(c, "ARMOR_DROP = false; ARMOR_FIRE_PROTECT = true;\n", "world", log);
   EXPECT_EQ(c.init_delay, 2);
   EXPECT_EQ(c.heal_multiplier, 0.5);
@@ -78,7 +79,9 @@ TEST(ArmorConf, BadFilesAndValuesKeepWhatWasThere) {
 TEST(ArmorConf, HotBlockRowsAreReadInOrderAndBadRowsSkipped) {
   engine::Logger log;
   ArmorConfig c;
-  apply_armor_conf(c, "ARMOR_FIRE_NODES = {{\"a:hot\", 2, 3}, {\"b:bad\", \"x\", 1}, {\"c:warm\", 0, 0.5}},", "f", log);
+  apply_armor_conf(
+      c, "ARMOR_FIRE_NODES = {{\"a:hot\", 2, 3}, {\"b:bad\", \"x\", 1}, {\"c:warm\", 0, 0.5}},",
+      "f", log);
   ASSERT_EQ(c.fire_nodes.size(), 2u);
   EXPECT_EQ(c.fire_nodes[0].name, "a:hot");
   EXPECT_EQ(c.fire_nodes[0].protection, 2);
@@ -127,9 +130,10 @@ TEST_F(FireProtection, HotBlocksHurtOnlyThroughTheArmorCheck) {
   };
   // What hot blocks take, apart from what else happens to the player (hunger may heal).
   double burnt = 0;
-  s().hooks().health_change.push_back([&burnt](engine::Player&, double change, const engine::HpReason& why) {
-    if (why.type == "node_damage") burnt -= change;
-  });
+  s().hooks().health_change.push_back(
+      [&burnt](engine::Player&, double change, const engine::HpReason& why) {
+        if (why.type == "node_damage") burnt -= change;
+      });
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -25,7 +25,8 @@ bool unfiltered(const engine::HpReason& reason) {
   return field.is_bool() && field.as_bool();
 }
 
-double on_health_change(Game& game, engine::Player& player, double change, const engine::HpReason& reason) {
+double on_health_change(Game& game, engine::Player& player, double change,
+                        const engine::HpReason& reason) {
   if (change >= 0 || unfiltered(reason)) return change;
   Armor& armor = *game.armor;
   const std::optional<ValidPlayer> valid = armor.get_valid_player(&player, "[on_hpchange]");
@@ -51,7 +52,8 @@ double on_health_change(Game& game, engine::Player& player, double change, const
     }
     const std::string& description = reg.item_definition(name).description;
     if (!description.empty())
-      s.screens().send_chat(valid->name, s.translator("gearward")("Your @1 got destroyed!", {description}));
+      s.screens().send_chat(valid->name,
+                            s.translator("gearward")("Your @1 got destroyed!", {description}));
     armor.set_player_armor(player);
     armor.update_inventory(player);
   }

@@ -23,11 +23,13 @@ TEST(ArmorDeath, TheDeathHookDropsDestroysOrKeepsThePieces) {
       {"ARMOR_DROP: dropped at the death position", "ARMOR_DROP = true,", false, true, true},
       {"ARMOR_DESTROY: gone", "ARMOR_DESTROY = true,", false, true, false},
       {"both: destroyed", "ARMOR_DROP = true, ARMOR_DESTROY = true,", false, true, false},
-      {"ARMOR_DROP with vkr_keepInventory: the hook does nothing", "ARMOR_DROP = true,", true, false, false},
+      {"ARMOR_DROP with vkr_keepInventory: the hook does nothing", "ARMOR_DROP = true,", true,
+       false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::SurvivalWorld w(armor_test::armor_options_without_skins({{"vkr_keepInventory", c.keep_inventory ? "true" : "false"}}));
+    testing::SurvivalWorld w(armor_test::armor_options_without_skins(
+        {{"vkr_keepInventory", c.keep_inventory ? "true" : "false"}}));
     ASSERT_TRUE(w.ok());
     armor_test::write_world_conf(w, c.conf);
     ASSERT_TRUE(w.restart());

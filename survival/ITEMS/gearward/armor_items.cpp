@@ -89,15 +89,17 @@ constexpr PieceMaterial kMaterials[] = {
      {"Chain Helmet", "Chain Chestplate", "Chain Leggings", "Chain Boots"}},
 };
 
-constexpr const char* kLongDesc = "This is a piece of equippable armor which reduces the amount of damage you receive.";
-constexpr const char* kUsage = "To equip it, put it on the corresponding armor slot in your inventory menu.";
+constexpr const char* kLongDesc =
+    "This is a piece of equippable armor which reduces the amount of damage you receive.";
+constexpr const char* kUsage =
+    "To equip it, put it on the corresponding armor slot in your inventory menu.";
 
 std::string piece_name(const PieceKind& kind, const PieceMaterial& material) {
   return std::string("gearward:") + kind.name + "_" + material.name;
 }
 
-engine::ItemDef piece_def(const engine::Translator& tr, const PieceKind& kind, const PieceMaterial& material,
-                          const char* description) {
+engine::ItemDef piece_def(const engine::Translator& tr, const PieceKind& kind,
+                          const PieceMaterial& material, const char* description) {
   engine::ItemDef def;
   def.name = piece_name(kind, material);
   def.description = tr(description);
@@ -111,7 +113,8 @@ engine::ItemDef piece_def(const engine::Translator& tr, const PieceKind& kind, c
   return def;
 }
 
-std::vector<std::vector<std::string>> recipe_rows(const PieceKind& kind, const std::string& material) {
+std::vector<std::vector<std::string>> recipe_rows(const PieceKind& kind,
+                                                  const std::string& material) {
   std::vector<std::vector<std::string>> rows;
   for (int r = 0; r < kind.rows; ++r) {
     std::vector<std::string> cells;
@@ -134,7 +137,8 @@ void load_armor_pieces(Game& game) {
     for (const PieceKind& kind : kKinds) {
       const std::string piece = piece_name(kind, material);
       if (material.craft_from)
-        crafting.register_craft(engine::CraftRecipe::shaped(piece, recipe_rows(kind, material.craft_from)));
+        crafting.register_craft(
+            engine::CraftRecipe::shaped(piece, recipe_rows(kind, material.craft_from)));
       if (material.smelts_to)
         crafting.register_craft(engine::CraftRecipe::cooking(material.smelts_to, piece, kCookTime));
     }

@@ -18,7 +18,10 @@ class ArmorPieces : public ::testing::Test {
     for (size_t r = 0; r < rows.size(); ++r)
       for (size_t c = 0; c < rows[r].size(); ++c)
         if (rows[r][c] == 'M') grid[r * 3 + c] = engine::ItemStack(material);
-    return w.server().crafting().craft_result(engine::CraftMethod::Normal, 3, grid).first.item.to_string();
+    return w.server()
+        .crafting()
+        .craft_result(engine::CraftMethod::Normal, 3, grid)
+        .first.item.to_string();
   }
   testing::SurvivalWorld w;
 };
@@ -58,17 +61,20 @@ TEST_F(ArmorPieces, TwentyPiecesFollowTheirMaterialsPattern) {
       const engine::ItemDef* def = reg().tool(name);
       ASSERT_NE(def, nullptr);
       ++pieces;
-      const std::string description =
-          std::string(m.name) == "leather" ? k.leather_name : std::string(m.adjective) + " " + k.noun;
+      const std::string description = std::string(m.name) == "leather"
+                                          ? k.leather_name
+                                          : std::string(m.adjective) + " " + k.noun;
       EXPECT_EQ(def->description, description);
-      EXPECT_EQ(def->inventory_image, std::string("gearward_inv_") + k.name + "_" + m.name + ".png");
+      EXPECT_EQ(def->inventory_image,
+                std::string("gearward_inv_") + k.name + "_" + m.name + ".png");
       EXPECT_EQ(reg().stack_max(name), 1);
       engine::Groups groups{{k.group, m.helmet + k.above}, {"armor_use", m.use}};
       if (m.heal) groups["armor_heal"] = m.heal;
       EXPECT_EQ(def->groups, groups);
       EXPECT_EQ(def->custom.get("_repair_material").as_string(), m.repair);
-      EXPECT_EQ(def->custom.get("_doc_items_longdesc").as_string(),
-                "This is a piece of equippable armor which reduces the amount of damage you receive.");
+      EXPECT_EQ(
+          def->custom.get("_doc_items_longdesc").as_string(),
+          "This is a piece of equippable armor which reduces the amount of damage you receive.");
       EXPECT_EQ(def->custom.get("_doc_items_usagehelp").as_string(),
                 "To equip it, put it on the corresponding armor slot in your inventory menu.");
     }
@@ -111,7 +117,8 @@ TEST(ArmorPiecesAlone, ChainPiecesAreNotCraftedByThisPackage) {
   ASSERT_TRUE(w.ok());
   for (const char* kind : {"helmet", "chestplate", "leggings", "boots"}) {
     SCOPED_TRACE(kind);
-    EXPECT_TRUE(w.server().crafting().recipes_for(std::string("gearward:") + kind + "_chain").empty());
+    EXPECT_TRUE(
+        w.server().crafting().recipes_for(std::string("gearward:") + kind + "_chain").empty());
   }
 }
 
@@ -130,7 +137,10 @@ TEST_F(ArmorPieces, MetalPiecesSmeltToNuggets) {
       const std::string piece = std::string("gearward:") + kind + "_" + c.material;
       SCOPED_TRACE(piece);
       const engine::CraftResult r =
-          w.server().crafting().craft_result(engine::CraftMethod::Cooking, 1, {engine::ItemStack(piece)}).first;
+          w.server()
+              .crafting()
+              .craft_result(engine::CraftMethod::Cooking, 1, {engine::ItemStack(piece)})
+              .first;
       EXPECT_EQ(r.item.to_string(), c.nugget);
       if (*c.nugget) {
         EXPECT_EQ(r.time, 10);

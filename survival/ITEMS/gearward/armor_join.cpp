@@ -26,10 +26,13 @@ const char* slot_element(int i) {
   return Armor::elements[static_cast<size_t>(i - 1)];
 }
 
-int allow_put(Armor& armor, engine::Inventory& inv, const std::string& list, int i, const engine::ItemStack& stack) {
+int allow_put(Armor& armor, engine::Inventory& inv, const std::string& list, int i,
+              const engine::ItemStack& stack) {
   const char* element = slot_element(i);
   if (list != kList || !element || stack.is_empty()) return 0;
-  if (armor.game().server().registry().group_rating(stack.get_name(), std::string("armor_") + element) == 0) return 0;
+  if (armor.game().server().registry().group_rating(stack.get_name(),
+                                                    std::string("armor_") + element) == 0)
+    return 0;
   const engine::ItemStack held = inv.get_stack(list, i);
   if (held.is_empty()) return 1;
   // An occupied slot swaps only for a single piece of another kind.
@@ -47,18 +50,20 @@ void mirror_changed(Armor& armor, const std::string& owner, int i, const engine:
 
 engine::StandaloneCallbacks mirror_callbacks(Armor& armor, const std::string& owner) {
   engine::StandaloneCallbacks cb;
-  cb.allow_put = [&armor](engine::Inventory& inv, const std::string& list, int i, const engine::ItemStack& stack,
-                          const engine::ObjectRef&) { return allow_put(armor, inv, list, i, stack); };
+  cb.allow_put = [&armor](engine::Inventory& inv, const std::string& list, int i,
+                          const engine::ItemStack& stack, const engine::ObjectRef&) {
+    return allow_put(armor, inv, list, i, stack);
+  };
   cb.allow_take = [](engine::Inventory&, const std::string&, int, const engine::ItemStack& stack,
                      const engine::ObjectRef&) { return stack.get_count(); };
   cb.allow_move = [](engine::Inventory&, const std::string&, int, const std::string&, int, int,
                      const engine::ObjectRef&) { return 0; };
-  cb.on_put = [&armor, owner](engine::Inventory&, const std::string& list, int i, const engine::ItemStack& stack,
-                              const engine::ObjectRef&) {
+  cb.on_put = [&armor, owner](engine::Inventory&, const std::string& list, int i,
+                              const engine::ItemStack& stack, const engine::ObjectRef&) {
     if (list == kList) mirror_changed(armor, owner, i, stack);
   };
-  cb.on_take = [&armor, owner](engine::Inventory&, const std::string& list, int i, const engine::ItemStack&,
-                               const engine::ObjectRef&) {
+  cb.on_take = [&armor, owner](engine::Inventory&, const std::string& list, int i,
+                               const engine::ItemStack&, const engine::ObjectRef&) {
     if (list == kList) mirror_changed(armor, owner, i, engine::ItemStack());
   };
   return cb;
@@ -75,11 +80,12 @@ void on_join(Game& game, engine::Player& player) {
   engine::Server& s = game.server();
   const std::string name = player.name();
   if (game.vkr_player) game.vkr_player->player_set_model(player, armor_model_name());
-  engine::Inventory& mirror =
-      s.inventories().create_standalone_inventory(armor_mirror_name(name), mirror_callbacks(armor, name), name);
+  engine::Inventory& mirror = s.inventories().create_standalone_inventory(
+      armor_mirror_name(name), mirror_callbacks(armor, name), name);
   mirror.set_size(kList, kSlots);
   player.inventory().set_size(kList, kSlots);
-  for (int i = 0; i < kSlots; ++i) mirror.set_stack(kList, i, player.inventory().get_stack(kList, i));
+  for (int i = 0; i < kSlots; ++i)
+    mirror.set_stack(kList, i, player.inventory().get_stack(kList, i));
   armor.def[name] = ArmorState{};
   ArmorTextures tex;
   if (armor.skin_lookup)
@@ -93,7 +99,8 @@ void on_join(Game& game, engine::Player& player) {
 // change that list behind the mirror's back are refused.
 int guard_own_list(engine::Player&, const std::string& action, engine::Inventory&,
                    const engine::InventoryActionInfo& info) {
-  const bool touches = action == "move" ? (info.from_list == kList || info.to_list == kList) : info.list == kList;
+  const bool touches =
+      action == "move" ? (info.from_list == kList || info.to_list == kList) : info.list == kList;
   return touches ? 0 : info.count;
 }
 
@@ -117,9 +124,10 @@ void register_armor_join(Game& game) {
   engine::Hooks& hooks = game.server().hooks();
   hooks.join.push_back([&game](engine::Player& p, std::optional<double>) { on_join(game, p); });
   hooks.allow_inventory_action.push_back(guard_own_list);
-  hooks.form_submit.push_back([&game](engine::Player& p, const std::string&, const engine::Fields& fields) {
-    on_form_submit(game, p, fields);
-  });
+  hooks.form_submit.push_back(
+      [&game](engine::Player& p, const std::string&, const engine::Fields& fields) {
+        on_form_submit(game, p, fields);
+      });
 }
 
 }  // namespace survival

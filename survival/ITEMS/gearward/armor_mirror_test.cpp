@@ -20,7 +20,8 @@ class ArmorMirror : public ::testing::Test {
   engine::Inventory& mirror() { return *s().inventories().standalone_inventory("ana_armor"); }
   bool move_in(const engine::ItemStack& stack, int slot) {
     p->inventory().set_stack("main", 0, stack);
-    return s().inventories().inventory_move(*p, "current_player", "main", 0, mirror_location(*p), "armor", slot - 1);
+    return s().inventories().inventory_move(*p, "current_player", "main", 0, mirror_location(*p),
+                                            "armor", slot - 1);
   }
   testing::SurvivalWorld w{armor_test::armor_options_without_skins()};
   engine::Player* p = nullptr;
@@ -92,7 +93,8 @@ TEST_F(ArmorMirror, AnOccupiedSlotSwapsOnlyForASingleDifferentItem) {
     const bool ok = move_in(c.offered, 2);
     EXPECT_EQ(ok, c.swaps);
     EXPECT_EQ(mirror().get_stack("armor", 1).get_name(), c.swaps ? c.offered.get_name() : before);
-    EXPECT_EQ(p->inventory().get_stack("armor", 1).get_name(), mirror().get_stack("armor", 1).get_name());
+    EXPECT_EQ(p->inventory().get_stack("armor", 1).get_name(),
+              mirror().get_stack("armor", 1).get_name());
     if (c.swaps) {
       EXPECT_EQ(p->inventory().get_stack("main", 0).get_name(), before);
     }
@@ -103,9 +105,11 @@ TEST_F(ArmorMirror, AnOccupiedSlotSwapsOnlyForASingleDifferentItem) {
 
 TEST_F(ArmorMirror, MovesInsideAreRefusedAndTakingEmptiesTheOwnSlot) {
   ASSERT_TRUE(move_in(engine::ItemStack("gearward:helmet_iron"), 2));
-  EXPECT_FALSE(s().inventories().inventory_move(*p, mirror_location(*p), "armor", 1, mirror_location(*p), "armor", 0));
+  EXPECT_FALSE(s().inventories().inventory_move(*p, mirror_location(*p), "armor", 1,
+                                                mirror_location(*p), "armor", 0));
   EXPECT_EQ(mirror().get_stack("armor", 1).get_name(), "gearward:helmet_iron");
-  ASSERT_TRUE(s().inventories().inventory_move(*p, mirror_location(*p), "armor", 1, "current_player", "main", 3));
+  ASSERT_TRUE(s().inventories().inventory_move(*p, mirror_location(*p), "armor", 1,
+                                               "current_player", "main", 3));
   EXPECT_TRUE(p->inventory().get_stack("armor", 1).is_empty());
   EXPECT_EQ(p->inventory().get_stack("main", 3).get_name(), "gearward:helmet_iron");
   EXPECT_EQ(w.game().armor->def.at("ana").count, 0);
@@ -114,9 +118,11 @@ TEST_F(ArmorMirror, MovesInsideAreRefusedAndTakingEmptiesTheOwnSlot) {
 
 TEST_F(ArmorMirror, RequestsOnTheOwnArmorListAreRefused) {
   p->inventory().set_stack("main", 0, engine::ItemStack("vkr_core:stick"));
-  EXPECT_FALSE(s().inventories().inventory_move(*p, "current_player", "main", 0, "current_player", "armor", 1));
+  EXPECT_FALSE(s().inventories().inventory_move(*p, "current_player", "main", 0, "current_player",
+                                                "armor", 1));
   ASSERT_TRUE(move_in(engine::ItemStack("gearward:helmet_iron"), 2));
-  EXPECT_FALSE(s().inventories().inventory_move(*p, "current_player", "armor", 1, "current_player", "main", 4));
+  EXPECT_FALSE(s().inventories().inventory_move(*p, "current_player", "armor", 1, "current_player",
+                                                "main", 4));
   EXPECT_FALSE(s().inventories().inventory_drop(*p, "current_player", "armor", 1));
   EXPECT_EQ(p->inventory().get_stack("armor", 1).get_name(), "gearward:helmet_iron");
   EXPECT_EQ(mirror().get_stack("armor", 1).get_name(), "gearward:helmet_iron");

@@ -33,8 +33,8 @@ inline engine::PackageSpec armor_test_package() {
   return engine::testing::test_package("test", [](engine::Server& s) {
     engine::Registry& reg = s.registry();
     if (!reg.item(kHead)) {
-      engine::NodeDef head =
-          engine::testing::test_block(std::string(":") + kHead, {{"armor_head", 1}, {"non_combat_armor", 1}});
+      engine::NodeDef head = engine::testing::test_block(
+          std::string(":") + kHead, {{"armor_head", 1}, {"non_combat_armor", 1}});
       head.description = "Skeleton Skull";
       head.stack_max = 64;
       reg.register_block(head);
@@ -64,7 +64,8 @@ inline engine::PackageSpec armor_test_package() {
 }
 
 // The game with the test package loaded right before the armor.
-inline testing::SurvivalWorldOptions armor_options(std::map<std::string, std::string> settings = {}) {
+inline testing::SurvivalWorldOptions armor_options(
+    std::map<std::string, std::string> settings = {}) {
   testing::SurvivalWorldOptions o;
   o.settings = std::move(settings);
   o.insert_before = "gearward";
@@ -74,29 +75,35 @@ inline testing::SurvivalWorldOptions armor_options(std::map<std::string, std::st
 
 // The game up to the inventory screens: without the skins, which give every joining
 // player a skin of their own, and the death drop, which empties the armor lists at death.
-inline testing::SurvivalWorldOptions armor_options_without_skins(std::map<std::string, std::string> settings = {}) {
+inline testing::SurvivalWorldOptions armor_options_without_skins(
+    std::map<std::string, std::string> settings = {}) {
   testing::SurvivalWorldOptions o = armor_options(std::move(settings));
   o.stop_after = "vkr_inventory";
   return o;
 }
 
-inline std::string mirror_location(const engine::Player& p) { return "standalone:" + armor_mirror_name(p.name()); }
+inline std::string mirror_location(const engine::Player& p) {
+  return "standalone:" + armor_mirror_name(p.name());
+}
 
 // Gives the player the item in main slot 1 and moves it into the mirror's slot (1 to 6)
 // through an inventory request; true when the request went through.
 inline bool put_on(engine::Server& s, engine::Player& p, const std::string& item, int slot) {
   p.inventory().set_stack("main", 0, engine::ItemStack(item));
-  return s.inventories().inventory_move(p, "current_player", "main", 0, mirror_location(p), "armor", slot - 1);
+  return s.inventories().inventory_move(p, "current_player", "main", 0, mirror_location(p), "armor",
+                                        slot - 1);
 }
 
 // The four pieces of a material in their slots.
-inline void put_on_set(engine::Server& s, engine::Player& p, const std::vector<std::string>& pieces) {
-  for (size_t i = 0; i < pieces.size(); ++i) ASSERT_TRUE(put_on(s, p, pieces[i], static_cast<int>(i) + 2)) << pieces[i];
+inline void put_on_set(engine::Server& s, engine::Player& p,
+                       const std::vector<std::string>& pieces) {
+  for (size_t i = 0; i < pieces.size(); ++i)
+    ASSERT_TRUE(put_on(s, p, pieces[i], static_cast<int>(i) + 2)) << pieces[i];
 }
 
 inline std::vector<std::string> full_set(const std::string& material) {
-  return {"gearward:helmet_" + material, "gearward:chestplate_" + material, "gearward:leggings_" + material,
-          "gearward:boots_" + material};
+  return {"gearward:helmet_" + material, "gearward:chestplate_" + material,
+          "gearward:leggings_" + material, "gearward:boots_" + material};
 }
 
 // Seeds the general generator so that its next draw from 1 to 100 gives `draw`.

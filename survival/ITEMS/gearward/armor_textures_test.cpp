@@ -47,8 +47,10 @@ TEST_F(ArmorLooks, JoiningPlayersWearTheArmorModel) {
 TEST_F(ArmorLooks, WornPiecesShowOnTheBodyAndInThePreview) {
   engine::Player& p = w.join("ana");
   ASSERT_TRUE(armor_test::put_on(s(), p, "gearward:helmet_iron", 2));
-  EXPECT_EQ(p.get_properties().textures, (Layers{"character.png", "gearward_helmet_iron.png", "gearward_trans.png"}));
-  EXPECT_EQ(w.game().armor->textures.at("ana").preview, "character_preview.png^gearward_helmet_iron_preview.png");
+  EXPECT_EQ(p.get_properties().textures,
+            (Layers{"character.png", "gearward_helmet_iron.png", "gearward_trans.png"}));
+  EXPECT_EQ(w.game().armor->textures.at("ana").preview,
+            "character_preview.png^gearward_helmet_iron_preview.png");
   ASSERT_TRUE(armor_test::put_on(s(), p, "gearward:boots_gold", 5));
   EXPECT_EQ(p.get_properties().textures[1], "gearward_helmet_iron.png^gearward_boots_gold.png");
   // The armor hands no preview to the player model: its preview stays as it was.
@@ -65,7 +67,8 @@ TEST_F(ArmorLooks, APlayerJoiningWithArmorWearsItOneSecondLater) {
   w.step_seconds(1.05);
   EXPECT_DOUBLE_EQ(p.armor_group("fleshy"), 39.5);
   EXPECT_EQ(p.get_properties().textures[1],
-            "gearward_helmet_iron.png^gearward_chestplate_iron.png^gearward_leggings_iron.png^gearward_boots_iron.png");
+            "gearward_helmet_iron.png^gearward_chestplate_iron.png^gearward_leggings_iron.png^"
+            "gearward_boots_iron.png");
   EXPECT_EQ(s().inventories().standalone_inventory("ana_armor")->get_stack("armor", 2).get_name(),
             "gearward:chestplate_iron");
 }
@@ -97,7 +100,9 @@ TEST_F(ArmorLooks, ASkinChoiceReachesTheSkinLayer) {
   engine::Player& p = w.join("ana");
   EXPECT_EQ(w.game().armor->textures.at("ana").skin, "character_3.png");
   EXPECT_EQ(w.game().armor->get_player_skin("bob"), "character");
-  w.game().armor->skin_lookup = [](const std::string&) -> std::optional<std::string> { return "character_7"; };
+  w.game().armor->skin_lookup = [](const std::string&) -> std::optional<std::string> {
+    return "character_7";
+  };
   // A skin screen's submission: the skin is taken in the next step.
   const std::string form = "size[8,8]button[0,0;2,1;skins_set_7;Pick]button[2,0;2,1;armor;Armor]";
   ASSERT_TRUE(s().screens().show_form("ana", "vkr_skins:skin_select", form));
@@ -105,8 +110,11 @@ TEST_F(ArmorLooks, ASkinChoiceReachesTheSkinLayer) {
   w.step_seconds(0.1);
   EXPECT_EQ(p.get_properties().textures[0], "character_7.png");
   // A submission holding an `armor` field is left alone.
-  w.game().armor->skin_lookup = [](const std::string&) -> std::optional<std::string> { return "character_9"; };
-  ASSERT_TRUE(s().screens().submit_form(p, "vkr_skins:skin_select", {{"skins_set_7", "Pick"}, {"armor", "Armor"}}));
+  w.game().armor->skin_lookup = [](const std::string&) -> std::optional<std::string> {
+    return "character_9";
+  };
+  ASSERT_TRUE(s().screens().submit_form(p, "vkr_skins:skin_select",
+                                        {{"skins_set_7", "Pick"}, {"armor", "Armor"}}));
   w.step_seconds(0.1);
   EXPECT_EQ(p.get_properties().textures[0], "character_7.png");
 }
@@ -118,8 +126,8 @@ TEST_F(ArmorLooks, UpdateInventoryRunsTheExtensionsAfterEveryArmorChange) {
   const int at_join = runs;  // the inventory screen's join may refresh already
   ASSERT_TRUE(armor_test::put_on(s(), p, "gearward:helmet_iron", 2));
   EXPECT_EQ(runs, at_join + 1);
-  ASSERT_TRUE(
-      s().inventories().inventory_move(p, armor_test::mirror_location(p), "armor", 1, "current_player", "main", 7));
+  ASSERT_TRUE(s().inventories().inventory_move(p, armor_test::mirror_location(p), "armor", 1,
+                                               "current_player", "main", 7));
   EXPECT_EQ(runs, at_join + 2);
 }
 
@@ -128,11 +136,12 @@ TEST_F(ArmorLooks, MissingRecordsAreLoggedAndChangeNothing) {
   s().inventories().remove_standalone_inventory("ana_armor");
   p.inventory().set_stack("armor", 1, engine::ItemStack("gearward:helmet_iron"));
   w.game().armor->set_player_armor(p);
-  EXPECT_TRUE(
-      w.world().logged("gearward: Detached armor inventory is nil [set_player_armor]", engine::LogLevel::Error));
+  EXPECT_TRUE(w.world().logged("gearward: Detached armor inventory is nil [set_player_armor]",
+                               engine::LogLevel::Error));
   EXPECT_EQ(p.armor_group("fleshy"), 100);
   EXPECT_FALSE(w.game().armor->get_valid_player(nullptr, "[test]"));
-  EXPECT_TRUE(w.world().logged("gearward: Player reference is nil [test]", engine::LogLevel::Error));
+  EXPECT_TRUE(
+      w.world().logged("gearward: Player reference is nil [test]", engine::LogLevel::Error));
   // The health filter lets the change through unchanged.
   p.set_health(10);
   EXPECT_EQ(p.health(), 10);

@@ -14,9 +14,10 @@ class ArmorWear : public ::testing::Test {
     ASSERT_TRUE(w.ok());
     p = &w.join("ana");
     // Counts the losses that reach the plain health-change hooks.
-    s().hooks().health_change.push_back([this](engine::Player&, double change, const engine::HpReason&) {
-      if (change < 0) ++plain_losses;
-    });
+    s().hooks().health_change.push_back(
+        [this](engine::Player&, double change, const engine::HpReason&) {
+          if (change < 0) ++plain_losses;
+        });
   }
   engine::Server& s() { return w.server(); }
   engine::Inventory& mirror() { return *s().inventories().standalone_inventory("ana_armor"); }
@@ -128,7 +129,8 @@ TEST_F(ArmorWear, TheHealSumCancelsWhenItBeatsTheDraw) {
       mirror().set_stack("armor", i, {});
       p->inventory().set_stack("armor", i, {});
     }
-    for (size_t i = 0; i < c.pieces.size(); ++i) ASSERT_TRUE(armor_test::put_on(s(), *p, c.pieces[i], int(i) + 2));
+    for (size_t i = 0; i < c.pieces.size(); ++i)
+      ASSERT_TRUE(armor_test::put_on(s(), *p, c.pieces[i], int(i) + 2));
     p->set_health(20);
     const int plain_before = plain_losses;
     armor_test::seed_for_draw(s(), c.draw);

@@ -70,7 +70,9 @@ class Armor {
   void set_player_armor(engine::Player& player);
   // Nothing of its own; runs the extensions other packages added (the inventory screen).
   void update_inventory(engine::Player& player);
-  void extend_update_inventory(std::function<void(engine::Player&)> fn) { inventory_updates_.push_back(std::move(fn)); }
+  void extend_update_inventory(std::function<void(engine::Player&)> fn) {
+    inventory_updates_.push_back(std::move(fn));
+  }
   // Hands skin, armor and wielded-item layers to the player model; nothing without a
   // player or a texture record.
   void update_player_visuals(engine::Player* player);

@@ -56,7 +56,8 @@ engine::ItemStack on_right_click(Game& game, engine::v3i pos, const engine::Obje
     if (wielded.is_empty()) {
       player->set_wielded(piece);
       inv.set_stack(list, 0, engine::ItemStack());
-    } else if (wielded.get_name() == piece.get_name() && wielded.get_count() < s.registry().stack_max(wielded)) {
+    } else if (wielded.get_name() == piece.get_name() &&
+               wielded.get_count() < s.registry().stack_max(wielded)) {
       wielded.set_count(wielded.get_count() + 1);
       player->set_wielded(wielded);
       inv.set_stack(list, 0, engine::ItemStack());
@@ -89,10 +90,12 @@ engine::NodeDef stand_def(Game& game) {
   def.name = kArmorStand;
   def.description = tr("Armor Stand");
   def.custom.set("_doc_items_longdesc",
-                 tr("An armor stand is a decorative object which can display different pieces of armor. Anything "
+                 tr("An armor stand is a decorative object which can display different pieces of "
+                    "armor. Anything "
                     "which players can wear as armor can also be put on an armor stand."));
   def.custom.set("_doc_items_usagehelp",
-                 tr("Just place an armor item on the armor stand. To take the top piece of armor from the armor "
+                 tr("Just place an armor item on the armor stand. To take the top piece of armor "
+                    "from the armor "
                     "stand, select your hand and use the place key on the armor stand."));
   def.drawtype = "mesh";
   def.mesh = "gearward_stand.obj";
@@ -118,14 +121,16 @@ engine::NodeDef stand_def(Game& game) {
     return false;
   };
   def.on_destruct = [&game](engine::v3i pos) { drop_pieces(game, pos); };
-  def.after_destruct = [&game](engine::v3i pos, const engine::Node&) { refresh_armor_stand(game, pos); };
-  def.on_right_click = [&game](engine::v3i pos, const engine::Node&, const engine::ObjectRef& clicker,
-                               engine::ItemStack stack,
+  def.after_destruct = [&game](engine::v3i pos, const engine::Node&) {
+    refresh_armor_stand(game, pos);
+  };
+  def.on_right_click = [&game](engine::v3i pos, const engine::Node&,
+                               const engine::ObjectRef& clicker, engine::ItemStack stack,
                                const engine::PointedThing&) -> std::optional<engine::ItemStack> {
     return on_right_click(game, pos, clicker, std::move(stack));
   };
-  def.allow_put = [&s](engine::v3i pos, const std::string& list, int, const engine::ItemStack& stack,
-                       const engine::ObjectRef& player) {
+  def.allow_put = [&s](engine::v3i pos, const std::string& list, int,
+                       const engine::ItemStack& stack, const engine::ObjectRef& player) {
     if (!may_change(s, pos, player)) return 0;
     return s.registry().group_rating(stack.get_name(), list) > 0 ? 1 : 0;
   };
@@ -150,13 +155,16 @@ void load_gearward_stand(Game& game) {
   register_stand_entity(game);
   constexpr const char* kStick = "vkr_core:stick";
   s.crafting().register_craft(engine::CraftRecipe::shaped(
-      kArmorStand, {{kStick, kStick, kStick}, {"", kStick, ""}, {kStick, "vkr_stairs:slab_stone", kStick}}));
+      kArmorStand,
+      {{kStick, kStick, kStick}, {"", kStick, ""}, {kStick, "vkr_stairs:slab_stone", kStick}}));
   engine::LoadRule rule;
   rule.name = kArmorStandRule;
   rule.label = "Respawn armor stand entities";
   rule.nodes = {kArmorStand};
   rule.run_at_every_load = true;
-  rule.action = [&game](engine::v3i pos, const engine::Node&, double) { refresh_armor_stand(game, pos); };
+  rule.action = [&game](engine::v3i pos, const engine::Node&, double) {
+    refresh_armor_stand(game, pos);
+  };
   s.rules().register_load_rule(std::move(rule));
 }
 

@@ -32,7 +32,8 @@ testing::SurvivalWorldOptions stand_world() {
   testing::SurvivalWorldOptions o;
   o.insert_before = "vkr_autogroup";
   o.inserted.push_back(engine::testing::test_package("test_heads", [](engine::Server& s) {
-    engine::NodeDef head = engine::testing::test_block(std::string(":") + kHead, {{"armor_head", 1}, {"handy", 1}});
+    engine::NodeDef head =
+        engine::testing::test_block(std::string(":") + kHead, {{"armor_head", 1}, {"handy", 1}});
     head.stack_max = 64;
     s.registry().register_block(head);
   }));
@@ -45,7 +46,8 @@ class ArmorStand : public ::testing::Test {
     ASSERT_TRUE(w.ok());
     p = &testing::join_on_floor(w, "ana");
     testing::wield(*p, engine::ItemStack(kArmorStand));
-    ASSERT_TRUE(w.server().interact().secondary(*p, engine::PointedThing::node(kStand - engine::v3i{0, 1, 0}, kStand)));
+    ASSERT_TRUE(w.server().interact().secondary(
+        *p, engine::PointedThing::node(kStand - engine::v3i{0, 1, 0}, kStand)));
     ASSERT_EQ(w.server().map().get_block(kStand).name, kArmorStand);
   }
   engine::Server& s() { return w.server(); }
@@ -69,7 +71,8 @@ class ArmorStand : public ::testing::Test {
   }
   std::string texture() {
     const std::vector<engine::ObjectRef> d = displays();
-    return d.size() == 1 ? d[0]->get_properties().textures.at(0) : "displays: " + std::to_string(d.size());
+    return d.size() == 1 ? d[0]->get_properties().textures.at(0)
+                         : "displays: " + std::to_string(d.size());
   }
   void run_load_rule() {
     for (const engine::LoadRule& rule : s().rules().load_rules())
@@ -97,13 +100,19 @@ TEST_F(ArmorStand, RightClicksPutPiecesOnAndTakeTheTopOneOff) {
   const Step steps[] = {
       {kBoots, "", {"", "", "", kBoots}, "gearward_boots_iron.png"},
       {kHelmet, "", {kHelmet, "", "", kBoots}, "gearward_helmet_iron.png^gearward_boots_iron.png"},
-      {kLegs, "", {kHelmet, "", kLegs, kBoots},
+      {kLegs,
+       "",
+       {kHelmet, "", kLegs, kBoots},
        "gearward_helmet_iron.png^gearward_leggings_gold.png^gearward_boots_iron.png"},
       // The head list is taken: a second helmet falls through to taking, which finds the
       // same item already at its maximum, so nothing moves.
-      {kHelmet, kHelmet, {kHelmet, "", kLegs, kBoots},
+      {kHelmet,
+       kHelmet,
+       {kHelmet, "", kLegs, kBoots},
        "gearward_helmet_iron.png^gearward_leggings_gold.png^gearward_boots_iron.png"},
-      {"vkr_core:stick 3", "vkr_core:stick 3", {kHelmet, "", kLegs, kBoots},
+      {"vkr_core:stick 3",
+       "vkr_core:stick 3",
+       {kHelmet, "", kLegs, kBoots},
        "gearward_helmet_iron.png^gearward_leggings_gold.png^gearward_boots_iron.png"},
       {"", kHelmet, {"", "", kLegs, kBoots}, "gearward_leggings_gold.png^gearward_boots_iron.png"},
       {"", kLegs, {"", "", "", kBoots}, "gearward_boots_iron.png"},
@@ -130,9 +139,8 @@ TEST_F(ArmorStand, HeadsGoBackOntoTheWieldedStackBelowItsMaximum) {
 
 TEST_F(ArmorStand, ProtectedStandRefusesWithAViolation) {
   click(engine::ItemStack(kBoots));
-  s().interact().set_protection_check([](engine::v3i pos, const std::string& name) {
-    return pos == kStand && name == "ana";
-  });
+  s().interact().set_protection_check(
+      [](engine::v3i pos, const std::string& name) { return pos == kStand && name == "ana"; });
   const size_t before = s().interact().protection_violations().size();
   for (const char* held : {kHelmet, ""}) {
     SCOPED_TRACE(held);
@@ -141,8 +149,12 @@ TEST_F(ArmorStand, ProtectedStandRefusesWithAViolation) {
   }
   EXPECT_EQ(s().interact().protection_violations().size(), before + 2);
   const engine::NodeDef* def = s().registry().block(kArmorStand);
-  EXPECT_EQ(def->allow_put(kStand, "armor_head", 0, engine::ItemStack(kHelmet), p->shared_from_this()), 0);
-  EXPECT_EQ(def->allow_take(kStand, "armor_feet", 0, engine::ItemStack(kBoots), p->shared_from_this()), 0);
+  EXPECT_EQ(
+      def->allow_put(kStand, "armor_head", 0, engine::ItemStack(kHelmet), p->shared_from_this()),
+      0);
+  EXPECT_EQ(
+      def->allow_take(kStand, "armor_feet", 0, engine::ItemStack(kBoots), p->shared_from_this()),
+      0);
   EXPECT_EQ(s().interact().protection_violations().size(), before + 4);
 }
 
@@ -157,10 +169,14 @@ TEST_F(ArmorStand, InventoryGuardsAndDefinition) {
   EXPECT_EQ(def->description, "Armor Stand");
   const std::string stick = "vkr_core:stick";
   const std::vector<engine::ItemStack> grid = {
-      engine::ItemStack(stick), engine::ItemStack(stick), engine::ItemStack(stick),
-      engine::ItemStack(),      engine::ItemStack(stick), engine::ItemStack(),
-      engine::ItemStack(stick), engine::ItemStack("vkr_stairs:slab_stone"), engine::ItemStack(stick)};
-  EXPECT_EQ(s().crafting().craft_result(engine::CraftMethod::Normal, 3, grid).first.item.to_string(), kArmorStand);
+      engine::ItemStack(stick), engine::ItemStack(stick),
+      engine::ItemStack(stick), engine::ItemStack(),
+      engine::ItemStack(stick), engine::ItemStack(),
+      engine::ItemStack(stick), engine::ItemStack("vkr_stairs:slab_stone"),
+      engine::ItemStack(stick)};
+  EXPECT_EQ(
+      s().crafting().craft_result(engine::CraftMethod::Normal, 3, grid).first.item.to_string(),
+      kArmorStand);
 }
 
 TEST_F(ArmorStand, LoadRuleKeepsOneDisplayTurnedByTheFacing) {

@@ -35,7 +35,8 @@ std::string stand_texture(engine::Server& s, engine::v3i pos) {
   if (meta) {
     for (const char* list : kStandLists) {
       const engine::ItemStack piece = meta->inventory().get_stack(list, 0);
-      if (piece.get_count() != 1 || s.registry().group_rating(piece.get_name(), list) <= 0) continue;
+      if (piece.get_count() != 1 || s.registry().group_rating(piece.get_name(), list) <= 0)
+        continue;
       if (!texture.empty()) texture += "^";
       texture += worn_layer(piece.get_name());
     }
@@ -120,7 +121,9 @@ void register_stand_entity(Game& game) {
   kind.initial_properties.collision_box = {{-0.1, -0.4, -0.1}, {0.1, 1.3, 0.1}};
   kind.initial_properties.pointable = false;
   kind.custom.set("timer", 0);
-  kind.on_activate = [&game](engine::Entity& self, const std::string&, double) { on_activate(game, self); };
+  kind.on_activate = [&game](engine::Entity& self, const std::string&, double) {
+    on_activate(game, self);
+  };
   kind.on_step = [&game](engine::Entity& self, double dtime, const engine::MoveResult&) {
     on_step(game, self, dtime);
   };

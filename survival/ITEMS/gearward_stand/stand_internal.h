@@ -7,7 +7,8 @@ namespace survival {
 class Game;
 
 // The stand's one-slot lists, named after the slot groups, top piece first.
-inline constexpr const char* kStandLists[] = {"armor_head", "armor_torso", "armor_legs", "armor_feet"};
+inline constexpr const char* kStandLists[] = {"armor_head", "armor_torso", "armor_legs",
+                                              "armor_feet"};
 
 void register_stand_entity(Game& game);
 

@@ -44,25 +44,54 @@ const KindRow kKinds[] = {
     {"hardened_clay_", "Terracotta", "hardened_clay_stained_", kTerracottaGroups, 1.25, 21, true,
      VkrSounds::node_sound_stone_defaults, Special::None, "Colored Terracotta",
      "Colored terracotta is a decorative block which comes in many different colors."},
-    {"glazed_terracotta_", "Glazed Terracotta", "vkr_colorblocks_glazed_terracotta_",
-     {{"handy", 1}, {"pickaxey", 1}, {"glazed_terracotta", 1}, {"building_block", 1}, {"material_stone", 1}}, 1.4, 7,
-     false, VkrSounds::node_sound_stone_defaults, Special::Glazed, "Glazed Terracotta",
-     "Glazed terracotta is a decorative block with a complex pattern. It can be rotated by placing it in different "
+    {"glazed_terracotta_",
+     "Glazed Terracotta",
+     "vkr_colorblocks_glazed_terracotta_",
+     {{"handy", 1},
+      {"pickaxey", 1},
+      {"glazed_terracotta", 1},
+      {"building_block", 1},
+      {"material_stone", 1}},
+     1.4,
+     7,
+     false,
+     VkrSounds::node_sound_stone_defaults,
+     Special::Glazed,
+     "Glazed Terracotta",
+     "Glazed terracotta is a decorative block with a complex pattern. It can be rotated by placing "
+     "it in different "
      "directions."},
-    {"concrete_powder_", "Concrete Powder", "vkr_colorblocks_concrete_powder_",
+    {"concrete_powder_",
+     "Concrete Powder",
+     "vkr_colorblocks_concrete_powder_",
      {{"handy", 1},
       {"shovely", 1},
       {"concrete_powder", 1},
       {"building_block", 1},
       {"falling_node", 1},
       {"material_sand", 1}},
-     0.5, 2.5, false, VkrSounds::node_sound_sand_defaults, Special::Powder, "Concrete Powder",
-     "Concrete powder is used for creating concrete, but it can also be used as decoration itself. It comes in "
-     "different colors. Concrete powder turns into concrete of the same color when it comes in contact with water."},
-    {"concrete_", "Concrete", "vkr_colorblocks_concrete_",
-     {{"handy", 1}, {"pickaxey", 1}, {"concrete", 1}, {"building_block", 1}, {"material_stone", 1}}, 1.8, 9, false,
-     VkrSounds::node_sound_stone_defaults, Special::None, "Concrete",
-     "Concrete is a decorative block which comes in many different colors. It is notable for having a very strong and "
+     0.5,
+     2.5,
+     false,
+     VkrSounds::node_sound_sand_defaults,
+     Special::Powder,
+     "Concrete Powder",
+     "Concrete powder is used for creating concrete, but it can also be used as decoration itself. "
+     "It comes in "
+     "different colors. Concrete powder turns into concrete of the same color when it comes in "
+     "contact with water."},
+    {"concrete_",
+     "Concrete",
+     "vkr_colorblocks_concrete_",
+     {{"handy", 1}, {"pickaxey", 1}, {"concrete", 1}, {"building_block", 1}, {"material_stone", 1}},
+     1.8,
+     9,
+     false,
+     VkrSounds::node_sound_stone_defaults,
+     Special::None,
+     "Concrete",
+     "Concrete is a decorative block which comes in many different colors. It is notable for "
+     "having a very strong and "
      "clean color."},
 };
 
@@ -70,8 +99,8 @@ std::string block_name(const char* prefix, const char* colour) {
   return std::string(kPackagePrefix) + prefix + colour;
 }
 
-engine::NodeDef base_def(const std::string& name, const std::string& description, const engine::Groups& groups,
-                         double hardness, double blast_resistance) {
+engine::NodeDef base_def(const std::string& name, const std::string& description,
+                         const engine::Groups& groups, double hardness, double blast_resistance) {
   engine::NodeDef def;
   def.name = name;
   def.description = description;
@@ -85,14 +114,19 @@ engine::NodeDef base_def(const std::string& name, const std::string& description
 // The glazed pattern on top, bottom, +X, -X, +Z and -Z: unturned, unturned, 180, unturned,
 // 270 and 90 degrees counter-clockwise.
 std::vector<std::string> glazed_tiles(const std::string& image) {
-  return {image, image, image + "^[transformR180", image, image + "^[transformR270", image + "^[transformR90"};
+  return {image,
+          image,
+          image + "^[transformR180",
+          image,
+          image + "^[transformR270",
+          image + "^[transformR90"};
 }
 
 engine::NodeDef coloured_def(Game& game, const KindRow& kind, const BlockColour& colour) {
   const engine::Translator tr = game.server().translator("vkr_colorblocks");
-  engine::NodeDef def = base_def(block_name(kind.prefix, colour.id),
-                                 tr(std::string(colour.word) + " " + kind.kind), kind.groups, kind.hardness,
-                                 kind.blast_resistance);
+  engine::NodeDef def =
+      base_def(block_name(kind.prefix, colour.id), tr(std::string(colour.word) + " " + kind.kind),
+               kind.groups, kind.hardness, kind.blast_resistance);
   const std::string image = std::string(kind.image_prefix) + colour.id + ".png";
   def.tiles = {image};
   def.ground_content = kind.ground_content;
@@ -118,15 +152,17 @@ engine::NodeDef coloured_def(Game& game, const KindRow& kind, const BlockColour&
 void register_colorblock_nodes(Game& game) {
   engine::Server& s = game.server();
   const engine::Translator tr = s.translator("vkr_colorblocks");
-  engine::NodeDef plain = base_def(std::string(kPackagePrefix) + "hardened_clay", tr("Terracotta"), kTerracottaGroups,
-                                   1.25, 21);
+  engine::NodeDef plain = base_def(std::string(kPackagePrefix) + "hardened_clay", tr("Terracotta"),
+                                   kTerracottaGroups, 1.25, 21);
   plain.tiles = {"hardened_clay.png"};
   plain.sounds = VkrSounds::node_sound_stone_defaults();
-  plain.custom.set("_doc_items_longdesc",
-                   tr("Terracotta is a basic building material. It comes in many different colors."));
+  plain.custom.set(
+      "_doc_items_longdesc",
+      tr("Terracotta is a basic building material. It comes in many different colors."));
   s.registry().register_block(plain);
   for (const BlockColour& colour : kBlockColours)
-    for (const KindRow& kind : kKinds) s.registry().register_block(coloured_def(game, kind, colour));
+    for (const KindRow& kind : kKinds)
+      s.registry().register_block(coloured_def(game, kind, colour));
 }
 
 std::vector<std::pair<std::string, std::string>> colorblocks_help_aliases() {

@@ -32,17 +32,26 @@ TEST(ColourBlockRecipes, GridRecipes) {
     std::vector<std::string> cells;
     const char* result;
   } cases[] = {
-      {"powder", {kSand, kSand, kSand, kSand, kGravel, kGravel, kGravel, kGravel, "vkr_dye:grey"},
+      {"powder",
+       {kSand, kSand, kSand, kSand, kGravel, kGravel, kGravel, kGravel, "vkr_dye:grey"},
        "vkr_colorblocks:concrete_powder_silver 8"},
-      {"powder, mixed order", {kGravel, kSand, "vkr_dye:lightblue", kSand, kGravel, kSand, kGravel, kSand, kGravel},
+      {"powder, mixed order",
+       {kGravel, kSand, "vkr_dye:lightblue", kSand, kGravel, kSand, kGravel, kSand, kGravel},
        "vkr_colorblocks:concrete_powder_light_blue 8"},
-      {"powder from bone meal", {kSand, kGravel, kSand, kGravel, "vkr_dye:white", kSand, kGravel, kSand, kGravel},
+      {"powder from bone meal",
+       {kSand, kGravel, kSand, kGravel, "vkr_dye:white", kSand, kGravel, kSand, kGravel},
        "vkr_colorblocks:concrete_powder_white 8"},
-      {"powder short of gravel", {kSand, kSand, kSand, kSand, kGravel, kGravel, kGravel, kSand, "vkr_dye:red"}, ""},
-      {"terracotta around bone meal", around(kClay, "vkr_dye:white"), "vkr_colorblocks:hardened_clay_white 8"},
-      {"terracotta around violet dye", around(kClay, "vkr_dye:violet"), "vkr_colorblocks:hardened_clay_purple 8"},
-      {"terracotta around dark grey dye", around(kClay, "vkr_dye:dark_grey"), "vkr_colorblocks:hardened_clay_grey 8"},
-      {"stained terracotta is not dyed again", around("vkr_colorblocks:hardened_clay_red", "vkr_dye:blue"), ""},
+      {"powder short of gravel",
+       {kSand, kSand, kSand, kSand, kGravel, kGravel, kGravel, kSand, "vkr_dye:red"},
+       ""},
+      {"terracotta around bone meal", around(kClay, "vkr_dye:white"),
+       "vkr_colorblocks:hardened_clay_white 8"},
+      {"terracotta around violet dye", around(kClay, "vkr_dye:violet"),
+       "vkr_colorblocks:hardened_clay_purple 8"},
+      {"terracotta around dark grey dye", around(kClay, "vkr_dye:dark_grey"),
+       "vkr_colorblocks:hardened_clay_grey 8"},
+      {"stained terracotta is not dyed again",
+       around("vkr_colorblocks:hardened_clay_red", "vkr_dye:blue"), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -71,7 +80,9 @@ TEST(ColourBlockRecipes, SmeltingAndWhatHasNoRecipe) {
   }
   // Concrete comes only from powder in water.
   for (const BlockColour& c : kBlockColours)
-    EXPECT_TRUE(w.server().crafting().recipes_for(std::string("vkr_colorblocks:concrete_") + c.id).empty()) << c.id;
+    EXPECT_TRUE(
+        w.server().crafting().recipes_for(std::string("vkr_colorblocks:concrete_") + c.id).empty())
+        << c.id;
 }
 
 // The dye package loads after these packages: their recipes name dye items that are not

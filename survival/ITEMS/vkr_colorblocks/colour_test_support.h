@@ -34,7 +34,8 @@ inline engine::PackageSpec dye_standin_package() {
 }
 
 // Every package of the game, the stand-ins of standin_blocks.h and the dye stand-ins.
-inline testing::SurvivalWorldOptions colour_world(std::map<std::string, std::string> settings = {}) {
+inline testing::SurvivalWorldOptions colour_world(
+    std::map<std::string, std::string> settings = {}) {
   testing::SurvivalWorldOptions o = testing::with_standins(std::move(settings));
   o.inserted.push_back(dye_standin_package());
   return o;
@@ -42,23 +43,28 @@ inline testing::SurvivalWorldOptions colour_world(std::map<std::string, std::str
 
 // Lays the cells (row by row, "" empty) into the player's craft grid of that width and
 // takes the result once into main slot 10; gives what arrived there ("" for nothing).
-inline std::string craft(engine::Server& s, engine::Player& p, int width, const std::vector<std::string>& cells) {
+inline std::string craft(engine::Server& s, engine::Player& p, int width,
+                         const std::vector<std::string>& cells) {
   engine::Inventory& inv = p.inventory();
   inv.set_size("craft", width * width);
   inv.set_width("craft", width);
   for (int i = 0; i < width * width; ++i) inv.set_stack("craft", i, engine::ItemStack());
   for (size_t i = 0; i < cells.size(); ++i)
-    if (!cells[i].empty()) inv.set_stack("craft", static_cast<int>(i), engine::ItemStack::from_string(cells[i]));
+    if (!cells[i].empty())
+      inv.set_stack("craft", static_cast<int>(i), engine::ItemStack::from_string(cells[i]));
   inv.set_stack("main", 10, engine::ItemStack());
   s.crafting().update_preview(p);
   if (inv.get_stack("craftpreview", 0).is_empty()) return "";
-  if (!s.inventories().inventory_move(p, "current_player", "craftpreview", 0, "current_player", "main", 10)) return "";
+  if (!s.inventories().inventory_move(p, "current_player", "craftpreview", 0, "current_player",
+                                      "main", 10))
+    return "";
   return inv.get_stack("main", 10).to_string();
 }
 
 // What one item cooks into ("" for nothing) and the cook time.
 inline std::pair<std::string, double> cook(engine::Server& s, const std::string& item) {
-  const engine::CraftResult r = s.crafting().craft_result(engine::CraftMethod::Cooking, 1, {engine::ItemStack(item)}).first;
+  const engine::CraftResult r =
+      s.crafting().craft_result(engine::CraftMethod::Cooking, 1, {engine::ItemStack(item)}).first;
   return {r.item.to_string(), r.time};
 }
 

@@ -28,7 +28,8 @@ std::string harden_target(const engine::Registry& reg, const std::string& name) 
   return to.as_string();
 }
 
-std::optional<engine::ItemStack> place_powder(Game& game, engine::ItemStack stack, const engine::ObjectRef& placer,
+std::optional<engine::ItemStack> place_powder(Game& game, engine::ItemStack stack,
+                                              const engine::ObjectRef& placer,
                                               const engine::PointedThing& pointed) {
   if (!pointed.is_node()) return stack;
   engine::Server& s = game.server();
@@ -67,7 +68,8 @@ void harden(Game& game, engine::v3i pos, const engine::Node& node) {
 }  // namespace
 
 engine::OnPlace concrete_powder_place_handler(Game& game) {
-  return [&game](engine::ItemStack stack, const engine::ObjectRef& placer, const engine::PointedThing& pointed) {
+  return [&game](engine::ItemStack stack, const engine::ObjectRef& placer,
+                 const engine::PointedThing& pointed) {
     return place_powder(game, std::move(stack), placer, pointed);
   };
 }
@@ -79,7 +81,9 @@ void register_hardening_rule(Game& game) {
   rule.neighbors = {"group:water"};
   rule.interval = 1;
   rule.chance = 1;
-  rule.action = [&game](engine::v3i pos, const engine::Node& node, int, int) { harden(game, pos, node); };
+  rule.action = [&game](engine::v3i pos, const engine::Node& node, int, int) {
+    harden(game, pos, node);
+  };
   game.server().rules().register_timed_rule(std::move(rule));
 }
 

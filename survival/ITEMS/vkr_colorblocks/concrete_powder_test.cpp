@@ -32,7 +32,8 @@ class ConcretePowder : public ::testing::Test {
     testing::SurvivalWorldOptions o = colour_test::colour_world(std::move(settings));
     // A block of the powder group without a concrete to harden into.
     o.inserted.push_back(engine::testing::test_package("test_powder", [](engine::Server& s) {
-      s.registry().register_block(engine::testing::test_block(std::string(":") + kPlainPowder, {{"concrete_powder", 1}}));
+      s.registry().register_block(
+          engine::testing::test_block(std::string(":") + kPlainPowder, {{"concrete_powder", 1}}));
     }));
     w = std::make_unique<testing::SurvivalWorld>(o);
     ASSERT_TRUE(w->ok()) << w->server().start_error();
@@ -40,12 +41,16 @@ class ConcretePowder : public ::testing::Test {
   }
   engine::Server& s() { return w->server(); }
   engine::Map& map() { return s().map(); }
-  void set(v3i pos, const std::string& name, uint8_t state = 0) { map().set_block(pos, engine::Node{name, 0, state}); }
+  void set(v3i pos, const std::string& name, uint8_t state = 0) {
+    map().set_block(pos, engine::Node{name, 0, state});
+  }
   bool place(v3i under, v3i above, int count = 5) {
     p->set_wielded(engine::ItemStack(kPowder, count));
     return s().interact().secondary(*p, engine::PointedThing::node(under, above));
   }
-  bool watery(v3i pos) { return s().registry().group_rating(map().get_block(pos).name, "water") != 0; }
+  bool watery(v3i pos) {
+    return s().registry().group_rating(map().get_block(pos).name, "water") != 0;
+  }
 
   std::unique_ptr<testing::SurvivalWorld> w;
   engine::Player* p = nullptr;
@@ -114,7 +119,7 @@ TEST_F(ConcretePowder, HardensBesideAnyWater) {
   struct Case {
     const char* what;
     const char* source;
-    v3i water;           // where the source is set, from P (below P: into the floor, where it stays)
+    v3i water;  // where the source is set, from P (below P: into the floor, where it stays)
     const char* beside;  // what lies at P + (1, 0, 0) when it hardens ("" not checked)
     double seconds;
   } cases[] = {
@@ -122,8 +127,16 @@ TEST_F(ConcretePowder, HardensBesideAnyWater) {
       {"source at an edge", kWater, {1, -1, 0}, "", 1.1},
       {"source at a corner", kWater, {1, -1, 1}, "", 1.1},
       {"flowing water", kWater, {3, 0, 0}, "vkr_core:water_flowing", 3.1},
-      {"river water", "vkrx_core:river_water_source", {1, 0, 0}, "vkrx_core:river_water_source", 1.1},
-      {"flowing river water", "vkrx_core:river_water_source", {3, 0, 0}, "vkrx_core:river_water_flowing", 3.1},
+      {"river water",
+       "vkrx_core:river_water_source",
+       {1, 0, 0},
+       "vkrx_core:river_water_source",
+       1.1},
+      {"flowing river water",
+       "vkrx_core:river_water_source",
+       {3, 0, 0},
+       "vkrx_core:river_water_flowing",
+       3.1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -134,7 +147,8 @@ TEST_F(ConcretePowder, HardensBesideAnyWater) {
     bool face_water = false;
     for (int step = 0; step * 0.1 < c.seconds; ++step) {
       w->step_seconds(0.1);
-      for (const v3i d : {v3i{1, 0, 0}, v3i{-1, 0, 0}, v3i{0, 1, 0}, v3i{0, -1, 0}, v3i{0, 0, 1}, v3i{0, 0, -1}})
+      for (const v3i d :
+           {v3i{1, 0, 0}, v3i{-1, 0, 0}, v3i{0, 1, 0}, v3i{0, -1, 0}, v3i{0, 0, 1}, v3i{0, 0, -1}})
         face_water = face_water || watery(at + d);
       if (map().get_block(at).name != kPowder) break;
     }
@@ -158,7 +172,8 @@ TEST_F(ConcretePowder, StaysPowderWithoutWaterOrWithoutAConcrete) {
   set(walled + v3i{-1, -1, 0}, kWater);
   w->step_seconds(3);
   EXPECT_EQ(map().get_block(at).name, kPowder);
-  EXPECT_EQ(map().get_block(walled), (engine::Node{kPlainPowder, map().get_block(walled).light, 3}));
+  EXPECT_EQ(map().get_block(walled),
+            (engine::Node{kPlainPowder, map().get_block(walled).light, 3}));
 }
 
 }  // namespace

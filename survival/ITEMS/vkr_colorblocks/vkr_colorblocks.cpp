@@ -34,11 +34,13 @@ void register_colorblock_recipes(Game& game) {
     const std::string id = c.id;
     const std::string stained = std::string(kTerracotta) + "_" + id;
     const std::string t = kTerracotta;
-    crafting.register_craft(engine::CraftRecipe::shaped(stained + " 8", {{t, t, t}, {t, c.dye, t}, {t, t, t}}));
+    crafting.register_craft(
+        engine::CraftRecipe::shaped(stained + " 8", {{t, t, t}, {t, c.dye, t}, {t, t, t}}));
     crafting.register_craft(engine::CraftRecipe::shapeless(
         "vkr_colorblocks:concrete_powder_" + id + " 8",
         {kSand, kSand, kSand, kSand, kGravel, kGravel, kGravel, kGravel, c.dye}));
-    crafting.register_craft(engine::CraftRecipe::cooking("vkr_colorblocks:glazed_terracotta_" + id, stained, kCookTime));
+    crafting.register_craft(engine::CraftRecipe::cooking("vkr_colorblocks:glazed_terracotta_" + id,
+                                                         stained, kCookTime));
   }
 }
 

@@ -34,7 +34,8 @@ class ColourBlocks : public ::testing::Test {
   static engine::Groups own_groups(const engine::NodeDef& d) {
     engine::Groups out;
     for (const auto& [group, rating] : d.groups) {
-      const bool added = group == "solid" || group == "opaque" || group.find("_dig") != std::string::npos;
+      const bool added =
+          group == "solid" || group == "opaque" || group.find("_dig") != std::string::npos;
       if (!added) out.emplace(group, rating);
     }
     return out;
@@ -54,10 +55,14 @@ TEST_F(ColourBlocks, EveryKindInEveryColour) {
     const char* group;
     size_t count;
   } cases[] = {
-      {"vkr_colorblocks", "", 65},          {"vkr_colorblocks", "hardened_clay", 17},
-      {"vkr_colorblocks", "glazed_terracotta", 16}, {"vkr_colorblocks", "concrete_powder", 16},
-      {"vkr_colorblocks", "concrete", 16},  {"vkr_wool", "", 32},
-      {"vkr_wool", "wool", 16},             {"vkr_wool", "carpet", 16},
+      {"vkr_colorblocks", "", 65},
+      {"vkr_colorblocks", "hardened_clay", 17},
+      {"vkr_colorblocks", "glazed_terracotta", 16},
+      {"vkr_colorblocks", "concrete_powder", 16},
+      {"vkr_colorblocks", "concrete", 16},
+      {"vkr_wool", "", 32},
+      {"vkr_wool", "wool", 16},
+      {"vkr_wool", "carpet", 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.package) + " " + c.group);
@@ -72,9 +77,11 @@ TEST_F(ColourBlocks, EveryKindInEveryColour) {
   // Every colour of the table has its six blocks.
   for (const BlockColour& c : kBlockColours)
     for (const std::string& name :
-         {"vkr_colorblocks:hardened_clay_" + std::string(c.id), "vkr_colorblocks:glazed_terracotta_" + std::string(c.id),
-          "vkr_colorblocks:concrete_powder_" + std::string(c.id), "vkr_colorblocks:concrete_" + std::string(c.id),
-          "vkr_wool:" + std::string(c.id), "vkr_wool:" + std::string(c.id) + "_carpet"})
+         {"vkr_colorblocks:hardened_clay_" + std::string(c.id),
+          "vkr_colorblocks:glazed_terracotta_" + std::string(c.id),
+          "vkr_colorblocks:concrete_powder_" + std::string(c.id),
+          "vkr_colorblocks:concrete_" + std::string(c.id), "vkr_wool:" + std::string(c.id),
+          "vkr_wool:" + std::string(c.id) + "_carpet"})
       EXPECT_NE(s().registry().block(name), nullptr) << name;
 }
 
@@ -88,14 +95,18 @@ TEST_F(ColourBlocks, DescriptionsAreTheColourWordAndTheKind) {
       {"vkr_wool:lime", "Lime Wool"},
       {"vkr_wool:light_blue_carpet", "Light Blue Carpet"},
   };
-  for (const auto& [name, description] : cases) EXPECT_EQ(def(name).description, description) << name;
+  for (const auto& [name, description] : cases)
+    EXPECT_EQ(def(name).description, description) << name;
 }
 
 TEST_F(ColourBlocks, OnlyTerracottaIsGroundContent) {
   const std::map<std::string, bool> cases = {
-      {"vkr_colorblocks:hardened_clay", true},        {"vkr_colorblocks:hardened_clay_orange", true},
-      {"vkr_colorblocks:glazed_terracotta_orange", false}, {"vkr_colorblocks:concrete_powder_orange", false},
-      {"vkr_colorblocks:concrete_orange", false},     {"vkr_wool:orange", false},
+      {"vkr_colorblocks:hardened_clay", true},
+      {"vkr_colorblocks:hardened_clay_orange", true},
+      {"vkr_colorblocks:glazed_terracotta_orange", false},
+      {"vkr_colorblocks:concrete_powder_orange", false},
+      {"vkr_colorblocks:concrete_orange", false},
+      {"vkr_wool:orange", false},
       {"vkr_wool:orange_carpet", false},
   };
   for (const auto& [name, ground] : cases) EXPECT_EQ(def(name).is_ground_content(), ground) << name;
@@ -104,7 +115,8 @@ TEST_F(ColourBlocks, OnlyTerracottaIsGroundContent) {
 TEST_F(ColourBlocks, PowderHardensIntoTheConcreteOfItsColour) {
   for (const BlockColour& c : kBlockColours) {
     const engine::NodeDef& powder = def(std::string("vkr_colorblocks:concrete_powder_") + c.id);
-    EXPECT_EQ(powder.custom.get(kHardenTo).as_string(), std::string("vkr_colorblocks:concrete_") + c.id);
+    EXPECT_EQ(powder.custom.get(kHardenTo).as_string(),
+              std::string("vkr_colorblocks:concrete_") + c.id);
     EXPECT_EQ(powder.group("falling_node"), 1);
   }
 }
@@ -120,25 +132,59 @@ TEST_F(ColourBlocks, KindFields) {
     const char* tile;
   } cases[] = {
       {"vkr_colorblocks:hardened_clay",
-       {{"pickaxey", 1}, {"hardened_clay", 1}, {"building_block", 1}, {"material_stone", 1}}, 1.25, 21,
-       "default_hard_footstep", "hardened_clay.png"},
+       {{"pickaxey", 1}, {"hardened_clay", 1}, {"building_block", 1}, {"material_stone", 1}},
+       1.25,
+       21,
+       "default_hard_footstep",
+       "hardened_clay.png"},
       {"vkr_colorblocks:hardened_clay_brown",
-       {{"pickaxey", 1}, {"hardened_clay", 1}, {"building_block", 1}, {"material_stone", 1}}, 1.25, 21,
-       "default_hard_footstep", "hardened_clay_stained_brown.png"},
+       {{"pickaxey", 1}, {"hardened_clay", 1}, {"building_block", 1}, {"material_stone", 1}},
+       1.25,
+       21,
+       "default_hard_footstep",
+       "hardened_clay_stained_brown.png"},
       {"vkr_colorblocks:glazed_terracotta_brown",
-       {{"handy", 1}, {"pickaxey", 1}, {"glazed_terracotta", 1}, {"building_block", 1}, {"material_stone", 1}}, 1.4,
-       7, "default_hard_footstep", "vkr_colorblocks_glazed_terracotta_brown.png"},
+       {{"handy", 1},
+        {"pickaxey", 1},
+        {"glazed_terracotta", 1},
+        {"building_block", 1},
+        {"material_stone", 1}},
+       1.4,
+       7,
+       "default_hard_footstep",
+       "vkr_colorblocks_glazed_terracotta_brown.png"},
       {"vkr_colorblocks:concrete_powder_brown",
-       {{"handy", 1}, {"shovely", 1}, {"concrete_powder", 1}, {"building_block", 1}, {"falling_node", 1},
+       {{"handy", 1},
+        {"shovely", 1},
+        {"concrete_powder", 1},
+        {"building_block", 1},
+        {"falling_node", 1},
         {"material_sand", 1}},
-       0.5, 2.5, "default_sand_footstep", "vkr_colorblocks_concrete_powder_brown.png"},
+       0.5,
+       2.5,
+       "default_sand_footstep",
+       "vkr_colorblocks_concrete_powder_brown.png"},
       {"vkr_colorblocks:concrete_brown",
-       {{"handy", 1}, {"pickaxey", 1}, {"concrete", 1}, {"building_block", 1}, {"material_stone", 1}}, 1.8, 9,
-       "default_hard_footstep", "vkr_colorblocks_concrete_brown.png"},
-      {"vkr_wool:brown", {{"handy", 1}, {"shearsy_wool", 1}, {"flammable", 1}, {"wool", 1}, {"building_block", 1}},
-       0.8, 4, "", "wool_brown.png"},
+       {{"handy", 1},
+        {"pickaxey", 1},
+        {"concrete", 1},
+        {"building_block", 1},
+        {"material_stone", 1}},
+       1.8,
+       9,
+       "default_hard_footstep",
+       "vkr_colorblocks_concrete_brown.png"},
+      {"vkr_wool:brown",
+       {{"handy", 1}, {"shearsy_wool", 1}, {"flammable", 1}, {"wool", 1}, {"building_block", 1}},
+       0.8,
+       4,
+       "",
+       "wool_brown.png"},
       {"vkr_wool:light_blue_carpet",
-       {{"handy", 1}, {"carpet", 1}, {"attached_node", 1}, {"dig_by_water", 1}, {"deco_block", 1}}, 0.1, 0.5, "",
+       {{"handy", 1}, {"carpet", 1}, {"attached_node", 1}, {"dig_by_water", 1}, {"deco_block", 1}},
+       0.1,
+       0.5,
+       "",
        "vkr_wool_light_blue.png"},
   };
   for (const Case& c : cases) {
@@ -187,7 +233,8 @@ TEST_F(ColourBlocks, CarpetIsAThinFloorCover) {
 TEST_F(ColourBlocks, OneHelpEntryPerKind) {
   std::map<std::string, std::string> alias_to_entry;
   for (const auto& list : {colorblocks_help_aliases(), wool_help_aliases()})
-    for (const auto& [entry, alias] : list) EXPECT_TRUE(alias_to_entry.emplace(alias, entry).second) << alias;
+    for (const auto& [entry, alias] : list)
+      EXPECT_TRUE(alias_to_entry.emplace(alias, entry).second) << alias;
   EXPECT_EQ(alias_to_entry.size(), 4u * 15 + 2 * 15);
 
   const std::map<std::string, std::string> entries = {
@@ -220,10 +267,13 @@ TEST_F(ColourBlocks, OneHelpEntryPerKind) {
       }
     }
   }
-  const std::string powder = def("vkr_colorblocks:concrete_powder_yellow").custom.get("_doc_items_longdesc").as_string();
-  EXPECT_NE(powder.find("Concrete powder turns into concrete of the same color when it comes in contact with water."),
+  const std::string powder =
+      def("vkr_colorblocks:concrete_powder_yellow").custom.get("_doc_items_longdesc").as_string();
+  EXPECT_NE(powder.find("Concrete powder turns into concrete of the same color when it comes in "
+                        "contact with water."),
             std::string::npos);
-  const std::string glazed = def("vkr_colorblocks:glazed_terracotta_yellow").custom.get("_doc_items_longdesc").as_string();
+  const std::string glazed =
+      def("vkr_colorblocks:glazed_terracotta_yellow").custom.get("_doc_items_longdesc").as_string();
   EXPECT_NE(glazed.find("rotated by placing it in different directions"), std::string::npos);
 }
 
@@ -255,8 +305,9 @@ TEST_F(ColourBlocks, GlazedTerracottaFacesAwayFromThePlacer) {
   engine::Player& p = testing::join_on_floor(w, "ana");
   const std::string name = "vkr_colorblocks:glazed_terracotta_cyan";
   const std::string image = "vkr_colorblocks_glazed_terracotta_cyan.png";
-  EXPECT_EQ(def(name).tiles, (std::vector<std::string>{image, image, image + "^[transformR180", image,
-                                                        image + "^[transformR270", image + "^[transformR90"}));
+  EXPECT_EQ(def(name).tiles,
+            (std::vector<std::string>{image, image, image + "^[transformR180", image,
+                                      image + "^[transformR270", image + "^[transformR90"}));
   struct Case {
     engine::v3i cell;
     uint8_t facing;
@@ -264,8 +315,10 @@ TEST_F(ColourBlocks, GlazedTerracottaFacesAwayFromThePlacer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell.x * 10 + c.cell.z);
     p.set_wielded(engine::ItemStack(name, 2));
-    ASSERT_TRUE(s().interact().secondary(p, engine::PointedThing::node(c.cell - engine::v3i{0, 1, 0}, c.cell)));
-    EXPECT_EQ(s().map().get_block(c.cell), (engine::Node{name, s().map().get_block(c.cell).light, c.facing}));
+    ASSERT_TRUE(s().interact().secondary(
+        p, engine::PointedThing::node(c.cell - engine::v3i{0, 1, 0}, c.cell)));
+    EXPECT_EQ(s().map().get_block(c.cell),
+              (engine::Node{name, s().map().get_block(c.cell).light, c.facing}));
     EXPECT_EQ(p.wielded(), engine::ItemStack(name, 1));
   }
 }

@@ -41,17 +41,18 @@ bool ignite(Game& game, const engine::ObjectRef& player, const engine::PointedTh
 void make_bedrock(Game& game, engine::NodeDef& def) {
   engine::Server& s = game.server();
   const engine::Translator tr = s.translator("vkr_core");
-  def.custom.set("_doc_items_longdesc",
-                 def.custom.get("_doc_items_longdesc").as_string() + "\n" +
-                     tr("In the End dimension, starting a fire on this block will create an eternal fire."));
+  def.custom.set(
+      "_doc_items_longdesc",
+      def.custom.get("_doc_items_longdesc").as_string() + "\n" +
+          tr("In the End dimension, starting a fire on this block will create an eternal fire."));
   def.after_destruct = [&s](engine::v3i pos, const engine::Node&) {
     const engine::v3i above = pos + engine::v3i{0, 1, 0};
     if (s.map().get_block(above).name == kEternalFire) s.map().remove_block(above);
   };
-  def.custom.set_object<OnIgnite>("_on_ignite", [&game](const engine::ObjectRef& player,
-                                                        const engine::PointedThing& pointed) {
-    return ignite(game, player, pointed);
-  });
+  def.custom.set_object<OnIgnite>(
+      "_on_ignite", [&game](const engine::ObjectRef& player, const engine::PointedThing& pointed) {
+        return ignite(game, player, pointed);
+      });
 }
 
 }  // namespace survival

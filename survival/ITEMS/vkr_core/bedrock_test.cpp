@@ -28,23 +28,27 @@ TEST(Bedrock, IgnitionGivesEternalFireOnlyOnTheTopFaceInTheEnd) {
   const engine::v3i side{1, 0, 0};
   const engine::v3i protected_cell = end_rock + up + engine::v3i{0, 0, 5};
   w.server().interact().set_protection_check(
-      [protected_cell](engine::v3i pos, const std::string& name) { return pos == protected_cell && name == "ana"; });
+      [protected_cell](engine::v3i pos, const std::string& name) {
+        return pos == protected_cell && name == "ana";
+      });
 
   struct Case {
     const char* what;
     engine::v3i rock;
-    engine::v3i face;    // from the bedrock to the cell in front of the pointed face
-    const char* above;   // what the flame cell holds
+    engine::v3i face;   // from the bedrock to the cell in front of the pointed face
+    const char* above;  // what the flame cell holds
     bool handled;
   };
   const Case cases[] = {
       {"top face in the End", end_rock, up, "air", true},
       {"side face in the End", end_rock + engine::v3i{0, 0, 2}, side, "air", false},
-      {"top face in the End, stone above", end_rock + engine::v3i{0, 0, 3}, up, "vkr_core:stone", false},
+      {"top face in the End, stone above", end_rock + engine::v3i{0, 0, 3}, up, "vkr_core:stone",
+       false},
       {"top face in the overworld", overworld_rock, up, "air", false},
       {"protected flame cell", end_rock + engine::v3i{0, 0, 5}, up, "air", false},
   };
-  const OnIgnite* ignite = w.server().registry().block(kBedrock)->custom.get_object<OnIgnite>("_on_ignite");
+  const OnIgnite* ignite =
+      w.server().registry().block(kBedrock)->custom.get_object<OnIgnite>("_on_ignite");
   ASSERT_NE(ignite, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -55,7 +59,8 @@ TEST(Bedrock, IgnitionGivesEternalFireOnlyOnTheTopFaceInTheEnd) {
     EXPECT_EQ(handled, c.handled);
     EXPECT_EQ(w.server().map().get_block(c.rock + up).name, c.handled ? kEternalFire : c.above);
     const bool violated = c.rock + up == protected_cell;
-    ASSERT_EQ(w.server().interact().protection_violations().size(), violations + (violated ? 1 : 0));
+    ASSERT_EQ(w.server().interact().protection_violations().size(),
+              violations + (violated ? 1 : 0));
     if (violated) {
       EXPECT_EQ(w.server().interact().protection_violations().back().pos, protected_cell);
     }
@@ -87,8 +92,10 @@ TEST(Bedrock, HelpTextTellsOfTheEternalFire) {
   testing::SurvivalWorld w;
   ASSERT_TRUE(w.ok());
   EXPECT_EQ(w.server().registry().block(kBedrock)->custom.get("_doc_items_longdesc").as_string(),
-            "Bedrock is a very hard type of rock. It can not be broken, destroyed, collected or moved by normal means, "
-            "unless in Creative Mode.\nIn the End dimension, starting a fire on this block will create an eternal fire.");
+            "Bedrock is a very hard type of rock. It can not be broken, destroyed, collected or "
+            "moved by normal means, "
+            "unless in Creative Mode.\nIn the End dimension, starting a fire on this block will "
+            "create an eternal fire.");
 }
 
 }  // namespace

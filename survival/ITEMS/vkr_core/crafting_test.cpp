@@ -39,25 +39,32 @@ class CoreRecipes : public ::testing::Test {
     inv.set_width("craft", width);
     for (int i = 0; i < width * width; ++i) inv.set_stack("craft", i, engine::ItemStack());
     for (size_t i = 0; i < cells.size(); ++i)
-      if (!cells[i].empty()) inv.set_stack("craft", static_cast<int>(i), engine::ItemStack::from_string(cells[i]));
+      if (!cells[i].empty())
+        inv.set_stack("craft", static_cast<int>(i), engine::ItemStack::from_string(cells[i]));
     inv.set_stack("main", 10, engine::ItemStack());
     s().crafting().update_preview(p);
     if (inv.get_stack("craftpreview", 0).is_empty()) return "";
-    if (!s().inventories().inventory_move(p, "current_player", "craftpreview", 0, "current_player", "main", 10)) return "";
+    if (!s().inventories().inventory_move(p, "current_player", "craftpreview", 0, "current_player",
+                                          "main", 10))
+      return "";
     return inv.get_stack("main", 10).to_string();
   }
 };
 
 TEST_F(CoreRecipes, GridRecipes) {
   engine::Player& p = testing::join_on_floor(w, "ana");
-  const std::string t = "vkr_core:tree", g = "vkr_core:gold_ingot", st = "vkr_core:stick", pl = "vkr_core:wood";
+  const std::string t = "vkr_core:tree", g = "vkr_core:gold_ingot", st = "vkr_core:stick",
+                    pl = "vkr_core:wood";
   struct Case {
     const char* what;
     int width;
     std::vector<std::string> cells;
     const char* result;
   } cases[] = {
-      {"planks of two kinds", 2, {"vkr_core:wood", "", "vkr_core:birchwood", ""}, "vkr_core:stick 4"},
+      {"planks of two kinds",
+       2,
+       {"vkr_core:wood", "", "vkr_core:birchwood", ""},
+       "vkr_core:stick 4"},
       {"a trunk in a corner", 2, {"", "", "", "vkr_core:jungletree"}, "vkr_core:junglewood 4"},
       {"an oak trunk", 2, {t, "", "", ""}, "vkr_core:wood 4"},
       {"bark", 2, {"vkr_core:tree_bark", "", "", ""}, ""},
@@ -65,18 +72,31 @@ TEST_F(CoreRecipes, GridRecipes) {
       {"ladder", 3, {st, "", st, st, st, st, st, "", st}, "vkr_core:ladder 3"},
       {"bowl", 3, {pl, "", pl, "", pl, "", "", "", ""}, "vkr_core:bowl 4"},
       {"paper", 3, {"vkr_core:reeds", "vkr_core:reeds", "vkr_core:reeds"}, "vkr_core:paper 3"},
-      {"top snow", 3, {"vkr_core:snowblock", "vkr_core:snowblock", "vkr_core:snowblock"}, "vkr_core:snow 6"},
+      {"top snow",
+       3,
+       {"vkr_core:snowblock", "vkr_core:snowblock", "vkr_core:snowblock"},
+       "vkr_core:snow 6"},
       {"iron block", 3, std::vector<std::string>(9, "vkr_core:iron_ingot"), "vkr_core:ironblock"},
       {"bone block", 3, std::vector<std::string>(9, "vkr_dye:white"), "vkr_core:bone_block"},
-      {"ingot from nuggets", 3, std::vector<std::string>(9, "vkr_core:gold_nugget"), "vkr_core:gold_ingot"},
+      {"ingot from nuggets", 3, std::vector<std::string>(9, "vkr_core:gold_nugget"),
+       "vkr_core:gold_ingot"},
       {"stone bricks", 2, std::vector<std::string>(4, "vkr_core:stone"), "vkr_core:stonebrick 4"},
       {"splitting coal", 2, {"", "vkr_core:coalblock", "", ""}, "vkr_core:coal_lump 9"},
-      {"coarse dirt", 2, {"vkr_core:gravel", "vkr_core:dirt", "vkr_core:dirt", "vkr_core:gravel"}, "vkr_core:coarse_dirt 4"},
+      {"coarse dirt",
+       2,
+       {"vkr_core:gravel", "vkr_core:dirt", "vkr_core:dirt", "vkr_core:gravel"},
+       "vkr_core:coarse_dirt 4"},
       {"andesite", 2, {"vkr_core:cobble", "", "", "vkr_core:diorite"}, "vkr_core:andesite 2"},
-      {"stained glass", 3, {"vkr_core:glass", "vkr_core:glass", "vkr_core:glass", "vkr_core:glass", "vkr_dye:dark_grey",
-                            "vkr_core:glass", "vkr_core:glass", "vkr_core:glass", "vkr_core:glass"}, "vkr_core:glass_gray 8"},
-      {"stained glass, grey dye", 3, {"vkr_core:glass", "vkr_core:glass", "vkr_core:glass", "vkr_core:glass", "vkr_dye:grey",
-                                      "vkr_core:glass", "vkr_core:glass", "vkr_core:glass", "vkr_core:glass"}, "vkr_core:glass_silver 8"},
+      {"stained glass",
+       3,
+       {"vkr_core:glass", "vkr_core:glass", "vkr_core:glass", "vkr_core:glass", "vkr_dye:dark_grey",
+        "vkr_core:glass", "vkr_core:glass", "vkr_core:glass", "vkr_core:glass"},
+       "vkr_core:glass_gray 8"},
+      {"stained glass, grey dye",
+       3,
+       {"vkr_core:glass", "vkr_core:glass", "vkr_core:glass", "vkr_core:glass", "vkr_dye:grey",
+        "vkr_core:glass", "vkr_core:glass", "vkr_core:glass", "vkr_core:glass"},
+       "vkr_core:glass_silver 8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -87,7 +107,8 @@ TEST_F(CoreRecipes, GridRecipes) {
 // The recipes of more than two rows or columns do not fit the inventory's 2x2 grid.
 TEST_F(CoreRecipes, ThreeByThreeRecipesNeedTheLargeGrid) {
   engine::Player& p = testing::join_on_floor(w, "ana");
-  for (const char* item : {"vkr_core:iron_ingot", "vkr_core:gold_nugget", "vkr_dye:white", "vkr_core:reeds"}) {
+  for (const char* item :
+       {"vkr_core:iron_ingot", "vkr_core:gold_nugget", "vkr_dye:white", "vkr_core:reeds"}) {
     SCOPED_TRACE(item);
     EXPECT_EQ(craft(p, 2, std::vector<std::string>(4, item)), "");
   }
@@ -97,13 +118,18 @@ TEST_F(CoreRecipes, SmeltingAndFuel) {
   struct Cook {
     const char* input;
     const char* output;
-  } cooks[] = {{"vkr_core:sand", "vkr_core:glass"},          {"vkr_core:redsand", "vkr_core:glass"},
-               {"vkr_core:sprucetree", "vkr_core:charcoal_lump"}, {"vkr_core:stone", "vkr_core:stone_smooth"},
-               {"vkr_core:stone_with_iron", "vkr_core:iron_ingot"}, {"vkr_core:tree_bark", ""}};
+  } cooks[] = {{"vkr_core:sand", "vkr_core:glass"},
+               {"vkr_core:redsand", "vkr_core:glass"},
+               {"vkr_core:sprucetree", "vkr_core:charcoal_lump"},
+               {"vkr_core:stone", "vkr_core:stone_smooth"},
+               {"vkr_core:stone_with_iron", "vkr_core:iron_ingot"},
+               {"vkr_core:tree_bark", ""}};
   for (const Cook& c : cooks) {
     SCOPED_TRACE(c.input);
     const engine::CraftResult r =
-        s().crafting().craft_result(engine::CraftMethod::Cooking, 1, {engine::ItemStack(c.input)}).first;
+        s().crafting()
+            .craft_result(engine::CraftMethod::Cooking, 1, {engine::ItemStack(c.input)})
+            .first;
     EXPECT_EQ(r.item.get_name(), c.output);
     if (*c.output) {
       EXPECT_EQ(r.time, 10);
@@ -112,13 +138,17 @@ TEST_F(CoreRecipes, SmeltingAndFuel) {
   struct Fuel {
     const char* input;
     double time;
-  } fuels[] = {{"vkr_core:coalblock", 800}, {"vkr_core:coal_lump", 80}, {"vkr_core:charcoal_lump", 80},
-               {"vkr_core:wood", 15},       {"vkr_core:birchtree", 15}, {"vkr_core:ladder", 15},
-               {"vkr_core:stick", 5},       {"vkr_core:sapling", 5},    {"vkr_core:bowl", 5},
-               {"vkr_core:tree_bark", 0}};
+  } fuels[] = {{"vkr_core:coalblock", 800},    {"vkr_core:coal_lump", 80},
+               {"vkr_core:charcoal_lump", 80}, {"vkr_core:wood", 15},
+               {"vkr_core:birchtree", 15},     {"vkr_core:ladder", 15},
+               {"vkr_core:stick", 5},          {"vkr_core:sapling", 5},
+               {"vkr_core:bowl", 5},           {"vkr_core:tree_bark", 0}};
   for (const Fuel& f : fuels) {
     SCOPED_TRACE(f.input);
-    EXPECT_EQ(s().crafting().craft_result(engine::CraftMethod::Fuel, 1, {engine::ItemStack(f.input)}).first.time, f.time);
+    EXPECT_EQ(s().crafting()
+                  .craft_result(engine::CraftMethod::Fuel, 1, {engine::ItemStack(f.input)})
+                  .first.time,
+              f.time);
   }
 }
 
@@ -131,11 +161,13 @@ TEST_F(CoreRecipes, ToolRepair) {
     const char* result;
   } cases[] = {
       {50000, 50000, "vkr_tools:pick_iron 1 31188"},  // 65535 - (15535 + 15535 + 3277)
-      {1000, 2000, "vkr_tools:pick_iron"},           // never more than new
+      {1000, 2000, "vkr_tools:pick_iron"},            // never more than new
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.w1);
-    EXPECT_EQ(craft(p, 3, {"", pick + " 1 " + std::to_string(c.w1), "", "", "", "", "", "", pick + " 1 " + std::to_string(c.w2)}),
+    EXPECT_EQ(craft(p, 3,
+                    {"", pick + " 1 " + std::to_string(c.w1), "", "", "", "", "", "",
+                     pick + " 1 " + std::to_string(c.w2)}),
               c.result);
   }
   EXPECT_EQ(craft(p, 2, {"test:clock 1 30000", "", "", "test:clock 1 30000"}), "");

@@ -73,10 +73,12 @@ constexpr CraftItemRow kCraftItems[] = {
 };
 // clang-format on
 
-engine::ItemDef craft_item_def(engine::Server& s, const engine::Translator& tr, const CraftItemRow& row) {
+engine::ItemDef craft_item_def(engine::Server& s, const engine::Translator& tr,
+                               const CraftItemRow& row) {
   engine::ItemDef def;
   def.name = std::string("vkr_core:") + row.name;
-  def.description = row.colour ? engine::colorize(row.colour, tr(row.description)) : tr(row.description);
+  def.description =
+      row.colour ? engine::colorize(row.colour, tr(row.description)) : tr(row.description);
   def.inventory_image = row.image;
   for (const GroupValue& g : row.groups)
     if (g.name) def.groups[g.name] = g.value;
@@ -97,7 +99,8 @@ engine::ItemDef craft_item_def(engine::Server& s, const engine::Translator& tr, 
 void load_craftitems(Game& game) {
   engine::Server& s = game.server();
   const engine::Translator tr = s.translator("vkr_core");
-  for (const CraftItemRow& row : kCraftItems) s.registry().register_craft_item(craft_item_def(s, tr, row));
+  for (const CraftItemRow& row : kCraftItems)
+    s.registry().register_craft_item(craft_item_def(s, tr, row));
 }
 
 }  // namespace survival

@@ -14,10 +14,11 @@ namespace survival {
 namespace {
 
 constexpr const char* kCraftItems[] = {
-    "vkr_core:stick",     "vkr_core:paper",      "vkr_core:coal_lump",  "vkr_core:charcoal_lump", "vkr_core:iron_nugget",
-    "vkr_core:gold_nugget", "vkr_core:diamond",  "vkr_core:clay_lump",  "vkr_core:iron_ingot",    "vkr_core:gold_ingot",
-    "vkr_core:emerald",   "vkr_core:brick",      "vkr_core:flint",      "vkr_core:sugar",         "vkr_core:bowl",
-    "vkr_core:apple",     "vkr_core:apple_gold",
+    "vkr_core:stick",       "vkr_core:paper",       "vkr_core:coal_lump", "vkr_core:charcoal_lump",
+    "vkr_core:iron_nugget", "vkr_core:gold_nugget", "vkr_core:diamond",   "vkr_core:clay_lump",
+    "vkr_core:iron_ingot",  "vkr_core:gold_ingot",  "vkr_core:emerald",   "vkr_core:brick",
+    "vkr_core:flint",       "vkr_core:sugar",       "vkr_core:bowl",      "vkr_core:apple",
+    "vkr_core:apple_gold",
 };
 
 class CraftItems : public ::testing::Test {
@@ -44,8 +45,8 @@ TEST_F(CraftItems, SeventeenCraftItemsStackTo64) {
 }
 
 TEST_F(CraftItems, OnlyStickCoalCharcoalAndClayAreInTheHelpFromTheStart) {
-  const std::set<std::string> shown = {"vkr_core:stick", "vkr_core:coal_lump", "vkr_core:charcoal_lump",
-                                       "vkr_core:clay_lump"};
+  const std::set<std::string> shown = {"vkr_core:stick", "vkr_core:coal_lump",
+                                       "vkr_core:charcoal_lump", "vkr_core:clay_lump"};
   for (const char* name : kCraftItems) {
     const engine::Value& hidden = def(name).custom.get("_doc_items_hidden");
     if (shown.count(name)) {

@@ -23,7 +23,8 @@ constexpr int kLastStage = 3;
 
 // The stage of a frosted ice block, absent for any other block.
 std::optional<int> stage_of(const std::string& name) {
-  if (name.size() != kPrefix.size() + 1 || name.compare(0, kPrefix.size(), kPrefix) != 0) return std::nullopt;
+  if (name.size() != kPrefix.size() + 1 || name.compare(0, kPrefix.size(), kPrefix) != 0)
+    return std::nullopt;
   const char c = name.back();
   if (c < '0' || c - '0' > kLastStage) return std::nullopt;
   return c - '0';
@@ -43,7 +44,8 @@ void age(Game& game, engine::v3i pos, const std::vector<engine::v3i>& found, boo
     s.map().swap_block(pos, node);  // no construct handler: the running timer stays
     return;
   }
-  const bool nether = game.vkr_worlds && game.vkr_worlds->pos_to_dimension(engine::v3f(pos)) == "nether";
+  const bool nether =
+      game.vkr_worlds && game.vkr_worlds->pos_to_dimension(engine::v3f(pos)) == "nether";
   if (nether)
     s.map().remove_block(pos);
   else

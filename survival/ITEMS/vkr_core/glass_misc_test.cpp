@@ -44,10 +44,12 @@ class GlassMisc : public ::testing::Test {
   engine::ItemStack place(engine::Player& p, const std::string& item) {
     testing::wield(p, engine::ItemStack(item));
     testing::look_at(p, engine::v3f(kFloorCell));
-    s().interact().secondary(p, engine::PointedThing::node(kFloorCell, kFloorCell + engine::v3i{0, 1, 0}));
+    s().interact().secondary(
+        p, engine::PointedThing::node(kFloorCell, kFloorCell + engine::v3i{0, 1, 0}));
     return p.wielded();
   }
-  std::vector<std::string> dig_drops(engine::Player& p, engine::v3i pos, const std::string& block, const std::string& tool) {
+  std::vector<std::string> dig_drops(engine::Player& p, engine::v3i pos, const std::string& block,
+                                     const std::string& tool) {
     testing::clear_dropped_items(w);
     s().map().set_block(pos, engine::Node{block, 0, 0});
     testing::wield(p, engine::ItemStack(tool));
@@ -174,7 +176,8 @@ TEST_F(GlassMisc, OneStainedGlassEntryForEveryColour) {
     EXPECT_FALSE(def->custom.get("_doc_items_create_entry").as_bool(true));
     EXPECT_EQ(def->group("glass"), 1);
   }
-  EXPECT_TRUE(std::any_of(aliases.begin(), aliases.end(), [](const auto& a) { return a.second == "vkr_core:glass_red"; }));
+  EXPECT_TRUE(std::any_of(aliases.begin(), aliases.end(),
+                          [](const auto& a) { return a.second == "vkr_core:glass_red"; }));
   // The digging-time pass sees every block here; the barrier stays unsolid.
   EXPECT_EQ(reg.group_rating("vkr_core:barrier", "solid"), 0);
   EXPECT_GT(reg.group_rating("vkr_core:glass", "handy_dig"), 0);

@@ -21,7 +21,8 @@ bool hot_biome_at(engine::Mapgen& mapgen, engine::v3i pos) {
 }  // namespace
 
 engine::Node get_grass_block_type(Game& game, engine::v3i pos) {
-  if (hot_biome_at(game.server().mapgen(), pos)) return engine::Node{"vkr_core:dirt_with_dry_grass", 0, 0};
+  if (hot_biome_at(game.server().mapgen(), pos))
+    return engine::Node{"vkr_core:dirt_with_dry_grass", 0, 0};
   return engine::Node{"vkr_core:dirt_with_grass", 0, 0};
 }
 

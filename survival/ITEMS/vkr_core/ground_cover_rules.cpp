@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/hooks.h"
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/core/rules.h"
 #include "engine/map/map.h"
-#include "engine/core/hooks.h"
 #include "engine/players/interact.h"
 #include "engine/server.h"
 #include "engine/world/light.h"
@@ -50,7 +50,8 @@ void spread(Game& game, engine::Pcg32& generator, engine::v3i pos) {
 
   const std::vector<engine::v3i> sources =
       s.queries()
-          .find_in_area(pos + engine::v3i{-1, -1, -1}, pos + engine::v3i{1, 3, 1}, {"group:spreading_dirt_type"})
+          .find_in_area(pos + engine::v3i{-1, -1, -1}, pos + engine::v3i{1, 3, 1},
+                        {"group:spreading_dirt_type"})
           .positions;
   if (sources.empty()) return;
   const engine::v3i source = sources[generator.next(1, static_cast<int64_t>(sources.size())) - 1];
@@ -59,10 +60,12 @@ void spread(Game& game, engine::Pcg32& generator, engine::v3i pos) {
   if (*light_here < kSpreadLightAtDirt || *light_source < kSpreadLightAtSource) return;
 
   const engine::Node cover = map.get_block(source);
-  const engine::Node grown = reg.group_rating(cover.name, "grass_block") != 0 ? get_grass_block_type(game, pos)
-                                                                               : engine::Node{cover.name, 0, 0};
+  const engine::Node grown = reg.group_rating(cover.name, "grass_block") != 0
+                                 ? get_grass_block_type(game, pos)
+                                 : engine::Node{cover.name, 0, 0};
   map.set_block(pos, grown);
-  if (grown.name == kMycelium && reg.group_rating(map.get_block(above).name, "non_mycelium_plant") != 0)
+  if (grown.name == kMycelium &&
+      reg.group_rating(map.get_block(above).name, "non_mycelium_plant") != 0)
     s.interact().dig_block(above);
 }
 
@@ -84,8 +87,9 @@ void melt(engine::Server& s, engine::v3i pos) {
   if (light && *light >= kMeltLight) s.map().remove_block(pos);
 }
 
-engine::TimedRule rule(const char* label, std::vector<std::string> nodes, std::vector<std::string> neighbors,
-                       double interval, int chance, bool catch_up, std::function<void(engine::v3i)> action) {
+engine::TimedRule rule(const char* label, std::vector<std::string> nodes,
+                       std::vector<std::string> neighbors, double interval, int chance,
+                       bool catch_up, std::function<void(engine::v3i)> action) {
   engine::TimedRule r;
   r.label = label;
   r.nodes = std::move(nodes);
@@ -93,7 +97,9 @@ engine::TimedRule rule(const char* label, std::vector<std::string> nodes, std::v
   r.interval = interval;
   r.chance = chance;
   r.catch_up = catch_up;
-  r.action = [action = std::move(action)](engine::v3i pos, const engine::Node&, int, int) { action(pos); };
+  r.action = [action = std::move(action)](engine::v3i pos, const engine::Node&, int, int) {
+    action(pos);
+  };
   return r;
 }
 
@@ -101,7 +107,9 @@ engine::TimedRule rule(const char* label, std::vector<std::string> nodes, std::v
 // path or farmland below it into dirt.
 bool dirtify_below(engine::Server& s, engine::v3i pos, const engine::Node& placed) {
   const engine::Registry& reg = s.registry();
-  if (reg.group_rating(placed.name, "solid") == 0 && reg.group_rating(placed.name, "dirtifier") == 0) return false;
+  if (reg.group_rating(placed.name, "solid") == 0 &&
+      reg.group_rating(placed.name, "dirtifier") == 0)
+    return false;
   const engine::v3i below = pos - kUp;
   if (reg.group_rating(s.map().get_block(below).name, "dirtifies_below_solid") == 1)
     s.map().set_block(below, engine::Node{kDirt, 0, 0});
@@ -115,18 +123,19 @@ void load_ground_cover_rules(Game& game) {
   // One generator for every run of the spread rule, seeded from the world seed.
   auto generator = std::make_shared<engine::Pcg32>(static_cast<int64_t>(s.world_seed()));
   engine::Rules& rules = s.rules();
-  rules.register_timed_rule(rule(kSpreadRule, {kDirt}, {"air", "group:grass_block_no_snow", kMycelium}, 30, 20, false,
-                                 [&game, generator](engine::v3i pos) { spread(game, *generator, pos); }));
+  rules.register_timed_rule(
+      rule(kSpreadRule, {kDirt}, {"air", "group:grass_block_no_snow", kMycelium}, 30, 20, false,
+           [&game, generator](engine::v3i pos) { spread(game, *generator, pos); }));
   rules.register_timed_rule(rule(kDarknessRule, {"group:spreading_dirt_type"}, {}, 8, 50, false,
                                  [&s](engine::v3i pos) { darkness(s, pos); }));
-  rules.register_timed_rule(rule(kGrassPathRule, {"vkr_core:grass_path"}, {"group:solid"}, 8, 50, true,
-                                 [&s](engine::v3i pos) { grass_path_below_solid(s, pos); }));
+  rules.register_timed_rule(rule(kGrassPathRule, {"vkr_core:grass_path"}, {"group:solid"}, 8, 50,
+                                 true, [&s](engine::v3i pos) { grass_path_below_solid(s, pos); }));
   rules.register_timed_rule(rule(kMeltingRule, {"vkr_core:snow", "vkr_core:ice"}, {}, 16, 8, true,
                                  [&s](engine::v3i pos) { melt(s, pos); }));
-  s.hooks().place_block.push_back([&s](engine::v3i pos, const engine::Node& placed, const engine::ObjectRef&,
-                                       const engine::Node&, const engine::ItemStack&, const engine::PointedThing&) {
-    return dirtify_below(s, pos, placed);
-  });
+  s.hooks().place_block.push_back(
+      [&s](engine::v3i pos, const engine::Node& placed, const engine::ObjectRef&,
+           const engine::Node&, const engine::ItemStack&,
+           const engine::PointedThing&) { return dirtify_below(s, pos, placed); });
 }
 
 }  // namespace survival

@@ -44,7 +44,9 @@ class GroundCover : public ::testing::Test {
   }
   engine::Server& s() { return w->server(); }
   std::string at(engine::v3i pos) { return s().map().get_block(pos).name; }
-  void set(engine::v3i pos, const std::string& name) { s().map().set_block(pos, engine::Node{name, 0, 0}); }
+  void set(engine::v3i pos, const std::string& name) {
+    s().map().set_block(pos, engine::Node{name, 0, 0});
+  }
   // Clears the scene around the centre and sets its blocks in order.
   void build(engine::v3i centre, const std::vector<Placed>& blocks) {
     testing::clear_scene(*w, centre);
@@ -53,10 +55,11 @@ class GroundCover : public ::testing::Test {
   // Steps the clock with every draw of the named rules succeeding (the others never act),
   // noting the chance each draw was made with.
   void step_with_rules(double seconds, std::vector<std::string> labels) {
-    s().rules().set_rule_dice([this, labels](const engine::TimedRule& rule, engine::v3i, int chance) {
-      chances[rule.label] = chance;
-      return std::find(labels.begin(), labels.end(), rule.label) != labels.end();
-    });
+    s().rules().set_rule_dice(
+        [this, labels](const engine::TimedRule& rule, engine::v3i, int chance) {
+          chances[rule.label] = chance;
+          return std::find(labels.begin(), labels.end(), rule.label) != labels.end();
+        });
     w->step_seconds(seconds);
   }
 
@@ -65,8 +68,11 @@ class GroundCover : public ::testing::Test {
 };
 
 // Four stone blocks around the cell above the dirt and one on top: it gets no light.
-const std::vector<Placed> kShade = {
-    {{1, 1, 0}, kStone}, {{-1, 1, 0}, kStone}, {{0, 1, 1}, kStone}, {{0, 1, -1}, kStone}, {{0, 2, 0}, kStone}};
+const std::vector<Placed> kShade = {{{1, 1, 0}, kStone},
+                                    {{-1, 1, 0}, kStone},
+                                    {{0, 1, 1}, kStone},
+                                    {{0, 1, -1}, kStone},
+                                    {{0, 2, 0}, kStone}};
 
 std::vector<Placed> with(std::vector<Placed> a, const std::vector<Placed>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -90,8 +96,10 @@ TEST_F(GroundCover, DirtTakesANearbyCoverInLight) {
       {"water above", {{{1, 0, 0}, kGrass}, {{0, 1, 0}, kWater}}, kDirt},
       {"an opaque block above", {{{1, 0, 0}, kGrass}, {{0, 1, 0}, "vkr_core:cobble"}}, kDirt},
       {"a plant above", {{{1, 0, 0}, kGrass}, {{0, 1, 0}, testing::kFlower}}, kGrass},
-      {"no light above the dirt, grass beside it in light", with(kShade, {{{1, -1, 0}, kGrass}}), kDirt},
-      {"a lamp in the shade", with(kShade, {{{1, -1, 0}, kGrass}, {{0, 2, 0}, testing::kLamp}}), kGrass},
+      {"no light above the dirt, grass beside it in light", with(kShade, {{{1, -1, 0}, kGrass}}),
+       kDirt},
+      {"a lamp in the shade", with(kShade, {{{1, -1, 0}, kGrass}, {{0, 2, 0}, testing::kLamp}}),
+       kGrass},
       {"the grass itself in the dark", {{{1, 0, 0}, kGrass}, {{1, 1, 0}, kStone}}, kDirt},
       {"mycelium beside it", {{{0, 0, -1}, kMycelium}}, kMycelium},
   };
@@ -107,7 +115,8 @@ TEST_F(GroundCover, DirtTakesANearbyCoverInLight) {
 TEST_F(GroundCover, SpreadInAHotBiomeGivesDryGrass) {
   open("hot");
   build(kP, {{{0, 0, 0}, kDirt}, {{1, 0, 0}, kGrass}});
-  EXPECT_EQ(at(kP + engine::v3i{1, 0, 0}), kDryGrass);  // set in a hot biome, the grass turned dry at once
+  EXPECT_EQ(at(kP + engine::v3i{1, 0, 0}),
+            kDryGrass);  // set in a hot biome, the grass turned dry at once
   ASSERT_TRUE(s().rules().run_rule_now(kSpreadRule, kP));
   EXPECT_EQ(at(kP), kDryGrass);
 }
@@ -168,8 +177,9 @@ TEST_F(GroundCover, ACellAboveThatIsNotLoadedLeavesTheBlockAlone) {
   const engine::v3i top{0, 47, 0};
   w->world().activate_area(top, top);
   ASSERT_EQ(at(top + kUp), "ignore");
-  for (const auto& [rule, block] : {std::pair{kDarknessRule, kGrass}, std::pair{kGrassPathRule, kPath},
-                                    std::pair{kSpreadRule, kDirt}}) {
+  for (const auto& [rule, block] :
+       {std::pair{kDarknessRule, kGrass}, std::pair{kGrassPathRule, kPath},
+        std::pair{kSpreadRule, kDirt}}) {
     SCOPED_TRACE(rule);
     set(top + engine::v3i{1, 0, 0}, kGrass);
     set(top, block);
@@ -178,10 +188,12 @@ TEST_F(GroundCover, ACellAboveThatIsNotLoadedLeavesTheBlockAlone) {
   }
 }
 
-TEST_F(GroundCover, GrassUnderStoneDiesOnlyThroughTheDarknessRuleAndSnowyGrassNeitherSpreadsNorDies) {
+TEST_F(GroundCover,
+       GrassUnderStoneDiesOnlyThroughTheDarknessRuleAndSnowyGrassNeitherSpreadsNorDies) {
   open();
   const engine::v3i grass = kP, snowy = kP + engine::v3i{0, 0, 3};
-  const engine::v3i dirt_by_grass = kP + engine::v3i{14, 0, 0}, dirt_by_snowy = kP + engine::v3i{28, 0, 0};
+  const engine::v3i dirt_by_grass = kP + engine::v3i{14, 0, 0},
+                    dirt_by_snowy = kP + engine::v3i{28, 0, 0};
   build(kP, {{{0, 0, 0}, kGrass}, {{0, 0, 3}, "vkr_core:dirt_with_grass_snow"}});
   build(dirt_by_grass, {{{0, 0, 0}, kDirt}, {{1, 0, 0}, kGrass}});
   build(dirt_by_snowy, {{{0, 0, 0}, kDirt}, {{1, 0, 0}, "vkr_core:dirt_with_grass_snow"}});
@@ -310,7 +322,8 @@ TEST_F(GroundCover, TheRulesRunAtTheirIntervalsAndChances) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const std::vector<engine::TimedRule>& rules = s().rules().timed_rules();
-    const auto it = std::find_if(rules.begin(), rules.end(), [&c](const engine::TimedRule& r) { return r.label == c.label; });
+    const auto it = std::find_if(rules.begin(), rules.end(),
+                                 [&c](const engine::TimedRule& r) { return r.label == c.label; });
     ASSERT_NE(it, rules.end());
     EXPECT_EQ(it->interval, c.interval);
     EXPECT_EQ(it->chance, c.chance);

@@ -34,7 +34,8 @@ struct IceRow {
 };
 
 constexpr const char* kFrostedLongdesc =
-    "Frosted ice is a short-lived solid translucent block. It melts into a water source within a few seconds.";
+    "Frosted ice is a short-lived solid translucent block. It melts into a water source within a "
+    "few seconds.";
 
 // clang-format off
 constexpr IceRow kIceBlocks[] = {
@@ -55,11 +56,16 @@ constexpr IceRow kIceBlocks[] = {
 
 // Category `nodes` on both sides.
 constexpr HelpAlias kHelpAliases[] = {
-    {"vkr_core:frosted_ice_0", "vkr_core:frosted_ice_1"}, {"vkr_core:frosted_ice_0", "vkr_core:frosted_ice_2"},
-    {"vkr_core:frosted_ice_0", "vkr_core:frosted_ice_3"}, {"vkr_core:snow", "vkr_core:snow_2"},
-    {"vkr_core:snow", "vkr_core:snow_3"},                 {"vkr_core:snow", "vkr_core:snow_4"},
-    {"vkr_core:snow", "vkr_core:snow_5"},                 {"vkr_core:snow", "vkr_core:snow_6"},
-    {"vkr_core:snow", "vkr_core:snow_7"},                 {"vkr_core:snow", "vkr_core:snow_8"},
+    {"vkr_core:frosted_ice_0", "vkr_core:frosted_ice_1"},
+    {"vkr_core:frosted_ice_0", "vkr_core:frosted_ice_2"},
+    {"vkr_core:frosted_ice_0", "vkr_core:frosted_ice_3"},
+    {"vkr_core:snow", "vkr_core:snow_2"},
+    {"vkr_core:snow", "vkr_core:snow_3"},
+    {"vkr_core:snow", "vkr_core:snow_4"},
+    {"vkr_core:snow", "vkr_core:snow_5"},
+    {"vkr_core:snow", "vkr_core:snow_6"},
+    {"vkr_core:snow", "vkr_core:snow_7"},
+    {"vkr_core:snow", "vkr_core:snow_8"},
 };
 
 constexpr const char* kWater = "vkr_core:water_source";
@@ -69,11 +75,13 @@ constexpr const char* kSnowball = "vkr_throwing:snowball";
 void make_ice(Game& game, engine::NodeDef& def) {
   engine::Server& s = game.server();
   def.node_dig_prediction = kWater;
-  def.after_dig = [&game, &s](engine::v3i pos, const engine::Node&, const engine::Value&, const engine::ObjectRef&) {
+  def.after_dig = [&game, &s](engine::v3i pos, const engine::Node&, const engine::Value&,
+                              const engine::ObjectRef&) {
     const engine::v3i below = pos + engine::v3i{0, -1, 0};
     const std::string under = s.map().get_block(below).name;
     if (under == "air" || under == "ignore" || under == "vkr_core:void") return;
-    if (game.vkr_worlds && game.vkr_worlds->pos_to_dimension(engine::v3f(below)) == "nether") return;
+    if (game.vkr_worlds && game.vkr_worlds->pos_to_dimension(engine::v3f(below)) == "nether")
+      return;
     s.map().set_block(pos, engine::Node{kWater, 0, 0});
   };
 }
@@ -114,12 +122,16 @@ engine::NodeDef top_snow_def(Game& game, const engine::Translator& tr, int level
   def.name = top_snow_name(level);
   if (level == 1) {
     def.description = tr("Top Snow");
-    def.custom.set("_doc_items_longdesc",
-                   tr("Top snow is a layer of snow. It melts near light sources other than the sun with a light level of 12 or higher.") +
-                       "\n" +
-                       tr("Top snow can be stacked and has one of 8 different height levels. At levels 2-8, top snow is collidable. Top snow drops 2-9 snowballs, depending on its height."));
+    def.custom.set(
+        "_doc_items_longdesc",
+        tr("Top snow is a layer of snow. It melts near light sources other than the sun with a "
+           "light level of 12 or higher.") +
+            "\n" +
+            tr("Top snow can be stacked and has one of 8 different height levels. At levels 2-8, "
+               "top snow is collidable. Top snow drops 2-9 snowballs, depending on its height."));
     def.custom.set("_doc_items_usagehelp",
-                   tr("This block can only be placed on full solid blocks and on another top snow (which increases its height)."));
+                   tr("This block can only be placed on full solid blocks and on another top snow "
+                      "(which increases its height)."));
     def.custom.set("_doc_items_hidden", false);
   } else {
     def.custom.set("_doc_items_create_entry", false);  // a help alias of level 1
@@ -128,7 +140,8 @@ engine::NodeDef top_snow_def(Game& game, const engine::Translator& tr, int level
                 {"dig_by_piston", 1}, {"snow_cover", 1},    {"top_snow", level}};
   if (level < kTopSnowLevels) {
     def.drawtype = "nodebox";
-    def.box = engine::NodeBox::fixed_boxes({engine::Box{{-0.5, -0.5, -0.5}, {0.5, -0.5 + 2.0 * level / 16.0, 0.5}}});
+    def.box = engine::NodeBox::fixed_boxes(
+        {engine::Box{{-0.5, -0.5, -0.5}, {0.5, -0.5 + 2.0 * level / 16.0, 0.5}}});
   }
   def.tiles = {"default_snow.png"};
   def.wield_image = "default_snow.png";
@@ -162,7 +175,8 @@ void register_ice_snow_blocks(Game& game) {
   engine::Server& s = game.server();
   const engine::Translator tr = s.translator("vkr_core");
   for (const IceRow& row : kIceBlocks) s.registry().register_block(ice_def(game, tr, row));
-  for (int level = 1; level <= kTopSnowLevels; ++level) s.registry().register_block(top_snow_def(game, tr, level));
+  for (int level = 1; level <= kTopSnowLevels; ++level)
+    s.registry().register_block(top_snow_def(game, tr, level));
 
   engine::NodeDef block;
   block.name = "vkr_core:snowblock";
@@ -174,8 +188,8 @@ void register_ice_snow_blocks(Game& game) {
   block.sounds = VkrSounds::node_sound_snow_defaults();
   block.custom.set("_vkr_hardness", 0.2);
   block.custom.set("_vkr_blast_resistance", 1.0);
-  block.custom.set("_doc_items_longdesc",
-                   tr("This is a full block of snow. Snow of this thickness is usually found in areas of extreme cold."));
+  block.custom.set("_doc_items_longdesc", tr("This is a full block of snow. Snow of this thickness "
+                                             "is usually found in areas of extreme cold."));
   block.custom.set("_doc_items_hidden", false);
   make_snow_cover(game, block);
   s.registry().register_block(std::move(block));

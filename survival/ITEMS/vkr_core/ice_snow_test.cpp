@@ -41,7 +41,9 @@ class ColdBlocks : public ::testing::Test {
   engine::Server& s() { return w->server(); }
   engine::Map& map() { return s().map(); }
   std::string at(engine::v3i pos) { return map().get_block(pos).name; }
-  void set(engine::v3i pos, const std::string& name) { ASSERT_TRUE(map().set_block(pos, engine::Node{name, 0, 0})); }
+  void set(engine::v3i pos, const std::string& name) {
+    ASSERT_TRUE(map().set_block(pos, engine::Node{name, 0, 0}));
+  }
   // A room of air over a stone floor around `centre` (the floor is one layer below it),
   // with the player standing in it.
   void move_into_room(engine::v3i centre) {
@@ -165,7 +167,8 @@ TEST_F(FrostedIce, ALoneLitBlockAgesAtEveryCheckAndMeltsIntoWaterAfterSixSeconds
     }
   }
   ASSERT_EQ(changes.size(), 4u);
-  for (size_t k = 0; k < changes.size(); ++k) EXPECT_NEAR(changes[k], 1.5 * (k + 1), 0.06 * (k + 1)) << k;
+  for (size_t k = 0; k < changes.size(); ++k)
+    EXPECT_NEAR(changes[k], 1.5 * (k + 1), 0.06 * (k + 1)) << k;
   EXPECT_EQ(at(pos), kWater);
 }
 
@@ -221,7 +224,7 @@ TEST_F(FrostedIce, LightAtOrBelowElevenMinusTheStageOrACrowdedCubeLeavesAgingToT
     if (c.always) {
       EXPECT_EQ(aged, kBlocks);
     } else {
-      EXPECT_GT(aged, 0);          // the 1-in-3 draw
+      EXPECT_GT(aged, 0);  // the 1-in-3 draw
       EXPECT_LT(aged, kBlocks * 2 / 3);
     }
     for (const engine::v3i& pos : tested) {
@@ -236,7 +239,8 @@ TEST_F(FrostedIce, AMeltAgesTheCubeAroundItOnceWithoutSpreadingFurther) {
   const engine::v3i centre{0, 3, 4};
   const engine::v3i melting_neighbour = centre + engine::v3i{1, 0, 0};
   const engine::v3i young_neighbour = centre + engine::v3i{-1, 1, -1};
-  const engine::v3i beyond = centre + engine::v3i{2, 0, 0};  // outside the cube, next to the neighbour
+  const engine::v3i beyond =
+      centre + engine::v3i{2, 0, 0};  // outside the cube, next to the neighbour
   set(centre, frosted_ice_name(3));
   set(melting_neighbour, frosted_ice_name(3));
   set(young_neighbour, frosted_ice_name(1));
@@ -280,12 +284,13 @@ TEST_F(ColdBlocks, TopSnowPlacedOnTopSnowStacksInTheSameCell) {
     set(cell, top_snow_name(c.lying));
     EXPECT_EQ(at(ground), kGrassSnow);
     const engine::ItemStack hand(top_snow_name(c.in_hand), 5);
-    const engine::ItemStack left = c.point_at_snow ? testing::place_as_player(*w, *p, hand, cell, cell + kUp)
-                                                   : testing::place_as_player(*w, *p, hand, ground, cell);
+    const engine::ItemStack left = c.point_at_snow
+                                       ? testing::place_as_player(*w, *p, hand, cell, cell + kUp)
+                                       : testing::place_as_player(*w, *p, hand, ground, cell);
     EXPECT_EQ(at(cell), top_snow_name(c.expected));
     EXPECT_EQ(at(cell + kUp), "air");
     EXPECT_EQ(left.get_name(), hand.get_name());
-    EXPECT_EQ(left.get_count(), 4);  // one item used, also when the level stays at 8
+    EXPECT_EQ(left.get_count(), 4);     // one item used, also when the level stays at 8
     EXPECT_EQ(at(ground), kGrassSnow);  // snow replacing snow keeps the ground snowed
   }
 }
@@ -296,9 +301,14 @@ TEST_F(ColdBlocks, TopSnowLiesOnlyOnSolidGround) {
     bool placed;
   };
   const Case cases[] = {
-      {kStone, true},           {"vkr_core:leaves", true},      {"vkr_core:glass", true},
-      {kPackedIce, true},       {"vkr_core:snowblock", true},   {testing::kSlab, false},
-      {"vkr_core:grass_path", false}, {"vkr_farming:soil", false},
+      {kStone, true},
+      {"vkr_core:leaves", true},
+      {"vkr_core:glass", true},
+      {kPackedIce, true},
+      {"vkr_core:snowblock", true},
+      {testing::kSlab, false},
+      {"vkr_core:grass_path", false},
+      {"vkr_farming:soil", false},
   };
   const std::vector<engine::v3i> cells = testing::floor_cells_in_reach();
   size_t next = 0;
@@ -307,7 +317,8 @@ TEST_F(ColdBlocks, TopSnowLiesOnlyOnSolidGround) {
     const engine::v3i ground = cells[next];
     next += 3;
     set(ground, c.ground);
-    const engine::ItemStack left = testing::place_as_player(*w, *p, engine::ItemStack("vkr_core:snow", 3), ground, ground + kUp);
+    const engine::ItemStack left = testing::place_as_player(
+        *w, *p, engine::ItemStack("vkr_core:snow", 3), ground, ground + kUp);
     if (c.placed) {
       EXPECT_EQ(at(ground + kUp), "vkr_core:snow");
       EXPECT_EQ(left.get_count(), 2);
@@ -341,12 +352,18 @@ TEST_F(ColdBlocks, AShovelGetsSnowballsAndTheHandNothing) {
     int snowballs;
   };
   const Case cases[] = {
-      {"vkr_core:snow", "vkr_tools:shovel_wood", 2},   {"vkr_core:snow_2", "vkr_tools:shovel_gold", 3},
-      {"vkr_core:snow_3", "vkr_tools:shovel_stone", 4}, {"vkr_core:snow_4", "vkr_tools:shovel_iron", 5},
-      {"vkr_core:snow_5", "vkr_tools:shovel_diamond", 6}, {"vkr_core:snow_6", "vkr_tools:shovel_wood", 7},
-      {"vkr_core:snow_7", "vkr_tools:shovel_wood", 8}, {"vkr_core:snow_8", "vkr_tools:shovel_wood", 9},
-      {"vkr_core:snowblock", "vkr_tools:shovel_stone", 4}, {"vkr_core:snow", "", 0},
-      {"vkr_core:snow_8", "", 0},                       {"vkr_core:snowblock", "", 0},
+      {"vkr_core:snow", "vkr_tools:shovel_wood", 2},
+      {"vkr_core:snow_2", "vkr_tools:shovel_gold", 3},
+      {"vkr_core:snow_3", "vkr_tools:shovel_stone", 4},
+      {"vkr_core:snow_4", "vkr_tools:shovel_iron", 5},
+      {"vkr_core:snow_5", "vkr_tools:shovel_diamond", 6},
+      {"vkr_core:snow_6", "vkr_tools:shovel_wood", 7},
+      {"vkr_core:snow_7", "vkr_tools:shovel_wood", 8},
+      {"vkr_core:snow_8", "vkr_tools:shovel_wood", 9},
+      {"vkr_core:snowblock", "vkr_tools:shovel_stone", 4},
+      {"vkr_core:snow", "", 0},
+      {"vkr_core:snow_8", "", 0},
+      {"vkr_core:snowblock", "", 0},
       {"vkr_core:snow_4", "vkr_tools:pick_diamond", 0},
   };
   const engine::v3i pos{2, 1, 0};

@@ -24,7 +24,9 @@ inline constexpr const char* kLamp = "test:lamp";  // block light 14, like a glo
 
 namespace cold_trees_detail {
 
-inline bool absent(engine::Registry& reg, const std::string& name) { return reg.item(name) == nullptr; }
+inline bool absent(engine::Registry& reg, const std::string& name) {
+  return reg.item(name) == nullptr;
+}
 
 inline void add_block(engine::Registry& reg, engine::NodeDef def) {
   if (absent(reg, def.name.substr(1))) reg.register_block(std::move(def));
@@ -54,8 +56,9 @@ inline void register_standins(engine::Server& s) {
   }
   // Water that flows, so that it can take top snow.
   for (const bool source : {true, false}) {
-    engine::NodeDef water = engine::testing::test_block(source ? ":vkr_core:water_source" : ":vkr_core:water_flowing",
-                                                        {{"water", 3}, {"liquid", 3}});
+    engine::NodeDef water =
+        engine::testing::test_block(source ? ":vkr_core:water_source" : ":vkr_core:water_flowing",
+                                    {{"water", 3}, {"liquid", 3}});
     water.diggable = false;
     water.pointable = false;
     water.blocks_movement = false;
@@ -74,11 +77,13 @@ inline void register_standins(engine::Server& s) {
   add_block(reg, block(":vkr_core:sand", {{"handy", 1}, {"shovely", 1}, {"sand", 1}}));
   add_block(reg, block(":vkr_core:podzol", {{"handy", 1}, {"shovely", 3}}));
   add_block(reg, block(":vkr_core:podzol_snow", {{"handy", 1}, {"shovely", 3}}));
-  engine::NodeDef grass = block(":vkr_core:dirt_with_grass", {{"handy", 1}, {"shovely", 1}, {"grass_block", 1}});
+  engine::NodeDef grass =
+      block(":vkr_core:dirt_with_grass", {{"handy", 1}, {"shovely", 1}, {"grass_block", 1}});
   grass.custom.set("_vkr_snowed", std::string("vkr_core:dirt_with_grass_snow"));
   add_block(reg, grass);
   engine::NodeDef snowed =
-      block(":vkr_core:dirt_with_grass_snow", {{"handy", 1}, {"shovely", 1}, {"grass_block", 1}, {"grass_block_snow", 1}});
+      block(":vkr_core:dirt_with_grass_snow",
+            {{"handy", 1}, {"shovely", 1}, {"grass_block", 1}, {"grass_block_snow", 1}});
   snowed.custom.set("_vkr_snowless", std::string("vkr_core:dirt_with_grass"));
   add_block(reg, snowed);
   add_block(reg, low_block(":vkr_core:grass_path", {{"handy", 1}, {"shovely", 1}}, 0.4375));
@@ -108,14 +113,17 @@ inline void register_standins(engine::Server& s) {
 // pass (so that the pass gives them `solid` as it would the real blocks).
 inline SurvivalWorldOptions cold_trees_options(std::map<std::string, std::string> settings = {}) {
   SurvivalWorldOptions o = with_standins(std::move(settings));
-  o.inserted.insert(o.inserted.begin(), engine::testing::test_package("cold_trees_standins", cold_trees_detail::register_standins));
+  o.inserted.insert(
+      o.inserted.begin(),
+      engine::testing::test_package("cold_trees_standins", cold_trees_detail::register_standins));
   return o;
 }
 
 // Puts the stack into the wielded slot, places it against the face of `under` toward `above`
 // through the player's secondary request and gives back what the wielded slot holds then.
-inline engine::ItemStack place_as_player(SurvivalWorld& w, engine::Player& p, const engine::ItemStack& stack,
-                                         engine::v3i under, engine::v3i above) {
+inline engine::ItemStack place_as_player(SurvivalWorld& w, engine::Player& p,
+                                         const engine::ItemStack& stack, engine::v3i under,
+                                         engine::v3i above) {
   wield(p, stack);
   look_at(p, engine::v3f(under));
   EXPECT_TRUE(w.server().interact().secondary(p, engine::PointedThing::node(under, above)));
@@ -128,7 +136,8 @@ inline bool dig_low_block(SurvivalWorld& w, engine::Player& p, engine::v3i pos) 
   engine::Interact& interact = w.server().interact();
   look_at(p, engine::v3f(pos) + engine::v3f{0, -0.45, 0});
   const engine::PointedThing pointed = interact.pointed_from_player(p);
-  EXPECT_TRUE(pointed.is_node() && pointed.under == pos) << "the player does not point at the block";
+  EXPECT_TRUE(pointed.is_node() && pointed.under == pos)
+      << "the player does not point at the block";
   if (!interact.primary(p, pointed) || !p.dig) return false;
   w.step_seconds(interact.player_dig_params(p, w.server().map().get_block(pos)).params.time);
   return interact.dig_finish(p, pos);

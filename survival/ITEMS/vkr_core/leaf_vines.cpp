@@ -67,7 +67,8 @@ void leaf_decay(Game& game, v3i pos, const engine::Node& node) {
   }
   engine::Pcg32& random = s.random();
   for (const std::string& item : s.interact().drops_for(node, "")) {
-    const engine::v3f offset{static_cast<float>(random.next_float() - 0.5), static_cast<float>(random.next_float() - 0.5),
+    const engine::v3f offset{static_cast<float>(random.next_float() - 0.5),
+                             static_cast<float>(random.next_float() - 0.5),
                              static_cast<float>(random.next_float() - 0.5)};
     s.entities().spawn_item(engine::v3f(pos) + offset, engine::ItemStack::from_string(item));
   }
@@ -92,16 +93,19 @@ void vine_growth(Game& game, v3i pos, const engine::Node& node) {
     remove_vine(s, pos);
     return;
   }
-  constexpr v3i kDirections[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  constexpr v3i kDirections[] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                 {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
   const v3i dir = kDirections[s.random().next(0, 5)];
   const v3i wall = engine::wallmount_to_dir(node.state);
   const v3i target = pos + dir;
   const engine::Node vine{kVine, 0, node.state};
   auto free_on_wall = [&] {
-    return s.map().get_block(target).name == "air" && supports_vines(game, s.map().get_block(target + wall).name);
+    return s.map().get_block(target).name == "air" &&
+           supports_vines(game, s.map().get_block(target + wall).name);
   };
   if (dir.y == -1) {
-    if (s.random().next(1, 2) == 1 && s.map().get_block(target).name == "air") s.map().set_block(target, vine);
+    if (s.random().next(1, 2) == 1 && s.map().get_block(target).name == "air")
+      s.map().set_block(target, vine);
     return;
   }
   if (vines_near(s, pos) >= kVineCrowd) return;
@@ -155,7 +159,11 @@ void register_leaf_and_vine_rules(Game& game) {
   const Row rows[] = {
       {kLeafDecayRule, {"group:leafdecay"}, {"air", "group:liquid"}, 2, 5, leaf_decay},
       {kVinesGrowthRule, {kVine}, {}, 47, 4, vine_growth},
-      {kVinesDecayRule, {kVine}, {"air"}, 4, 8,
+      {kVinesDecayRule,
+       {kVine},
+       {"air"},
+       4,
+       8,
        [](Game& g, v3i pos, const engine::Node& node) {
          if (!check_vines_supported(g, pos, node)) remove_vine(g.server(), pos);
        }},
@@ -168,7 +176,9 @@ void register_leaf_and_vine_rules(Game& game) {
     r.interval = row.interval;
     r.chance = row.chance;
     r.catch_up = true;
-    r.action = [&game, action = row.action](v3i pos, const engine::Node& node, int, int) { action(game, pos, node); };
+    r.action = [&game, action = row.action](v3i pos, const engine::Node& node, int, int) {
+      action(game, pos, node);
+    };
     s.rules().register_timed_rule(std::move(r));
   }
 }

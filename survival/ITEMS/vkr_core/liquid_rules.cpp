@@ -47,7 +47,8 @@ void lava_cooling(Game& game, v3i pos, const engine::Node& node) {
   const engine::NodeDef* lava = s.registry().block(node.name);
   if (!lava) return;
   const bool source = lava->liquid.kind == engine::LiquidKind::Source;
-  const engine::AreaMatches water = s.queries().find_in_area(pos - v3i{1, 1, 1}, pos + v3i{1, 1, 1}, {"group:water"});
+  const engine::AreaMatches water =
+      s.queries().find_in_area(pos - v3i{1, 1, 1}, pos + v3i{1, 1, 1}, {"group:water"});
   for (const v3i w : water.positions) {
     const v3i d = w - pos;
     const bool below = d == kDown, above = d == kUp, beside = horizontal_face(d);
@@ -101,7 +102,8 @@ void wash_away(Game& game, v3i pos) {
   for (const std::string& item : drops) {
     if (item.empty()) continue;
     engine::Pcg32& r = s.random();
-    const engine::v3f offset{r.next_float() * 0.5 - 0.25, r.next_float() * 0.5 - 0.25, r.next_float() * 0.5 - 0.25};
+    const engine::v3f offset{r.next_float() * 0.5 - 0.25, r.next_float() * 0.5 - 0.25,
+                             r.next_float() * 0.5 - 0.25};
     s.entities().spawn_item(engine::v3f(pos) + offset, s.registry().make_stack(item));
   }
 }
@@ -172,9 +174,13 @@ void load_liquid_rules(Game& game) {
   const Row rows[] = {
       {kLavaCoolingRule, "group:lava", "group:water", 1, 1, lava_cooling},
       {kWashAwayRule, "group:dig_by_water", "group:water", 1, 1,
-       [](Game& g, v3i pos, const engine::Node&) { flow_test(g, pos, "water", [&g](v3i p) { wash_away(g, p); }); }},
+       [](Game& g, v3i pos, const engine::Node&) {
+         flow_test(g, pos, "water", [&g](v3i p) { wash_away(g, p); });
+       }},
       {kLavaBurnRule, "group:destroy_by_lava_flow", "group:lava", 1, 1,
-       [](Game& g, v3i pos, const engine::Node&) { flow_test(g, pos, "lava", [&g](v3i p) { burn_away(g, p); }); }},
+       [](Game& g, v3i pos, const engine::Node&) {
+         flow_test(g, pos, "lava", [&g](v3i p) { burn_away(g, p); });
+       }},
       {kCactusGrowthRule, kCactus, "group:sand", 25, 10,
        [](Game& g, v3i pos, const engine::Node& n) { g.vkr_core->grow_cactus(pos, n); }},
       {kReedsGrowthRule, kReeds, "group:soil_sugarcane", 25, 10,
@@ -188,11 +194,14 @@ void load_liquid_rules(Game& game) {
     r.interval = row.interval;
     r.chance = row.chance;
     r.catch_up = true;
-    r.action = [&game, action = row.action](v3i pos, const engine::Node& node, int, int) { action(game, pos, node); };
+    r.action = [&game, action = row.action](v3i pos, const engine::Node& node, int, int) {
+      action(game, pos, node);
+    };
     s.rules().register_timed_rule(std::move(r));
   }
-  s.hooks().dig_block.push_back(
-      [&game](v3i pos, const engine::Node&, const engine::ObjectRef&) { drop_canes_above(game, pos); });
+  s.hooks().dig_block.push_back([&game](v3i pos, const engine::Node&, const engine::ObjectRef&) {
+    drop_canes_above(game, pos);
+  });
 }
 
 }  // namespace survival

@@ -27,7 +27,8 @@ constexpr const char* kBurnable = "test:burnable";
 
 void register_liquid_standins(engine::Server& s) {
   engine::Registry& reg = s.registry();
-  for (const auto& [name, group] : {std::pair{":test:washable", "dig_by_water"}, std::pair{":test:burnable", "destroy_by_lava_flow"}}) {
+  for (const auto& [name, group] : {std::pair{":test:washable", "dig_by_water"},
+                                    std::pair{":test:burnable", "destroy_by_lava_flow"}}) {
     engine::NodeDef def = engine::testing::test_block(name, {{"dig_immediate", 3}, {group, 1}});
     def.blocks_movement = false;
     reg.register_block(def);
@@ -39,7 +40,8 @@ class Liquids : public ::testing::Test {
   void SetUp() override { start({}); }
   void start(std::map<std::string, std::string> settings) {
     testing::SurvivalWorldOptions o = testing::cold_trees_options(std::move(settings));
-    o.inserted.push_back(engine::testing::test_package("liquid_standins", register_liquid_standins));
+    o.inserted.push_back(
+        engine::testing::test_package("liquid_standins", register_liquid_standins));
     w = std::make_unique<testing::SurvivalWorld>(o);
     ASSERT_TRUE(w->ok()) << w->server().start_error();
     testing::join_on_floor(*w);
@@ -48,14 +50,17 @@ class Liquids : public ::testing::Test {
   engine::Map& map() { return s().map(); }
   const engine::NodeDef& def(const std::string& n) { return *s().registry().block(n); }
   std::string name(v3i p) { return map().get_block(p).name; }
-  void set(v3i p, const std::string& n, uint8_t state = 0) { ASSERT_TRUE(map().set_block(p, engine::Node{n, 0, state})); }
+  void set(v3i p, const std::string& n, uint8_t state = 0) {
+    ASSERT_TRUE(map().set_block(p, engine::Node{n, 0, state}));
+  }
   // Sounds of that name and gain played since `from` (a sequence number of the sound log).
   int sounds(uint64_t from, const std::string& sound, double gain) {
     const auto& log = s().screens().sound_log();
     int n = 0;
     for (uint64_t i = std::max(from, log.first_seq()); i < log.next_seq(); ++i) {
       const engine::SoundEvent& e = log.items()[i - log.first_seq()];
-      if (e.kind == engine::SoundEvent::Kind::Play && e.spec.name == sound && e.spec.gain == gain) ++n;
+      if (e.kind == engine::SoundEvent::Kind::Play && e.spec.name == sound && e.spec.gain == gain)
+        ++n;
     }
     return n;
   }
@@ -81,7 +86,8 @@ TEST_F(Liquids, DefinitionsSteerTheFlow) {
     for (const char* n : {r.source, r.flowing}) {
       SCOPED_TRACE(n);
       const engine::NodeDef& d = def(n);
-      EXPECT_EQ(d.liquid.kind, n == r.source ? engine::LiquidKind::Source : engine::LiquidKind::Flowing);
+      EXPECT_EQ(d.liquid.kind,
+                n == r.source ? engine::LiquidKind::Source : engine::LiquidKind::Flowing);
       EXPECT_EQ(d.liquid.source, r.source);
       EXPECT_EQ(d.liquid.flowing, r.flowing);
       EXPECT_EQ(d.liquid.range, r.range);
@@ -98,7 +104,8 @@ TEST_F(Liquids, DefinitionsSteerTheFlow) {
       EXPECT_EQ(d.group("not_in_creative_inventory"), 1);
       EXPECT_EQ(d.custom.get("_vkr_hardness").as_number(), -1);
       EXPECT_EQ(d.custom.get("_vkr_blast_resistance").as_number(), 500);
-      EXPECT_EQ(d.state_mode, n == r.source ? engine::StateMode::None : engine::StateMode::LiquidLevel);
+      EXPECT_EQ(d.state_mode,
+                n == r.source ? engine::StateMode::None : engine::StateMode::LiquidLevel);
     }
   }
   // River water is the water with its own tint; the lava alone carries death messages.
@@ -115,7 +122,8 @@ TEST_F(Liquids, HelpEntriesOfTheSources) {
     const char* entry;
     bool hidden;
   };
-  for (const Row& r : {Row{kWaterSource, "Water", false}, Row{kLavaSource, "Lava", true}, Row{kRiverWaterSource, "River Water", true}}) {
+  for (const Row& r : {Row{kWaterSource, "Water", false}, Row{kLavaSource, "Lava", true},
+                       Row{kRiverWaterSource, "River Water", true}}) {
     SCOPED_TRACE(r.source);
     EXPECT_EQ(def(r.source).custom.get("_doc_items_entry_name").as_string(), r.entry);
     EXPECT_EQ(def(r.source).custom.get("_doc_items_hidden").as_bool(), r.hidden);
@@ -125,8 +133,12 @@ TEST_F(Liquids, HelpEntriesOfTheSources) {
     EXPECT_FALSE(def(n).custom.get("_doc_items_create_entry").as_bool()) << n;
   std::vector<std::pair<std::string, std::string>> aliases;
   for (const HelpAlias& a : base_help_aliases()) aliases.emplace_back(a.entry, a.alias);
-  EXPECT_NE(std::find(aliases.begin(), aliases.end(), std::pair<std::string, std::string>(kWaterSource, kWaterFlowing)), aliases.end());
-  EXPECT_NE(std::find(aliases.begin(), aliases.end(), std::pair<std::string, std::string>(kLavaSource, kLavaFlowing)), aliases.end());
+  EXPECT_NE(std::find(aliases.begin(), aliases.end(),
+                      std::pair<std::string, std::string>(kWaterSource, kWaterFlowing)),
+            aliases.end());
+  EXPECT_NE(std::find(aliases.begin(), aliases.end(),
+                      std::pair<std::string, std::string>(kLavaSource, kLavaFlowing)),
+            aliases.end());
 }
 
 TEST_F(Liquids, RiverWaterEntryIsVisibleFromTheStartOnValleys) {
@@ -140,7 +152,8 @@ TEST_F(Liquids, FlowDistancesAndRenewal) {
     int range;
     bool renewable;
   };
-  const Row rows[] = {{kWaterSource, 7, true}, {kLavaSource, 3, false}, {kRiverWaterSource, 2, false}};
+  const Row rows[] = {
+      {kWaterSource, 7, true}, {kLavaSource, 3, false}, {kRiverWaterSource, 2, false}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.source);
     start({});  // a world of its own for each liquid, so that they never meet
@@ -246,7 +259,8 @@ TEST_F(Liquids, WaterWashesAwayAndLavaBurnsAway) {
       EXPECT_TRUE(drops.empty());
       EXPECT_EQ(sounds(before, "builtin_item_lava", 0.25), r.removed ? 1 : 0);
     } else {
-      EXPECT_EQ(drops, r.removed ? std::vector<std::string>{kWashable} : std::vector<std::string>{});
+      EXPECT_EQ(drops,
+                r.removed ? std::vector<std::string>{kWashable} : std::vector<std::string>{});
       for (const engine::ObjectRef& o : s().entities().objects_in_radius(engine::v3f(p), 2)) {
         const engine::v3f at = o->get_pos();
         EXPECT_LE(std::abs(at.x - p.x), 0.25);
@@ -274,8 +288,11 @@ TEST_F(Liquids, RulesAreRegisteredWithTheirTimes) {
     double interval;
     int chance;
   };
-  const Row rows[] = {{kLavaCoolingRule, 1, 1}, {kWashAwayRule, 1, 1}, {kLavaBurnRule, 1, 1},
-                      {kCactusGrowthRule, 25, 10}, {kReedsGrowthRule, 25, 10}};
+  const Row rows[] = {{kLavaCoolingRule, 1, 1},
+                      {kWashAwayRule, 1, 1},
+                      {kLavaBurnRule, 1, 1},
+                      {kCactusGrowthRule, 25, 10},
+                      {kReedsGrowthRule, 25, 10}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.label);
     int found = 0;

@@ -20,10 +20,13 @@ using engine::v3i;
 constexpr double kSixteenth = 1.0 / 16;
 
 engine::Box box16(double x1, double y1, double z1, double x2, double y2, double z2) {
-  return engine::Box{{x1 * kSixteenth, y1 * kSixteenth, z1 * kSixteenth}, {x2 * kSixteenth, y2 * kSixteenth, z2 * kSixteenth}};
+  return engine::Box{{x1 * kSixteenth, y1 * kSixteenth, z1 * kSixteenth},
+                     {x2 * kSixteenth, y2 * kSixteenth, z2 * kSixteenth}};
 }
 
-bool is_sand(const engine::Registry& reg, const std::string& name) { return reg.group_rating(name, "sand") == 1; }
+bool is_sand(const engine::Registry& reg, const std::string& name) {
+  return reg.group_rating(name, "sand") == 1;
+}
 
 // A cactus stands on sand, red sand or another cactus.
 PlantVerdict cactus_rule(Game& game, v3i cell) {
@@ -42,7 +45,8 @@ PlantVerdict reeds_rule(Game& game, v3i cell) {
   const engine::Node soil = s.map().get_block(soil_pos);
   if (soil.name == "ignore") return {engine::Value(false), std::nullopt};
   if (soil.name == kReeds) return {engine::Value(true), std::nullopt};
-  if (reg.group_rating(soil.name, "soil_sugarcane") == 0) return {engine::Value(false), std::nullopt};
+  if (reg.group_rating(soil.name, "soil_sugarcane") == 0)
+    return {engine::Value(false), std::nullopt};
   constexpr v3i kSides[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}};
   for (const v3i d : kSides) {
     const std::string n = s.map().get_block(soil_pos + d).name;
@@ -60,24 +64,32 @@ engine::NodeDef cactus(Game& game) {
   def.stack_max = 64;
   def.drawtype = "nodebox";
   def.tiles = {"vkr_core_cactus_top.png", "vkr_core_cactus_bottom.png", "vkr_core_cactus_side.png"};
-  def.box = engine::NodeBox::fixed_boxes({box16(-7, -8, -7, 7, 8, 7), box16(-8, -8, -7, 8, 8, -7), box16(-8, -8, 7, 8, 8, 7),
-                                          box16(-7, -8, -8, -7, 8, 8), box16(7, -8, -8, 7, 8, 8)});
+  def.box = engine::NodeBox::fixed_boxes({box16(-7, -8, -7, 7, 8, 7), box16(-8, -8, -7, 8, 8, -7),
+                                          box16(-8, -8, 7, 8, 8, 7), box16(-7, -8, -8, -7, 8, 8),
+                                          box16(7, -8, -8, 7, 8, 8)});
   def.collision_box = engine::NodeBox::fixed_boxes({box16(-7, -8, -7, 7, 7, 7)});
   def.selection_box = engine::NodeBox::fixed_boxes({box16(-7, -8, -7, 7, 8, 7)});
   def.carries_light = true;
   def.sunlight_passes = true;
   def.node_placement_prediction = "";
-  def.groups = {{"handy", 1},         {"attached_node", 1}, {"plant", 1},
-                {"deco_block", 1},    {"dig_by_piston", 1}, {"enderman_takable", 1}};
+  def.groups = {{"handy", 1},      {"attached_node", 1}, {"plant", 1},
+                {"deco_block", 1}, {"dig_by_piston", 1}, {"enderman_takable", 1}};
   def.sounds = VkrSounds::node_sound_wood_defaults();
   def.custom.set("_vkr_hardness", 0.4);
   def.custom.set("_vkr_blast_resistance", 2.0);
-  def.custom.set("_doc_items_longdesc",
-                 tr("This is a piece of cactus commonly found in dry areas, especially deserts. Over time, cacti will grow up to 3 blocks high on sand or red sand. A cactus hurts living beings touching it with a damage of 1 HP every half second. When a cactus block is broken, all cactus blocks connected above it will break as well."));
-  def.custom.set("_doc_items_usagehelp", tr("A cactus can only be placed on top of another cactus or any sand."));
+  def.custom.set(
+      "_doc_items_longdesc",
+      tr("This is a piece of cactus commonly found in dry areas, especially deserts. Over time, "
+         "cacti will grow up to 3 blocks high on sand or red sand. A cactus hurts living beings "
+         "touching it with a damage of 1 HP every half second. When a cactus block is broken, all "
+         "cactus blocks connected above it will break as well."));
+  def.custom.set("_doc_items_usagehelp",
+                 tr("A cactus can only be placed on top of another cactus or any sand."));
   if (game.vkr_util)
     def.on_place = game.vkr_util->generate_on_place_plant_function(
-        [&game](v3i cell, const engine::Node&, const engine::ItemStack&) { return cactus_rule(game, cell); });
+        [&game](v3i cell, const engine::Node&, const engine::ItemStack&) {
+          return cactus_rule(game, cell);
+        });
   return def;
 }
 
@@ -102,12 +114,18 @@ engine::NodeDef reeds(Game& game) {
   def.custom.set("_vkr_hardness", 0.0);
   def.custom.set("_vkr_blast_resistance", 0.0);
   def.custom.set("_doc_items_longdesc",
-                 tr("Sugar canes are a plant which has some uses in crafting. Sugar canes will slowly grow up to 3 blocks when they are next to water and are placed on a grass block, dirt, sand, red sand, podzol or coarse dirt. When a sugar cane is broken, all sugar canes connected above will break as well."));
+                 tr("Sugar canes are a plant which has some uses in crafting. Sugar canes will "
+                    "slowly grow up to 3 blocks when they are next to water and are placed on a "
+                    "grass block, dirt, sand, red sand, podzol or coarse dirt. When a sugar cane "
+                    "is broken, all sugar canes connected above will break as well."));
   def.custom.set("_doc_items_usagehelp",
-                 tr("Sugar canes can only be placed top of other sugar canes and on top of blocks on which they would grow."));
+                 tr("Sugar canes can only be placed top of other sugar canes and on top of blocks "
+                    "on which they would grow."));
   if (game.vkr_util)
     def.on_place = game.vkr_util->generate_on_place_plant_function(
-        [&game](v3i cell, const engine::Node&, const engine::ItemStack&) { return reeds_rule(game, cell); });
+        [&game](v3i cell, const engine::Node&, const engine::ItemStack&) {
+          return reeds_rule(game, cell);
+        });
   return def;
 }
 

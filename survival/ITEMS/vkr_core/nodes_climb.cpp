@@ -25,7 +25,8 @@ using engine::v3i;
 constexpr double kPlate = 1.0 / 16;
 
 // Blocks a ladder never leans on, beside the groups `glass`, `leaves` and `slab`.
-constexpr const char* kLadderRefusedNames[] = {kLadder, "vkr_core:ice", "vkr_nether:glowstone", "vkr_ocean:sea_lantern"};
+constexpr const char* kLadderRefusedNames[] = {kLadder, "vkr_core:ice", "vkr_nether:glowstone",
+                                               "vkr_ocean:sea_lantern"};
 constexpr const char* kLadderRefusedGroups[] = {"glass", "leaves", "slab"};
 
 // A plate 1/16 thick lying against the wall it hangs on, full width and height (also the
@@ -45,8 +46,10 @@ bool sneaking(const engine::ObjectRef& placer) {
 }
 
 // The pointed block's right-click handler, when it has one and the placer does not sneak.
-std::optional<engine::ItemStack> right_click_first(const engine::NodeDef& under_def, const engine::Node& under,
-                                                   engine::ItemStack& stack, const engine::ObjectRef& placer,
+std::optional<engine::ItemStack> right_click_first(const engine::NodeDef& under_def,
+                                                   const engine::Node& under,
+                                                   engine::ItemStack& stack,
+                                                   const engine::ObjectRef& placer,
                                                    const engine::PointedThing& pointed) {
   if (!under_def.on_right_click || !placer || sneaking(placer)) return std::nullopt;
   auto handler = under_def.on_right_click;
@@ -56,7 +59,8 @@ std::optional<engine::ItemStack> right_click_first(const engine::NodeDef& under_
 
 // Places the climbing block against the pointed side (the platform turns its wall mount
 // toward the pointed block) and plays its place sound only when it was placed.
-engine::ItemStack place_on_side(Game& game, engine::ItemStack stack, const engine::ObjectRef& placer,
+engine::ItemStack place_on_side(Game& game, engine::ItemStack stack,
+                                const engine::ObjectRef& placer,
                                 const engine::PointedThing& pointed) {
   engine::Server& s = game.server();
   const engine::ItemDef& item = s.registry().item_definition(stack.get_name());
@@ -136,13 +140,17 @@ engine::NodeDef ladder(Game& game) {
   def.collision_box = plate;
   def.selection_box = plate;
   def.node_placement_prediction = "";
-  def.groups = {{"handy", 1}, {"axey", 1}, {"attached_node", 1}, {"deco_block", 1}, {"dig_by_piston", 1}};
+  def.groups = {
+      {"handy", 1}, {"axey", 1}, {"attached_node", 1}, {"deco_block", 1}, {"dig_by_piston", 1}};
   def.sounds = VkrSounds::node_sound_wood_defaults();
   def.custom.set("_vkr_hardness", 0.4);
   def.custom.set("_vkr_blast_resistance", 2.0);
   def.custom.set("_doc_items_longdesc",
-                 tr("A piece of ladder which allows you to climb vertically. Ladders can only be placed on the side of solid blocks and not on glass, leaves, ice, slabs, glowstone, nor sea lanterns."));
-  def.on_place = [&game](engine::ItemStack stack, const engine::ObjectRef& placer, const engine::PointedThing& pointed) {
+                 tr("A piece of ladder which allows you to climb vertically. Ladders can only be "
+                    "placed on the side of solid blocks and not on glass, leaves, ice, slabs, "
+                    "glowstone, nor sea lanterns."));
+  def.on_place = [&game](engine::ItemStack stack, const engine::ObjectRef& placer,
+                         const engine::PointedThing& pointed) {
     return std::optional<engine::ItemStack>(place_ladder(game, std::move(stack), placer, pointed));
   };
   return def;
@@ -166,17 +174,24 @@ engine::NodeDef vine(Game& game) {
   def.state_mode = engine::StateMode::Wallmount;
   def.selection_box = wall_plate();
   def.node_placement_prediction = "";
-  def.groups = {{"handy", 1},     {"axey", 1},       {"shearsy", 1},
-                {"swordy", 1},    {"flammable", 2},  {"deco_block", 1},
-                {"destroy_by_lava_flow", 1},          {"dig_by_piston", 1}};
+  def.groups = {{"handy", 1},
+                {"axey", 1},
+                {"shearsy", 1},
+                {"swordy", 1},
+                {"flammable", 2},
+                {"deco_block", 1},
+                {"destroy_by_lava_flow", 1},
+                {"dig_by_piston", 1}};
   def.drop = engine::Drop(std::string());
   def.sounds = VkrSounds::node_sound_leaves_defaults();
   def.custom.set("_vkr_shears_drop", true);
   def.custom.set("_vkr_hardness", 0.2);
   def.custom.set("_vkr_blast_resistance", 1.0);
   def.custom.set("_doc_items_longdesc",
-                 tr("Vines are climbable blocks which can be placed on the sides of solid full-cube blocks. Vines slowly grow and spread."));
-  def.on_place = [&game](engine::ItemStack stack, const engine::ObjectRef& placer, const engine::PointedThing& pointed) {
+                 tr("Vines are climbable blocks which can be placed on the sides of solid "
+                    "full-cube blocks. Vines slowly grow and spread."));
+  def.on_place = [&game](engine::ItemStack stack, const engine::ObjectRef& placer,
+                         const engine::PointedThing& pointed) {
     return std::optional<engine::ItemStack>(place_vine(game, std::move(stack), placer, pointed));
   };
   def.on_dig = [&game](v3i pos, const engine::Node& node, const engine::ObjectRef& digger) {

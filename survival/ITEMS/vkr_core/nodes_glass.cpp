@@ -47,7 +47,8 @@ constexpr StainedGlassRow kColours[] = {
 
 std::string stained_name(const std::string& id) { return "vkr_core:glass_" + id; }
 
-engine::NodeDef glass_def(const std::string& name, const std::string& description, const std::string& texture) {
+engine::NodeDef glass_def(const std::string& name, const std::string& description,
+                          const std::string& texture) {
   engine::NodeDef def;
   def.name = name;
   def.description = description;
@@ -68,7 +69,8 @@ engine::NodeDef glass_def(const std::string& name, const std::string& descriptio
 }  // namespace
 
 void add_stained_glass(Game& game, const std::string& description, const std::string& dye,
-                       const std::string& /*colour_group: kept off the block*/, const std::string& colour_id) {
+                       const std::string& /*colour_group: kept off the block*/,
+                       const std::string& colour_id) {
   engine::Server& s = game.server();
   const engine::Translator tr = s.translator("vkr_core");
   const std::string name = stained_name(colour_id);
@@ -76,14 +78,14 @@ void add_stained_glass(Game& game, const std::string& description, const std::st
   def.use_texture_alpha = "blend";
   if (colour_id == kEntryColour) {
     def.custom.set("_doc_items_entry_name", tr("Stained Glass"));
-    def.custom.set("_doc_items_longdesc",
-                   tr("Stained glass is a decorative and mostly transparent block which comes in various different colors."));
+    def.custom.set("_doc_items_longdesc", tr("Stained glass is a decorative and mostly transparent "
+                                             "block which comes in various different colors."));
   } else {
     def.custom.set("_doc_items_create_entry", false);
   }
   s.registry().register_block(def);
-  s.crafting().register_craft(
-      engine::CraftRecipe::shaped(name + " 8", {{kGlass, kGlass, kGlass}, {kGlass, dye, kGlass}, {kGlass, kGlass, kGlass}}));
+  s.crafting().register_craft(engine::CraftRecipe::shaped(
+      name + " 8", {{kGlass, kGlass, kGlass}, {kGlass, dye, kGlass}, {kGlass, kGlass, kGlass}}));
   // The help's entry-alias call takes glass_help_aliases() once the help package is part of
   // the game; without it there is no help to tell.
 }
@@ -91,7 +93,8 @@ void add_stained_glass(Game& game, const std::string& description, const std::st
 std::vector<std::pair<std::string, std::string>> glass_help_aliases() {
   std::vector<std::pair<std::string, std::string>> out;
   for (const StainedGlassRow& row : kColours)
-    if (std::string(row.id) != kEntryColour) out.emplace_back(stained_name(kEntryColour), stained_name(row.id));
+    if (std::string(row.id) != kEntryColour)
+      out.emplace_back(stained_name(kEntryColour), stained_name(row.id));
   return out;
 }
 
@@ -101,7 +104,8 @@ void load_nodes_glass(Game& game) {
   engine::NodeDef glass = glass_def(kGlass, tr("Glass"), "default_glass.png");
   glass.custom.set("_doc_items_longdesc", tr("A decorative and mostly transparent block."));
   s.registry().register_block(glass);
-  for (const StainedGlassRow& row : kColours) add_stained_glass(game, tr(row.description), row.dye, row.colour_group, row.id);
+  for (const StainedGlassRow& row : kColours)
+    add_stained_glass(game, tr(row.description), row.dye, row.colour_group, row.id);
 }
 
 }  // namespace survival

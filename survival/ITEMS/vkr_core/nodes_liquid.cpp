@@ -51,20 +51,27 @@ constexpr const char* kLavaDeathMessages[] = {
 };
 
 const char* const kWaterHelp[] = {
-    "Water is abundant in oceans and also appears in a few springs in the ground. You can swim easily in water, but you need to catch your breath from time to time.",
+    "Water is abundant in oceans and also appears in a few springs in the ground. You can swim "
+    "easily in water, but you need to catch your breath from time to time.",
     "",
     "Water interacts with lava in various ways:",
-    "• When water is directly above or horizontally next to a lava source, the lava turns into obsidian.",
-    "• When flowing water touches flowing lava either from above or horizontally, the lava turns into cobblestone.",
+    "• When water is directly above or horizontally next to a lava source, the lava turns into "
+    "obsidian.",
+    "• When flowing water touches flowing lava either from above or horizontally, the lava turns "
+    "into cobblestone.",
     "• When water is directly below lava, the water turns into stone.",
 };
 const char* const kLavaHelp[] = {
-    "Lava is hot and rather dangerous. Don't touch it, it will hurt you a lot and it is hard to get out.",
-    "A lava source sets fire to a couple of air blocks above when they're next to a flammable block.",
+    "Lava is hot and rather dangerous. Don't touch it, it will hurt you a lot and it is hard to "
+    "get out.",
+    "A lava source sets fire to a couple of air blocks above when they're next to a flammable "
+    "block.",
     "",
     "Lava interacts with water various ways:",
-    "• When a lava source is directly below or horizontally next to water, the lava turns into obsidian.",
-    "• When flowing water touches flowing lava either from above or horizontally, the lava turns into cobblestone.",
+    "• When a lava source is directly below or horizontally next to water, the lava turns into "
+    "obsidian.",
+    "• When flowing water touches flowing lava either from above or horizontally, the lava turns "
+    "into cobblestone.",
     "• When lava is directly above water, the water turns into stone.",
 };
 
@@ -128,8 +135,10 @@ engine::NodeDef liquid_block(Game& game, const LiquidRow& row, bool source) {
   def.groups["not_in_creative_inventory"] = 1;
   def.groups["dig_by_piston"] = 1;
   if (source) {
-    def.custom.set("_doc_items_entry_name", row.translate_entry_name ? tr(row.entry_name) : std::string(row.entry_name));
-    def.custom.set("_doc_items_longdesc", row.lava ? joined_help(tr, kLavaHelp) : joined_help(tr, kWaterHelp));
+    def.custom.set("_doc_items_entry_name",
+                   row.translate_entry_name ? tr(row.entry_name) : std::string(row.entry_name));
+    def.custom.set("_doc_items_longdesc",
+                   row.lava ? joined_help(tr, kLavaHelp) : joined_help(tr, kWaterHelp));
     def.custom.set("_doc_items_hidden", row.entry_hidden);
   } else {
     def.custom.set("_doc_items_create_entry", false);

@@ -26,7 +26,8 @@ namespace {
 constexpr double kTechnicalBlastResistance = 18000003;
 constexpr const char* kBarrierImage = "vkr_core_barrier.png";
 
-engine::NodeDef base(const std::string& name, const std::string& description, double hardness, double blast) {
+engine::NodeDef base(const std::string& name, const std::string& description, double hardness,
+                     double blast) {
   engine::NodeDef def;
   def.name = name;
   def.description = description;
@@ -43,12 +44,14 @@ void set_images(engine::NodeDef& def, const std::string& image) {
 
 engine::NodeDef bone_block(Game& game, const engine::Translator& tr) {
   engine::NodeDef def = base("vkr_core:bone_block", tr("Bone Block"), 2, 10);
-  def.tiles = {"vkr_core_bone_block_top.png", "vkr_core_bone_block_top.png", "vkr_core_bone_block_side.png"};
+  def.tiles = {"vkr_core_bone_block_top.png", "vkr_core_bone_block_top.png",
+               "vkr_core_bone_block_side.png"};
   def.state_mode = engine::StateMode::Facing;
   def.ground_content = false;
   def.groups = {{"pickaxey", 1}, {"building_block", 1}, {"material_stone", 1}};
   def.sounds = VkrSounds::node_sound_stone_defaults();
-  def.custom.set("_doc_items_longdesc", tr("Bone blocks are decorative blocks and a compact storage of bone meal."));
+  def.custom.set("_doc_items_longdesc",
+                 tr("Bone blocks are decorative blocks and a compact storage of bone meal."));
   if (game.vkr_util) def.on_place = game.vkr_util->rotate_axis_handler();
   return def;
 }
@@ -56,16 +59,21 @@ engine::NodeDef bone_block(Game& game, const engine::Translator& tr) {
 engine::NodeDef slime_block(const engine::Translator& tr) {
   engine::NodeDef def = base("vkr_core:slimeblock", tr("Slime Block"), 0, 0);
   def.drawtype = "nodebox";
-  def.box = engine::NodeBox::fixed_boxes(
-      {engine::Box{{-0.25, -0.25, -0.25}, {0.25, 0.25, 0.25}}, engine::Box{{-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}}});
-  def.selection_box = engine::NodeBox::fixed_boxes({engine::Box{{-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}}});
+  def.box = engine::NodeBox::fixed_boxes({engine::Box{{-0.25, -0.25, -0.25}, {0.25, 0.25, 0.25}},
+                                          engine::Box{{-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}}});
+  def.selection_box =
+      engine::NodeBox::fixed_boxes({engine::Box{{-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}}});
   def.tiles = {"vkr_core_slime.png"};
   def.use_texture_alpha = "blend";
   def.carries_light = true;
   def.ground_content = false;
-  def.groups = {{"dig_immediate", 3}, {"bouncy", 80}, {"fall_damage_add_percent", -100}, {"deco_block", 1}};
-  def.sounds = {{"footstep", {"slimenodes_step", 0.3}}, {"dug", {"slimenodes_dug", 0.6}}, {"place", {"slimenodes_place", 0.6}}};
-  def.custom.set("_doc_items_longdesc", tr("Slime blocks are very bouncy and prevent fall damage."));
+  def.groups = {
+      {"dig_immediate", 3}, {"bouncy", 80}, {"fall_damage_add_percent", -100}, {"deco_block", 1}};
+  def.sounds = {{"footstep", {"slimenodes_step", 0.3}},
+                {"dug", {"slimenodes_dug", 0.6}},
+                {"place", {"slimenodes_place", 0.6}}};
+  def.custom.set("_doc_items_longdesc",
+                 tr("Slime blocks are very bouncy and prevent fall damage."));
   return def;
 }
 
@@ -85,12 +93,14 @@ engine::NodeDef cobweb(const engine::Translator& tr) {
   def.liquid.viscosity = 14;
   def.liquid.range = 0;
   def.liquid.renewable = false;
-  def.groups = {{"swordy_cobweb", 1}, {"shearsy", 1},    {"fake_liquid", 1},          {"deco_block", 1},
-                {"dig_by_piston", 1}, {"dig_by_water", 1}, {"destroy_by_lava_flow", 1}};
+  def.groups = {{"swordy_cobweb", 1},       {"shearsy", 1},       {"fake_liquid", 1},
+                {"deco_block", 1},          {"dig_by_piston", 1}, {"dig_by_water", 1},
+                {"destroy_by_lava_flow", 1}};
   def.drop = engine::Drop(std::string("vkr_mobitems:string"));
   def.custom.set("_vkr_shears_drop", true);
   def.sounds = VkrSounds::node_sound_leaves_defaults();
-  def.custom.set("_doc_items_longdesc", tr("Cobwebs can be walked through, but significantly slow you down."));
+  def.custom.set("_doc_items_longdesc",
+                 tr("Cobwebs can be walked through, but significantly slow you down."));
   return def;
 }
 
@@ -104,9 +114,12 @@ engine::NodeDef dead_bush(const engine::Translator& tr) {
   def.sunlight_passes = true;
   def.blocks_movement = false;
   def.replaceable = true;
-  def.selection_box = engine::NodeBox::fixed_boxes({engine::Box{{-5.0 / 16, -0.5, -5.0 / 16}, {5.0 / 16, -0.5 + 9.0 / 16, 5.0 / 16}}});
-  def.groups = {{"handy", 1},        {"shearsy", 1},      {"flammable", 3},    {"attached_node", 1},
-                {"plant", 1},        {"non_mycelium_plant", 1}, {"dig_by_water", 1}, {"destroy_by_lava_flow", 1},
+  def.selection_box = engine::NodeBox::fixed_boxes(
+      {engine::Box{{-5.0 / 16, -0.5, -5.0 / 16}, {5.0 / 16, -0.5 + 9.0 / 16, 5.0 / 16}}});
+  def.groups = {{"handy", 1},        {"shearsy", 1},
+                {"flammable", 3},    {"attached_node", 1},
+                {"plant", 1},        {"non_mycelium_plant", 1},
+                {"dig_by_water", 1}, {"destroy_by_lava_flow", 1},
                 {"deco_block", 1}};
   // At most one entry: 2 sticks half the time, else 1 stick half of the rest.
   engine::DropTable drops;
@@ -116,8 +129,8 @@ engine::NodeDef dead_bush(const engine::Translator& tr) {
   def.drop = engine::Drop(drops);
   def.custom.set("_vkr_shears_drop", true);
   def.sounds = VkrSounds::node_sound_leaves_defaults();
-  def.custom.set("_doc_items_longdesc",
-                 tr("Dead bushes are unremarkable plants often found in dry areas. They can be harvested for sticks."));
+  def.custom.set("_doc_items_longdesc", tr("Dead bushes are unremarkable plants often found in dry "
+                                           "areas. They can be harvested for sticks."));
   def.custom.set("_doc_items_hidden", false);
   return def;
 }
@@ -134,7 +147,9 @@ engine::NodeDef technical(const std::string& name, const std::string& descriptio
   return def;
 }
 
-engine::Player* player_of(const engine::ObjectRef& placer) { return placer ? placer->as_player() : nullptr; }
+engine::Player* player_of(const engine::ObjectRef& placer) {
+  return placer ? placer->as_player() : nullptr;
+}
 
 // The barrier's place handler: a right-click handler of the pointed block first, then only
 // holders of `maphack` place it; the placer alone then sees a particle at the barrier.
@@ -147,7 +162,8 @@ engine::OnPlace barrier_place(Game& game) {
     const engine::Node under = s.map().get_block(pointed.under);
     const engine::NodeDef* under_def = s.registry().block(under.name);
     if (under_def && under_def->on_right_click && !(player && player->controls().sneak)) {
-      std::optional<engine::ItemStack> result = under_def->on_right_click(pointed.under, under, placer, stack, pointed);
+      std::optional<engine::ItemStack> result =
+          under_def->on_right_click(pointed.under, under, placer, stack, pointed);
       return result ? *result : stack;
     }
     const std::string name = player ? player->name() : "";
@@ -187,16 +203,19 @@ engine::NodeDef barrier(Game& game, const engine::Translator& tr) {
   def.node_placement_prediction = "";
   def.on_place = barrier_place(game);
   def.custom.set("_doc_items_longdesc",
-                 tr("Barriers are invisble walkable blocks. They are used to create boundaries of adventure maps and the "
-                    "like. Monsters and animals won't appear on barriers, and fences do not connect to barriers. Other "
+                 tr("Barriers are invisble walkable blocks. They are used to create boundaries of "
+                    "adventure maps and the "
+                    "like. Monsters and animals won't appear on barriers, and fences do not "
+                    "connect to barriers. Other "
                     "blocks can be built on barriers like on any other block."));
-  def.custom.set("_doc_items_usagehelp",
-                 tr("When you hold a barrier in hand, you reveal all placed barriers in a short distance around you."));
+  def.custom.set("_doc_items_usagehelp", tr("When you hold a barrier in hand, you reveal all "
+                                            "placed barriers in a short distance around you."));
   return def;
 }
 
 engine::NodeDef realm_barrier(Game& game, const engine::Translator& tr) {
-  engine::NodeDef def = technical("vkr_core:realm_barrier", tr("Realm Barrier"), kTechnicalBlastResistance);
+  engine::NodeDef def =
+      technical("vkr_core:realm_barrier", tr("Realm Barrier"), kTechnicalBlastResistance);
   set_images(def, std::string(kBarrierImage) + "^[colorize:#FF00FF:127^[transformFX");
   def.pointable = false;
   def.damage_per_second = 8;
@@ -209,7 +228,8 @@ engine::NodeDef realm_barrier(Game& game, const engine::Translator& tr) {
 
 engine::NodeDef void_block(Game& game, const engine::Translator& tr) {
   // Explosions never remove it.
-  engine::NodeDef def = technical("vkr_core:void", tr("Void"), std::numeric_limits<double>::infinity());
+  engine::NodeDef def =
+      technical("vkr_core:void", tr("Void"), std::numeric_limits<double>::infinity());
   set_images(def, "vkr_core_void.png");
   def.blocks_movement = false;
   def.pointable = false;

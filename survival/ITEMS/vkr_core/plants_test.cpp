@@ -34,8 +34,8 @@ void register_plant_standins(engine::Server& s) {
     reg.register_block(engine::testing::test_block(":vkr_nether:glowstone", {{"handy", 1}}));
   if (!reg.item(kLantern)) {
     engine::NodeDef lantern = engine::testing::test_block(":vkr_ocean:sea_lantern", {{"handy", 1}});
-    lantern.on_right_click = [&s](v3i, const engine::Node&, const engine::ObjectRef&, engine::ItemStack,
-                                  const engine::PointedThing&) {
+    lantern.on_right_click = [&s](v3i, const engine::Node&, const engine::ObjectRef&,
+                                  engine::ItemStack, const engine::PointedThing&) {
       return std::optional<engine::ItemStack>(s.registry().make_stack("vkr_core:stick"));
     };
     reg.register_block(lantern);
@@ -58,7 +58,9 @@ class Plants : public ::testing::Test {
   engine::Server& s() { return w->server(); }
   engine::Map& map() { return s().map(); }
   std::string name(v3i c) { return map().get_block(c).name; }
-  void set(v3i c, const std::string& n, uint8_t state = 0) { ASSERT_TRUE(map().set_block(c, engine::Node{n, 0, state})); }
+  void set(v3i c, const std::string& n, uint8_t state = 0) {
+    ASSERT_TRUE(map().set_block(c, engine::Node{n, 0, state}));
+  }
   int count(const std::vector<std::string>& items, const std::string& item) {
     return static_cast<int>(std::count(items.begin(), items.end(), item));
   }
@@ -91,13 +93,18 @@ TEST_F(Plants, CactusStandsOnSandRedSandOrCactus) {
   const struct {
     const char* soil;
     bool placed;
-  } rows[] = {{kSand, true},       {"vkr_core:redsand", true}, {kCactus, true},
-              {"vkr_core:dirt", false}, {"vkr_core:sandstone", false}, {"vkr_core:gravel", false}};
+  } rows[] = {{kSand, true},
+              {"vkr_core:redsand", true},
+              {kCactus, true},
+              {"vkr_core:dirt", false},
+              {"vkr_core:sandstone", false},
+              {"vkr_core:gravel", false}};
   const v3i soil{2, 1, 0};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.soil);
     set(soil, r.soil);
-    const engine::ItemStack left = testing::place_as_player(*w, *p, engine::ItemStack(kCactus, 5), soil, soil + kUp);
+    const engine::ItemStack left =
+        testing::place_as_player(*w, *p, engine::ItemStack(kCactus, 5), soil, soil + kUp);
     EXPECT_EQ(name(soil + kUp), r.placed ? kCactus : "air");
     EXPECT_EQ(left.get_count(), r.placed ? 4 : 5);
     set(soil + kUp, "air");
@@ -115,14 +122,19 @@ TEST_F(Plants, BreakingTheLowestCactusDropsTheWholeColumn) {
 TEST_F(Plants, CactusGrowsOnlyFromTheBlockOnSandToThree) {
   const struct {
     const char* soil;
-    int height;   // cacti stacked on the soil
-    int run_at;   // which of them the rule runs at (1 = bottom)
+    int height;  // cacti stacked on the soil
+    int run_at;  // which of them the rule runs at (1 = bottom)
     int after;
-  } rows[] = {{kSand, 1, 1, 2}, {kSand, 2, 1, 3}, {kSand, 3, 1, 3}, {kSand, 2, 2, 2}, {"vkr_core:redsand", 1, 1, 2},
+  } rows[] = {{kSand, 1, 1, 2},
+              {kSand, 2, 1, 3},
+              {kSand, 3, 1, 3},
+              {kSand, 2, 2, 2},
+              {"vkr_core:redsand", 1, 1, 2},
               {"vkr_core:dirt", 1, 1, 1}};
   const v3i soil{4, 1, 4};
   for (const auto& r : rows) {
-    SCOPED_TRACE(std::string(r.soil) + " " + std::to_string(r.height) + " at " + std::to_string(r.run_at));
+    SCOPED_TRACE(std::string(r.soil) + " " + std::to_string(r.height) + " at " +
+                 std::to_string(r.run_at));
     set(soil, r.soil);
     for (int y = 1; y <= r.height; ++y) set(soil + v3i{0, y, 0}, kCactus);
     ASSERT_TRUE(s().rules().run_rule_now(kCactusGrowthRule, soil + v3i{0, r.run_at, 0}));
@@ -153,8 +165,10 @@ TEST_F(Plants, SugarCaneNeedsWaterAtASideFaceOfItsSoil) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.soil);
     set(soil, r.soil);
-    if (r.water) set(soil + *r.water, r.water_block, r.water_block == std::string(kWaterFlowing) ? 7 : 0);
-    const engine::ItemStack left = testing::place_as_player(*w, *p, engine::ItemStack(kReeds, 3), soil, soil + kUp);
+    if (r.water)
+      set(soil + *r.water, r.water_block, r.water_block == std::string(kWaterFlowing) ? 7 : 0);
+    const engine::ItemStack left =
+        testing::place_as_player(*w, *p, engine::ItemStack(kReeds, 3), soil, soil + kUp);
     EXPECT_EQ(name(soil + kUp), r.placed ? kReeds : "air");
     EXPECT_EQ(left.get_count(), r.placed ? 2 : 3);
     set(soil + kUp, "air");
@@ -166,7 +180,11 @@ TEST_F(Plants, SugarCaneGrowsWithWaterAnywhereAroundItsSoil) {
   const struct {
     std::optional<v3i> water;  // relative to the soil
     int height, after;
-  } rows[] = {{v3i{1, 1, 1}, 1, 2}, {v3i{-1, -1, -1}, 2, 3}, {v3i{1, 0, 0}, 3, 3}, {std::nullopt, 1, 1}, {v3i{2, 0, 0}, 1, 1}};
+  } rows[] = {{v3i{1, 1, 1}, 1, 2},
+              {v3i{-1, -1, -1}, 2, 3},
+              {v3i{1, 0, 0}, 3, 3},
+              {std::nullopt, 1, 1},
+              {v3i{2, 0, 0}, 1, 1}};
   const v3i soil{4, 2, 4};
   for (const auto& r : rows) {
     set(soil, kSand);
@@ -207,16 +225,19 @@ TEST_F(Plants, LadderHangsOnlyOnTheSidesOfAllowedBlocks) {
     const char* wall;
     bool top_face;
     bool placed;
-  } rows[] = {{"vkr_core:stone", false, true},   {"vkr_core:stone", true, false}, {"vkr_core:glass", false, false},
-              {"vkr_core:leaves", false, false}, {testing::kSlab, false, false}, {kLadder, false, false},
-              {"vkr_core:ice", false, false},    {"vkr_nether:glowstone", false, false}, {kLantern, false, false}};
+  } rows[] = {{"vkr_core:stone", false, true},  {"vkr_core:stone", true, false},
+              {"vkr_core:glass", false, false}, {"vkr_core:leaves", false, false},
+              {testing::kSlab, false, false},   {kLadder, false, false},
+              {"vkr_core:ice", false, false},   {"vkr_nether:glowstone", false, false},
+              {kLantern, false, false}};
   const v3i wall{2, 1, 0};
   for (const auto& r : rows) {
     SCOPED_TRACE(std::string(r.wall) + (r.top_face ? " top" : " side"));
     set(wall, r.wall, r.wall == std::string(kLadder) ? 3 : 0);
     const v3i cell = r.top_face ? wall + kUp : wall - v3i{1, 0, 0};
     const uint64_t before = s().screens().sound_log().next_seq();
-    const engine::ItemStack left = testing::place_as_player(*w, *p, engine::ItemStack(kLadder, 4), wall, cell);
+    const engine::ItemStack left =
+        testing::place_as_player(*w, *p, engine::ItemStack(kLadder, 4), wall, cell);
     EXPECT_EQ(left.get_name(), kLadder) << "a refused block's right-click handler ran";
     EXPECT_EQ(left.get_count(), r.placed ? 3 : 4);
     EXPECT_EQ(name(cell), r.placed ? kLadder : "air");
@@ -233,7 +254,8 @@ TEST_F(Plants, LadderHangsOnlyOnTheSidesOfAllowedBlocks) {
 TEST_F(Plants, LadderOpensAClickableBlockAndFailsSilently) {
   const v3i wall{2, 1, 0};
   set(wall, testing::kClickable);
-  engine::ItemStack left = testing::place_as_player(*w, *p, engine::ItemStack(kLadder, 4), wall, wall - v3i{1, 0, 0});
+  engine::ItemStack left =
+      testing::place_as_player(*w, *p, engine::ItemStack(kLadder, 4), wall, wall - v3i{1, 0, 0});
   EXPECT_EQ(left.get_name(), "vkr_core:stick");
   EXPECT_EQ(name(wall - v3i{1, 0, 0}), "air");
   // The cell in front is taken: nothing placed, no sound.
@@ -250,15 +272,19 @@ TEST_F(Plants, VinesHangOnlyOnTheSidesOfFullCubes) {
     const char* wall;
     bool top_face;
     bool placed;
-  } rows[] = {{"vkr_core:stone", false, true}, {"vkr_core:leaves", false, true}, {"vkr_core:stone", true, false},
-              {testing::kSlab, false, false},  {kPane, false, false}};
+  } rows[] = {{"vkr_core:stone", false, true},
+              {"vkr_core:leaves", false, true},
+              {"vkr_core:stone", true, false},
+              {testing::kSlab, false, false},
+              {kPane, false, false}};
   const v3i wall{2, 1, 0};
   for (const auto& r : rows) {
     SCOPED_TRACE(std::string(r.wall) + (r.top_face ? " top" : " side"));
     set(wall, r.wall);
     const v3i cell = r.top_face ? wall + kUp : wall - v3i{1, 0, 0};
     const uint64_t before = s().screens().sound_log().next_seq();
-    const engine::ItemStack left = testing::place_as_player(*w, *p, engine::ItemStack(kVineBlock, 4), wall, cell);
+    const engine::ItemStack left =
+        testing::place_as_player(*w, *p, engine::ItemStack(kVineBlock, 4), wall, cell);
     EXPECT_EQ(left.get_count(), r.placed ? 3 : 4);
     EXPECT_EQ(name(cell), r.placed ? kVineBlock : "air");
     EXPECT_EQ(place_sounds(before, kVineBlock), r.placed ? 1 : 0);

@@ -32,7 +32,9 @@ void make_redstone_ore(Game& game, engine::NodeDef& def) {
   engine::Server& s = game.server();
   def.on_punch = [&s](engine::v3i pos, const engine::Node&, const engine::ObjectRef&,
                       const engine::PointedThing&) { light(s, pos); };
-  def.on_walk_over = [&s](engine::v3i pos, const engine::Node&, const engine::ObjectRef&) { light(s, pos); };
+  def.on_walk_over = [&s](engine::v3i pos, const engine::Node&, const engine::ObjectRef&) {
+    light(s, pos);
+  };
 }
 
 void make_redstone_ore_lit(Game& game, engine::NodeDef& def) {
@@ -43,7 +45,9 @@ void make_redstone_ore_lit(Game& game, engine::NodeDef& def) {
   def.custom.set("_doc_items_create_entry", false);
   def.on_punch = [&s](engine::v3i pos, const engine::Node&, const engine::ObjectRef&,
                       const engine::PointedThing&) { keep_lit(s, pos); };
-  def.on_walk_over = [&s](engine::v3i pos, const engine::Node&, const engine::ObjectRef&) { keep_lit(s, pos); };
+  def.on_walk_over = [&s](engine::v3i pos, const engine::Node&, const engine::ObjectRef&) {
+    keep_lit(s, pos);
+  };
   def.on_timer = [&s](engine::v3i pos, double) {
     swap_to(s, pos, kUnlit);
     return false;

@@ -40,13 +40,15 @@ TEST_F(RedstoneOre, DropsFourOrFiveRedstoneDustForAnIronPickaxeAndBetter) {
     // A player's dig punches first, so it digs the lit ore; a world rule digs the unlit one.
     s().map().set_block(pos, engine::Node{kUnlit, 0, 0});
     if (i % 2 == 0) {
-      testing::wield(*p, engine::ItemStack(i % 4 == 0 ? "vkr_tools:pick_iron" : "vkr_tools:pick_diamond"));
+      testing::wield(
+          *p, engine::ItemStack(i % 4 == 0 ? "vkr_tools:pick_iron" : "vkr_tools:pick_diamond"));
       ASSERT_TRUE(testing::dig_as_player(*w, *p, pos).dug);
     } else {
       ASSERT_TRUE(s().interact().dig_block(pos));
     }
     const std::vector<std::string> drops = testing::dropped_items(*w, pos);
-    EXPECT_TRUE(std::all_of(drops.begin(), drops.end(), [](const std::string& d) { return d == "ohmlinks:redstone"; }));
+    EXPECT_TRUE(std::all_of(drops.begin(), drops.end(),
+                            [](const std::string& d) { return d == "ohmlinks:redstone"; }));
     ++counts[drops.size()];
     testing::clear_dropped_items(*w);
   }

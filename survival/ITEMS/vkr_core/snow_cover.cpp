@@ -43,10 +43,14 @@ void alias_help_entry(Game& game, const std::string& entry, const std::string& a
 }  // namespace
 
 void register_snowed_node(Game& game, const std::string& snowed, const std::string& clear,
-                          std::optional<std::vector<std::string>> tiles, std::optional<engine::Sounds> sounds) {
+                          std::optional<std::vector<std::string>> tiles,
+                          std::optional<engine::Sounds> sounds) {
   engine::Registry& reg = game.server().registry();
-  const std::shared_ptr<engine::NodeDef> copy = std::dynamic_pointer_cast<engine::NodeDef>(reg.copy_definition(clear));
-  if (!copy) throw engine::RegistrationError("register_snowed_node: the clear form " + clear + " is not a registered block");
+  const std::shared_ptr<engine::NodeDef> copy =
+      std::dynamic_pointer_cast<engine::NodeDef>(reg.copy_definition(clear));
+  if (!copy)
+    throw engine::RegistrationError("register_snowed_node: the clear form " + clear +
+                                    " is not a registered block");
   engine::NodeDef def = *copy;
   const bool had_description = !def.description.empty();
 
@@ -66,9 +70,11 @@ void register_snowed_node(Game& game, const std::string& snowed, const std::stri
   def.custom.set("_vkr_snowless", clear);
   // The side tile is drawn without vertical tiling.
   def.tiles = tiles ? std::move(*tiles)
-                    : std::vector<std::string>{"default_snow.png", "default_dirt.png", "vkr_core_grass_side_snowed.png"};
+                    : std::vector<std::string>{"default_snow.png", "default_dirt.png",
+                                               "vkr_core_grass_side_snowed.png"};
   def.sounds = sounds ? std::move(*sounds)
-                      : VkrSounds::node_sound_dirt_defaults({{"footstep", {"pedology_snow_soft_footstep", 0.5}}});
+                      : VkrSounds::node_sound_dirt_defaults(
+                            {{"footstep", {"pedology_snow_soft_footstep", 0.5}}});
   reg.register_block(std::move(def));
   if (had_description) alias_help_entry(game, clear, snowed);
 }

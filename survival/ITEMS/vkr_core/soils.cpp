@@ -64,20 +64,29 @@ constexpr GroupValue kNormalSandstone{"normal_sandstone", 1};
 constexpr GroupValue kRedSandstone{"red_sandstone", 1};
 
 // The group sets of the rows.
-constexpr GroupValue kGrassGroups[] = {kHandy, kShovel1, {"dirt", 2}, {"grass_block", 1}, {"grass_block_no_snow", 1},
-                                       kSoil, kSapling2, kSugarcane, {"cultivatable", 2}, kSpreading, kTakable, kBuilding};
-constexpr GroupValue kPathGroups[] = {kHandy, kShovel1, {"cultivatable", 2}, {"dirtifies_below_solid", 1},
-                                      {"dirtifier", 1}, {"deco_block", 1}};
+constexpr GroupValue kGrassGroups[] = {
+    kHandy,   kShovel1,  {"dirt", 2}, {"grass_block", 1},  {"grass_block_no_snow", 1},
+    kSoil,    kSapling2, kSugarcane,  {"cultivatable", 2}, kSpreading,
+    kTakable, kBuilding};
+constexpr GroupValue kPathGroups[] = {
+    kHandy,           kShovel1,         {"cultivatable", 2}, {"dirtifies_below_solid", 1},
+    {"dirtifier", 1}, {"deco_block", 1}};
 constexpr GroupValue kMyceliumGroups[] = {kHandy, kShovel1, {"dirt", 2}, kSpreading, kBuilding};
-constexpr GroupValue kPodzolGroups[] = {kHandy, {"shovely", 3}, {"dirt", 2}, kSoil, kSapling2, kSugarcane, kTakable, kBuilding};
-constexpr GroupValue kDirtGroups[] = {kHandy, kShovel1, {"dirt", 1}, kSoil, kSapling2, kSugarcane, {"cultivatable", 2},
-                                      kTakable, kBuilding};
-constexpr GroupValue kCoarseDirtGroups[] = {kHandy, kShovel1, {"dirt", 3}, kSoil, kSugarcane, {"cultivatable", 1},
-                                            kTakable, kBuilding};
-constexpr GroupValue kGravelGroups[] = {kHandy, kShovel1, kFalling, kTakable, kBuilding, kMaterialSand};
-constexpr GroupValue kSandGroups[] = {kHandy, kShovel1, kFalling, {"sand", 1}, kSugarcane, kTakable, kBuilding, kMaterialSand};
-constexpr GroupValue kSandstoneGroups[] = {kPick1, kSandstone, kNormalSandstone, kBuilding, kMaterialStone};
-constexpr GroupValue kRedSandstoneGroups[] = {kPick1, kSandstone, kRedSandstone, kBuilding, kMaterialStone};
+constexpr GroupValue kPodzolGroups[] = {kHandy,    {"shovely", 3}, {"dirt", 2}, kSoil,
+                                        kSapling2, kSugarcane,     kTakable,    kBuilding};
+constexpr GroupValue kDirtGroups[] = {kHandy,    kShovel1,   {"dirt", 1},         kSoil,
+                                      kSapling2, kSugarcane, {"cultivatable", 2}, kTakable,
+                                      kBuilding};
+constexpr GroupValue kCoarseDirtGroups[] = {
+    kHandy, kShovel1, {"dirt", 3}, kSoil, kSugarcane, {"cultivatable", 1}, kTakable, kBuilding};
+constexpr GroupValue kGravelGroups[] = {kHandy,   kShovel1,  kFalling,
+                                        kTakable, kBuilding, kMaterialSand};
+constexpr GroupValue kSandGroups[] = {kHandy,     kShovel1, kFalling,  {"sand", 1},
+                                      kSugarcane, kTakable, kBuilding, kMaterialSand};
+constexpr GroupValue kSandstoneGroups[] = {kPick1, kSandstone, kNormalSandstone, kBuilding,
+                                           kMaterialStone};
+constexpr GroupValue kRedSandstoneGroups[] = {kPick1, kSandstone, kRedSandstone, kBuilding,
+                                              kMaterialStone};
 constexpr GroupValue kClayGroups[] = {kHandy, kShovel1, kTakable, kBuilding};
 constexpr GroupValue kNoGroup{nullptr, 0};
 constexpr GroupValue kHidden{"not_in_creative_inventory", 1};
@@ -185,7 +194,8 @@ std::optional<engine::Drop> drop_of(Drop drop) {
 engine::Sounds sounds_of(Sound sound) {
   switch (sound) {
     case Sound::Dirt: return VkrSounds::node_sound_dirt_defaults();
-    case Sound::GrassSteps: return VkrSounds::node_sound_dirt_defaults({{"footstep", {"default_grass_footstep", 0.4}}});
+    case Sound::GrassSteps:
+      return VkrSounds::node_sound_dirt_defaults({{"footstep", {"default_grass_footstep", 0.4}}});
     case Sound::GravelSteps:
       return VkrSounds::node_sound_dirt_defaults({{"footstep", {"default_gravel_footstep", 0.45}}});
     case Sound::Sand: return VkrSounds::node_sound_sand_defaults();
@@ -208,7 +218,8 @@ std::function<void(engine::v3i)> construct_of(Game& game, Construct construct) {
   switch (construct) {
     case Construct::None: return nullptr;
     case Construct::GrassChoice: return [&game](engine::v3i pos) { grass_choice(game, pos); };
-    case Construct::SnowCheck: return [&game](engine::v3i pos) { on_snowable_construct(game, pos); };
+    case Construct::SnowCheck:
+      return [&game](engine::v3i pos) { on_snowable_construct(game, pos); };
   }
   return nullptr;
 }
@@ -247,7 +258,8 @@ void register_soil_blocks(Game& game) {
   for (const SoilRow& row : kSoils) {
     s.registry().register_block(soil_def(game, tr, row));
     if (row.snowed)
-      register_snowed_node(game, std::string("vkr_core:") + row.snowed, std::string("vkr_core:") + row.name);
+      register_snowed_node(game, std::string("vkr_core:") + row.snowed,
+                           std::string("vkr_core:") + row.name);
   }
 }
 

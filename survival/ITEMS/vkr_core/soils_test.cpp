@@ -38,7 +38,9 @@ class Soils : public ::testing::Test {
   }
   engine::Server& s() { return w->server(); }
   std::string at(engine::v3i pos) { return s().map().get_block(pos).name; }
-  void set(engine::v3i pos, const std::string& name) { s().map().set_block(pos, engine::Node{name, 0, 0}); }
+  void set(engine::v3i pos, const std::string& name) {
+    s().map().set_block(pos, engine::Node{name, 0, 0});
+  }
   // Digs the block at the scene's cell with the item and gives what dropped.
   std::vector<std::string> dig_with(const std::string& block, const std::string& tool) {
     testing::clear_dropped_items(*w);
@@ -97,7 +99,8 @@ TEST_F(Soils, GravelYieldsFlintOneTimeInTen) {
   int flint = 0;
   constexpr int kDraws = 2000;
   for (int i = 0; i < kDraws; ++i) {
-    const std::vector<std::string> drops = s().interact().drops_for(engine::Node{"vkr_core:gravel", 0, 0}, "");
+    const std::vector<std::string> drops =
+        s().interact().drops_for(engine::Node{"vkr_core:gravel", 0, 0}, "");
     ASSERT_EQ(drops.size(), 1u);
     ASSERT_TRUE(drops[0] == "vkr_core:flint" || drops[0] == "vkr_core:gravel") << drops[0];
     flint += drops[0] == "vkr_core:flint";
@@ -153,8 +156,8 @@ TEST_F(Soils, AGrassBlockChoosesItsKindByTheBiomeAndTurnsSnowyUnderSnow) {
       {"medium", "vkr_core:podzol", testing::kFlower, "vkr_core:podzol"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.set) + " under " + (*c.above ? c.above : "nothing") + " in a biome of type " +
-                 (*c.biome_type ? c.biome_type : "(none)"));
+    SCOPED_TRACE(std::string(c.set) + " under " + (*c.above ? c.above : "nothing") +
+                 " in a biome of type " + (*c.biome_type ? c.biome_type : "(none)"));
     open(c.biome_type);
     if (*c.above) set(kCell + kUp, c.above);
     set(kCell, c.set);
@@ -191,11 +194,13 @@ TEST_F(Soils, SnowCoveredFormsAreCopiesThatNoLongerSpreadNorGetCarriedOff) {
     EXPECT_EQ(snowed->group("shovely"), clear->group("shovely"));
     EXPECT_EQ(snowed->custom.get("_vkr_snowless").as_string(), c.clear);
     EXPECT_EQ(snowed->custom.get("_vkr_snowed"), clear->custom.get("_vkr_snowed"));
-    EXPECT_EQ(snowed->custom.get("_vkr_grass_palette_index"), clear->custom.get("_vkr_grass_palette_index"));
+    EXPECT_EQ(snowed->custom.get("_vkr_grass_palette_index"),
+              clear->custom.get("_vkr_grass_palette_index"));
     EXPECT_EQ(snowed->custom.get("_vkr_hardness").as_number(), 0.6);
     EXPECT_FALSE(snowed->custom.has("_doc_items_longdesc"));
     EXPECT_EQ(snowed->tiles.front(), "default_snow.png");
-    EXPECT_EQ(snowed->sounds.at("footstep"), (engine::SoundSpec{"pedology_snow_soft_footstep", 0.5}));
+    EXPECT_EQ(snowed->sounds.at("footstep"),
+              (engine::SoundSpec{"pedology_snow_soft_footstep", 0.5}));
   }
 }
 
@@ -206,12 +211,18 @@ TEST_F(Soils, GroundGroupsThatRulesAndToolsRead) {
     int value;
   };
   const Case cases[] = {
-      {"vkr_core:mycelium", "soil", 0},          {"vkr_core:mycelium", "cultivatable", 0},
-      {"vkr_core:podzol", "cultivatable", 0},    {"vkr_core:coarse_dirt", "soil_sapling", 0},
-      {"vkr_core:coarse_dirt", "cultivatable", 1}, {kDirt, "cultivatable", 2},
-      {"vkr_core:grass_path", "solid", 0},       {"vkr_core:grass_path", "opaque", 0},
-      {kGrass, "solid", 1},                      {kGrass, "opaque", 1},
-      {kDryGrass, "not_in_creative_inventory", 1}, {"vkr_core:sand", "falling_node", 1},
+      {"vkr_core:mycelium", "soil", 0},
+      {"vkr_core:mycelium", "cultivatable", 0},
+      {"vkr_core:podzol", "cultivatable", 0},
+      {"vkr_core:coarse_dirt", "soil_sapling", 0},
+      {"vkr_core:coarse_dirt", "cultivatable", 1},
+      {kDirt, "cultivatable", 2},
+      {"vkr_core:grass_path", "solid", 0},
+      {"vkr_core:grass_path", "opaque", 0},
+      {kGrass, "solid", 1},
+      {kGrass, "opaque", 1},
+      {kDryGrass, "not_in_creative_inventory", 1},
+      {"vkr_core:sand", "falling_node", 1},
   };
   open();
   for (const Case& c : cases) {
@@ -232,8 +243,10 @@ TEST_F(Soils, SandAndGravelFallWhenTheBlockBelowIsDug) {
     ASSERT_TRUE(testing::dig_as_player(*w, *p, kCell).dug);
     EXPECT_EQ(at(kCell + kUp), "air");
     int falling = 0;
-    for (const engine::ObjectRef& o : s().entities().objects_in_radius(engine::v3f(kCell + kUp), 0.5))
-      if (!o->is_player() && o->entity() && !o->entity()->field("itemstring").is_string()) ++falling;
+    for (const engine::ObjectRef& o :
+         s().entities().objects_in_radius(engine::v3f(kCell + kUp), 0.5))
+      if (!o->is_player() && o->entity() && !o->entity()->field("itemstring").is_string())
+        ++falling;
     EXPECT_EQ(falling, 1);
   }
 }

@@ -131,7 +131,8 @@ constexpr StoneRow kStoneBlocks[] = {
 
 // The drop lists with chances: at most one entry succeeds, tried in order, each with
 // chance 1 in its rarity.
-engine::DropTable chance_list(const char* item, const std::vector<std::pair<int, int>>& count_rarity) {
+engine::DropTable chance_list(const char* item,
+                              const std::vector<std::pair<int, int>>& count_rarity) {
   engine::DropTable table;
   table.max_items = 1;
   for (const auto& [count, rarity] : count_rarity) {
@@ -148,7 +149,8 @@ std::optional<engine::Drop> drop_of(const StoneRow& row) {
     case DropKind::Itself: return std::nullopt;
     case DropKind::Item: return engine::Drop(std::string(row.drop_item));
     case DropKind::Nothing: return engine::Drop(std::string());
-    case DropKind::Redstone: return engine::Drop(chance_list("ohmlinks:redstone", {{4, 2}, {5, 1}}));
+    case DropKind::Redstone:
+      return engine::Drop(chance_list("ohmlinks:redstone", {{4, 2}, {5, 1}}));
     case DropKind::Lapis:
       return engine::Drop(chance_list("vkr_dye:blue", {{8, 5}, {7, 5}, {6, 5}, {5, 5}, {4, 1}}));
   }

@@ -107,7 +107,8 @@ TEST_F(StoneDigging, LapisOreDropsFourToEightLapisLazuli) {
     testing::wield(*p, engine::ItemStack("vkr_tools:pick_stone"));
     ASSERT_TRUE(dig_as_player(*w, *p, pos).dug);
     const std::vector<std::string> drops = dropped_items(*w, pos);
-    EXPECT_TRUE(std::all_of(drops.begin(), drops.end(), [](const std::string& d) { return d == "vkr_dye:blue"; }));
+    EXPECT_TRUE(std::all_of(drops.begin(), drops.end(),
+                            [](const std::string& d) { return d == "vkr_dye:blue"; }));
     ++seen[drops.size()];
     testing::clear_dropped_items(*w);
   }
@@ -161,7 +162,7 @@ TEST_F(StoneDigging, DefinitionsFollowTheTables) {
 TEST_F(StoneDigging, ExplosionsLeaveOnlyBedrockAndObsidian) {
   const engine::Registry& reg = s().registry();
   const std::pair<const char*, double> rows[] = {
-      {"vkr_core:bedrock", 18000000}, {"vkr_core:obsidian", 6000},   {"vkr_core:stone", 30},
+      {"vkr_core:bedrock", 18000000},   {"vkr_core:obsidian", 6000}, {"vkr_core:stone", 30},
       {"vkr_core:stone_with_iron", 15}, {"vkr_core:lapisblock", 15}, {"vkr_core:diamondblock", 30},
   };
   for (const auto& [block, resistance] : rows) {

@@ -38,7 +38,8 @@ void play_place_sound(engine::Server& s, engine::v3i pos) {
 }
 
 engine::ItemStack place_top_snow(engine::Server& s, int level, engine::ItemStack stack,
-                                 const engine::ObjectRef& placer, const engine::PointedThing& pointed) {
+                                 const engine::ObjectRef& placer,
+                                 const engine::PointedThing& pointed) {
   if (!pointed.is_node()) return stack;
   engine::Map& map = s.map();
   const engine::Registry& reg = s.registry();
@@ -75,7 +76,9 @@ engine::ItemStack place_top_snow(engine::Server& s, int level, engine::ItemStack
 
 void make_snow_cover(Game& game, engine::NodeDef& def) {
   def.on_construct = [&game](engine::v3i pos) { on_snow_construct(game, pos); };
-  def.after_destruct = [&game](engine::v3i pos, const engine::Node&) { after_snow_destruct(game, pos); };
+  def.after_destruct = [&game](engine::v3i pos, const engine::Node&) {
+    after_snow_destruct(game, pos);
+  };
 }
 
 void make_top_snow(Game& game, engine::NodeDef& def, int level) {
@@ -83,7 +86,8 @@ void make_top_snow(Game& game, engine::NodeDef& def, int level) {
   make_snow_cover(game, def);
   def.on_place = [&s, level](engine::ItemStack stack, const engine::ObjectRef& placer,
                              const engine::PointedThing& pointed) {
-    return std::optional<engine::ItemStack>(place_top_snow(s, level, std::move(stack), placer, pointed));
+    return std::optional<engine::ItemStack>(
+        place_top_snow(s, level, std::move(stack), placer, pointed));
   };
   def.on_flood = [&game, &s](engine::v3i pos, const engine::Node&, const engine::Node&) {
     const engine::v3i below = pos + kDown;

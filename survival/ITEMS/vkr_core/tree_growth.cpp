@@ -117,22 +117,17 @@ bool generate_tree(Game& game, v3i pos, int kind, bool two_by_two) {
   if (!s.light().light_at(pos)) return false;
   const bool v6 = game.vkr_core && game.vkr_core->v6_trees;
   switch (kind) {
-    case kOak:
-      return v6 ? generate_v6_oak_tree(game, pos) : generate_oak_tree(game, pos);
-    case kDarkOak:
-      return two_by_two && generate_dark_oak_tree(game, pos);
+    case kOak: return v6 ? generate_v6_oak_tree(game, pos) : generate_oak_tree(game, pos);
+    case kDarkOak: return two_by_two && generate_dark_oak_tree(game, pos);
     case kSpruce:
       if (two_by_two) return generate_huge_spruce_tree(game, pos);
       return v6 ? generate_v6_spruce_tree(game, pos) : generate_spruce_tree(game, pos);
-    case kAcacia:
-      return generate_acacia_tree(game, pos);
+    case kAcacia: return generate_acacia_tree(game, pos);
     case kJungle:
       if (two_by_two) return generate_huge_jungle_tree(game, pos);
       return v6 ? generate_v6_jungle_tree(game, pos) : generate_jungle_tree(game, pos);
-    case kBirch:
-      return generate_birch_tree(game, pos);
-    default:
-      return false;
+    case kBirch: return generate_birch_tree(game, pos);
+    default: return false;
   }
 }
 
@@ -145,7 +140,9 @@ void load_tree_rules(Game& game) {
     if (!k) return false;
     return growth_step(game, *k, pos);
   };
-  core.generate_tree = [&game](v3i pos, int kind, bool two_by_two) { generate_tree(game, pos, kind, two_by_two); };
+  core.generate_tree = [&game](v3i pos, int kind, bool two_by_two) {
+    generate_tree(game, pos, kind, two_by_two);
+  };
   for (const SaplingKind& k : kSaplings) {
     engine::TimedRule r;
     r.label = k.label;

@@ -15,7 +15,14 @@ namespace survival {
 class Game;
 
 // Tree kinds by number.
-enum TreeKindNumber : int { kOak = 1, kDarkOak = 2, kSpruce = 3, kAcacia = 4, kJungle = 5, kBirch = 6 };
+enum TreeKindNumber : int {
+  kOak = 1,
+  kDarkOak = 2,
+  kSpruce = 3,
+  kAcacia = 4,
+  kJungle = 5,
+  kBirch = 6
+};
 
 // Labels of the timed rules (tests force them with run_rule_now).
 inline constexpr const char* kLeafDecayRule = "Leaf decay";

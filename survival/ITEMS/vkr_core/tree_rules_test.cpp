@@ -31,7 +31,8 @@ constexpr const char* kVine = "vkr_core:vine";
 void register_growth_standins(engine::Server& s) {
   engine::Registry& reg = s.registry();
   if (!reg.item(kFarmland)) {
-    engine::NodeDef soil = engine::testing::test_block(":vkr_farming:soil", {{"handy", 1}, {"soil_sapling", 1}});
+    engine::NodeDef soil =
+        engine::testing::test_block(":vkr_farming:soil", {{"handy", 1}, {"soil_sapling", 1}});
     soil.drawtype = "nodebox";
     soil.box = engine::NodeBox::fixed_boxes({engine::Box{{-0.5, -0.5, -0.5}, {0.5, 0.4375, 0.5}}});
     reg.register_block(soil);
@@ -54,7 +55,8 @@ class TreeRules : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::SurvivalWorldOptions o = testing::cold_trees_options(settings());
-    o.inserted.insert(o.inserted.begin(), engine::testing::test_package("tree_rules_standins", register_growth_standins));
+    o.inserted.insert(o.inserted.begin(), engine::testing::test_package("tree_rules_standins",
+                                                                        register_growth_standins));
     w = std::make_unique<testing::SurvivalWorld>(o);
     ASSERT_TRUE(w->ok()) << w->server().start_error();
     testing::join_on_floor(*w);
@@ -65,23 +67,29 @@ class TreeRules : public ::testing::Test {
   engine::Map& map() { return s().map(); }
   VkrCore& core() { return *w->game().vkr_core; }
   std::string name(v3i p) { return map().get_block(p).name; }
-  void set(v3i p, const std::string& n, uint8_t state = 0) { ASSERT_TRUE(map().set_block(p, engine::Node{n, 0, state})); }
+  void set(v3i p, const std::string& n, uint8_t state = 0) {
+    ASSERT_TRUE(map().set_block(p, engine::Node{n, 0, state}));
+  }
   int64_t stage(v3i p) {
     const engine::BlockMeta* m = map().find_meta(p);
     return m ? m->get_int("stage") : 0;
   }
   void set_stage(v3i p, int64_t v) { map().meta(p)->set_int("stage", v); }
   // A sapling on its soil at p, with a lamp at `lamp_distance` cells toward -X (none for 0).
-  void plant(v3i p, const std::string& sapling, const std::string& soil = kDirt, int lamp_distance = 1) {
+  void plant(v3i p, const std::string& sapling, const std::string& soil = kDirt,
+             int lamp_distance = 1) {
     set(p - kUp, soil);
     set(p, sapling);
     if (lamp_distance > 0) set(p - v3i{lamp_distance, 0, 0}, testing::kLamp);
   }
   std::string label(const std::string& sapling) {
     static const std::map<std::string, std::string> labels = {
-        {"vkr_core:sapling", "Oak tree growth"},          {"vkr_core:darksapling", "Dark oak tree growth"},
-        {"vkr_core:junglesapling", "Jungle tree growth"}, {"vkr_core:sprucesapling", "Spruce tree growth"},
-        {"vkr_core:birchsapling", "Birch tree growth"},   {"vkr_core:acaciasapling", "Acacia tree growth"}};
+        {"vkr_core:sapling", "Oak tree growth"},
+        {"vkr_core:darksapling", "Dark oak tree growth"},
+        {"vkr_core:junglesapling", "Jungle tree growth"},
+        {"vkr_core:sprucesapling", "Spruce tree growth"},
+        {"vkr_core:birchsapling", "Birch tree growth"},
+        {"vkr_core:acaciasapling", "Acacia tree growth"}};
     return labels.at(sapling);
   }
   bool grow(v3i p) { return s().rules().run_rule_now(label(name(p)), p); }
@@ -98,17 +106,18 @@ TEST_F(TreeRules, AStepAdvancesOnlyWithLightNineAndEnoughSoil) {
     int64_t stage_after;
   };
   const Case cases[] = {
-      {"vkr_core:sapling", kDirt, 5, 1},              // light 9
-      {"vkr_core:sapling", kDirt, 6, 0},              // light 8 never advances
-      {"vkr_core:sapling", kFarmland, 1, 1},          // farmland serves an oak
+      {"vkr_core:sapling", kDirt, 5, 1},      // light 9
+      {"vkr_core:sapling", kDirt, 6, 0},      // light 8 never advances
+      {"vkr_core:sapling", kFarmland, 1, 1},  // farmland serves an oak
       {"vkr_core:birchsapling", kFarmland, 1, 1},
-      {"vkr_core:acaciasapling", kFarmland, 1, 0},    // acacia needs 2
-      {"vkr_core:darksapling", kFarmland, 1, 0},      // dark oak needs 2
+      {"vkr_core:acaciasapling", kFarmland, 1, 0},  // acacia needs 2
+      {"vkr_core:darksapling", kFarmland, 1, 0},    // dark oak needs 2
       {"vkr_core:acaciasapling", kDirt, 1, 1},
       {"vkr_core:sprucesapling", "vkr_core:stone", 1, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.sapling) + " on " + c.soil + ", lamp " + std::to_string(c.lamp_distance));
+    SCOPED_TRACE(std::string(c.sapling) + " on " + c.soil + ", lamp " +
+                 std::to_string(c.lamp_distance));
     const v3i p{0, 1, 5};
     for (int x = -7; x <= 0; ++x) set(v3i{x, 1, 5}, "air");
     plant(p, c.sapling, c.soil, c.lamp_distance);
@@ -141,7 +150,8 @@ TEST_F(TreeRules, TheThirdStepGrowsTheTreeOfTheKindAndNeverStoresStageThree) {
     ASSERT_TRUE(grow(p));
     EXPECT_EQ(name(p), c.trunk);
     EXPECT_EQ(name(p + kUp), c.trunk);
-    EXPECT_EQ(name(p - kUp), kDirt) << "the file's lowest layer lies at the soil and writes nothing";
+    EXPECT_EQ(name(p - kUp), kDirt)
+        << "the file's lowest layer lies at the soil and writes nothing";
     EXPECT_EQ(stage(p), 0);
   }
 }
@@ -208,7 +218,8 @@ TEST_F(TreeRules, TheEarlierSquareInTheOrderIsTaken) {
 
 TEST_F(TreeRules, ASpruceWithTwoNeighboursGrowsAnOrdinarySpruce) {
   const v3i p{0, 1, 0};
-  for (const v3i& d : {v3i{0, 0, 0}, v3i{1, 0, 0}, v3i{0, 0, -1}}) plant(p + d, "vkr_core:sprucesapling", kDirt, 0);
+  for (const v3i& d : {v3i{0, 0, 0}, v3i{1, 0, 0}, v3i{0, 0, -1}})
+    plant(p + d, "vkr_core:sprucesapling", kDirt, 0);
   set(p + v3i{-2, 0, 0}, testing::kLamp);
   set_stage(p, 2);
   ASSERT_TRUE(grow(p));
@@ -220,8 +231,9 @@ TEST_F(TreeRules, ASpruceWithTwoNeighboursGrowsAnOrdinarySpruce) {
 // ---- The growth entry of bone meal.
 
 TEST_F(TreeRules, GrowSaplingAnswersForTheSixSaplingsEvenInDarkness) {
-  const char* saplings[] = {"vkr_core:sapling",       "vkr_core:darksapling",   "vkr_core:junglesapling",
-                            "vkr_core:acaciasapling", "vkr_core:sprucesapling", "vkr_core:birchsapling"};
+  const char* saplings[] = {"vkr_core:sapling",       "vkr_core:darksapling",
+                            "vkr_core:junglesapling", "vkr_core:acaciasapling",
+                            "vkr_core:sprucesapling", "vkr_core:birchsapling"};
   int x = -6;
   for (const char* sapling : saplings) {
     const v3i p{x, 1, 6};
@@ -250,7 +262,8 @@ TEST_F(ProceduralTrees, AnOakUnderARoofBuildsNothingAndKeepsItsSapling) {
     plant(p, "vkr_core:sapling");
     set(p + v3i{0, roof, 0}, "vkr_core:stone");
     set_stage(p, 2);
-    EXPECT_FALSE(core().grow_sapling(p, map().get_block(p))) << "bone meal that grew nothing is kept";
+    EXPECT_FALSE(core().grow_sapling(p, map().get_block(p)))
+        << "bone meal that grew nothing is kept";
     EXPECT_EQ(name(p), "vkr_core:sapling");
     EXPECT_EQ(stage(p), 2);
     for (int dy = 1; dy < 7; ++dy)
@@ -386,9 +399,9 @@ TEST_F(TreeRules, LeavesAtTheEdgeOfTheLoadedMapStay) {
 TEST_F(TreeRules, AVineOnADecayingLeafGoesInTheSameRun) {
   const v3i leaf{0, 6, 0};
   set(leaf, "vkr_core:leaves");
-  set(leaf + v3i{1, 0, 0}, kVine, 3);    // fixed toward -X: on the leaf
-  set(leaf + v3i{0, 0, 1}, kVine, 5);    // fixed toward -Z: on the leaf
-  set(leaf + v3i{-1, 0, 0}, kVine, 3);   // fixed toward -X: on air, held by the vine above
+  set(leaf + v3i{1, 0, 0}, kVine, 3);   // fixed toward -X: on the leaf
+  set(leaf + v3i{0, 0, 1}, kVine, 5);   // fixed toward -Z: on the leaf
+  set(leaf + v3i{-1, 0, 0}, kVine, 3);  // fixed toward -X: on air, held by the vine above
   set(leaf + v3i{-1, 1, 0}, kVine, 3);
   set(leaf + v3i{-2, 1, 0}, "vkr_core:stone");
   core().leafdecay->allow_accumulator = 5;
@@ -402,10 +415,14 @@ TEST_F(TreeRules, AVineOnADecayingLeafGoesInTheSameRun) {
 // ---- Vines.
 
 TEST_F(TreeRules, SupportsVinesNeedsAFullCubeThatBlocksMovement) {
-  const std::pair<const char*, bool> cases[] = {{"vkr_core:stone", true},     {"vkr_core:leaves", true},
-                                                {"vkr_core:sapling", false},  {testing::kSlab, false},
-                                                {"air", false},               {"nothing:such", false}};
-  for (const auto& [block, expected] : cases) EXPECT_EQ(core().supports_vines(block), expected) << block;
+  const std::pair<const char*, bool> cases[] = {{"vkr_core:stone", true},
+                                                {"vkr_core:leaves", true},
+                                                {"vkr_core:sapling", false},
+                                                {testing::kSlab, false},
+                                                {"air", false},
+                                                {"nothing:such", false}};
+  for (const auto& [block, expected] : cases)
+    EXPECT_EQ(core().supports_vines(block), expected) << block;
 }
 
 TEST_F(TreeRules, AVineUnderAVineOfTheSameFacingStaysUnderAnotherItDecays) {
@@ -433,7 +450,8 @@ TEST_F(TreeRules, VinesGrowDownIntoAirAndAlongTheirWall) {
   set(vine, kVine, 3);
   for (int i = 0; i < 60; ++i) ASSERT_TRUE(s().rules().run_rule_now(kVinesGrowthRule, vine));
   EXPECT_EQ(name(vine - kUp), kVine) << "downward growth, 1 in 2 per draw";
-  for (const v3i& d : {v3i{1, 0, 0}}) EXPECT_EQ(name(vine + d), "air") << "never away from the wall";
+  for (const v3i& d : {v3i{1, 0, 0}})
+    EXPECT_EQ(name(vine + d), "air") << "never away from the wall";
   int grown = 0;
   for (int y = 1; y <= 10; ++y)
     for (int z = -4; z <= 4; ++z)
@@ -484,7 +502,8 @@ TEST_F(TreeRules, EveryTreeFileHoldsItsTrunkBaseAtTheNegatedOffset) {
     cases.push_back({"vkr_core_oak_large_" + std::to_string(n) + ".tvxs", {half, 1, half}, false});
     cases.push_back({"vkr_core_spruce_huge_" + std::to_string(n) + ".tvxs", {4, 1, 5}, true});
   }
-  for (int n = 1; n <= 3; ++n) cases.push_back({"vkr_core_spruce_" + std::to_string(n) + ".tvxs", {3, 1, 3}, false});
+  for (int n = 1; n <= 3; ++n)
+    cases.push_back({"vkr_core_spruce_" + std::to_string(n) + ".tvxs", {3, 1, 3}, false});
   for (int n = 1; n <= 7; ++n) {
     const int half = (n == 2 || n == 3) ? 4 : (n == 1 || n == 5) ? 5 : 3;
     cases.push_back({"vkr_core_acacia_" + std::to_string(n) + ".tvxs", {half, 1, half}, false});
@@ -500,9 +519,12 @@ TEST_F(TreeRules, EveryTreeFileHoldsItsTrunkBaseAtTheNegatedOffset) {
     ASSERT_TRUE(schematic);
     const v3i size = schematic->size;
     EXPECT_EQ(size.x, size.z);
-    auto at = [&](v3i p) { return schematic->palette[schematic->cells[schematic->index(p.x, p.y, p.z)]]; };
+    auto at = [&](v3i p) {
+      return schematic->palette[schematic->cells[schematic->index(p.x, p.y, p.z)]];
+    };
     std::vector<v3i> trunk = {c.base};
-    if (c.two_by_two) trunk = {c.base, c.base + v3i{1, 0, 0}, c.base + v3i{0, 0, -1}, c.base + v3i{1, 0, -1}};
+    if (c.two_by_two)
+      trunk = {c.base, c.base + v3i{1, 0, 0}, c.base + v3i{0, 0, -1}, c.base + v3i{1, 0, -1}};
     for (const v3i& t : trunk) {
       EXPECT_NE(at(t).name.find("tree"), std::string::npos);
       // The footprint is centred on the trunk, so every quarter turn keeps the base in place.

@@ -30,18 +30,22 @@ bool place(Game& game, v3i pos, const std::string& file, v3i offset, bool random
   return result.has_value();
 }
 
-int draw(Game& game, int from, int to) { return static_cast<int>(game.server().random().next(from, to)); }
+int draw(Game& game, int from, int to) {
+  return static_cast<int>(game.server().random().next(from, to));
+}
 
 v3i square_offset(int half) { return v3i{-half, -1, -half}; }
 
 }  // namespace
 
 bool generate_oak_tree(Game& game, v3i pos) {
-  if (draw(game, 1, 12) != 1) return place(game, pos, "vkr_core_oak_classic.tvxs", square_offset(2), true);
-  if (draw(game, 1, 12) == 1) return place(game, pos, "vkr_core_oak_balloon.tvxs", square_offset(2), true);
+  if (draw(game, 1, 12) != 1)
+    return place(game, pos, "vkr_core_oak_classic.tvxs", square_offset(2), true);
+  if (draw(game, 1, 12) == 1)
+    return place(game, pos, "vkr_core_oak_balloon.tvxs", square_offset(2), true);
   const int n = draw(game, 1, 4);
-  return place(game, pos, "vkr_core_oak_large_" + std::to_string(n) + ".tvxs", square_offset(n % 2 == 1 ? 3 : 4),
-               true);
+  return place(game, pos, "vkr_core_oak_large_" + std::to_string(n) + ".tvxs",
+               square_offset(n % 2 == 1 ? 3 : 4), true);
 }
 
 bool generate_birch_tree(Game& game, v3i pos) {
@@ -50,18 +54,21 @@ bool generate_birch_tree(Game& game, v3i pos) {
 
 bool generate_spruce_tree(Game& game, v3i pos) {
   const int n = draw(game, 1, 3);
-  return place(game, pos, "vkr_core_spruce_" + std::to_string(n) + ".tvxs", square_offset(3), false);
+  return place(game, pos, "vkr_core_spruce_" + std::to_string(n) + ".tvxs", square_offset(3),
+               false);
 }
 
 bool generate_huge_spruce_tree(Game& game, v3i pos) {
   const int n = draw(game, 1, 4);
-  return place(game, pos, "vkr_core_spruce_huge_" + std::to_string(n) + ".tvxs", v3i{-4, -1, -5}, false);
+  return place(game, pos, "vkr_core_spruce_huge_" + std::to_string(n) + ".tvxs", v3i{-4, -1, -5},
+               false);
 }
 
 bool generate_acacia_tree(Game& game, v3i pos) {
   const int n = draw(game, 1, 7);
   const int half = (n == 2 || n == 3) ? 4 : (n == 1 || n == 5) ? 5 : 3;
-  return place(game, pos, "vkr_core_acacia_" + std::to_string(n) + ".tvxs", square_offset(half), true);
+  return place(game, pos, "vkr_core_acacia_" + std::to_string(n) + ".tvxs", square_offset(half),
+               true);
 }
 
 bool generate_dark_oak_tree(Game& game, v3i pos) {
@@ -74,7 +81,8 @@ bool generate_jungle_tree(Game& game, v3i pos) {
 
 bool generate_huge_jungle_tree(Game& game, v3i pos) {
   const int n = draw(game, 1, 2);
-  return place(game, pos, "vkr_core_jungle_tree_huge_" + std::to_string(n) + ".tvxs", v3i{-6, -1, -7}, true);
+  return place(game, pos, "vkr_core_jungle_tree_huge_" + std::to_string(n) + ".tvxs",
+               v3i{-6, -1, -7}, true);
 }
 
 }  // namespace survival

@@ -76,7 +76,8 @@ constexpr const char* kTopSnow = "vkr_core:snow";
 bool generate_v6_spruce_tree(Game& game, v3i pos) {
   engine::Server& s = game.server();
   const int top = pos.y + draw(game, 9, 13);
-  Canvas c(s, pos + v3i{-3, 0, -3}, v3i{pos.x + 3, top + 3, pos.z + 3}, "vkr_core:sprucetree", "vkr_core:spruceleaves");
+  Canvas c(s, pos + v3i{-3, 0, -3}, v3i{pos.x + 3, top + 3, pos.z + 3}, "vkr_core:sprucetree",
+           "vkr_core:spruceleaves");
   auto leaf = [&](v3i p) {
     if (c.free_or(p, kTopSnow)) c.put(p, c.leaves);
   };
@@ -113,7 +114,8 @@ bool generate_v6_spruce_tree(Game& game, v3i pos) {
 bool generate_v6_jungle_tree(Game& game, v3i pos) {
   engine::Server& s = game.server();
   const int height = draw(game, 8, 12);
-  Canvas c(s, pos + v3i{-3, -1, -3}, pos + v3i{3, height + 1, 3}, "vkr_core:jungletree", "vkr_core:jungleleaves");
+  Canvas c(s, pos + v3i{-3, -1, -3}, pos + v3i{3, height + 1, 3}, "vkr_core:jungletree",
+           "vkr_core:jungleleaves");
   c.put(pos, c.trunk);
   for (int dy = 1; dy <= height - 1; ++dy) {
     const v3i p = pos + v3i{0, dy, 0};

@@ -78,7 +78,8 @@ constexpr TreeKind kTreeKinds[] = {
 };
 // clang-format on
 
-constexpr const char* kBarkHelp = "This is a decorative block surrounded by the bark of a tree trunk.";
+constexpr const char* kBarkHelp =
+    "This is a decorative block surrounded by the bark of a tree trunk.";
 constexpr int kAppleRarity = 200;
 
 // Old item names that stored worlds may hold.
@@ -91,7 +92,8 @@ constexpr struct {
 };
 
 // Ground a sapling may be planted on besides every grass block.
-constexpr const char* kSaplingSoils[] = {"vkr_core:podzol", "vkr_core:podzol_snow", "vkr_core:dirt"};
+constexpr const char* kSaplingSoils[] = {"vkr_core:podzol", "vkr_core:podzol_snow",
+                                         "vkr_core:dirt"};
 
 std::string name_of(const TreeKind& kind, const char* family) {
   return std::string("vkr_core:") + kind.prefix + family;
@@ -130,7 +132,8 @@ engine::NodeDef bark(Game& game, const engine::Translator& tr, const TreeKind& k
   engine::NodeDef def = common(tr, kind, "tree_bark", kind.bark, 2, 10);
   def.tiles = {kind.trunk_side};
   def.ground_content = false;
-  def.groups = {{"handy", 1}, {"axey", 1}, {"flammable", 2}, {"building_block", 1}, {"material_wood", 1}};
+  def.groups = {
+      {"handy", 1}, {"axey", 1}, {"flammable", 2}, {"building_block", 1}, {"material_wood", 1}};
   def.sounds = VkrSounds::node_sound_wood_defaults();
   def.custom.set("_doc_items_longdesc", tr(kBarkHelp));
   place_as_pillar(game, def);
@@ -235,7 +238,8 @@ void load_nodes_trees(Game& game) {
   engine::Server& s = game.server();
   engine::Registry& reg = s.registry();
   const engine::Translator tr = s.translator("vkr_core");
-  if (!game.vkr_util) s.log().error("[vkr_core] vkr_util is missing: trunks and saplings keep the plain placement");
+  if (!game.vkr_util)
+    s.log().error("[vkr_core] vkr_util is missing: trunks and saplings keep the plain placement");
   for (const TreeKind& kind : kTreeKinds) {
     reg.register_block(trunk(game, tr, kind));
     reg.register_block(bark(game, tr, kind));
@@ -243,7 +247,8 @@ void load_nodes_trees(Game& game) {
     reg.register_block(sapling(game, tr, kind));
     reg.register_block(leaves(tr, kind));
     const std::string t = name_of(kind, "tree");
-    s.crafting().register_craft(engine::CraftRecipe::shaped(name_of(kind, "tree_bark") + " 3", {{t, t}, {t, t}}));
+    s.crafting().register_craft(
+        engine::CraftRecipe::shaped(name_of(kind, "tree_bark") + " 3", {{t, t}, {t, t}}));
   }
   for (const auto& alias : kAliases) reg.register_alias(alias.old_name, alias.name);
 }

@@ -23,7 +23,9 @@ constexpr const char* kStone = "vkr_core:stone";
 // The six kinds by the prefix of their item names.
 const char* const kKinds[] = {"", "dark", "jungle", "acacia", "spruce", "birch"};
 
-std::string of(const char* kind, const char* family) { return std::string("vkr_core:") + kind + family; }
+std::string of(const char* kind, const char* family) {
+  return std::string("vkr_core:") + kind + family;
+}
 
 class Trees : public ::testing::Test {
  protected:
@@ -36,7 +38,9 @@ class Trees : public ::testing::Test {
   engine::Server& s() { return w->server(); }
   engine::Map& map() { return s().map(); }
   engine::Node node(engine::v3i pos) { return map().get_block(pos); }
-  void set(engine::v3i pos, const std::string& name) { ASSERT_TRUE(map().set_block(pos, engine::Node{name, 0, 0})); }
+  void set(engine::v3i pos, const std::string& name) {
+    ASSERT_TRUE(map().set_block(pos, engine::Node{name, 0, 0}));
+  }
   std::unique_ptr<testing::SurvivalWorld> w;
   engine::Player* p = nullptr;
 };
@@ -68,9 +72,12 @@ TEST_F(Trees, LeavesDropTheirSaplingOrElseAnAppleButNeverBoth) {
           s().interact().drops_for(engine::Node{c.leaves, 0, 0}, i % 2 ? "vkr_tools:axe_iron" : "");
       ASSERT_LE(drops.size(), 1u);
       for (const std::string& d : drops) {
-        if (d == c.sapling) ++saplings;
-        else if (d == "vkr_core:apple") ++apples;
-        else ADD_FAILURE() << d;
+        if (d == c.sapling)
+          ++saplings;
+        else if (d == "vkr_core:apple")
+          ++apples;
+        else
+          ADD_FAILURE() << d;
       }
     }
     EXPECT_NEAR(saplings, c.sapling_chance * kDraws, 4 * std::sqrt(c.sapling_chance * kDraws));
@@ -133,7 +140,9 @@ TEST_F(Trees, SaplingsTakeRootOnlyOnSoil) {
       if (c.placed) {
         EXPECT_EQ(node(ground + kUp).name, hand.get_name());
         EXPECT_EQ(left.get_count(), 3);
-        EXPECT_EQ(map().find_meta(ground + kUp) ? map().find_meta(ground + kUp)->get_string("stage") : "", "0");
+        EXPECT_EQ(
+            map().find_meta(ground + kUp) ? map().find_meta(ground + kUp)->get_string("stage") : "",
+            "0");
         EXPECT_GT(s().screens().sound_log().items().size(), sounds);  // the place sound
       } else {
         EXPECT_EQ(node(ground + kUp).name, "air");
@@ -157,8 +166,8 @@ TEST_F(Trees, ASaplingPointedAtADeadBushTakesItsCellAndIsJudgedByTheGroundUnderI
     set(ground, c.ground);
     set(ground + kUp, testing::kDeadBush);
     // Pointing at the bush's top face: the sapling goes into the bush's own cell.
-    const engine::ItemStack left = testing::place_as_player(*w, *p, engine::ItemStack("vkr_core:sapling"), ground + kUp,
-                                                            ground + kUp + kUp);
+    const engine::ItemStack left = testing::place_as_player(
+        *w, *p, engine::ItemStack("vkr_core:sapling"), ground + kUp, ground + kUp + kUp);
     EXPECT_EQ(node(ground + kUp).name, c.placed ? "vkr_core:sapling" : testing::kDeadBush);
     EXPECT_EQ(node(ground + kUp + kUp).name, "air");
     EXPECT_EQ(left.get_count(), c.placed ? 0 : 1);
@@ -198,7 +207,8 @@ TEST_F(Trees, TrunksAndBarkLieAlongTheAxisOfTheClickedFace) {
       {"side facing +z sneaking", {0, 0, 1}, true, {2, 1, 0}, 0},
   };
   const engine::v3i support{2, 2, 2};
-  for (const char* item : {"vkr_core:tree", "vkr_core:acaciatree", "vkr_core:birchtree_bark", "vkr_core:darktree_bark"}) {
+  for (const char* item : {"vkr_core:tree", "vkr_core:acaciatree", "vkr_core:birchtree_bark",
+                           "vkr_core:darktree_bark"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(item) + ", " + c.what);
       set(support, kStone);
@@ -206,7 +216,8 @@ TEST_F(Trees, TrunksAndBarkLieAlongTheAxisOfTheClickedFace) {
       testing::wield(*p, engine::ItemStack(item, 3));
       testing::look_at(*p, c.look);
       testing::set_sneak(*p, c.sneak);
-      ASSERT_TRUE(s().interact().secondary(*p, engine::PointedThing::node(support, support + c.face)));
+      ASSERT_TRUE(
+          s().interact().secondary(*p, engine::PointedThing::node(support, support + c.face)));
       testing::set_sneak(*p, false);
       EXPECT_EQ(node(support + c.face).name, item);
       EXPECT_EQ(node(support + c.face).state, c.state);
@@ -223,7 +234,8 @@ class CreativeTrees : public Trees {
 
 TEST_F(CreativeTrees, PlacingATrunkKeepsTheStack) {
   const engine::v3i pos{2, 1, 0};
-  const engine::ItemStack left = testing::place_as_player(*w, *p, engine::ItemStack("vkr_core:sprucetree", 3), pos - kUp, pos);
+  const engine::ItemStack left =
+      testing::place_as_player(*w, *p, engine::ItemStack("vkr_core:sprucetree", 3), pos - kUp, pos);
   EXPECT_EQ(node(pos).name, "vkr_core:sprucetree");
   EXPECT_EQ(left.get_count(), 3);
 }
@@ -244,12 +256,16 @@ TEST_F(Trees, FourTrunksInASquareGiveThreeBark) {
         {3, {t, t, none, t, none, none, none, none, none}, ""},
     };
     for (const Grid& g : grids)
-      EXPECT_EQ(s().crafting().craft_result(engine::CraftMethod::Normal, g.width, g.items).first.item.to_string(),
+      EXPECT_EQ(s().crafting()
+                    .craft_result(engine::CraftMethod::Normal, g.width, g.items)
+                    .first.item.to_string(),
                 g.result);
   }
   // Mixed kinds make nothing.
   const engine::ItemStack oak("vkr_core:tree"), birch("vkr_core:birchtree");
-  EXPECT_TRUE(s().crafting().craft_result(engine::CraftMethod::Normal, 2, {oak, oak, oak, birch}).first.item.is_empty());
+  EXPECT_TRUE(s().crafting()
+                  .craft_result(engine::CraftMethod::Normal, 2, {oak, oak, oak, birch})
+                  .first.item.is_empty());
 }
 
 TEST_F(Trees, OldAcaciaNamesResolveToTheAcaciaBlocks) {

@@ -15,7 +15,8 @@ class Game;
 // The block field `_on_ignite` (a custom object field): called by a fire starter with the
 // igniting player and the pointed target; true when the hook placed fire itself, false
 // when the starter is to place its ordinary fire.
-using OnIgnite = std::function<bool(const engine::ObjectRef& player, const engine::PointedThing& pointed)>;
+using OnIgnite =
+    std::function<bool(const engine::ObjectRef& player, const engine::PointedThing& pointed)>;
 
 struct LeafDecayState;
 
@@ -32,7 +33,7 @@ class VkrCore {
   std::function<bool(const std::string& name)> supports_vines;
   std::function<bool(engine::v3i pos, const engine::Node& node)> check_vines_supported;
   // One growth step of the cactus or sugar cane column standing at pos (the block is ignored).
-  std::function<void(engine::v3i pos, const engine::Node& node)> grow_cactus, grow_reeds;
+  std::function<void(engine::v3i pos, const engine::Node&node)> grow_cactus, grow_reeds;
   std::shared_ptr<LeafDecayState> leafdecay;
 };
 

@@ -36,14 +36,15 @@ engine::NodeDef crafting_table_def(Game& game) {
   engine::NodeDef def;
   def.name = kCraftingTable;
   def.description = tr("Crafting Table");
-  def.custom.set("_doc_items_longdesc",
-                 tr("A crafting table is a block which grants you access to a 3×3 crafting grid which allows you to "
-                    "perform advanced crafts."));
-  def.custom.set("_doc_items_usagehelp", tr("Rightclick the crafting table to access the 3×3 crafting grid."));
+  def.custom.set("_doc_items_longdesc", tr("A crafting table is a block which grants you access to "
+                                           "a 3×3 crafting grid which allows you to "
+                                           "perform advanced crafts."));
+  def.custom.set("_doc_items_usagehelp",
+                 tr("Rightclick the crafting table to access the 3×3 crafting grid."));
   def.custom.set("_doc_items_hidden", false);
   // Top, bottom, then the sides facing +X, -X, +Z and -Z.
-  def.tiles = {"crafting_workbench_top.png",  "default_wood.png",
-               "crafting_workbench_side.png", "crafting_workbench_side.png",
+  def.tiles = {"crafting_workbench_top.png",   "default_wood.png",
+               "crafting_workbench_side.png",  "crafting_workbench_side.png",
                "crafting_workbench_front.png", "crafting_workbench_front.png"};
   def.state_mode = engine::StateMode::Facing;
   def.ground_content = false;
@@ -51,8 +52,10 @@ engine::NodeDef crafting_table_def(Game& game) {
   def.custom.set("_vkr_hardness", 2.5);
   def.custom.set("_vkr_blast_resistance", 12.5);
   def.sounds = VkrSounds::node_sound_wood_defaults();
-  def.on_right_click = [&game](engine::v3i, const engine::Node&, const engine::ObjectRef& clicker, engine::ItemStack,
-                               const engine::PointedThing&) { return on_right_click(game, clicker); };
+  def.on_right_click = [&game](engine::v3i, const engine::Node&, const engine::ObjectRef& clicker,
+                               engine::ItemStack, const engine::PointedThing&) {
+    return on_right_click(game, clicker);
+  };
   return def;
 }
 
@@ -80,8 +83,8 @@ std::string crafting_screen(Game& game) {
 void load_vkr_crafting_table(Game& game) {
   engine::Server& s = game.server();
   s.registry().register_block(crafting_table_def(game));
-  s.crafting().register_craft(
-      engine::CraftRecipe::shaped(kCraftingTable, {{"group:wood", "group:wood"}, {"group:wood", "group:wood"}}));
+  s.crafting().register_craft(engine::CraftRecipe::shaped(
+      kCraftingTable, {{"group:wood", "group:wood"}, {"group:wood", "group:wood"}}));
   s.crafting().register_craft(engine::CraftRecipe::fuel(kCraftingTable, kFuelTime));
   for (const char* old_name : kOldNames) s.registry().register_alias(old_name, kCraftingTable);
 }

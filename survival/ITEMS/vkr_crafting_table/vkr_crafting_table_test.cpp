@@ -25,7 +25,8 @@ constexpr const char* kPlanks = "test:planks";
 // Planks of the test package: any item of group `wood` makes the table.
 engine::PackageSpec planks_package() {
   return engine::testing::test_package("test", [](engine::Server& s) {
-    engine::NodeDef planks = engine::testing::test_block(kPlanks, {{"wood", 1}, {"handy", 1}, {"axey", 1}});
+    engine::NodeDef planks =
+        engine::testing::test_block(kPlanks, {{"wood", 1}, {"handy", 1}, {"axey", 1}});
     planks.description = "Test Planks";
     s.registry().register_block(planks);
   });
@@ -71,9 +72,10 @@ TEST_F(CraftingTable, Definition) {
   EXPECT_FALSE(def->custom.get("_doc_items_hidden").as_bool(true));
   EXPECT_FALSE(def->ground_content);
   EXPECT_EQ(def->state_mode, engine::StateMode::Facing);
-  const std::vector<std::string> tiles = {"crafting_workbench_top.png",  "default_wood.png",
-                                          "crafting_workbench_side.png", "crafting_workbench_side.png",
-                                          "crafting_workbench_front.png", "crafting_workbench_front.png"};
+  const std::vector<std::string> tiles = {
+      "crafting_workbench_top.png",   "default_wood.png",
+      "crafting_workbench_side.png",  "crafting_workbench_side.png",
+      "crafting_workbench_front.png", "crafting_workbench_front.png"};
   EXPECT_EQ(def->tiles, tiles);
 }
 
@@ -100,12 +102,15 @@ TEST_F(CraftingTable, RecipeFuelAndOlderNames) {
   engine::Player& p = testing::join_on_floor(w);
   for (int i = 0; i < 4; ++i) p.inventory().set_stack("craft", i, engine::ItemStack(kPlanks));
   EXPECT_EQ(p.inventory().get_stack("craftpreview", 0).get_name(), kCraftingTable);
-  ASSERT_TRUE(s().inventories().inventory_move(p, "current_player", "craftpreview", 0, "current_player", "main", 5));
+  ASSERT_TRUE(s().inventories().inventory_move(p, "current_player", "craftpreview", 0,
+                                               "current_player", "main", 5));
   EXPECT_EQ(p.inventory().get_stack("main", 5).to_string(), kCraftingTable);
   EXPECT_TRUE(p.inventory().is_empty("craft"));
 
   const engine::CraftResult fuel =
-      s().crafting().craft_result(engine::CraftMethod::Fuel, 1, {engine::ItemStack(kCraftingTable)}).first;
+      s().crafting()
+          .craft_result(engine::CraftMethod::Fuel, 1, {engine::ItemStack(kCraftingTable)})
+          .first;
   EXPECT_EQ(fuel.time, 15);
 
   for (const char* old_name : {"crafting:workbench", "vkr_inventory:workbench"}) {
@@ -191,7 +196,8 @@ TEST_F(CraftingTable, ClosingTheScreenReturnsTheItems) {
       ASSERT_EQ(thrown.size(), 2u);
       EXPECT_EQ(itemstring_of(thrown[0]), "vkr_core:cobble 4");
       EXPECT_EQ(itemstring_of(thrown[1]), "vkr_core:stick 8");
-      for (const engine::ObjectRef& o : thrown) EXPECT_FALSE(o->entity()->field("_insta_collect").as_bool(true));
+      for (const engine::ObjectRef& o : thrown)
+        EXPECT_FALSE(o->entity()->field("_insta_collect").as_bool(true));
     } else {
       EXPECT_TRUE(thrown.empty());
       EXPECT_EQ(count_of(p, "main", "vkr_core:cobble"), 4);

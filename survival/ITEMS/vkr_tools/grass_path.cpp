@@ -15,11 +15,13 @@ namespace {
 // The dig ability whose uses the grass path wears: the shovel's own.
 std::string shovel_ability(const std::string& item) {
   for (const ToolMaterial& m : kToolMaterials)
-    if (item == std::string("vkr_tools:shovel_") + m.name) return std::string("shovely_dig_") + m.name;
+    if (item == std::string("vkr_tools:shovel_") + m.name)
+      return std::string("shovely_dig_") + m.name;
   return "shovely_dig_wood";
 }
 
-engine::ItemStack make_grass_path(Game& game, engine::ItemStack stack, const engine::ObjectRef& placer,
+engine::ItemStack make_grass_path(Game& game, engine::ItemStack stack,
+                                  const engine::ObjectRef& placer,
                                   const engine::PointedThing& pointed) {
   if (auto handled = right_click_first(game, stack, placer, pointed)) return *handled;
   if (!pointed.is_node() || pointed.above.y < pointed.under.y) return stack;  // the bottom face
@@ -51,8 +53,10 @@ engine::ItemStack make_grass_path(Game& game, engine::ItemStack stack, const eng
 }  // namespace
 
 engine::OnPlace grass_path_handler(Game& game) {
-  return [&game](engine::ItemStack stack, const engine::ObjectRef& placer, const engine::PointedThing& pointed) {
-    return std::optional<engine::ItemStack>(make_grass_path(game, std::move(stack), placer, pointed));
+  return [&game](engine::ItemStack stack, const engine::ObjectRef& placer,
+                 const engine::PointedThing& pointed) {
+    return std::optional<engine::ItemStack>(
+        make_grass_path(game, std::move(stack), placer, pointed));
   };
 }
 

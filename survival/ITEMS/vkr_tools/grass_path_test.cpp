@@ -27,7 +27,9 @@ struct Case {
 };
 
 engine::PointedThing pointed_at(engine::v3i pos, Face face) {
-  const engine::v3i front = face == Face::Top ? engine::v3i{0, 1, 0} : face == Face::Side ? engine::v3i{-1, 0, 0} : engine::v3i{0, -1, 0};
+  const engine::v3i front = face == Face::Top    ? engine::v3i{0, 1, 0}
+                            : face == Face::Side ? engine::v3i{-1, 0, 0}
+                                                 : engine::v3i{0, -1, 0};
   return engine::PointedThing::node(pos, pos + front);
 }
 
@@ -41,7 +43,8 @@ int footsteps(engine::Server& s) {
 TEST(GrassPath, AShovelTurnsAGrassBlockWithAirAboveIntoAGrassPath) {
   const Case cases[] = {
       {"top, wooden shovel", "vkr_tools:shovel_wood", Face::Top, "air", false, false, true, 1093},
-      {"side, diamond shovel", "vkr_tools:shovel_diamond", Face::Side, "air", false, false, true, 42},
+      {"side, diamond shovel", "vkr_tools:shovel_diamond", Face::Side, "air", false, false, true,
+       42},
       {"top, golden shovel", "vkr_tools:shovel_gold", Face::Top, "air", false, false, true, 1986},
       {"bottom face", "vkr_tools:shovel_iron", Face::Bottom, "air", false, false, false, 0},
       {"stone above", "vkr_tools:shovel_iron", Face::Top, "vkr_core:stone", false, false, false, 0},
@@ -50,13 +53,15 @@ TEST(GrassPath, AShovelTurnsAGrassBlockWithAirAboveIntoAGrassPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::SurvivalWorld w(testing::with_standins({{"creative_mode", c.creative ? "true" : "false"}}));
+    testing::SurvivalWorld w(
+        testing::with_standins({{"creative_mode", c.creative ? "true" : "false"}}));
     ASSERT_TRUE(w.ok());
     engine::Server& s = w.server();
     engine::Player& p = testing::join_on_floor(w);
     const engine::v3i pos{2, 1, 0};
-    s.interact().set_protection_check(
-        [&c, pos](engine::v3i at, const std::string& name) { return c.protect && at == pos && name == "ana"; });
+    s.interact().set_protection_check([&c, pos](engine::v3i at, const std::string& name) {
+      return c.protect && at == pos && name == "ana";
+    });
     s.map().set_block(pos, engine::Node{kGrass, 0, 0});
     s.map().set_block(pos + engine::v3i{0, 1, 0}, engine::Node{c.above, 0, 0});
     testing::wield(p, engine::ItemStack(c.tool));

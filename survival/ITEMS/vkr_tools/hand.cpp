@@ -48,9 +48,13 @@ void register_hand(Game& game) {
   hand.tool = hand_profile(*game.vkr_autogroup, creative);
   hand.custom.set(
       "_doc_items_longdesc",
-      tr("You use your bare hand whenever you are not wielding any item. With your hand you can mine most blocks, but this is the slowest method and only the weakest blocks will yield their useful drop. The hand also deals minor damage by punching. Using the hand is often a last resort, as proper mining tools and weapons are much better.") +
+      tr("You use your bare hand whenever you are not wielding any item. With your hand you can "
+         "mine most blocks, but this is the slowest method and only the weakest blocks will yield "
+         "their useful drop. The hand also deals minor damage by punching. Using the hand is often "
+         "a last resort, as proper mining tools and weapons are much better.") +
           "\n" +
-          tr("When you are wielding an item which is not a mining tool or a weapon, it will behave as if it were the hand when you start mining or punching.") +
+          tr("When you are wielding an item which is not a mining tool or a weapon, it will behave "
+             "as if it were the hand when you start mining or punching.") +
           "\n" + tr("In Creative Mode, the hand is able to break all blocks instantly."));
   s.registry().register_item(hand);
 }

@@ -31,13 +31,19 @@ TEST(BareHand, SurvivalHandReachesFourAndDigsWithTheHandTimes) {
   // The times are the digging-time list as it stands.
   const std::vector<double>& list = w.game().vkr_autogroup->digtimes.at("handy_dig");
   ASSERT_EQ(handy.times.size(), list.size());
-  for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(handy.times.at(static_cast<int>(i + 1)), list[i]);
+  for (size_t i = 0; i < list.size(); ++i)
+    EXPECT_EQ(handy.times.at(static_cast<int>(i + 1)), list[i]);
   EXPECT_EQ(h.custom.get("_doc_items_longdesc").as_string(),
-            "You use your bare hand whenever you are not wielding any item. With your hand you can mine most blocks, "
-            "but this is the slowest method and only the weakest blocks will yield their useful drop. The hand also "
-            "deals minor damage by punching. Using the hand is often a last resort, as proper mining tools and weapons "
-            "are much better.\nWhen you are wielding an item which is not a mining tool or a weapon, it will behave as "
-            "if it were the hand when you start mining or punching.\nIn Creative Mode, the hand is able to break all "
+            "You use your bare hand whenever you are not wielding any item. With your hand you can "
+            "mine most blocks, "
+            "but this is the slowest method and only the weakest blocks will yield their useful "
+            "drop. The hand also "
+            "deals minor damage by punching. Using the hand is often a last resort, as proper "
+            "mining tools and weapons "
+            "are much better.\nWhen you are wielding an item which is not a mining tool or a "
+            "weapon, it will behave as "
+            "if it were the hand when you start mining or punching.\nIn Creative Mode, the hand is "
+            "able to break all "
             "blocks instantly.");
   // The grass block is `handy`: the hand digs it and gets its drop.
   engine::Player& p = testing::join_on_floor(w);
@@ -62,8 +68,9 @@ TEST(BareHand, CreativeHandReachesTenAndDigsEveryDiggableBlockAtOnce) {
     bool diggable;
   };
   const Case cases[] = {
-      {"vkr_core:stone", true},        {"vkr_core:obsidian", true},     {"vkr_core:bedrock", true},
-      {"vkr_core:barrier", true},      {"vkr_core:dirt_with_grass", true}, {"vkr_core:realm_barrier", false},
+      {"vkr_core:stone", true},           {"vkr_core:obsidian", true},
+      {"vkr_core:bedrock", true},         {"vkr_core:barrier", true},
+      {"vkr_core:dirt_with_grass", true}, {"vkr_core:realm_barrier", false},
       {"vkr_core:water_source", false},
   };
   for (const Case& c : cases) {
@@ -91,7 +98,8 @@ TEST(BareHand, CreativeHandReachesTenAndDigsEveryDiggableBlockAtOnce) {
 TEST(BareHand, ReachDecidesWhatThePlayerCanPoint) {
   for (const bool creative : {false, true}) {
     SCOPED_TRACE(creative);
-    testing::SurvivalWorld w(testing::with_standins({{"creative_mode", creative ? "true" : "false"}}));
+    testing::SurvivalWorld w(
+        testing::with_standins({{"creative_mode", creative ? "true" : "false"}}));
     ASSERT_TRUE(w.ok());
     engine::Player& p = testing::join_on_floor(w);
     const engine::v3i far{7, 1, 0};  // about 7.3 from the eye

@@ -24,6 +24,8 @@ std::optional<engine::ItemStack> right_click_first(Game& game, const engine::Ite
   return result ? *result : stack;
 }
 
-std::string placer_name(const engine::ObjectRef& placer) { return placer ? placer->player_name() : std::string(); }
+std::string placer_name(const engine::ObjectRef& placer) {
+  return placer ? placer->player_name() : std::string();
+}
 
 }  // namespace survival

@@ -35,7 +35,8 @@ engine::ItemStack carve(Game& game, engine::ItemStack stack, const engine::Objec
   if (!s.creative_mode()) {
     const engine::ItemDef& def = s.registry().item_definition(stack.get_name());
     if (def.tool)
-      if (auto it = def.tool->dig.find("shearsy_dig"); it != def.tool->dig.end()) stack.add_wear(wear_of(it->second));
+      if (auto it = def.tool->dig.find("shearsy_dig"); it != def.tool->dig.end())
+        stack.add_wear(wear_of(it->second));
   }
   engine::SoundParams at;
   at.pos = engine::v3f(pos + engine::v3i{0, 1, 0});
@@ -51,7 +52,8 @@ engine::ItemStack carve(Game& game, engine::ItemStack stack, const engine::Objec
 }  // namespace
 
 engine::OnPlace pumpkin_carving_handler(Game& game) {
-  return [&game](engine::ItemStack stack, const engine::ObjectRef& placer, const engine::PointedThing& pointed) {
+  return [&game](engine::ItemStack stack, const engine::ObjectRef& placer,
+                 const engine::PointedThing& pointed) {
     return std::optional<engine::ItemStack>(carve(game, std::move(stack), placer, pointed));
   };
 }

@@ -34,13 +34,15 @@ TEST(PumpkinCarving, ShearsCarveAFaceTowardsThePointedSide) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::SurvivalWorld w(testing::with_standins({{"creative_mode", c.creative ? "true" : "false"}}));
+    testing::SurvivalWorld w(
+        testing::with_standins({{"creative_mode", c.creative ? "true" : "false"}}));
     ASSERT_TRUE(w.ok());
     engine::Server& s = w.server();
     engine::Player& p = testing::join_on_floor(w);
     const engine::v3i pos{2, 1, 1};
-    s.interact().set_protection_check(
-        [&c, pos](engine::v3i at, const std::string& name) { return c.protect && at == pos && name == "ana"; });
+    s.interact().set_protection_check([&c, pos](engine::v3i at, const std::string& name) {
+      return c.protect && at == pos && name == "ana";
+    });
     s.map().set_block(pos, engine::Node{kPumpkin, 0, 0});
     testing::wield(p, engine::ItemStack("vkr_tools:shears"));
     ASSERT_TRUE(s.interact().secondary(p, engine::PointedThing::node(pos, pos + c.front)));
@@ -53,9 +55,11 @@ TEST(PumpkinCarving, ShearsCarveAFaceTowardsThePointedSide) {
     EXPECT_EQ(p.wielded().get_wear(), c.wear);
     // Four seeds as one dropped item in front of the carved side.
     const std::vector<std::string> seeds = testing::dropped_items(w, pos + c.front, 0.1);
-    EXPECT_EQ(seeds, c.carves ? std::vector<std::string>{"vkr_farming:pumpkin_seeds 4"} : std::vector<std::string>{});
-    EXPECT_EQ(engine::testing::sounds_heard_by(s, "ana"),
-              c.carves ? std::vector<std::string>{"default_grass_footstep"} : std::vector<std::string>{});
+    EXPECT_EQ(seeds, c.carves ? std::vector<std::string>{"vkr_farming:pumpkin_seeds 4"}
+                              : std::vector<std::string>{});
+    EXPECT_EQ(
+        engine::testing::sounds_heard_by(s, "ana"),
+        c.carves ? std::vector<std::string>{"default_grass_footstep"} : std::vector<std::string>{});
     EXPECT_EQ(s.interact().protection_violations().size(), c.protect ? 1u : 0u);
   }
 }
@@ -70,7 +74,8 @@ TEST(PumpkinCarving, ACarvedPumpkinOrAnotherBlockIsLeftAlone) {
     SCOPED_TRACE(block);
     s.map().set_block(pos, engine::Node{block, 0, 0});
     testing::wield(p, engine::ItemStack("vkr_tools:shears"));
-    ASSERT_TRUE(s.interact().secondary(p, engine::PointedThing::node(pos, pos + engine::v3i{-1, 0, 0})));
+    ASSERT_TRUE(
+        s.interact().secondary(p, engine::PointedThing::node(pos, pos + engine::v3i{-1, 0, 0})));
     EXPECT_EQ(s.map().get_block(pos).name, block);
     EXPECT_EQ(p.wielded().get_wear(), 0);
   }

@@ -14,8 +14,12 @@ class ToolRecipes : public ::testing::Test {
   // What a 3x3 grid of item names ("" empty) crafts.
   std::string craft(const std::vector<std::string>& grid) {
     std::vector<engine::ItemStack> items;
-    for (const std::string& name : grid) items.push_back(name.empty() ? engine::ItemStack() : engine::ItemStack(name));
-    return w.server().crafting().craft_result(engine::CraftMethod::Normal, 3, items).first.item.to_string();
+    for (const std::string& name : grid)
+      items.push_back(name.empty() ? engine::ItemStack() : engine::ItemStack(name));
+    return w.server()
+        .crafting()
+        .craft_result(engine::CraftMethod::Normal, 3, items)
+        .first.item.to_string();
   }
   engine::CraftResult single(engine::CraftMethod method, const char* item) {
     return w.server().crafting().craft_result(method, 1, {engine::ItemStack(item)}).first;
@@ -57,11 +61,16 @@ TEST_F(ToolRecipes, WoodenToolsBurnAndMetalToolsMeltToNuggets) {
     const char* cooks_to;  // "" nothing
   };
   const Case cases[] = {
-      {"vkr_tools:pick_wood", 10, ""},     {"vkr_tools:shovel_wood", 10, ""},
-      {"vkr_tools:axe_wood", 10, ""},      {"vkr_tools:sword_wood", 10, ""},
-      {"vkr_tools:pick_stone", 0, ""},     {"vkr_tools:sword_gold", 0, "vkr_core:gold_nugget"},
-      {"vkr_tools:pick_gold", 0, "vkr_core:gold_nugget"}, {"vkr_tools:axe_iron", 0, "vkr_core:iron_nugget"},
-      {"vkr_tools:shovel_iron", 0, "vkr_core:iron_nugget"}, {"vkr_tools:pick_diamond", 0, ""},
+      {"vkr_tools:pick_wood", 10, ""},
+      {"vkr_tools:shovel_wood", 10, ""},
+      {"vkr_tools:axe_wood", 10, ""},
+      {"vkr_tools:sword_wood", 10, ""},
+      {"vkr_tools:pick_stone", 0, ""},
+      {"vkr_tools:sword_gold", 0, "vkr_core:gold_nugget"},
+      {"vkr_tools:pick_gold", 0, "vkr_core:gold_nugget"},
+      {"vkr_tools:axe_iron", 0, "vkr_core:iron_nugget"},
+      {"vkr_tools:shovel_iron", 0, "vkr_core:iron_nugget"},
+      {"vkr_tools:pick_diamond", 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);

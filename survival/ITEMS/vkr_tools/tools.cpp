@@ -21,7 +21,8 @@ engine::DigAbility ability(const Game& game, const std::string& group, int uses)
   return dig_ability(game.vkr_autogroup->digtimes, group, uses);
 }
 
-void set_help(engine::ItemDef& def, const engine::Translator& tr, const char* longdesc, const char* usage) {
+void set_help(engine::ItemDef& def, const engine::Translator& tr, const char* longdesc,
+              const char* usage) {
   def.custom.set("_doc_items_longdesc", tr(longdesc));
   if (usage) def.custom.set("_doc_items_usagehelp", tr(usage));
 }
@@ -51,7 +52,8 @@ engine::ItemDef tool_def(Game& game, const engine::Translator& tr, const ToolKin
   def.sounds["breaks"] = engine::SoundSpec{"default_tool_breaks", 1.0};
   def.custom.set("_repair_material", material.material);
   set_help(def, tr, kind.longdesc, kind.usagehelp);
-  if (m == 0) def.custom.set("_doc_items_hidden", false);  // the wooden tools are listed from the start
+  if (m == 0)
+    def.custom.set("_doc_items_hidden", false);  // the wooden tools are listed from the start
   if (shovel) def.on_place = grass_path_handler(game);
   return def;
 }
@@ -66,13 +68,18 @@ engine::ItemDef shears_def(Game& game, const engine::Translator& tr) {
   engine::ToolProfile profile;
   profile.full_punch_time = 0.5;
   profile.drop_tier = 1;
-  for (const char* group : {"shearsy_dig", "shearsy_wool_dig"}) profile.dig[group] = ability(game, group, kShearsUses);
+  for (const char* group : {"shearsy_dig", "shearsy_wool_dig"})
+    profile.dig[group] = ability(game, group, kShearsUses);
   def.tool = profile;
   def.groups = {{"tool", 1}, {"shears", 1}};
   def.sounds["breaks"] = engine::SoundSpec{"default_tool_breaks", 1.0};
   set_help(def, tr,
-           "Shears are tools to shear sheep and to mine a few block types. Shears are a special mining tool and can be used to obtain the original item from grass, leaves and similar blocks that require cutting.",
-           "To shear sheep or carve faceless pumpkins, use the “place” key on them. Faces can only be carved at the side of faceless pumpkins. Mining works as usual, but the drops are different for a few blocks.");
+           "Shears are tools to shear sheep and to mine a few block types. Shears are a special "
+           "mining tool and can be used to obtain the original item from grass, leaves and similar "
+           "blocks that require cutting.",
+           "To shear sheep or carve faceless pumpkins, use the “place” key on them. Faces can only "
+           "be carved at the side of faceless pumpkins. Mining works as usual, but the drops are "
+           "different for a few blocks.");
   def.on_place = pumpkin_carving_handler(game);
   return def;
 }
@@ -83,7 +90,8 @@ void register_tools(Game& game) {
   engine::Server& s = game.server();
   const engine::Translator tr = s.translator("vkr_tools");
   for (const ToolKind& kind : kToolKinds)
-    for (int m = 0; m < kMaterialCount; ++m) s.registry().register_tool(tool_def(game, tr, kind, m));
+    for (int m = 0; m < kMaterialCount; ++m)
+      s.registry().register_tool(tool_def(game, tr, kind, m));
   s.registry().register_tool(shears_def(game, tr));
 }
 

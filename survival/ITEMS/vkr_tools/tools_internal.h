@@ -18,8 +18,8 @@ struct ToolMaterial {
   const char* picture;  // in the picture names ("steel" for iron)
   int drop_tier;
   int uses;
-  const char* material;  // the recipe material and the repair material
-  bool burns;            // wooden tools are fuel
+  const char* material;   // the recipe material and the repair material
+  bool burns;             // wooden tools are fuel
   const char* smelts_to;  // what cooking the tool gives, or nullptr
 };
 
@@ -39,9 +39,9 @@ struct ToolGroup {
 };
 
 struct ToolKind {
-  const char* name;       // item names "vkr_tools:<name>_<material>"
-  const char* picture;    // picture names "default_tool_<material picture><picture>.png"
-  const char* dig_group;  // the one ability "<dig_group>_dig_<material>", or nullptr
+  const char* name;              // item names "vkr_tools:<name>_<material>"
+  const char* picture;           // picture names "default_tool_<material picture><picture>.png"
+  const char* dig_group;         // the one ability "<dig_group>_dig_<material>", or nullptr
   const char* own_abilities[2];  // without a dig group: these, with the material's uses
   const char* descriptions[kMaterialCount];
   double full_punch_time[kMaterialCount];

@@ -24,24 +24,168 @@ struct ToolRow {
 
 // One row for each kind at each material (and the shears), as a player would see them.
 const ToolRow kTools[] = {
-    {"vkr_tools:pick_wood", "Wooden Pickaxe", "default_tool_woodpick.png", {"pickaxey_dig_wood"}, 60, 0.83333333, 2, 1, "group:wood"},
-    {"vkr_tools:pick_stone", "Stone Pickaxe", "default_tool_stonepick.png", {"pickaxey_dig_stone"}, 132, 0.83333333, 3, 3, "vkr_core:cobble"},
-    {"vkr_tools:pick_iron", "Iron Pickaxe", "default_tool_steelpick.png", {"pickaxey_dig_iron"}, 251, 0.83333333, 4, 4, "vkr_core:iron_ingot"},
-    {"vkr_tools:pick_gold", "Golden Pickaxe", "default_tool_goldpick.png", {"pickaxey_dig_gold"}, 33, 0.83333333, 2, 2, "vkr_core:gold_ingot"},
-    {"vkr_tools:pick_diamond", "Diamond Pickaxe", "default_tool_diamondpick.png", {"pickaxey_dig_diamond"}, 1562, 0.83333333, 5, 5, "vkr_core:diamond"},
-    {"vkr_tools:shovel_wood", "Wooden Shovel", "default_tool_woodshovel.png", {"shovely_dig_wood"}, 60, 1, 2, 1, "group:wood"},
-    {"vkr_tools:shovel_iron", "Iron Shovel", "default_tool_steelshovel.png", {"shovely_dig_iron"}, 251, 1, 4, 4, "vkr_core:iron_ingot"},
-    {"vkr_tools:shovel_gold", "Golden Shovel", "default_tool_goldshovel.png", {"shovely_dig_gold"}, 33, 1, 2, 2, "vkr_core:gold_ingot"},
-    {"vkr_tools:axe_wood", "Wooden Axe", "default_tool_woodaxe.png", {"axey_dig_wood"}, 60, 1.25, 7, 1, "group:wood"},
-    {"vkr_tools:axe_stone", "Stone Axe", "default_tool_stoneaxe.png", {"axey_dig_stone"}, 132, 1.25, 9, 3, "vkr_core:cobble"},
-    {"vkr_tools:axe_iron", "Iron Axe", "default_tool_steelaxe.png", {"axey_dig_iron"}, 251, 1.11111111, 9, 4, "vkr_core:iron_ingot"},
-    {"vkr_tools:axe_gold", "Golden Axe", "default_tool_goldaxe.png", {"axey_dig_gold"}, 33, 1.0, 7, 2, "vkr_core:gold_ingot"},
-    {"vkr_tools:axe_diamond", "Diamond Axe", "default_tool_diamondaxe.png", {"axey_dig_diamond"}, 1562, 1.0, 9, 5, "vkr_core:diamond"},
-    {"vkr_tools:sword_wood", "Wooden Sword", "default_tool_woodsword.png", {"swordy_cobweb_dig", "swordy_dig"}, 60, 0.625, 4, 1, "group:wood"},
-    {"vkr_tools:sword_stone", "Stone Sword", "default_tool_stonesword.png", {"swordy_cobweb_dig", "swordy_dig"}, 132, 0.625, 5, 3, "vkr_core:cobble"},
-    {"vkr_tools:sword_gold", "Golden Sword", "default_tool_goldsword.png", {"swordy_cobweb_dig", "swordy_dig"}, 33, 0.625, 4, 2, "vkr_core:gold_ingot"},
-    {"vkr_tools:sword_diamond", "Diamond Sword", "default_tool_diamondsword.png", {"swordy_cobweb_dig", "swordy_dig"}, 1562, 0.625, 7, 5, "vkr_core:diamond"},
-    {"vkr_tools:shears", "Shears", "default_tool_shears.png", {"shearsy_dig", "shearsy_wool_dig"}, 238, 0.5, 0, 1, ""},
+    {"vkr_tools:pick_wood",
+     "Wooden Pickaxe",
+     "default_tool_woodpick.png",
+     {"pickaxey_dig_wood"},
+     60,
+     0.83333333,
+     2,
+     1,
+     "group:wood"},
+    {"vkr_tools:pick_stone",
+     "Stone Pickaxe",
+     "default_tool_stonepick.png",
+     {"pickaxey_dig_stone"},
+     132,
+     0.83333333,
+     3,
+     3,
+     "vkr_core:cobble"},
+    {"vkr_tools:pick_iron",
+     "Iron Pickaxe",
+     "default_tool_steelpick.png",
+     {"pickaxey_dig_iron"},
+     251,
+     0.83333333,
+     4,
+     4,
+     "vkr_core:iron_ingot"},
+    {"vkr_tools:pick_gold",
+     "Golden Pickaxe",
+     "default_tool_goldpick.png",
+     {"pickaxey_dig_gold"},
+     33,
+     0.83333333,
+     2,
+     2,
+     "vkr_core:gold_ingot"},
+    {"vkr_tools:pick_diamond",
+     "Diamond Pickaxe",
+     "default_tool_diamondpick.png",
+     {"pickaxey_dig_diamond"},
+     1562,
+     0.83333333,
+     5,
+     5,
+     "vkr_core:diamond"},
+    {"vkr_tools:shovel_wood",
+     "Wooden Shovel",
+     "default_tool_woodshovel.png",
+     {"shovely_dig_wood"},
+     60,
+     1,
+     2,
+     1,
+     "group:wood"},
+    {"vkr_tools:shovel_iron",
+     "Iron Shovel",
+     "default_tool_steelshovel.png",
+     {"shovely_dig_iron"},
+     251,
+     1,
+     4,
+     4,
+     "vkr_core:iron_ingot"},
+    {"vkr_tools:shovel_gold",
+     "Golden Shovel",
+     "default_tool_goldshovel.png",
+     {"shovely_dig_gold"},
+     33,
+     1,
+     2,
+     2,
+     "vkr_core:gold_ingot"},
+    {"vkr_tools:axe_wood",
+     "Wooden Axe",
+     "default_tool_woodaxe.png",
+     {"axey_dig_wood"},
+     60,
+     1.25,
+     7,
+     1,
+     "group:wood"},
+    {"vkr_tools:axe_stone",
+     "Stone Axe",
+     "default_tool_stoneaxe.png",
+     {"axey_dig_stone"},
+     132,
+     1.25,
+     9,
+     3,
+     "vkr_core:cobble"},
+    {"vkr_tools:axe_iron",
+     "Iron Axe",
+     "default_tool_steelaxe.png",
+     {"axey_dig_iron"},
+     251,
+     1.11111111,
+     9,
+     4,
+     "vkr_core:iron_ingot"},
+    {"vkr_tools:axe_gold",
+     "Golden Axe",
+     "default_tool_goldaxe.png",
+     {"axey_dig_gold"},
+     33,
+     1.0,
+     7,
+     2,
+     "vkr_core:gold_ingot"},
+    {"vkr_tools:axe_diamond",
+     "Diamond Axe",
+     "default_tool_diamondaxe.png",
+     {"axey_dig_diamond"},
+     1562,
+     1.0,
+     9,
+     5,
+     "vkr_core:diamond"},
+    {"vkr_tools:sword_wood",
+     "Wooden Sword",
+     "default_tool_woodsword.png",
+     {"swordy_cobweb_dig", "swordy_dig"},
+     60,
+     0.625,
+     4,
+     1,
+     "group:wood"},
+    {"vkr_tools:sword_stone",
+     "Stone Sword",
+     "default_tool_stonesword.png",
+     {"swordy_cobweb_dig", "swordy_dig"},
+     132,
+     0.625,
+     5,
+     3,
+     "vkr_core:cobble"},
+    {"vkr_tools:sword_gold",
+     "Golden Sword",
+     "default_tool_goldsword.png",
+     {"swordy_cobweb_dig", "swordy_dig"},
+     33,
+     0.625,
+     4,
+     2,
+     "vkr_core:gold_ingot"},
+    {"vkr_tools:sword_diamond",
+     "Diamond Sword",
+     "default_tool_diamondsword.png",
+     {"swordy_cobweb_dig", "swordy_dig"},
+     1562,
+     0.625,
+     7,
+     5,
+     "vkr_core:diamond"},
+    {"vkr_tools:shears",
+     "Shears",
+     "default_tool_shears.png",
+     {"shearsy_dig", "shearsy_wool_dig"},
+     238,
+     0.5,
+     0,
+     1,
+     ""},
 };
 
 class Tools : public ::testing::Test {
@@ -71,7 +215,8 @@ TEST_F(Tools, ProfilesTakeTheDiggingTimeListsAsTheyStand) {
       EXPECT_EQ(ability.max_level, 0);
       const std::vector<double>& list = autogroup.digtimes.at(group);
       ASSERT_EQ(ability.times.size(), list.size());
-      for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(ability.times.at(static_cast<int>(i + 1)), list[i]);
+      for (size_t i = 0; i < list.size(); ++i)
+        EXPECT_EQ(ability.times.at(static_cast<int>(i + 1)), list[i]);
     }
     EXPECT_EQ(names, row.abilities);
     EXPECT_EQ(def->custom.get("_repair_material").as_string(), row.repair);
@@ -80,7 +225,8 @@ TEST_F(Tools, ProfilesTakeTheDiggingTimeListsAsTheyStand) {
   }
   // Only the tools of this package: the armor pieces are tools too.
   size_t own = 0;
-  for (const engine::ItemDef* def : reg.registered_tools()) own += def->name.rfind("vkr_tools:", 0) == 0 ? 1 : 0;
+  for (const engine::ItemDef* def : reg.registered_tools())
+    own += def->name.rfind("vkr_tools:", 0) == 0 ? 1 : 0;
   EXPECT_EQ(own, 21u);
 }
 
@@ -93,18 +239,24 @@ TEST_F(Tools, GroupsPicturesAndHelp) {
   EXPECT_EQ(reg.tool("vkr_tools:sword_iron")->group("weapon"), 1);
   EXPECT_EQ(reg.tool("vkr_tools:sword_iron")->group("tool"), 0);
   EXPECT_EQ(reg.tool("vkr_tools:shears")->group("shears"), 1);
-  EXPECT_EQ(reg.tool("vkr_tools:shovel_diamond")->wield_image, "default_tool_diamondshovel.png^[transformR90");
+  EXPECT_EQ(reg.tool("vkr_tools:shovel_diamond")->wield_image,
+            "default_tool_diamondshovel.png^[transformR90");
   EXPECT_EQ(reg.tool("vkr_tools:shears")->wield_image, "default_tool_shears.png");
   EXPECT_TRUE(reg.tool("vkr_tools:pick_iron")->wield_image.empty());
-  // The wooden tools' help entries are open from the start; only shovels and shears have a usage help.
-  for (const char* name : {"vkr_tools:pick_wood", "vkr_tools:shovel_wood", "vkr_tools:axe_wood", "vkr_tools:sword_wood"})
+  // The wooden tools' help entries are open from the start; only shovels and shears have a usage
+  // help.
+  for (const char* name : {"vkr_tools:pick_wood", "vkr_tools:shovel_wood", "vkr_tools:axe_wood",
+                           "vkr_tools:sword_wood"})
     EXPECT_FALSE(reg.tool(name)->custom.get("_doc_items_hidden").as_bool(true)) << name;
   EXPECT_TRUE(reg.tool("vkr_tools:pick_stone")->custom.get("_doc_items_hidden").is_nil());
-  EXPECT_FALSE(reg.tool("vkr_tools:shovel_gold")->custom.get("_doc_items_usagehelp").as_string().empty());
-  EXPECT_FALSE(reg.tool("vkr_tools:shears")->custom.get("_doc_items_usagehelp").as_string().empty());
+  EXPECT_FALSE(
+      reg.tool("vkr_tools:shovel_gold")->custom.get("_doc_items_usagehelp").as_string().empty());
+  EXPECT_FALSE(
+      reg.tool("vkr_tools:shears")->custom.get("_doc_items_usagehelp").as_string().empty());
   EXPECT_TRUE(reg.tool("vkr_tools:axe_wood")->custom.get("_doc_items_usagehelp").is_nil());
   EXPECT_EQ(reg.tool("vkr_tools:axe_wood")->custom.get("_doc_items_longdesc").as_string(),
-            "An axe is your tool of choice to cut down trees, wood-based blocks and other blocks. Axes deal a lot of "
+            "An axe is your tool of choice to cut down trees, wood-based blocks and other blocks. "
+            "Axes deal a lot of "
             "damage as well, but they are rather slow.");
 }
 
@@ -132,8 +284,8 @@ TEST_F(Tools, TheAxeAndTheShovelDigTheirOwnBlocks) {
     int wear;
   };
   const Case cases[] = {
-      {"vkr_farming:pumpkin", "vkr_tools:axe_diamond", 0.2, 42},      // hardness 1, axey 1
-      {"vkr_farming:pumpkin", "vkr_tools:pick_diamond", 1.5, 0},      // the hand's time, no wear
+      {"vkr_farming:pumpkin", "vkr_tools:axe_diamond", 0.2, 42},  // hardness 1, axey 1
+      {"vkr_farming:pumpkin", "vkr_tools:pick_diamond", 1.5, 0},  // the hand's time, no wear
       {"vkr_core:dirt_with_grass", "vkr_tools:shovel_wood", 0.45, 1093},
       {"vkr_core:dirt_with_grass", "vkr_tools:shovel_gold", 0.1, 1986},
   };

@@ -8,7 +8,8 @@ namespace survival {
 
 void load_vkr_tools(Game& game) {
   if (!game.vkr_autogroup)
-    throw engine::RegistrationError("vkr_tools: the digging-time pass (vkr_autogroup) must load first");
+    throw engine::RegistrationError(
+        "vkr_tools: the digging-time pass (vkr_autogroup) must load first");
   register_hand(game);
   register_tools(game);
   register_tool_recipes(game);

@@ -34,10 +34,20 @@ struct KindRow {
 
 // In registration order within each colour.
 const KindRow kKinds[] = {
-    {"", "Wool", {{"handy", 1}, {"shearsy_wool", 1}, {"flammable", 1}, {"wool", 1}, {"building_block", 1}}, 0.8, 4,
-     false, "Wool is a decorative block which comes in many different colors."},
-    {"_carpet", "Carpet", {{"handy", 1}, {"carpet", 1}, {"attached_node", 1}, {"dig_by_water", 1}, {"deco_block", 1}},
-     0.1, 0.5, true, "Carpets are thin floor covers which come in many different colors."},
+    {"",
+     "Wool",
+     {{"handy", 1}, {"shearsy_wool", 1}, {"flammable", 1}, {"wool", 1}, {"building_block", 1}},
+     0.8,
+     4,
+     false,
+     "Wool is a decorative block which comes in many different colors."},
+    {"_carpet",
+     "Carpet",
+     {{"handy", 1}, {"carpet", 1}, {"attached_node", 1}, {"dig_by_water", 1}, {"deco_block", 1}},
+     0.1,
+     0.5,
+     true,
+     "Carpets are thin floor covers which come in many different colors."},
 };
 
 struct FuelRow {
@@ -46,7 +56,9 @@ struct FuelRow {
 };
 constexpr FuelRow kFuels[] = {{"group:wool", 5}, {"group:carpet", 3}};
 
-std::string wool_name(const char* colour, const char* suffix) { return std::string("vkr_wool:") + colour + suffix; }
+std::string wool_name(const char* colour, const char* suffix) {
+  return std::string("vkr_wool:") + colour + suffix;
+}
 
 engine::NodeDef wool_def(Game& game, const KindRow& kind, const BlockColour& colour) {
   const engine::Translator tr = game.server().translator("vkr_wool");
@@ -62,7 +74,8 @@ engine::NodeDef wool_def(Game& game, const KindRow& kind, const BlockColour& col
   def.custom.set("_vkr_blast_resistance", kind.blast_resistance);
   if (kind.carpet) {
     def.drawtype = "nodebox";
-    def.box = engine::NodeBox::fixed_boxes({engine::Box{{-0.5, -0.5, -0.5}, {0.5, kCarpetTop, 0.5}}});
+    def.box =
+        engine::NodeBox::fixed_boxes({engine::Box{{-0.5, -0.5, -0.5}, {0.5, kCarpetTop, 0.5}}});
     def.wield_image = colour.wool_image;
     def.wield_scale = {1, 1, 0.5};
     def.blocks_movement = false;
@@ -83,11 +96,15 @@ void register_recipes(Game& game) {
   for (const BlockColour& c : kBlockColours) {
     const std::string wool = wool_name(c.id, "");
     // White wool comes from string only, and coloured wool is dyed from white wool only.
-    if (wool != kWhiteWool) crafting.register_craft(engine::CraftRecipe::shapeless(wool, {c.dye, kWhiteWool}));
-    crafting.register_craft(engine::CraftRecipe::shaped(wool_name(c.id, "_carpet") + " 3", {{wool, wool}}));
+    if (wool != kWhiteWool)
+      crafting.register_craft(engine::CraftRecipe::shapeless(wool, {c.dye, kWhiteWool}));
+    crafting.register_craft(
+        engine::CraftRecipe::shaped(wool_name(c.id, "_carpet") + " 3", {{wool, wool}}));
   }
-  crafting.register_craft(engine::CraftRecipe::shaped(kWhiteWool, {{kString, kString}, {kString, kString}}));
-  for (const FuelRow& f : kFuels) crafting.register_craft(engine::CraftRecipe::fuel(f.group, f.burn_time));
+  crafting.register_craft(
+      engine::CraftRecipe::shaped(kWhiteWool, {{kString, kString}, {kString, kString}}));
+  for (const FuelRow& f : kFuels)
+    crafting.register_craft(engine::CraftRecipe::fuel(f.group, f.burn_time));
 }
 
 void add_help_aliases(Game& game) {

@@ -66,11 +66,17 @@ TEST_F(Wool, BurnTimes) {
   struct Case {
     const char* item;
     double time;
-  } cases[] = {{kWhite, 5}, {"vkr_wool:black", 5}, {"vkr_wool:white_carpet", 3}, {"vkr_wool:light_blue_carpet", 3},
+  } cases[] = {{kWhite, 5},
+               {"vkr_wool:black", 5},
+               {"vkr_wool:white_carpet", 3},
+               {"vkr_wool:light_blue_carpet", 3},
                {"vkr_colorblocks:concrete_red", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
-    EXPECT_EQ(s().crafting().craft_result(engine::CraftMethod::Fuel, 1, {engine::ItemStack(c.item)}).first.time, c.time);
+    EXPECT_EQ(s().crafting()
+                  .craft_result(engine::CraftMethod::Fuel, 1, {engine::ItemStack(c.item)})
+                  .first.time,
+              c.time);
   }
 }
 

@@ -37,7 +37,8 @@ engine::NodeDef river_copy(Game& game, const char* water, bool source) {
     def.tiles = {kSourceTexture};
     def.special_tiles = {kSourceTexture};
     def.custom.set("_doc_items_longdesc",
-                   tr("River water has the same properties as water, but has a reduced flowing distance and is not renewable."));
+                   tr("River water has the same properties as water, but has a reduced flowing "
+                      "distance and is not renewable."));
     def.custom.set("_doc_items_entry_name", tr("River Water"));
     // Visible from the start only where the generator makes rivers of it.
     def.custom.set("_doc_items_hidden", s.generator_setting("mg_name").value_or("") != "valleys");

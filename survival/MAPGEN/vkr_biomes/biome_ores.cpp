@@ -28,7 +28,8 @@ struct BiomeOreRow {
 };
 
 constexpr BiomeOreRow kBiomeOres[] = {
-    {"vkr_core:stone_with_emerald", Hosts::Stonelike, 16384, 16384, 1, 1, 4, 32, Biomes::ExtremeHills},
+    {"vkr_core:stone_with_emerald", Hosts::Stonelike, 16384, 16384, 1, 1, 4, 32,
+     Biomes::ExtremeHills},
     {"vkr_monster_eggs:monster_egg_stone", Hosts::Stone, 26 * 26 * 26, 28 * 28 * 28, 3, 2, 0, 61,
      Biomes::ExtremeHills},
     {"vkr_core:stone_with_gold", Hosts::Stonelike, 3333, 0, 5, 3, 32, 79, Biomes::Mesas},
@@ -41,10 +42,18 @@ std::vector<std::string> host_list(Hosts hosts) {
 
 std::vector<std::string> biome_list(Biomes biomes) {
   if (biomes == Biomes::ExtremeHills)
-    return {"ExtremeHills",          "ExtremeHills_beach",       "ExtremeHills_ocean",
-            "ExtremeHills_deep_ocean", "ExtremeHills_underground", "ExtremeHills+",
-            "ExtremeHills+_ocean",   "ExtremeHills+_deep_ocean", "ExtremeHills+_underground",
-            "ExtremeHillsM",         "ExtremeHillsM_ocean",      "ExtremeHillsM_deep_ocean",
+    return {"ExtremeHills",
+            "ExtremeHills_beach",
+            "ExtremeHills_ocean",
+            "ExtremeHills_deep_ocean",
+            "ExtremeHills_underground",
+            "ExtremeHills+",
+            "ExtremeHills+_ocean",
+            "ExtremeHills+_deep_ocean",
+            "ExtremeHills+_underground",
+            "ExtremeHillsM",
+            "ExtremeHillsM_ocean",
+            "ExtremeHillsM_deep_ocean",
             "ExtremeHillsM_underground"};
   return {"Mesa",          "Mesa_sandlevel",          "Mesa_ocean",
           "MesaBryce",     "MesaBryce_sandlevel",     "MesaBryce_ocean",

@@ -45,16 +45,16 @@ const engine::OreDef* find_ore(const std::vector<engine::OreDef>& ores, const st
   return nullptr;
 }
 
-const std::vector<std::string> kStonelike = {"vkr_core:stone", "vkr_core:diorite", "vkr_core:andesite",
-                                             "vkr_core:granite"};
+const std::vector<std::string> kStonelike = {"vkr_core:stone", "vkr_core:diorite",
+                                             "vkr_core:andesite", "vkr_core:granite"};
 
 TEST(VkrBiomesOres, BiomeBoundRulesByMode) {
   struct Case {
     Settings settings;
-    bool any;         // does the package register overworld rules at all
-    int egg_rarity;   // 0: none
+    bool any;        // does the package register overworld rules at all
+    int egg_rarity;  // 0: none
     bool gold;
-    bool lists;       // are the rules held to biomes
+    bool lists;  // are the rules held to biomes
   };
   const Case cases[] = {
       {{{"mg_name", "singlenode"}}, false, 0, false, false},
@@ -64,7 +64,8 @@ TEST(VkrBiomesOres, BiomeBoundRulesByMode) {
       {{{"mg_name", "flat"}}, true, 26 * 26 * 26, true, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.settings.at("mg_name") + (c.settings.count("vkr_superflat_classic") ? " classic" : ""));
+    SCOPED_TRACE(c.settings.at("mg_name") +
+                 (c.settings.count("vkr_superflat_classic") ? " classic" : ""));
     const std::vector<engine::OreDef> ores = overworld_rules_of_biomes(c.settings);
     EXPECT_EQ(!ores.empty(), c.any);
     const engine::OreDef* emerald = find_ore(ores, "vkr_core:stone_with_emerald");
@@ -83,7 +84,8 @@ TEST(VkrBiomesOres, BiomeBoundRulesByMode) {
     EXPECT_EQ(emerald->biomes.empty(), !c.lists);
     EXPECT_EQ(egg->biomes.empty(), !c.lists);
     // The biome-bound rules close the overworld part of the package.
-    EXPECT_EQ(ores.back().ore, c.gold ? "vkr_core:stone_with_gold" : "vkr_monster_eggs:monster_egg_stone");
+    EXPECT_EQ(ores.back().ore,
+              c.gold ? "vkr_core:stone_with_gold" : "vkr_monster_eggs:monster_egg_stone");
   }
 }
 
@@ -129,17 +131,20 @@ TEST(VkrBiomesOres, EveryBiomeNamedByARuleExists) {
   ASSERT_TRUE(w.ok());
   const engine::Mapgen& m = w.server().mapgen();
   for (const engine::OreDef& d : m.registered_ores())
-    for (const std::string& b : d.biomes) EXPECT_TRUE(m.biome_id(b).has_value()) << d.ore << " names " << b;
+    for (const std::string& b : d.biomes)
+      EXPECT_TRUE(m.biome_id(b).has_value()) << d.ore << " names " << b;
 }
 
 TEST(VkrBiomesOres, LandscapeRulesComeFirstInOrder) {
   const std::vector<engine::OreDef> ores = overworld_rules_of_biomes({{"mg_name", "terrain"}});
   using T = engine::OreType;
   const std::pair<const char*, T> order[] = {
-      {"vkr_core:coarse_dirt", T::Sheet}, {"vkr_core:coarse_dirt", T::Sheet}, {"vkr_core:coarse_dirt", T::Blob},
-      {"vkr_core:coarse_dirt", T::Sheet}, {"vkr_core:coarse_dirt", T::Blob}, {"air", T::Blob},
-      {"vkr_core:redsandstone", T::Blob}, {"vkr_core:redsand", T::Sheet},   {"vkr_core:redsand", T::Blob},
-      {"vkr_core:dirt", T::Blob},         {"vkr_core:stone", T::Stratum},
+      {"vkr_core:coarse_dirt", T::Sheet}, {"vkr_core:coarse_dirt", T::Sheet},
+      {"vkr_core:coarse_dirt", T::Blob},  {"vkr_core:coarse_dirt", T::Sheet},
+      {"vkr_core:coarse_dirt", T::Blob},  {"air", T::Blob},
+      {"vkr_core:redsandstone", T::Blob}, {"vkr_core:redsand", T::Sheet},
+      {"vkr_core:redsand", T::Blob},      {"vkr_core:dirt", T::Blob},
+      {"vkr_core:stone", T::Stratum},
   };
   ASSERT_GT(ores.size(), std::size(order));
   for (size_t i = 0; i < std::size(order); ++i) {
@@ -163,7 +168,8 @@ TEST(VkrBiomesOres, LandscapeRulesComeFirstInOrder) {
   // The first sheet keeps its run length from the cluster size.
   EXPECT_FALSE(ores[0].column_max.has_value());
   EXPECT_EQ(ores[0].cluster_size, 10);
-  EXPECT_EQ(ores[5].hosts, (std::vector<std::string>{"group:hardened_clay", "group:sand", "vkr_core:coarse_dirt"}));
+  EXPECT_EQ(ores[5].hosts, (std::vector<std::string>{"group:hardened_clay", "group:sand",
+                                                     "vkr_core:coarse_dirt"}));
 }
 
 // The numbers of every landscape rule as the table gives them (-1: not given, the
@@ -187,16 +193,39 @@ TEST(VkrBiomesOres, LandscapeRuleValues) {
   const std::vector<std::string> dry = {"vkr_core:dirt_with_dry_grass", "vkr_core:dirt"};
   const std::vector<std::string> clay = {"group:hardened_clay"};
   const Row rows[] = {
-      {{"vkr_core:podzol", "vkr_core:dirt"}, 1, 12, 10, Noise{0, 15, 130, 24, 3, 0.7}, 0.2, {"MegaTaiga"}},
+      {{"vkr_core:podzol", "vkr_core:dirt"},
+       1,
+       12,
+       10,
+       Noise{0, 15, 130, 24, 3, 0.7},
+       0.2,
+       {"MegaTaiga"}},
       {dry, -1, -1, -1, Noise{0, 15, 250, 24, 3, 0.7}, 0, {"MesaPlateauF_grasstop"}},
       {dry, 1500, 25, 7, std::nullopt, 0, {"MesaPlateauF_grasstop"}},
       {dry, -1, -1, -1, Noise{1, 15, 250, 24, 3, 0.8}, -2.5, {"MesaPlateauFM_grasstop"}},
       {dry, 1800, 65, 15, std::nullopt, 0, {"MesaPlateauFM_grasstop"}},
-      {{"group:hardened_clay", "group:sand", "vkr_core:coarse_dirt"}, 4000, -1, 5, std::nullopt, 0,
+      {{"group:hardened_clay", "group:sand", "vkr_core:coarse_dirt"},
+       4000,
+       -1,
+       5,
+       std::nullopt,
+       0,
        {"MesaPlateauFM", "MesaPlateauFM_grasstop"}},
-      {{"vkr_colorblocks:hardened_clay_orange"}, 300, -1, 8, std::nullopt, 0, {"MesaPlateauFM_sandlevel"}},
+      {{"vkr_colorblocks:hardened_clay_orange"},
+       300,
+       -1,
+       8,
+       std::nullopt,
+       0,
+       {"MesaPlateauFM_sandlevel"}},
       {clay, 1, 12, 10, Noise{0, 15, 130, 95, 3, 0.7}, 0.1, {"MesaPlateauFM"}},
-      {clay, 1500, -1, 4, std::nullopt, 0, {"MesaPlateauFM", "MesaPlateauFM_grasstop", "MesaPlateauFM_sandlevel"}},
+      {clay,
+       1500,
+       -1,
+       4,
+       std::nullopt,
+       0,
+       {"MesaPlateauFM", "MesaPlateauFM_grasstop", "MesaPlateauFM_sandlevel"}},
       {{"vkr_core:gravel"}, 5000, 12, 4, Noise{0, 5, 250, 64, 3, 0.6}, 0.2, {"ExtremeHillsM"}},
   };
   for (size_t i = 0; i < std::size(rows); ++i) {

@@ -18,7 +18,8 @@ inline const Settings kTerrain = {{"mg_name", "terrain"}};
 inline const Settings kV6 = {{"mg_name", "v6"}};
 inline const Settings kClassic = {{"mg_name", "flat"}, {"vkr_superflat_classic", "true"}};
 
-inline testing::SurvivalWorldOptions up_to_biomes(Settings settings, std::optional<std::string> seed = "1") {
+inline testing::SurvivalWorldOptions up_to_biomes(Settings settings,
+                                                  std::optional<std::string> seed = "1") {
   testing::SurvivalWorldOptions o = testing::up_to("vkr_biomes");
   o.settings = std::move(settings);
   o.seed = std::move(seed);

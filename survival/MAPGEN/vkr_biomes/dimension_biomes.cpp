@@ -24,7 +24,8 @@ struct DimensionBiome {
 constexpr int kAboveTop = 80;
 
 constexpr DimensionBiome kDimensionBiomes[] = {
-    {"Nether", "vkr_nether:netherrack", &VkrVars::mg_nether_min, &VkrVars::mg_nether_max, 100, 0, "hot"},
+    {"Nether", "vkr_nether:netherrack", &VkrVars::mg_nether_min, &VkrVars::mg_nether_max, 100, 0,
+     "hot"},
     {"End", "air", &VkrVars::mg_end_min, &VkrVars::mg_end_max, 50, 50, "medium"},
 };
 

@@ -64,7 +64,8 @@ TEST(VkrBiomesDimensions, RangesReach80AboveTheDimensionTop) {
       {kV6, -62 - 2000 + 80},
       // Classic superflat: the overworld bottom lies 3 below the ground level (8 unset).
       {kClassic, 5 - 2000 + 80},
-      {{{"mg_name", "flat"}, {"vkr_superflat_classic", "true"}, {"mgflat_ground_level", "20"}}, 17 - 2000 + 80},
+      {{{"mg_name", "flat"}, {"vkr_superflat_classic", "true"}, {"mgflat_ground_level", "20"}},
+       17 - 2000 + 80},
   };
   for (const Case& c : cases) {
     SurvivalWorld w(up_to_biomes(c.settings));
@@ -105,7 +106,8 @@ TEST(VkrBiomesDimensions, BiomeFields) {
     EXPECT_EQ(d->water, "air") << c.name;
     EXPECT_EQ(d->river_water, "air") << c.name;
     // No top block and no other layer of its own.
-    EXPECT_TRUE(d->top.empty() && d->dust.empty() && d->water_top.empty() && d->riverbed.empty()) << c.name;
+    EXPECT_TRUE(d->top.empty() && d->dust.empty() && d->water_top.empty() && d->riverbed.empty())
+        << c.name;
     EXPECT_EQ(d->heat_point, c.heat) << c.name;
     EXPECT_EQ(d->humidity_point, c.humidity) << c.name;
     EXPECT_EQ(d->vertical_blend, 0) << c.name;

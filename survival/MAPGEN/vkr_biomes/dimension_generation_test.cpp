@@ -23,7 +23,8 @@ TEST(VkrBiomesDimensionGeneration, NetherRockWithoutItsBlockIsAir) {
   engine::Server& s = w.server();
   if (s.registry().block("vkr_nether:netherrack")) GTEST_SKIP() << "the Nether's blocks exist";
   const engine::v3i centre{0, -29000, 0};
-  ASSERT_TRUE(s.area_loader().prepare_area_now(centre - engine::v3i{8, 8, 8}, centre + engine::v3i{8, 8, 8}));
+  ASSERT_TRUE(s.area_loader().prepare_area_now(centre - engine::v3i{8, 8, 8},
+                                               centre + engine::v3i{8, 8, 8}));
   const auto biome = s.mapgen().biome_data(centre);
   ASSERT_TRUE(biome.has_value());
   EXPECT_EQ(s.mapgen().biome_name(biome->id), "Nether");
@@ -41,7 +42,8 @@ TEST(VkrBiomesDimensionGeneration, NetherRockWithoutItsBlockIsAir) {
   // writes the Nether's blocks, may add a line of its own).
   int engine_lines = 0;
   for (const engine::LogLine& l : s.log().lines())
-    if (l.text.rfind("[engine]", 0) == 0 && l.text.find("vkr_nether:netherrack") != std::string::npos) {
+    if (l.text.rfind("[engine]", 0) == 0 &&
+        l.text.find("vkr_nether:netherrack") != std::string::npos) {
       ++engine_lines;
       EXPECT_EQ(l.level, engine::LogLevel::Warning) << l.text;
     }

@@ -62,27 +62,27 @@ constexpr double kMid = 0.5;  // the generator's default column midpoint
 constexpr NetherOre kNetherOres[] = {
     {"vkr_nether:soul_sand", kSheet, false, 13 * 13 * 13, kNotGiven, 5, kBottom, layer(64),
      Noise{0.5, 0.1, 5, 2316, 1, 0}, 0, kNotGiven, kNotGiven, kMid},
-    {"vkr_nether:magma", kBlob, false, 8 * 8 * 8, 45, 6, layer(23), layer(37), std::nullopt, 0, kNotGiven,
-     kNotGiven, kMid},
-    {"vkr_nether:magma", kBlob, true, 10 * 10 * 10, 65, 8, layer(23), layer(37), std::nullopt, 0, kNotGiven,
-     kNotGiven, kMid},
+    {"vkr_nether:magma", kBlob, false, 8 * 8 * 8, 45, 6, layer(23), layer(37), std::nullopt, 0,
+     kNotGiven, kNotGiven, kMid},
+    {"vkr_nether:magma", kBlob, true, 10 * 10 * 10, 65, 8, layer(23), layer(37), std::nullopt, 0,
+     kNotGiven, kNotGiven, kMid},
     {"vkr_nether:glowstone", kBlob, false, 26 * 26 * 26, kNotGiven, 5, lava(10), kTop,
      Noise{0.5, 0.1, 5, 17676, 1, 0}, 0, kNotGiven, kNotGiven, kMid},
     {"vkr_core:gravel", kSheet, false, kNotGiven, kNotGiven, kNotGiven, layer(63), layer(67),
      Noise{0, 0.5, 20, 766, 3, 0.6}, 0.2, 1, 1, 0},
-    {"vkr_nether:quartz_ore", kScatter, false, 850, 4, 3, kBottom, kTop, std::nullopt, 0, kNotGiven, kNotGiven,
-     kMid},
-    {"vkr_nether:quartz_ore", kScatter, false, 1650, 8, 4, kBottom, kTop, std::nullopt, 0, kNotGiven, kNotGiven,
-     kMid},
+    {"vkr_nether:quartz_ore", kScatter, false, 850, 4, 3, kBottom, kTop, std::nullopt, 0, kNotGiven,
+     kNotGiven, kMid},
+    {"vkr_nether:quartz_ore", kScatter, false, 1650, 8, 4, kBottom, kTop, std::nullopt, 0,
+     kNotGiven, kNotGiven, kMid},
     // Lava springs: the lower in the Nether, the denser.
-    {"vkr_nether:nether_lava_source", kScatter, false, 500, 1, 1, kBottom, lava(1), std::nullopt, 0, kNotGiven,
-     kNotGiven, kMid},
-    {"vkr_nether:nether_lava_source", kScatter, false, 1000, 1, 1, lava(2), lava(12), std::nullopt, 0, kNotGiven,
-     kNotGiven, kMid},
-    {"vkr_nether:nether_lava_source", kScatter, false, 2000, 1, 1, lava(13), lava(48), std::nullopt, 0, kNotGiven,
-     kNotGiven, kMid},
-    {"vkr_nether:nether_lava_source", kScatter, false, 3500, 1, 1, lava(49), kTop, std::nullopt, 0, kNotGiven,
-     kNotGiven, kMid},
+    {"vkr_nether:nether_lava_source", kScatter, false, 500, 1, 1, kBottom, lava(1), std::nullopt, 0,
+     kNotGiven, kNotGiven, kMid},
+    {"vkr_nether:nether_lava_source", kScatter, false, 1000, 1, 1, lava(2), lava(12), std::nullopt,
+     0, kNotGiven, kNotGiven, kMid},
+    {"vkr_nether:nether_lava_source", kScatter, false, 2000, 1, 1, lava(13), lava(48), std::nullopt,
+     0, kNotGiven, kNotGiven, kMid},
+    {"vkr_nether:nether_lava_source", kScatter, false, 3500, 1, 1, lava(49), kTop, std::nullopt, 0,
+     kNotGiven, kNotGiven, kMid},
 };
 
 // One end-stone stratum: its middle-height and thickness noises. The middle-height offset
@@ -161,8 +161,10 @@ void register_end_strata(Game& game, const MapgenMode& mode) {
     def.rarity = 1;
     def.y_min = bottom + kEndLandMin;
     def.y_max = bottom + kEndLandMax;
-    def.noise = spec(row.middle, bottom + row.middle.offset, world_seed_plus(seed, row.middle.seed));
-    def.thickness_noise = spec(row.thickness, row.thickness.offset, world_seed_plus(seed, row.thickness.seed));
+    def.noise =
+        spec(row.middle, bottom + row.middle.offset, world_seed_plus(seed, row.middle.seed));
+    def.thickness_noise =
+        spec(row.thickness, row.thickness.offset, world_seed_plus(seed, row.thickness.seed));
     mapgen.register_ore(std::move(def));
   }
 }

@@ -45,8 +45,8 @@ TEST(VkrBiomesDimensionOres, NetherRulesInOrderWithTheirHeights) {
     OreType type;
     bool netherrack_only;
     int rarity, per_cluster, cluster_size;
-    int lo, hi;                  // normal world
-    int flat_lo, flat_hi;        // classic superflat
+    int lo, hi;            // normal world
+    int flat_lo, flat_hi;  // classic superflat
   };
   const Row rows[] = {
       {"vkr_nether:soul_sand", OreType::Sheet, false, 2197, 1, 5, 0, 64, 0, 64},
@@ -71,7 +71,8 @@ TEST(VkrBiomesDimensionOres, NetherRulesInOrderWithTheirHeights) {
     for (size_t i = 0; i < kNetherRules; ++i) {
       const Row& r = rows[i];
       const engine::OreDef& d = ores[i];
-      SCOPED_TRACE(settings.at("mg_name") + (classic ? " classic" : "") + " rule " + std::to_string(i));
+      SCOPED_TRACE(settings.at("mg_name") + (classic ? " classic" : "") + " rule " +
+                   std::to_string(i));
       EXPECT_EQ(d.ore, r.ore);
       EXPECT_EQ(d.type, r.type);
       EXPECT_EQ(d.hosts, r.netherrack_only ? kNetherrackOnly : kBothHosts);
@@ -98,9 +99,9 @@ TEST(VkrBiomesDimensionOres, NetherNoisesAndColumns) {
     double persistence;
   };
   const Case cases[] = {
-      {0, 0, 0.5, 0.1, 5, 2316, 1, 0},     // soul sand
-      {3, 0, 0.5, 0.1, 5, 17676, 1, 0},    // glowstone
-      {4, 0.2, 0, 0.5, 20, 766, 3, 0.6},   // gravel
+      {0, 0, 0.5, 0.1, 5, 2316, 1, 0},    // soul sand
+      {3, 0, 0.5, 0.1, 5, 17676, 1, 0},   // glowstone
+      {4, 0.2, 0, 0.5, 20, 766, 3, 0.6},  // gravel
   };
   for (const Case& c : cases) {
     const engine::OreDef& d = ores[c.rule];
@@ -158,7 +159,8 @@ TEST(VkrBiomesDimensionOres, EndStrataSeedsFollowTheWorldSeed) {
   const std::vector<engine::OreDef> ores = dimension_ores(w.server().mapgen());
   ASSERT_EQ(ores.size(), kNetherRules + kEndRules);
   const uint64_t seed = w.server().world_seed();
-  EXPECT_EQ(ores[kNetherRules].noise->seed, static_cast<int32_t>(static_cast<uint32_t>(seed + 9999)));
+  EXPECT_EQ(ores[kNetherRules].noise->seed,
+            static_cast<int32_t>(static_cast<uint32_t>(seed + 9999)));
 }
 
 TEST(VkrBiomesDimensionOres, EndStrataShapeAndHostsByMode) {

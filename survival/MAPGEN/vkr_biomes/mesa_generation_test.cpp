@@ -45,7 +45,8 @@ TEST(VkrBiomesMesaGeneration, MesaTerracottaCarriesTheStrata) {
   for (int z = -8000; z <= 8000 && !column; z += 24)
     for (int x = -8000; x <= 8000 && !column; x += 24) {
       auto h = mapgen.surface_height(x, z);
-      if (h && *h >= 24 && *h <= chunk_top && slightly_eroded(x, *h, z)) column = engine::v3i{x, *h, z};
+      if (h && *h >= 24 && *h <= chunk_top && slightly_eroded(x, *h, z))
+        column = engine::v3i{x, *h, z};
     }
   ASSERT_TRUE(column.has_value()) << "no mesa column found for seed 1";
 
@@ -54,7 +55,8 @@ TEST(VkrBiomesMesaGeneration, MesaTerracottaCarriesTheStrata) {
   const engine::v3i lo = mapgen.chunk_min({column->x, 4, column->z});
   const engine::v3i hi = mapgen.chunk_max(lo);
   w.world().activate_area({lo.x, 4, lo.z}, {hi.x, hi.y, hi.z});
-  const std::vector<MesaStratum> bands = draw_mesa_strata(static_cast<int64_t>(w.server().world_seed()));
+  const std::vector<MesaStratum> bands =
+      draw_mesa_strata(static_cast<int64_t>(w.server().world_seed()));
   engine::Map& map = w.server().map();
   int orange = 0, drawn_painted = 0, drawn_gaps = 0;
   for (int z = lo.z; z <= hi.z; z += 4)
@@ -73,7 +75,8 @@ TEST(VkrBiomesMesaGeneration, MesaTerracottaCarriesTheStrata) {
           ++orange;
         } else {
           // A drawn band is slightly eroded: its colour or, in a gap, the plain block.
-          EXPECT_TRUE(name == painted || name == kClay) << x << " " << y << " " << z << ": " << name;
+          EXPECT_TRUE(name == painted || name == kClay)
+              << x << " " << y << " " << z << ": " << name;
           (name == painted ? drawn_painted : drawn_gaps) += 1;
         }
       }

@@ -16,7 +16,7 @@ class Game;
 struct MesaStratum {
   int y_min = 0;
   int height = 1;
-  std::string colour;  // the block is vkr_colorblocks:hardened_clay_<colour>
+  std::string colour;    // the block is vkr_colorblocks:hardened_clay_<colour>
   bool perfect = false;  // a perfect band is whole in all four mesas, never eroded
 
   bool operator==(const MesaStratum&) const = default;

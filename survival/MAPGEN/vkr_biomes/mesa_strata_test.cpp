@@ -65,7 +65,8 @@ TEST(VkrBiomesMesaStrata, FixedOrangeBandsThenDrawnBands) {
       EXPECT_FALSE(b.perfect);
       EXPECT_GE(b.height, 1);
       EXPECT_LE(b.height, b.y_min < 45 ? 2 : 4) << b.y_min;
-      EXPECT_TRUE(std::find(std::begin(kColours), std::end(kColours), b.colour) != std::end(kColours));
+      EXPECT_TRUE(std::find(std::begin(kColours), std::end(kColours), b.colour) !=
+                  std::end(kColours));
       if (i > 3) {
         // Never overlapping, at most 4 apart.
         const int gap = b.y_min - (bands[i - 1].y_min + bands[i - 1].height);
@@ -194,9 +195,12 @@ TEST(VkrBiomesMesaStrata, RegisteredFromTheWorldSeed) {
     EXPECT_EQ(all[first - 1].ore, "vkr_core:stone");
     const auto bands = bands_of(got);
     ASSERT_GE(bands.size(), 3u);
-    EXPECT_EQ(bands[0], std::make_tuple(4, 4, std::string("vkr_colorblocks:hardened_clay_orange"), kFourMesas));
-    EXPECT_EQ(bands[1], std::make_tuple(7, 8, std::string("vkr_colorblocks:hardened_clay_orange"), kFourMesas));
-    EXPECT_EQ(bands[2], std::make_tuple(11, 13, std::string("vkr_colorblocks:hardened_clay_orange"), kFourMesas));
+    EXPECT_EQ(bands[0], std::make_tuple(4, 4, std::string("vkr_colorblocks:hardened_clay_orange"),
+                                        kFourMesas));
+    EXPECT_EQ(bands[1], std::make_tuple(7, 8, std::string("vkr_colorblocks:hardened_clay_orange"),
+                                        kFourMesas));
+    EXPECT_EQ(bands[2], std::make_tuple(11, 13, std::string("vkr_colorblocks:hardened_clay_orange"),
+                                        kFourMesas));
   }
 }
 
@@ -228,7 +232,9 @@ TEST(VkrBiomesMesaStrata, SameSeedSameStrataOtherSeedOther) {
 
 TEST(VkrBiomesMesaStrata, NoStrataWithoutTheOverworldBiomes) {
   const std::map<std::string, std::string> modes[] = {
-      {{"mg_name", "singlenode"}}, {{"mg_name", "v6"}}, {{"mg_name", "flat"}, {"vkr_superflat_classic", "true"}}};
+      {{"mg_name", "singlenode"}},
+      {{"mg_name", "v6"}},
+      {{"mg_name", "flat"}, {"vkr_superflat_classic", "true"}}};
   for (const auto& settings : modes) {
     SurvivalWorldOptions o = biomes_world("1");
     o.settings = settings;
@@ -236,7 +242,8 @@ TEST(VkrBiomesMesaStrata, NoStrataWithoutTheOverworldBiomes) {
     ASSERT_TRUE(w.ok());
     EXPECT_TRUE(strata_rules(w).empty()) << settings.at("mg_name");
     for (const engine::OreDef& d : w.server().mapgen().registered_ores())
-      EXPECT_NE(d.type == engine::OreType::Stratum && d.ore == "vkr_core:stone", true) << settings.at("mg_name");
+      EXPECT_NE(d.type == engine::OreType::Stratum && d.ore == "vkr_core:stone", true)
+          << settings.at("mg_name");
   }
 }
 

@@ -7,8 +7,8 @@
 
 namespace survival {
 
-inline engine::NoiseSpec ore_noise(double offset, double scale, double spread, int32_t seed, int octaves,
-                                   double persistence) {
+inline engine::NoiseSpec ore_noise(double offset, double scale, double spread, int32_t seed,
+                                   int octaves, double persistence) {
   engine::NoiseSpec n;
   n.offset = offset;
   n.scale = scale;

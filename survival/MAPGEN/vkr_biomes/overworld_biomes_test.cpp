@@ -23,11 +23,21 @@ TEST(VkrBiomesOverworld, AllSlicesInRegistrationOrder) {
   // The 139 overworld slices, then "Nether" and "End".
   ASSERT_EQ(biomes.size(), 141u);
   const std::pair<size_t, const char*> at[] = {
-      {0, "IcePlainsSpikes"},       {1, "IcePlainsSpikes_ocean"}, {2, "ColdTaiga"},
-      {3, "ColdTaiga_beach"},       {4, "ColdTaiga_beach_water"}, {5, "ColdTaiga_ocean"},
-      {22, "Plains"},               {23, "Plains_beach"},         {24, "Plains_ocean"},
-      {76, "MushroomIsland"},       {77, "MushroomIslandShore"},  {78, "MushroomIsland_ocean"},
-      {79, "IcePlains_deep_ocean"}, {80, "IcePlains_underground"}, {81, "IcePlainsSpikes_deep_ocean"},
+      {0, "IcePlainsSpikes"},
+      {1, "IcePlainsSpikes_ocean"},
+      {2, "ColdTaiga"},
+      {3, "ColdTaiga_beach"},
+      {4, "ColdTaiga_beach_water"},
+      {5, "ColdTaiga_ocean"},
+      {22, "Plains"},
+      {23, "Plains_beach"},
+      {24, "Plains_ocean"},
+      {76, "MushroomIsland"},
+      {77, "MushroomIslandShore"},
+      {78, "MushroomIsland_ocean"},
+      {79, "IcePlains_deep_ocean"},
+      {80, "IcePlains_underground"},
+      {81, "IcePlainsSpikes_deep_ocean"},
       {138, "MesaPlateauFM_underground"},
   };
   for (const auto& [i, name] : at) EXPECT_EQ(biomes[i].name, name) << i;
@@ -44,8 +54,8 @@ TEST(VkrBiomesOverworld, PlainsColumnBySliceRanges) {
   SurvivalWorld w(up_to_biomes({{"mg_name", "terrain"}}));
   ASSERT_TRUE(w.ok());
   const engine::Mapgen& m = w.server().mapgen();
-  const std::vector<std::string> family = {"Plains", "Plains_beach", "Plains_ocean", "Plains_deep_ocean",
-                                           "Plains_underground"};
+  const std::vector<std::string> family = {"Plains", "Plains_beach", "Plains_ocean",
+                                           "Plains_deep_ocean", "Plains_underground"};
   auto slice_at = [&](int y) {
     std::vector<std::string> out;
     for (const std::string& n : family) {
@@ -58,11 +68,12 @@ TEST(VkrBiomesOverworld, PlainsColumnBySliceRanges) {
     int lo, hi;
     const char* name;
   };
-  const Case cases[] = {{3, 3, "Plains"},         {31000, 31000, "Plains"}, {0, 2, "Plains_beach"},
-                        {-15, -1, "Plains_ocean"}, {-31, -16, "Plains_deep_ocean"},
-                        {-62, -32, "Plains_underground"}};
+  const Case cases[] = {
+      {3, 3, "Plains"},          {31000, 31000, "Plains"},        {0, 2, "Plains_beach"},
+      {-15, -1, "Plains_ocean"}, {-31, -16, "Plains_deep_ocean"}, {-62, -32, "Plains_underground"}};
   for (const Case& c : cases)
-    for (int y = c.lo; y <= c.hi; ++y) EXPECT_EQ(slice_at(y), std::vector<std::string>{c.name}) << y;
+    for (int y = c.lo; y <= c.hi; ++y)
+      EXPECT_EQ(slice_at(y), std::vector<std::string>{c.name}) << y;
   EXPECT_TRUE(slice_at(-63).empty());
   const engine::BiomeDef* beach = find_biome(m, "Plains_beach");
   ASSERT_NE(beach, nullptr);
@@ -81,7 +92,8 @@ TEST(VkrBiomesOverworld, SliceFieldsFollowTheFamily) {
   EXPECT_EQ(under->heat_point, -5);
   EXPECT_EQ(under->humidity_point, 24);
   EXPECT_EQ(under->custom.get("_vkr_biome_type").as_string(), "snowy");
-  EXPECT_TRUE(under->top.empty() && under->filler.empty() && under->stone.empty() && under->riverbed.empty());
+  EXPECT_TRUE(under->top.empty() && under->filler.empty() && under->stone.empty() &&
+              under->riverbed.empty());
 
   const engine::BiomeDef* deep = find_biome(m, "Desert_deep_ocean");
   ASSERT_NE(deep, nullptr);

@@ -92,10 +92,14 @@ CoreBlockIds look_up_core_block_ids(Game& game) {
   return ids;
 }
 
-VkrMapgenCore::VkrMapgenCore(Game& game, MapgenMode mode_in) : mode(std::move(mode_in)), game_(game) {
-  generate_clay = [](v3i, v3i, uint32_t, std::vector<uint16_t>&, const BufferArea&, bool changed) { return changed; };
-  generate_tree_decorations = [](v3i, v3i, uint32_t, std::vector<uint16_t>&, std::vector<uint8_t>&, const BufferArea&,
-                                 const std::vector<engine::BiomeId>*, bool changed) { return changed; };
+VkrMapgenCore::VkrMapgenCore(Game& game, MapgenMode mode_in)
+    : mode(std::move(mode_in)), game_(game) {
+  generate_clay = [](v3i, v3i, uint32_t, std::vector<uint16_t>&, const BufferArea&, bool changed) {
+    return changed;
+  };
+  generate_tree_decorations = [](v3i, v3i, uint32_t, std::vector<uint16_t>&, std::vector<uint8_t>&,
+                                 const BufferArea&, const std::vector<engine::BiomeId>*,
+                                 bool changed) { return changed; };
   overworld_fixes = [](v3i, v3i, std::vector<uint16_t>&, std::vector<uint8_t>&, const BufferArea&,
                        const engine::VoxelBuffer&, bool changed) { return changed; };
   generate_underground_mushrooms = [](v3i, v3i, uint32_t) {};
@@ -103,11 +107,13 @@ VkrMapgenCore::VkrMapgenCore(Game& game, MapgenMode mode_in) : mode(std::move(mo
   generate_structures = [](v3i, v3i, uint32_t, const std::vector<engine::BiomeId>*) {};
 }
 
-bool VkrMapgenCore::set_layers(ContentId id, const LayerCheck& check, int32_t band_min, int32_t band_max, v3i lo,
-                               v3i hi, bool changed) {
-  const v3i a{std::max(std::min(lo.x, hi.x), area.emin.x), std::max(std::min(lo.y, hi.y), area.emin.y),
+bool VkrMapgenCore::set_layers(ContentId id, const LayerCheck& check, int32_t band_min,
+                               int32_t band_max, v3i lo, v3i hi, bool changed) {
+  const v3i a{std::max(std::min(lo.x, hi.x), area.emin.x),
+              std::max(std::min(lo.y, hi.y), area.emin.y),
               std::max(std::min(lo.z, hi.z), area.emin.z)};
-  const v3i b{std::min(std::max(lo.x, hi.x), area.emax.x), std::min(std::max(lo.y, hi.y), area.emax.y),
+  const v3i b{std::min(std::max(lo.x, hi.x), area.emax.x),
+              std::min(std::max(lo.y, hi.y), area.emax.y),
               std::min(std::max(lo.z, hi.z), area.emax.z)};
   const int32_t y0 = std::max(a.y, band_min), y1 = std::min(b.y, band_max);
   if (y0 > y1 || a.x > b.x || a.z > b.z) return changed;
@@ -133,7 +139,9 @@ bool VkrMapgenCore::set_layers(ContentId id, const LayerCheck& check, int32_t ba
   } else {
     const CellTest& test = std::get<CellTest>(check);
     if (!test) return changed;
-    run([&](size_t i, int32_t x, int32_t y, int32_t z) { return test(v3i{x, y, z}, block_ids[i]); });
+    run([&](size_t i, int32_t x, int32_t y, int32_t z) {
+      return test(v3i{x, y, z}, block_ids[i]);
+    });
   }
   return wrote || changed;
 }
@@ -172,30 +180,36 @@ void VkrMapgenCore::core_pass(v3i minp, v3i maxp, uint32_t chunk_seed) {
   const Band voids[] = {{kMapBottom, v.mg_nether_min - 1},
                         {v.mg_nether_max + 1, v.mg_end_min - 1},
                         {v.mg_realm_barrier_overworld_end_max + 1, v.mg_overworld_min - 1}};
-  for (const Band& band : voids) changed = set_layers(blocks.void_block, none, band.min, band.max, minp, maxp, changed);
+  for (const Band& band : voids)
+    changed = set_layers(blocks.void_block, none, band.min, band.max, minp, maxp, changed);
   changed = set_layers(blocks.realm_barrier, none, v.mg_realm_barrier_overworld_end_min,
                        v.mg_realm_barrier_overworld_end_max, minp, maxp, changed);
 
   const std::vector<engine::BiomeId>* biome_map = nullptr;
   if (!singlenode) {
     const LayerCheck rough =
-        v.mg_bedrock_is_rough ? LayerCheck{CellTest([this](v3i p, ContentId) { return bedrock_check(p); })} : none;
+        v.mg_bedrock_is_rough
+            ? LayerCheck{CellTest([this](v3i p, ContentId) { return bedrock_check(p); })}
+            : none;
     const Band bedrock[] = {{v.mg_bedrock_overworld_min, v.mg_bedrock_overworld_max},
                             {v.mg_bedrock_nether_bottom_min, v.mg_bedrock_nether_bottom_max},
                             {v.mg_bedrock_nether_top_min, v.mg_bedrock_nether_top_max}};
-    for (const Band& band : bedrock) changed = set_layers(blocks.bedrock, rough, band.min, band.max, minp, maxp, changed);
+    for (const Band& band : bedrock)
+      changed = set_layers(blocks.bedrock, rough, band.min, band.max, minp, maxp, changed);
     if (mode.mg_name == "flat" && v.mg_flat_nether_floor && v.mg_flat_nether_ceiling)
-      changed = set_layers(blocks.air, none, *v.mg_flat_nether_floor, *v.mg_flat_nether_ceiling, minp, maxp, changed);
+      changed = set_layers(blocks.air, none, *v.mg_flat_nether_floor, *v.mg_flat_nether_ceiling,
+                           minp, maxp, changed);
     if (v.mg_lava) {
       // Over the whole buffer box: the generator gives no lava of its own.
-      changed = set_layers(blocks.lava, blocks.air, v.mg_overworld_min, v.mg_lava_overworld_max, area.emin, area.emax,
-                           changed);
-      changed = set_layers(blocks.nether_lava, blocks.air, v.mg_nether_min, v.mg_lava_nether_max, area.emin,
-                           area.emax, changed);
+      changed = set_layers(blocks.lava, blocks.air, v.mg_overworld_min, v.mg_lava_overworld_max,
+                           area.emin, area.emax, changed);
+      changed = set_layers(blocks.nether_lava, blocks.air, v.mg_nether_min, v.mg_lava_nether_max,
+                           area.emin, area.emax, changed);
     }
     changed = generate_clay(minp, maxp, chunk_seed, block_ids, area, changed);
     biome_map = ctx->biome_map();
-    changed = generate_tree_decorations(minp, maxp, chunk_seed, block_ids, state_bytes, area, biome_map, changed);
+    changed = generate_tree_decorations(minp, maxp, chunk_seed, block_ids, state_bytes, area,
+                                        biome_map, changed);
     auto overlaps = [&](int32_t lo, int32_t hi) { return area.emin.y <= hi && area.emax.y >= lo; };
     if (overlaps(v.mg_overworld_min, v.mg_overworld_max)) {
       changed = overworld_fixes(minp, maxp, block_ids, state_bytes, area, buf, changed);
@@ -224,8 +238,10 @@ void VkrMapgenCore::core_pass(v3i minp, v3i maxp, uint32_t chunk_seed) {
     find_changed_margin(buf, minp, maxp);
     // A routine that resized an array would lose the chunk's changes: say so.
     if (!buf.write_ids(block_ids) || !buf.write_states(state_bytes))
-      server.log().error("[vkr_mapgen_core] the core pass arrays no longer match the buffer of the chunk at " +
-                         engine::pos_to_text({double(minp.x), double(minp.y), double(minp.z)}) + "; its changes are lost");
+      server.log().error(
+          "[vkr_mapgen_core] the core pass arrays no longer match the buffer of the chunk at " +
+          engine::pos_to_text({double(minp.x), double(minp.y), double(minp.z)}) +
+          "; its changes are lost");
     // The light of the chunk, from the margin around it. A chunk lit in full holds 15 in
     // both banks in every cell, which no computation lowers: only its six faces are
     // computed, so that they shine into the margin as the whole chunk would.

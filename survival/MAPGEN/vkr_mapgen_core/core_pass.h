@@ -33,13 +33,15 @@ struct BufferArea {
   engine::v3i emin{0, 0, 0}, emax{-1, -1, -1};
 
   size_t index(int32_t x, int32_t y, int32_t z) const {
-    const size_t sx = static_cast<size_t>(emax.x - emin.x + 1), sy = static_cast<size_t>(emax.y - emin.y + 1);
+    const size_t sx = static_cast<size_t>(emax.x - emin.x + 1),
+                 sy = static_cast<size_t>(emax.y - emin.y + 1);
     return (static_cast<size_t>(z - emin.z) * sy + static_cast<size_t>(y - emin.y)) * sx +
            static_cast<size_t>(x - emin.x);
   }
   size_t index(engine::v3i p) const { return index(p.x, p.y, p.z); }
   bool contains(engine::v3i p) const {
-    return p.x >= emin.x && p.y >= emin.y && p.z >= emin.z && p.x <= emax.x && p.y <= emax.y && p.z <= emax.z;
+    return p.x >= emin.x && p.y >= emin.y && p.z >= emin.z && p.x <= emax.x && p.y <= emax.y &&
+           p.z <= emax.z;
   }
 };
 
@@ -47,14 +49,16 @@ struct BufferArea {
 // without a block stands for air.
 struct CoreBlockIds {
   engine::ContentId bedrock = engine::kIdAir, obsidian = engine::kIdAir, stone = engine::kIdAir,
-                    dirt = engine::kIdAir, dirt_with_grass = engine::kIdAir, dirt_with_grass_snow = engine::kIdAir,
-                    sand = engine::kIdAir, sandstone = engine::kIdAir, void_block = engine::kIdAir,
-                    lava = engine::kIdAir, water = engine::kIdAir, soul_sand = engine::kIdAir,
-                    netherrack = engine::kIdAir, nether_lava = engine::kIdAir, end_stone = engine::kIdAir,
-                    realm_barrier = engine::kIdAir, top_snow = engine::kIdAir, snowblock = engine::kIdAir,
-                    clay = engine::kIdAir, leaves = engine::kIdAir, jungleleaves = engine::kIdAir,
-                    jungletree = engine::kIdAir, cocoa_1 = engine::kIdAir, cocoa_2 = engine::kIdAir,
-                    cocoa_3 = engine::kIdAir, vine = engine::kIdAir, air = engine::kIdAir;
+                    dirt = engine::kIdAir, dirt_with_grass = engine::kIdAir,
+                    dirt_with_grass_snow = engine::kIdAir, sand = engine::kIdAir,
+                    sandstone = engine::kIdAir, void_block = engine::kIdAir, lava = engine::kIdAir,
+                    water = engine::kIdAir, soul_sand = engine::kIdAir, netherrack = engine::kIdAir,
+                    nether_lava = engine::kIdAir, end_stone = engine::kIdAir,
+                    realm_barrier = engine::kIdAir, top_snow = engine::kIdAir,
+                    snowblock = engine::kIdAir, clay = engine::kIdAir, leaves = engine::kIdAir,
+                    jungleleaves = engine::kIdAir, jungletree = engine::kIdAir,
+                    cocoa_1 = engine::kIdAir, cocoa_2 = engine::kIdAir, cocoa_3 = engine::kIdAir,
+                    vine = engine::kIdAir, air = engine::kIdAir;
 };
 
 // What set_layers asks of a cell before writing it: nothing, that it holds a block id, or a
@@ -65,18 +69,19 @@ using LayerCheck = std::variant<std::monostate, engine::ContentId, CellTest>;
 // The passes the core pass calls; they do nothing (and hand the changed flag back) until
 // the packages that own them fill them in.
 // The clay pass: (minp, maxp, chunk seed, block ids, buffer box, changed) -> changed.
-using ClayPass = std::function<bool(engine::v3i minp, engine::v3i maxp, uint32_t chunk_seed,
-                                    std::vector<uint16_t>& ids, const BufferArea& area, bool changed)>;
+using ClayPass =
+    std::function<bool(engine::v3i minp, engine::v3i maxp, uint32_t chunk_seed,
+                       std::vector<uint16_t>& ids, const BufferArea& area, bool changed)>;
 // The tree decorations: (..., block ids, state bytes, buffer box, biome map or null, changed).
-using TreeDecorationPass =
-    std::function<bool(engine::v3i minp, engine::v3i maxp, uint32_t chunk_seed, std::vector<uint16_t>& ids,
-                       std::vector<uint8_t>& states, const BufferArea& area,
-                       const std::vector<engine::BiomeId>* biome_map, bool changed)>;
+using TreeDecorationPass = std::function<bool(
+    engine::v3i minp, engine::v3i maxp, uint32_t chunk_seed, std::vector<uint16_t>& ids,
+    std::vector<uint8_t>& states, const BufferArea& area,
+    const std::vector<engine::BiomeId>* biome_map, bool changed)>;
 // The overworld fixes: `generated` is the chunk's buffer still holding what the generator
 // left (the arrays hold the core pass's changes so far).
-using OverworldFixPass =
-    std::function<bool(engine::v3i minp, engine::v3i maxp, std::vector<uint16_t>& ids, std::vector<uint8_t>& states,
-                       const BufferArea& area, const engine::VoxelBuffer& generated, bool changed)>;
+using OverworldFixPass = std::function<bool(
+    engine::v3i minp, engine::v3i maxp, std::vector<uint16_t>& ids, std::vector<uint8_t>& states,
+    const BufferArea& area, const engine::VoxelBuffer& generated, bool changed)>;
 // The passes on the live map after the write-back.
 using LiveMapPass = std::function<void(engine::v3i minp, engine::v3i maxp, uint32_t chunk_seed)>;
 using StructurePass = std::function<void(engine::v3i minp, engine::v3i maxp, uint32_t chunk_seed,
@@ -112,8 +117,8 @@ class VkrMapgenCore {
   // Writes `id` into every cell of the box lo..hi (clipped to the buffer box) whose height
   // lies in band_min..band_max and that passes the check. Nothing happens when the box
   // misses the band. True when a cell was written, else `changed`.
-  bool set_layers(engine::ContentId id, const LayerCheck& check, int32_t band_min, int32_t band_max, engine::v3i lo,
-                  engine::v3i hi, bool changed);
+  bool set_layers(engine::ContentId id, const LayerCheck& check, int32_t band_min, int32_t band_max,
+                  engine::v3i lo, engine::v3i hi, bool changed);
   // Whether the bedrock band cell at pos becomes bedrock: solid at the outer layer of each
   // band, thinning to 1 in 2 at the inner one (draws from the general random generator).
   bool bedrock_check(engine::v3i pos);

@@ -25,7 +25,8 @@ using testing::SurvivalWorld;
 const v3i kPlatform{100, -26999, 0};
 
 bool in_platform(v3i p) {
-  return p.x >= 98 && p.x <= 102 && p.z >= -2 && p.z <= 2 && p.y >= kPlatform.y && p.y <= kPlatform.y + 2;
+  return p.x >= 98 && p.x <= 102 && p.z >= -2 && p.z <= 2 && p.y >= kPlatform.y &&
+         p.y <= kPlatform.y + 2;
 }
 
 TEST(VkrMapgenCoreEnd, OnlyTheChunkHoldingTheArrivalPositionBuildsThePlatform) {
@@ -51,7 +52,8 @@ TEST(VkrMapgenCoreEnd, OnlyTheChunkHoldingTheArrivalPositionBuildsThePlatform) {
         const v3i p{x, y, z};
         const std::string name = name_at(s, p);
         if (in_platform(p))
-          EXPECT_EQ(name, y == kPlatform.y ? "vkr_core:obsidian" : "air") << x << "," << y << "," << z;
+          EXPECT_EQ(name, y == kPlatform.y ? "vkr_core:obsidian" : "air")
+              << x << "," << y << "," << z;
         else
           EXPECT_NE(name, "vkr_core:obsidian") << x << "," << y << "," << z;
       }
@@ -65,7 +67,8 @@ struct LightCheck {
 
 struct SinglenodeCase {
   v3i cell;
-  std::vector<std::pair<std::pair<int32_t, int32_t>, const char*>> layers;  // y0..y1 all of one block
+  std::vector<std::pair<std::pair<int32_t, int32_t>, const char*>>
+      layers;  // y0..y1 all of one block
   std::vector<LightCheck> light;
 };
 
@@ -77,13 +80,17 @@ TEST(VkrMapgenCoreSinglenode, OnlyVoidBarrierAndEndLight) {
       // No bedrock and no lava at the overworld's bottom.
       {{0, -100, 0}, {{{-112, -63}, "vkr_core:void"}, {{-62, -33}, "air"}}, {}},
       {{0, -2050, 0},
-       {{{-2112, -2074}, "air"}, {{-2073, -2062}, "vkr_core:realm_barrier"}, {{-2061, -2033}, "vkr_core:void"}},
+       {{{-2112, -2074}, "air"},
+        {{-2073, -2062}, "vkr_core:realm_barrier"},
+        {{-2061, -2033}, "vkr_core:void"}},
        {}},
       {{0, -29050, 0}, {{{-29072, -29068}, "vkr_core:void"}, {{-29067, -28993}, "air"}}, {}},
       // No platform; the open End sky reaches the lowest End chunks (light without shadow).
       {kPlatform, {{{-27072, -26993}, "air"}}, {{kPlatform, 0x0f}, {{60, -27072, 40}, 0x0f}}},
       // The upper End chunks are lit in full.
-      {{0, -26900, 0}, {{{-26912, -26833}, "air"}}, {{{0, -26900, 0}, 0xff}, {{-32, -26833, 47}, 0xff}}},
+      {{0, -26900, 0},
+       {{{-26912, -26833}, "air"}},
+       {{{0, -26900, 0}, 0xff}, {{-32, -26833, 47}, 0xff}}},
   };
   for (const SinglenodeCase& c : cases) {
     const v3i minp = generate_at(s, c.cell);
@@ -91,7 +98,8 @@ TEST(VkrMapgenCoreSinglenode, OnlyVoidBarrierAndEndLight) {
       EXPECT_EQ(count_layers(s, minp, band.first, band.second, block).other, 0)
           << block << " at " << band.first << ".." << band.second;
     for (const LightCheck& l : c.light)
-      EXPECT_EQ(s.map().get_light_byte(l.pos), l.light) << l.pos.x << "," << l.pos.y << "," << l.pos.z;
+      EXPECT_EQ(s.map().get_light_byte(l.pos), l.light)
+          << l.pos.x << "," << l.pos.y << "," << l.pos.z;
   }
 }
 
@@ -106,7 +114,8 @@ TEST(VkrMapgenCoreWriteBack, OnlyChangedChunksAndTheLowestEndChunksAreWrittenBac
   ASSERT_TRUE(w.ok());
   engine::Server& s = w.server();
   // An open shaft from the top of the End chunk -26992..-26913 down into it.
-  for (int32_t y = -26913; y >= -26930; --y) ASSERT_TRUE(s.map().set_block({0, y, 0}, engine::Node{"air", 0, 0}));
+  for (int32_t y = -26913; y >= -26930; --y)
+    ASSERT_TRUE(s.map().set_block({0, y, 0}, engine::Node{"air", 0, 0}));
   const WriteBackCase cases[] = {
       // High in the sky nothing changes.
       {{0, 1000, 0}, 0, {}},
@@ -116,14 +125,17 @@ TEST(VkrMapgenCoreWriteBack, OnlyChangedChunksAndTheLowestEndChunksAreWrittenBac
       {{0, -26950, 0}, 1, {{{0, -26930, 0}, 0x0f}}},
       {{0, -27000, 0}, 1, {}},
       // The End above them, lit in full by day and night.
-      {{0, -26900, 0}, 1, {{{0, -26900, 0}, 0xff}, {{47, -26833, -32}, 0xff}, {{-32, -26912, 10}, 0xff}}},
+      {{0, -26900, 0},
+       1,
+       {{{0, -26900, 0}, 0xff}, {{47, -26833, -32}, 0xff}, {{-32, -26912, 10}, 0xff}}},
       {{0, -2150, 0}, 1, {{{5, -2150, 5}, 0xff}}},
   };
   for (const WriteBackCase& c : cases) {
     generate_at(s, c.cell);
     EXPECT_EQ(s.mapgen().last_hook_write_backs(), c.write_backs) << "chunk at y " << c.cell.y;
     for (const LightCheck& l : c.light)
-      EXPECT_EQ(s.map().get_light_byte(l.pos), l.light) << l.pos.x << "," << l.pos.y << "," << l.pos.z;
+      EXPECT_EQ(s.map().get_light_byte(l.pos), l.light)
+          << l.pos.x << "," << l.pos.y << "," << l.pos.z;
   }
 }
 
@@ -139,7 +151,8 @@ TEST(VkrMapgenCoreWriteBack, TheEndLitInFullLightsTheRowBelowItInEitherOrder) {
     generate_at(s, lit_first ? lit : below);
     generate_at(s, lit_first ? below : lit);
     // Block light 14 next to the 15 of the chunk above; no block of the End gives light.
-    EXPECT_EQ(s.map().get_light_byte(cell) >> 4, 14) << (lit_first ? "lit in full first" : "below first");
+    EXPECT_EQ(s.map().get_light_byte(cell) >> 4, 14)
+        << (lit_first ? "lit in full first" : "below first");
     EXPECT_EQ(s.map().get_light_byte(cell + v3i{0, 1, 0}), 0xff);
   }
 }
@@ -164,7 +177,7 @@ TEST(VkrMapgenCoreFixes, TheNetherAndTheEndAreCleanedOfTheGeneratorsBlocks) {
           {{4, -29000, 3}, "vkr_core:sand"},
           {{5, -29000, 3}, "vkr_core:dirt"},
           {{6, -29070, 3}, "vkr_core:water_source"},  // in the void band
-          {{7, -29067, 3}, "vkr_core:sand"},           // in the solid bedrock layer
+          {{7, -29067, 3}, "vkr_core:sand"},          // in the solid bedrock layer
           {{8, -29000, 3}, "vkr_core:stone"}},
          {{{3, -29000, 3}, "vkr_nether:nether_lava_source"},
           {{4, -29000, 3}, "vkr_nether:soul_sand"},
@@ -197,11 +210,13 @@ TEST(VkrMapgenCoreFixes, TheNetherAndTheEndAreCleanedOfTheGeneratorsBlocks) {
     engine::Server& s = w.server();
     const std::string label = fw.settings.at("mg_name");
     for (const FixCase& c : fw.cases) {
-      for (const auto& [p, block] : c.before) ASSERT_TRUE(s.map().set_block(p, engine::Node{block, 0, 0}));
+      for (const auto& [p, block] : c.before)
+        ASSERT_TRUE(s.map().set_block(p, engine::Node{block, 0, 0}));
       const v3i minp = generate_at(s, c.cell);
       for (const auto& [p, block] : c.after)
         EXPECT_EQ(name_at(s, p), block) << label << " " << p.x << "," << p.y << "," << p.z;
-      for (const char* block : c.gone) EXPECT_EQ(count_in_chunk(s, minp, block), 0) << label << " " << block;
+      for (const char* block : c.gone)
+        EXPECT_EQ(count_in_chunk(s, minp, block), 0) << label << " " << block;
     }
   }
 }
@@ -214,7 +229,8 @@ TEST(VkrMapgenCoreFixes, TheFixReachesIntoAGeneratedNeighbourWithinTheMargin) {
   // Water and stone put into the neighbour after its generation, 2 cells from the border.
   ASSERT_TRUE(s.map().set_block({50, -29000, 0}, engine::Node{"vkr_core:water_source", 0, 0}));
   ASSERT_TRUE(s.map().set_block({50, -29001, 0}, engine::Node{"vkr_core:stone", 0, 0}));
-  ASSERT_TRUE(s.map().set_block({70, -29001, 0}, engine::Node{"vkr_core:stone", 0, 0}));  // beyond the margin
+  ASSERT_TRUE(s.map().set_block({70, -29001, 0},
+                                engine::Node{"vkr_core:stone", 0, 0}));  // beyond the margin
   generate_at(s, {0, -29000, 0});
   EXPECT_EQ(name_at(s, {50, -29000, 0}), "vkr_nether:nether_lava_source");
   EXPECT_EQ(name_at(s, {50, -29001, 0}), "vkr_nether:netherrack");
@@ -241,7 +257,8 @@ TEST(VkrMapgenCoreLoad, BlocksNotRegisteredStandForAirAndAreLogged) {
   engine::Registry& reg = w.server().registry();
   ASSERT_EQ(reg.block("vkr_nether:netherrack"), nullptr);
   const CoreBlockIds b = look_up_core_block_ids(w.game());
-  for (engine::ContentId id : {b.netherrack, b.soul_sand, b.nether_lava, b.end_stone, b.cocoa_1, b.cocoa_3, b.air})
+  for (engine::ContentId id :
+       {b.netherrack, b.soul_sand, b.nether_lava, b.end_stone, b.cocoa_1, b.cocoa_3, b.air})
     EXPECT_EQ(id, engine::kIdAir);
   EXPECT_EQ(b.bedrock, reg.content_id("vkr_core:bedrock"));
   EXPECT_EQ(b.void_block, reg.content_id("vkr_core:void"));

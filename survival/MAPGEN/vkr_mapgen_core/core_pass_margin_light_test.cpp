@@ -32,10 +32,10 @@ struct Expected {
 struct MarginCase {
   const char* label;
   const char* mg_name;
-  v3i neighbour;       // a cell of the neighbour, generated first
-  const char* wall;    // what closes the placed cells in (none: placed as they are)
+  v3i neighbour;               // a cell of the neighbour, generated first
+  const char* wall;            // what closes the placed cells in (none: placed as they are)
   std::vector<Placed> placed;  // into the generated neighbour, within the next chunk's margin
-  v3i chunk;           // a cell of the chunk whose core pass reaches into the neighbour
+  v3i chunk;                   // a cell of the chunk whose core pass reaches into the neighbour
   std::vector<Expected> after;
 };
 
@@ -57,24 +57,36 @@ TEST(VkrMapgenCoreMarginLight, ChangedMarginCellsOfAGeneratedNeighbourAreRelit) 
   const MarginCase cases[] = {
       // A closed cave at the bottom of the overworld: its lowest cell fills with lava, which
       // lights the cell above it (lava gives 14).
-      {"overworld lava sea", "flat", {60, -100, 0}, "vkr_core:stone",
+      {"overworld lava sea",
+       "flat",
+       {60, -100, 0},
+       "vkr_core:stone",
        {{{50, -52, 0}, "air"}, {{50, -51, 0}, "air"}},
        {0, -100, 0},
        {{{50, -52, 0}, "vkr_core:lava_source", 0xe0}, {{50, -51, 0}, "air", 0xd0}}},
       // Water in a closed Nether cave becomes Nether lava and lights the cave.
-      {"nether fix", "v6", {60, -29000, 0}, "vkr_nether:netherrack",
+      {"nether fix",
+       "v6",
+       {60, -29000, 0},
+       "vkr_nether:netherrack",
        {{{50, -29000, 0}, "vkr_core:water_source"}, {{50, -28999, 0}, "air"}},
        {0, -29000, 0},
        {{{50, -29000, 0}, "vkr_nether:nether_lava_source", 0xe0}, {{50, -28999, 0}, "air", 0xd0}}},
       // Water in the lowest rows of an End chunk lit in full: the End fix empties it, and the
       // cell keeps 15 by day and by night.
-      {"end lit in full", "v7", {0, -26900, 0}, nullptr,
+      {"end lit in full",
+       "v7",
+       {0, -26900, 0},
+       nullptr,
        {{{0, -26905, 0}, "vkr_core:water_source"}},
        {0, -26950, 0},
        {{{0, -26905, 0}, "air", 0xff}}},
       // Water at the top of one of the lowest End chunks, the chunk above never generated:
       // emptied, it sees the open sky that chunk is lit under.
-      {"end open sky", "v7", {60, -27000, 0}, "vkr_end:end_stone",
+      {"end open sky",
+       "v7",
+       {60, -27000, 0},
+       "vkr_end:end_stone",
        {{{50, -26993, 0}, "vkr_core:water_source"}, {{50, -26994, 0}, "vkr_core:water_source"}},
        {0, -27000, 0},
        {{{50, -26993, 0}, "air", 0x0f}, {{50, -26994, 0}, "air", 0x0f}}},
@@ -91,7 +103,8 @@ TEST(VkrMapgenCoreMarginLight, ChangedMarginCellsOfAGeneratedNeighbourAreRelit) 
         ASSERT_TRUE(s.map().set_block(p, engine::Node{c.wall, 0, 0}));
       }
     }
-    for (const Placed& p : c.placed) ASSERT_TRUE(s.map().set_block(p.pos, engine::Node{p.block, 0, 0})) << c.label;
+    for (const Placed& p : c.placed)
+      ASSERT_TRUE(s.map().set_block(p.pos, engine::Node{p.block, 0, 0})) << c.label;
     generate_at(s, c.chunk);
     for (const Expected& e : c.after) {
       EXPECT_EQ(name_at(s, e.pos), e.block) << c.label;

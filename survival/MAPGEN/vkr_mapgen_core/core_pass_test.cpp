@@ -36,7 +36,8 @@ void expect_layers(SurvivalWorld& w, const std::vector<ChunkLayers>& cases) {
     const v3i minp = generate_at(s, c.cell);
     for (const Layers& l : c.layers) {
       const auto n = count_layers(s, minp, l.y0, l.y1, l.block);
-      EXPECT_EQ(n.other, 0) << l.block << " at " << l.y0 << ".." << l.y1 << " in the chunk at y " << minp.y;
+      EXPECT_EQ(n.other, 0) << l.block << " at " << l.y0 << ".." << l.y1 << " in the chunk at y "
+                            << minp.y;
       EXPECT_GT(n.holding, 0) << l.block << " at " << l.y0 << ".." << l.y1;
     }
   }
@@ -45,15 +46,16 @@ void expect_layers(SurvivalWorld& w, const std::vector<ChunkLayers>& cases) {
 TEST(VkrMapgenCorePass, VoidAndRealmBarrierOfANormalWorld) {
   SurvivalWorld w(core_world({{"mg_name", "v7"}}));
   ASSERT_TRUE(w.ok());
-  expect_layers(w, {
-                       // Wholly below the Nether.
-                       {{0, -29100, 0}, {{-29152, -29073, "vkr_core:void"}}},
-                       // Below the overworld, down to the realm barrier.
-                       {{0, -100, 0}, {{-112, -63, "vkr_core:void"}}},
-                       {{0, -1000, 0}, {{-1072, -993, "vkr_core:void"}}},
-                       {{0, -2050, 0},
-                        {{-2061, -2033, "vkr_core:void"}, {-2073, -2062, "vkr_core:realm_barrier"}}},
-                   });
+  expect_layers(w,
+                {
+                    // Wholly below the Nether.
+                    {{0, -29100, 0}, {{-29152, -29073, "vkr_core:void"}}},
+                    // Below the overworld, down to the realm barrier.
+                    {{0, -100, 0}, {{-112, -63, "vkr_core:void"}}},
+                    {{0, -1000, 0}, {{-1072, -993, "vkr_core:void"}}},
+                    {{0, -2050, 0},
+                     {{-2061, -2033, "vkr_core:void"}, {-2073, -2062, "vkr_core:realm_barrier"}}},
+                });
   engine::Server& s = w.server();
   // The End below the barrier is no void, and neither is the bedrock floor.
   EXPECT_EQ(count_layers(s, {-32, -2112, -32}, -2112, -2074, "vkr_core:void").holding, 0);
@@ -77,9 +79,21 @@ TEST(VkrMapgenCorePass, RoughBedrockThinsOutTowardTheInside) {
   const BedrockCase cases[] = {
       {-100, {{-63, 0}, {-62, 1}, {-61, 0.9}, {-60, 0.75}, {-59, 2.0 / 3}, {-58, 0.5}, {-57, 0}}},
       {-29050,
-       {{-29068, 0}, {-29067, 1}, {-29066, 0.9}, {-29065, 0.75}, {-29064, 2.0 / 3}, {-29063, 0.5}, {-29062, 0}}},
+       {{-29068, 0},
+        {-29067, 1},
+        {-29066, 0.9},
+        {-29065, 0.75},
+        {-29064, 2.0 / 3},
+        {-29063, 0.5},
+        {-29062, 0}}},
       {-28950,
-       {{-28944, 0}, {-28943, 0.5}, {-28942, 2.0 / 3}, {-28941, 0.75}, {-28940, 0.9}, {-28939, 1}, {-28938, 0}}},
+       {{-28944, 0},
+        {-28943, 0.5},
+        {-28942, 2.0 / 3},
+        {-28941, 0.75},
+        {-28940, 0.9},
+        {-28939, 1},
+        {-28938, 0}}},
   };
   for (const BedrockCase& c : cases) {
     // Two chunks side by side: 12 800 cells per layer.
@@ -101,16 +115,17 @@ TEST(VkrMapgenCorePass, RoughBedrockThinsOutTowardTheInside) {
 TEST(VkrMapgenCorePass, ClassicSuperflatHasOneBedrockLayerAndNoLavaSeas) {
   SurvivalWorld w(core_world({{"mg_name", "flat"}, {"vkr_superflat_classic", "true"}}));
   ASSERT_TRUE(w.ok());
-  expect_layers(w, {
-                       {{0, 0, 0}, {{5, 5, "vkr_core:bedrock"}, {-32, 4, "vkr_core:void"}}},
-                       {{0, -2000, 0},
-                        {{-1994, -1953, "vkr_core:void"}, {-2006, -1995, "vkr_core:realm_barrier"}}},
-                       {{0, -29050, 0},
-                        {{-29072, -29068, "vkr_core:void"},
-                         {-29067, -29067, "vkr_core:bedrock"},
-                         {-29063, -29015, "air"}}},
-                       {{0, -28950, 0}, {{-28939, -28939, "vkr_core:bedrock"}}},
-                   });
+  expect_layers(w,
+                {
+                    {{0, 0, 0}, {{5, 5, "vkr_core:bedrock"}, {-32, 4, "vkr_core:void"}}},
+                    {{0, -2000, 0},
+                     {{-1994, -1953, "vkr_core:void"}, {-2006, -1995, "vkr_core:realm_barrier"}}},
+                    {{0, -29050, 0},
+                     {{-29072, -29068, "vkr_core:void"},
+                      {-29067, -29067, "vkr_core:bedrock"},
+                      {-29063, -29015, "air"}}},
+                    {{0, -28950, 0}, {{-28939, -28939, "vkr_core:bedrock"}}},
+                });
   engine::Server& s = w.server();
   const v3i overworld{-32, -32, -32}, nether{-32, -29072, -32}, roof{-32, -28992, -32};
   EXPECT_EQ(count_layers(s, overworld, 6, 47, "vkr_core:bedrock").holding, 0);
@@ -128,7 +143,8 @@ TEST(VkrMapgenCorePass, PlainFlatNetherIsOpenOverALavaSea) {
   engine::Server& s = w.server();
   engine::Map& map = s.map();
   // Caves that the lava sea reaches and one it does not (pending writes of the chunk).
-  for (int32_t y : {-29037, -29036, -29035}) ASSERT_TRUE(map.set_block({5, y, 5}, engine::Node{"air", 0, 0}));
+  for (int32_t y : {-29037, -29036, -29035})
+    ASSERT_TRUE(map.set_block({5, y, 5}, engine::Node{"air", 0, 0}));
   expect_layers(w, {
                        {{0, -29050, 0}, {{-29032, -28993, "air"}}},
                        {{0, -28950, 0}, {{-28992, -28984, "air"}}},
@@ -158,7 +174,8 @@ TEST(VkrMapgenCorePass, OverworldLavaFillsCavesUpToTenAboveTheBottomMarginInclud
   ASSERT_TRUE(map.set_block({0, -51, 0}, air));
   const v3i minp = generate_at(s, {0, -100, 0});
   ASSERT_EQ(minp, (v3i{-32, -112, -32}));
-  for (const v3i& p : {v3i{0, -52, 0}, v3i{50, -52, 0}}) EXPECT_EQ(name_at(s, p), "vkr_core:lava_source") << p.x;
+  for (const v3i& p : {v3i{0, -52, 0}, v3i{50, -52, 0}})
+    EXPECT_EQ(name_at(s, p), "vkr_core:lava_source") << p.x;
   for (const v3i& p : {v3i{0, -51, 0}, v3i{50, -51, 0}}) EXPECT_EQ(name_at(s, p), "air") << p.x;
   EXPECT_EQ(count_layers(s, minp, -62, -52, "air").holding, 0);
   EXPECT_GT(count_layers(s, minp, -62, -52, "vkr_core:lava_source").holding, 0);

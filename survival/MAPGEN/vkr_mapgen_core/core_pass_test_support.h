@@ -50,13 +50,15 @@ struct LayerCount {
   int64_t holding = 0, other = 0;
 };
 
-inline LayerCount count_layers(engine::Server& s, engine::v3i minp, int32_t y0, int32_t y1, const std::string& block) {
+inline LayerCount count_layers(engine::Server& s, engine::v3i minp, int32_t y0, int32_t y1,
+                               const std::string& block) {
   const int32_t n = chunk_size(s);
   const engine::ContentId id = s.registry().content_id(block);
   LayerCount c;
   for (int32_t z = minp.z; z < minp.z + n; ++z)
     for (int32_t y = y0; y <= y1; ++y)
-      for (int32_t x = minp.x; x < minp.x + n; ++x) (s.map().get_id({x, y, z}) == id ? c.holding : c.other) += 1;
+      for (int32_t x = minp.x; x < minp.x + n; ++x)
+        (s.map().get_id({x, y, z}) == id ? c.holding : c.other) += 1;
   return c;
 }
 

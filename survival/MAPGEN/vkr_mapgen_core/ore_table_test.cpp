@@ -92,7 +92,8 @@ const Row kRows[] = {
 
 std::vector<std::string> hosts_of(Hosts h) {
   if (h == Hosts::Stone) return {"vkr_core:stone"};
-  std::vector<std::string> out = {"vkr_core:stone", "vkr_core:diorite", "vkr_core:andesite", "vkr_core:granite"};
+  std::vector<std::string> out = {"vkr_core:stone", "vkr_core:diorite", "vkr_core:andesite",
+                                  "vkr_core:granite"};
   if (h == Hosts::StonelikeAndDirt) out.push_back("vkr_core:dirt");
   return out;
 }

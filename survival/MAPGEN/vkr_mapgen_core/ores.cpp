@@ -92,7 +92,8 @@ constexpr OreRow kOres[] = {
 
 std::vector<std::string> host_list(Hosts hosts) {
   if (hosts == Hosts::Stone) return {"vkr_core:stone"};
-  std::vector<std::string> out = {"vkr_core:stone", "vkr_core:diorite", "vkr_core:andesite", "vkr_core:granite"};
+  std::vector<std::string> out = {"vkr_core:stone", "vkr_core:diorite", "vkr_core:andesite",
+                                  "vkr_core:granite"};
   if (hosts == Hosts::StonelikeAndDirt) out.push_back("vkr_core:dirt");
   return out;
 }

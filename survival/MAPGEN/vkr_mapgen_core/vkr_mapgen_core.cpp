@@ -10,8 +10,8 @@ MapgenMode read_mapgen_mode(const Game& game) {
   const engine::Server& server = game.server();
   MapgenMode mode;
   mode.mg_name = server.generator_setting("mg_name").value_or("");
-  mode.superflat_classic =
-      mode.mg_name == "flat" && server.generator_setting("vkr_superflat_classic").value_or("") == "true";
+  mode.superflat_classic = mode.mg_name == "flat" &&
+                           server.generator_setting("vkr_superflat_classic").value_or("") == "true";
   return mode;
 }
 

@@ -78,7 +78,8 @@ TEST(VkrMapgenCoreAliases, EveryRoleNamesTheGameBlock) {
       // vkrx_core is part of the game, so river water takes its block.
       {engine::Role::RiverWaterSource, "vkrx_core:river_water_source"},
   };
-  for (const auto& [role, block] : cases) EXPECT_EQ(r.resolve_alias(engine::role_alias(role)), block) << block;
+  for (const auto& [role, block] : cases)
+    EXPECT_EQ(r.resolve_alias(engine::role_alias(role)), block) << block;
   // Every one of the 34 roles is mapped to something other than its own alias name.
   for (size_t i = 0; i < engine::kRoleCount; ++i) {
     const char* alias = engine::role_alias(static_cast<engine::Role>(i));
@@ -104,7 +105,8 @@ TEST(VkrMapgenCoreOres, RuleCountsByGenerator) {
     SurvivalWorld w(up_to_mapgen_core(c.settings));
     ASSERT_TRUE(w.ok());
     const engine::Mapgen& m = w.server().mapgen();
-    const std::string label = c.settings.at("mg_name") + (c.settings.count("vkr_superflat_classic") ? " classic" : "");
+    const std::string label =
+        c.settings.at("mg_name") + (c.settings.count("vkr_superflat_classic") ? " classic" : "");
     EXPECT_EQ(static_cast<int>(m.registered_ores().size()), c.rules) << label;
     EXPECT_EQ(count_ore(m, "vkr_core:stone_with_emerald"), c.emerald) << label;
     EXPECT_EQ(count_ore(m, "vkr_core:water_source"), c.water) << label;
@@ -118,12 +120,12 @@ TEST(VkrMapgenCoreOres, BandTopsInANormalWorld) {
   ASSERT_TRUE(w.ok());
   const engine::Mapgen& m = w.server().mapgen();
   const std::pair<const char*, int> tops[] = {
-      {"vkr_core:stone_with_coal", 66},     {"vkr_core:stone_with_iron", 1},
-      {"vkr_core:stone_with_gold", -29},    {"vkr_core:stone_with_diamond", -47},
+      {"vkr_core:stone_with_coal", 66},      {"vkr_core:stone_with_iron", 1},
+      {"vkr_core:stone_with_gold", -29},     {"vkr_core:stone_with_diamond", -47},
       {"vkr_core:stone_with_redstone", -47}, {"vkr_core:stone_with_lapis", -30},
-      {"vkr_core:stone_with_emerald", -30}, {"vkr_core:gravel", 49},
-      {"vkr_core:water_source", 66},        {"vkr_core:lava_source", 65},
-      {"vkr_core:diorite", 31000},          {"vkr_core:dirt", 31000},
+      {"vkr_core:stone_with_emerald", -30},  {"vkr_core:gravel", 49},
+      {"vkr_core:water_source", 66},         {"vkr_core:lava_source", 65},
+      {"vkr_core:diorite", 31000},           {"vkr_core:dirt", 31000},
   };
   for (const auto& [ore, top] : tops) EXPECT_EQ(ore_top(m, ore), top) << ore;
   for (const engine::OreDef& d : m.registered_ores()) {
@@ -166,7 +168,8 @@ TEST(VkrMapgenCoreSwitches, WrittenByGeneratorMode) {
       {{{"mg_name", "v7"}}, "caves,nodungeons,decorations,light", std::nullopt},
       {{{"mg_name", "singlenode"}}, "caves,nodungeons,decorations,light", std::nullopt},
       {{{"mg_name", "flat"}}, "caves,nodungeons,decorations,light", std::nullopt},
-      {{{"mg_name", "flat"}, {"vkr_superflat_classic", "true"}}, "nocaves,nodungeons,nodecorations,light",
+      {{{"mg_name", "flat"}, {"vkr_superflat_classic", "true"}},
+       "nocaves,nodungeons,nodecorations,light",
        "nolakes,nohills"},
   };
   for (const Case& c : cases) {
@@ -182,8 +185,8 @@ TEST(VkrMapgenCoreSwitches, WrittenByGeneratorMode) {
 // Ore bands of a normal world, as y ranges (union of each ore's rules).
 const std::map<std::string, std::pair<int, int>>& normal_bands() {
   static const std::map<std::string, std::pair<int, int>> bands = {
-      {"vkr_core:stone_with_coal", {-62, 66}},    {"vkr_core:stone_with_iron", {-62, 1}},
-      {"vkr_core:stone_with_gold", {-62, -29}},   {"vkr_core:stone_with_diamond", {-62, -47}},
+      {"vkr_core:stone_with_coal", {-62, 66}},      {"vkr_core:stone_with_iron", {-62, 1}},
+      {"vkr_core:stone_with_gold", {-62, -29}},     {"vkr_core:stone_with_diamond", {-62, -47}},
       {"vkr_core:stone_with_redstone", {-62, -47}}, {"vkr_core:stone_with_lapis", {-62, -30}},
   };
   return bands;

@@ -28,8 +28,9 @@ constexpr const char* kAnnounce = "announce";
 
 // Alias -> the command whose definition it takes.
 constexpr std::pair<const char*, const char*> kAliases[] = {
-    {"?", "help"},      {"who", "list"}, {"pardon", "unban"}, {"stop", "shutdown"}, {"summon", "spawnentity"},
-    {"tell", "msg"},    {"w", "msg"},    {"tp", "teleport"},  {"clear", "clearinv"},
+    {"?", "help"},        {"who", "list"},           {"pardon", "unban"},
+    {"stop", "shutdown"}, {"summon", "spawnentity"}, {"tell", "msg"},
+    {"w", "msg"},         {"tp", "teleport"},        {"clear", "clearinv"},
 };
 
 engine::CommandResult refuse(std::string reply) { return {false, std::move(reply)}; }
@@ -52,19 +53,22 @@ std::optional<int> to_cell(double v) {
 engine::CommandResult kill(Game& game, const engine::Translator& tr, const std::string& caller,
                            const std::string& param) {
   engine::Server& s = game.server();
-  if (!s.damage_enabled()) return refuse(tr("Players can't be killed right now, damage has been disabled."));
+  if (!s.damage_enabled())
+    return refuse(tr("Players can't be killed right now, damage has been disabled."));
   const std::string name = param.empty() ? caller : param;
   engine::Player* victim = s.players().player(name);
   if (!victim) return refuse(tr("Player @1 does not exist.", {name}));
   const bool self = name == caller;
-  if (victim->health() <= 0) return refuse(self ? tr("You are already dead") : tr("@1 is already dead", {name}));
+  if (victim->health() <= 0)
+    return refuse(self ? tr("You are already dead") : tr("@1 is already dead", {name}));
   // A wielded totem would rescue the victim from this death.
   const engine::ItemStack wielded = victim->wielded();
   const bool had_totem = wielded.get_name() == kTotem;
   if (had_totem) victim->set_wielded(engine::ItemStack());
   if (game.vkr_death_messages)
     game.vkr_death_messages->player_damage(
-        *victim, self ? tr("@1 committed suicide.", {name}) : tr("@1 was killed by @2.", {name, caller}));
+        *victim,
+        self ? tr("@1 committed suicide.", {name}) : tr("@1 was killed by @2.", {name, caller}));
   // The kill passes the armor's chance to cancel a hit.
   engine::HpReason reason;
   reason.extra = engine::Value::table();
@@ -75,7 +79,8 @@ engine::CommandResult kill(Game& game, const engine::Translator& tr, const std::
     if (had_totem && victim->wielded().is_empty()) victim->set_wielded(wielded);
     return refuse(tr("@1 could not be killed.", {name}));
   }
-  s.log().action(self ? name + " committed suicide using /kill" : caller + " killed " + name + " using /kill");
+  s.log().action(self ? name + " committed suicide using /kill"
+                      : caller + " killed " + name + " using /kill");
   return {true, ""};
 }
 
@@ -105,34 +110,52 @@ void register_commands(Game& game) {
   announce.give_to_singleplayer = false;
   commands.register_privilege(kAnnounce, announce);
 
-  commands.register_chat_command(
-      "kill", {tr("[<name>]"), tr("Kill player or yourself"), {"server"},
-               [&game, tr](const std::string& caller, const std::string& param) { return kill(game, tr, caller, param); }});
+  commands.register_chat_command("kill",
+                                 {tr("[<name>]"),
+                                  tr("Kill player or yourself"),
+                                  {"server"},
+                                  [&game, tr](const std::string& caller, const std::string& param) {
+                                    return kill(game, tr, caller, param);
+                                  }});
 
   commands.register_chat_command(
-      "say", {tr("<message>"), tr("Send a message to every player"), {kAnnounce},
-              [&s, tr](const std::string& caller, const std::string& param) -> engine::CommandResult {
-                if (param.empty()) return refuse(tr("Invalid usage, see /help say."));
-                s.screens().broadcast_chat("[" + caller + "] " + param);
-                return {true, ""};
-              }});
+      "say",
+      {tr("<message>"),
+       tr("Send a message to every player"),
+       {kAnnounce},
+       [&s, tr](const std::string& caller, const std::string& param) -> engine::CommandResult {
+         if (param.empty()) return refuse(tr("Invalid usage, see /help say."));
+         s.screens().broadcast_chat("[" + caller + "] " + param);
+         return {true, ""};
+       }});
+
+  commands.register_chat_command("setblock",
+                                 {tr("<X>,<Y>,<Z> <NodeString>"),
+                                  tr("Set node at given position"),
+                                  {"give", "interact"},
+                                  [&game, tr](const std::string&, const std::string& param) {
+                                    return setblock(game, tr, param);
+                                  }});
 
   commands.register_chat_command(
-      "setblock", {tr("<X>,<Y>,<Z> <NodeString>"), tr("Set node at given position"), {"give", "interact"},
-                   [&game, tr](const std::string&, const std::string& param) { return setblock(game, tr, param); }});
-
-  commands.register_chat_command("list", {"", tr("Show who is logged on"), {},
-                                          [&s](const std::string& caller, const std::string&) -> engine::CommandResult {
-                                            std::string text;
-                                            for (const engine::Player* p : s.players().connected_players())
-                                              text += p->name() + "\n";
-                                            s.screens().send_chat(caller, text);
-                                            return {true, ""};
-                                          }});
+      "list", {"",
+               tr("Show who is logged on"),
+               {},
+               [&s](const std::string& caller, const std::string&) -> engine::CommandResult {
+                 std::string text;
+                 for (const engine::Player* p : s.players().connected_players())
+                   text += p->name() + "\n";
+                 s.screens().send_chat(caller, text);
+                 return {true, ""};
+               }});
 
   commands.register_chat_command(
-      "seed", {"", tr("Displays the world seed"), {}, [&s](const std::string& caller, const std::string&) -> engine::CommandResult {
-                 s.screens().send_chat(caller, s.generator_setting("seed").value_or(std::to_string(s.world_seed())));
+      "seed", {"",
+               tr("Displays the world seed"),
+               {},
+               [&s](const std::string& caller, const std::string&) -> engine::CommandResult {
+                 s.screens().send_chat(
+                     caller, s.generator_setting("seed").value_or(std::to_string(s.world_seed())));
                  return {true, ""};
                }});
 
@@ -162,7 +185,8 @@ void load_vkr_commands(Game& game) {
   for (const auto& [alias, target] : kAliases) {
     const engine::ChatCommand* def = commands.chat_command(target);
     if (!def) {
-      s.log().warning(std::string("[vkr_commands] no command /") + target + " for the alias /" + alias);
+      s.log().warning(std::string("[vkr_commands] no command /") + target + " for the alias /" +
+                      alias);
       continue;
     }
     commands.register_chat_command(alias, *def);

@@ -41,8 +41,9 @@ testing::SurvivalWorldOptions options(std::map<std::string, std::string> setting
 
 bool logged(engine::Server& s, const std::string& text) {
   const auto& lines = s.log().lines();
-  return std::any_of(lines.begin(), lines.end(),
-                     [&](const engine::LogLine& l) { return l.level == engine::LogLevel::Action && l.text == text; });
+  return std::any_of(lines.begin(), lines.end(), [&](const engine::LogLine& l) {
+    return l.level == engine::LogLevel::Action && l.text == text;
+  });
 }
 
 bool received(engine::Server& s, const std::string& name, const std::string& text) {
@@ -219,9 +220,9 @@ TEST(SetblockParams, ParsesTheFormOnly) {
     double x, y, z;
     const char* node;
   } cases[] = {
-      {"1,2,3 a:b", true, 1, 2, 3, "a:b"},      {"-1.5 2 3.25   a:b c", true, -1.5, 2, 3.25, "a:b c"},
-      {"1,  2,3 a:b", true, 1, 2, 3, "a:b"},    {"1,2,3a:b", false, 0, 0, 0, ""},
-      {" 1,2,3 a:b", false, 0, 0, 0, ""},       {"1;2;3 a:b", false, 0, 0, 0, ""},
+      {"1,2,3 a:b", true, 1, 2, 3, "a:b"},   {"-1.5 2 3.25   a:b c", true, -1.5, 2, 3.25, "a:b c"},
+      {"1,  2,3 a:b", true, 1, 2, 3, "a:b"}, {"1,2,3a:b", false, 0, 0, 0, ""},
+      {" 1,2,3 a:b", false, 0, 0, 0, ""},    {"1;2;3 a:b", false, 0, 0, 0, ""},
       {"1--,2,3 a:b", false, 0, 0, 0, ""},
   };
   for (const Case& c : cases) {
@@ -246,7 +247,8 @@ TEST_F(Commands, ListSeedAndBanlistReplyToTheCaller) {
   s().commands().ban("zed");
   s().commands().ban("carl");
   EXPECT_EQ(chat(ana, "/banlist"), "Ban list: carl, zed");
-  EXPECT_EQ(s().commands().chat_command("banlist")->privs, s().commands().chat_command("ban")->privs);
+  EXPECT_EQ(s().commands().chat_command("banlist")->privs,
+            s().commands().chat_command("ban")->privs);
 }
 
 TEST_F(Commands, SayNeedsAnnounceAndReachesEveryone) {
@@ -266,8 +268,9 @@ TEST_F(Commands, SayNeedsAnnounceAndReachesEveryone) {
 TEST_F(Commands, AliasesCarryTheirTargetsDefinitions) {
   const engine::Commands& commands = s().commands();
   const std::pair<const char*, const char*> aliases[] = {
-      {"?", "help"},      {"who", "list"}, {"pardon", "unban"}, {"stop", "shutdown"}, {"summon", "spawnentity"},
-      {"tell", "msg"},    {"w", "msg"},    {"tp", "teleport"},  {"clear", "clearinv"},
+      {"?", "help"},        {"who", "list"},           {"pardon", "unban"},
+      {"stop", "shutdown"}, {"summon", "spawnentity"}, {"tell", "msg"},
+      {"w", "msg"},         {"tp", "teleport"},        {"clear", "clearinv"},
   };
   for (const auto& [alias, target] : aliases) {
     SCOPED_TRACE(alias);

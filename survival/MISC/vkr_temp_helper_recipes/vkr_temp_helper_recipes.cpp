@@ -39,24 +39,44 @@ constexpr const char* kSlab = "vkr_stairs:slab_stone";
 // In registration order.
 const HelperRecipe kRecipes[] = {
     {"vkr_chests:trapped_chest", true, {{kIron, kStick, "group:wood", "vkr_chests:chest"}}, false},
-    {"vkr_sponges:sponge", false, {{kHay, kHay, kHay}, {kHay, kGoldBlock, kHay}, {kHay, kHay, kHay}}, false},
+    {"vkr_sponges:sponge",
+     false,
+     {{kHay, kHay, kHay}, {kHay, kGoldBlock, kHay}, {kHay, kHay, kHay}},
+     false},
     {kShard, false, {{"vkr_core:glass_cyan"}}, false},
     {"vkr_ocean:prismarine_crystals", true, {{kShard, kShard, kShard, kGold}}, false},
-    {"vkr_mobitems:shulker_shell", false,
-     {{kPurpur, kPurpur, kPurpur}, {kPurpur, kGoldBlock, kPurpur}, {kPurpur, "", kPurpur}}, false},
+    {"vkr_mobitems:shulker_shell",
+     false,
+     {{kPurpur, kPurpur, kPurpur}, {kPurpur, kGoldBlock, kPurpur}, {kPurpur, "", kPurpur}},
+     false},
     {"gearward:helmet_chain", false, {{kBars, kIron, kBars}, {kBars, "", kBars}}, false},
-    {"gearward:leggings_chain", false, {{kBars, kIron, kBars}, {kBars, "", kBars}, {kBars, "", kBars}}, false},
+    {"gearward:leggings_chain",
+     false,
+     {{kBars, kIron, kBars}, {kBars, "", kBars}, {kBars, "", kBars}},
+     false},
     {"gearward:boots_chain", false, {{kBars, "", kBars}, {kBars, "", kBars}}, false},
-    {"gearward:chestplate_chain", false, {{kBars, "", kBars}, {kBars, kIron, kBars}, {kBars, kBars, kBars}}, false},
-    {"vkr_mobitems:carrot_on_a_stick", false, {{"", "", kStick}, {"", kStick, kString}, {kStick, "", kCarrot}},
+    {"gearward:chestplate_chain",
+     false,
+     {{kBars, "", kBars}, {kBars, kIron, kBars}, {kBars, kBars, kBars}},
      false},
-    {"vkr_mobitems:carrot_on_a_stick", false, {{kStick, "", ""}, {kString, kStick, ""}, {kCarrot, "", kStick}},
+    {"vkr_mobitems:carrot_on_a_stick",
+     false,
+     {{"", "", kStick}, {"", kStick, kString}, {kStick, "", kCarrot}},
      false},
-    {"vkr_core:redsand 8", false,
-     {{kSand, kSand, kSand}, {kSand, "vkr_nether:nether_wart_item", kSand}, {kSand, kSand, kSand}}, true},
+    {"vkr_mobitems:carrot_on_a_stick",
+     false,
+     {{kStick, "", ""}, {kString, kStick, ""}, {kCarrot, "", kStick}},
+     false},
+    {"vkr_core:redsand 8",
+     false,
+     {{kSand, kSand, kSand}, {kSand, "vkr_nether:nether_wart_item", kSand}, {kSand, kSand, kSand}},
+     true},
     {"vkr_nether:quartz_smooth 4", false, {{kQuartz, kQuartz}, {kQuartz, kQuartz}}, false},
     {"vkr_core:sandstonesmooth2 4", false, {{kSmooth, kSmooth}, {kSmooth, kSmooth}}, false},
-    {"vkr_core:redsandstonesmooth2 4", false, {{kRedSmooth, kRedSmooth}, {kRedSmooth, kRedSmooth}}, false},
+    {"vkr_core:redsandstonesmooth2 4",
+     false,
+     {{kRedSmooth, kRedSmooth}, {kRedSmooth, kRedSmooth}},
+     false},
     {"vkr_core:stone_smooth 2", false, {{kSlab}, {kSlab}}, false},
     {"vkr_core:gold_ingot 9", false, {{"vkr_core:emerald"}}, false},
 };
@@ -68,8 +88,9 @@ void load_vkr_temp_helper_recipes(Game& game) {
   const bool v6 = s.generator_setting("mg_name").value_or("") == "v6";
   for (const HelperRecipe& r : kRecipes) {
     if (r.v6_only && !v6) continue;
-    s.crafting().register_craft(r.shapeless ? engine::CraftRecipe::shapeless(r.output, r.cells.front())
-                                            : engine::CraftRecipe::shaped(r.output, r.cells));
+    s.crafting().register_craft(r.shapeless
+                                    ? engine::CraftRecipe::shapeless(r.output, r.cells.front())
+                                    : engine::CraftRecipe::shaped(r.output, r.cells));
   }
 }
 

@@ -28,11 +28,16 @@ constexpr const char* E = "vkr_core:emerald";
 // What a grid of item names ("" empty, width 2 or 3) crafts.
 std::string craft(testing::SurvivalWorld& w, int width, const std::vector<std::string>& grid) {
   std::vector<engine::ItemStack> items;
-  for (const std::string& name : grid) items.push_back(name.empty() ? engine::ItemStack() : engine::ItemStack(name));
-  return w.server().crafting().craft_result(engine::CraftMethod::Normal, width, items).first.item.to_string();
+  for (const std::string& name : grid)
+    items.push_back(name.empty() ? engine::ItemStack() : engine::ItemStack(name));
+  return w.server()
+      .crafting()
+      .craft_result(engine::CraftMethod::Normal, width, items)
+      .first.item.to_string();
 }
 
-const std::vector<std::string> kRedSandRing = {N, N, N, N, "vkr_nether:nether_wart_item", N, N, N, N};
+const std::vector<std::string> kRedSandRing = {N, N, N, N, "vkr_nether:nether_wart_item",
+                                               N, N, N, N};
 
 TEST(HelperRecipes, GridsMakeTheirResults) {
   testing::SurvivalWorld w;
@@ -46,7 +51,10 @@ TEST(HelperRecipes, GridsMakeTheirResults) {
   const Case cases[] = {
       {"emerald in the middle", 3, {"", "", "", "", E, "", "", "", ""}, "vkr_core:gold_ingot 9"},
       {"emerald in a corner of the 2x2 grid", 2, {"", "", "", E}, "vkr_core:gold_ingot 9"},
-      {"cyan glass", 3, {"vkr_core:glass_cyan", "", "", "", "", "", "", "", ""}, "vkr_ocean:prismarine_shard"},
+      {"cyan glass",
+       3,
+       {"vkr_core:glass_cyan", "", "", "", "", "", "", "", ""},
+       "vkr_ocean:prismarine_shard"},
       {"two slabs in a column", 3, {"", "", "", "", "", L, "", "", L}, "vkr_core:stone_smooth 2"},
       {"two slabs in the 2x2 grid", 2, {L, "", L, ""}, "vkr_core:stone_smooth 2"},
       {"two slabs in a row", 3, {L, L, "", "", "", "", "", "", ""}, ""},
@@ -59,15 +67,23 @@ TEST(HelperRecipes, GridsMakeTheirResults) {
       {"sponge", 3, {H, H, H, H, G, H, H, H, H}, "vkr_sponges:sponge"},
       {"shulker shell", 3, {P, P, P, P, G, P, P, "", P}, "vkr_mobitems:shulker_shell"},
       {"carrot on a stick", 3, {"", "", S, "", S, T, S, "", C}, "vkr_mobitems:carrot_on_a_stick"},
-      {"carrot on a stick, mirrored", 3, {S, "", "", T, S, "", C, "", S}, "vkr_mobitems:carrot_on_a_stick"},
-      {"trapped chest, any order", 2, {"vkr_chests:chest", "vkr_core:wood", S, I}, "vkr_chests:trapped_chest"},
+      {"carrot on a stick, mirrored",
+       3,
+       {S, "", "", T, S, "", C, "", S},
+       "vkr_mobitems:carrot_on_a_stick"},
+      {"trapped chest, any order",
+       2,
+       {"vkr_chests:chest", "vkr_core:wood", S, I},
+       "vkr_chests:trapped_chest"},
       {"prismarine crystals", 2, {X, "vkr_core:gold_ingot", X, X}, "vkr_ocean:prismarine_crystals"},
       {"smooth quartz", 2, {Q, Q, Q, Q}, "vkr_nether:quartz_smooth 4"},
-      {"smooth sandstone", 3,
-       {"", "", "", "vkr_core:sandstonesmooth", "vkr_core:sandstonesmooth", "", "vkr_core:sandstonesmooth",
-        "vkr_core:sandstonesmooth", ""},
+      {"smooth sandstone",
+       3,
+       {"", "", "", "vkr_core:sandstonesmooth", "vkr_core:sandstonesmooth", "",
+        "vkr_core:sandstonesmooth", "vkr_core:sandstonesmooth", ""},
        "vkr_core:sandstonesmooth2 4"},
-      {"smooth red sandstone", 2,
+      {"smooth red sandstone",
+       2,
        {"vkr_core:redsandstonesmooth", "vkr_core:redsandstonesmooth", "vkr_core:redsandstonesmooth",
         "vkr_core:redsandstonesmooth"},
        "vkr_core:redsandstonesmooth2 4"},

@@ -13,12 +13,18 @@ namespace survival {
 namespace {
 
 constexpr const char* kList[] = {
-    "vkr_fishing:fishing_rod",        "vkr_maps:empty_map",
-    "vkr_comparators:comparator_off_comp", "vkr_minecarts:hopper_minecart",
-    "vkr_minecarts:command_block_minecart", "vkr_minecarts:chest_minecart",
-    "vkr_minecarts:furnace_minecart", "vkr_minecarts:tnt_minecart",
-    "vkr_minecarts:activator_rail",   "zuva_da:enderdragon",
-    "zuva_da:wither",                 "zuva_da:parrot",
+    "vkr_fishing:fishing_rod",
+    "vkr_maps:empty_map",
+    "vkr_comparators:comparator_off_comp",
+    "vkr_minecarts:hopper_minecart",
+    "vkr_minecarts:command_block_minecart",
+    "vkr_minecarts:chest_minecart",
+    "vkr_minecarts:furnace_minecart",
+    "vkr_minecarts:tnt_minecart",
+    "vkr_minecarts:activator_rail",
+    "zuva_da:enderdragon",
+    "zuva_da:wither",
+    "zuva_da:parrot",
     "zuva_da:witch",
 };
 
@@ -27,17 +33,18 @@ constexpr const char* kList[] = {
 testing::SurvivalWorldOptions wip_world(bool minecarts) {
   testing::SurvivalWorldOptions o;
   o.insert_before = "vkr_wip";
-  o.inserted.push_back(engine::testing::test_package("test_wip_items", [minecarts](engine::Server& s) {
-    for (const char* name : kList) {
-      const std::string n = name;
-      if (!minecarts && n.rfind("vkr_minecarts:", 0) == 0) continue;
-      engine::ItemDef def;
-      def.name = ":" + n;
-      def.description = n == "vkr_maps:empty_map" ? "" : "Thing " + n;
-      def.groups = {{"tool", 1}};
-      s.registry().register_craft_item(def);
-    }
-  }));
+  o.inserted.push_back(
+      engine::testing::test_package("test_wip_items", [minecarts](engine::Server& s) {
+        for (const char* name : kList) {
+          const std::string n = name;
+          if (!minecarts && n.rfind("vkr_minecarts:", 0) == 0) continue;
+          engine::ItemDef def;
+          def.name = ":" + n;
+          def.description = n == "vkr_maps:empty_map" ? "" : "Thing " + n;
+          def.groups = {{"tool", 1}};
+          s.registry().register_craft_item(def);
+        }
+      }));
   return o;
 }
 
@@ -53,7 +60,8 @@ TEST(WorkInProgressMarks, EveryListedItemGetsTheRedLineAndLeavesTheRecipeBook) {
     SCOPED_TRACE(name);
     const engine::ItemDef* def = reg.item(name);
     ASSERT_NE(def, nullptr);
-    const std::string first = std::string(name) == "vkr_maps:empty_map" ? name : "Thing " + std::string(name);
+    const std::string first =
+        std::string(name) == "vkr_maps:empty_map" ? name : "Thing " + std::string(name);
     EXPECT_EQ(def->description, marked(first));
     EXPECT_EQ(def->group("not_in_craft_guide"), 1);
     EXPECT_EQ(def->group("tool"), 1);  // the other groups stay
@@ -65,7 +73,8 @@ TEST(WorkInProgressMarks, AMissingItemStopsTheMarkingThere) {
   testing::SurvivalWorld w(wip_world(false));
   ASSERT_TRUE(w.ok());
   const engine::Registry& reg = w.server().registry();
-  EXPECT_TRUE(w.world().logged("[vkr_wip] Unknown item: vkr_minecarts:hopper_minecart", engine::LogLevel::Error));
+  EXPECT_TRUE(w.world().logged("[vkr_wip] Unknown item: vkr_minecarts:hopper_minecart",
+                               engine::LogLevel::Error));
   int marked_count = 0;
   for (const char* name : kList) {
     const engine::ItemDef* def = reg.item(name);
@@ -75,14 +84,16 @@ TEST(WorkInProgressMarks, AMissingItemStopsTheMarkingThere) {
     marked_count += is_marked;
   }
   EXPECT_EQ(marked_count, 3);
-  EXPECT_EQ(reg.item("vkr_fishing:fishing_rod")->description, marked("Thing vkr_fishing:fishing_rod"));
+  EXPECT_EQ(reg.item("vkr_fishing:fishing_rod")->description,
+            marked("Thing vkr_fishing:fishing_rod"));
   EXPECT_EQ(reg.item("zuva_da:witch")->description, "Thing zuva_da:witch");
 }
 
 TEST(WorkInProgressMarks, WithoutTheFishingRodNothingIsMarked) {
   testing::SurvivalWorld w;
   ASSERT_TRUE(w.ok());
-  EXPECT_TRUE(w.world().logged("[vkr_wip] Unknown item: vkr_fishing:fishing_rod", engine::LogLevel::Error));
+  EXPECT_TRUE(
+      w.world().logged("[vkr_wip] Unknown item: vkr_fishing:fishing_rod", engine::LogLevel::Error));
   for (const engine::ItemDef* def : w.server().registry().registered_items())
     EXPECT_EQ(def->group("not_in_craft_guide"), 0) << def->name;
 }

@@ -31,7 +31,8 @@ class AchievementList : public ::testing::Test {
     inv.set_width("craft", 3);
     inv.set_size("craft", 9);
     for (int i = 0; i < 9; ++i)
-      inv.set_stack("craft", i, grid[i].empty() ? engine::ItemStack() : engine::ItemStack(grid[i], 10));
+      inv.set_stack("craft", i,
+                    grid[i].empty() ? engine::ItemStack() : engine::ItemStack(grid[i], 10));
     return w.server().crafting().craft(*player).to_string();
   }
 
@@ -81,13 +82,15 @@ TEST_F(AchievementList, SeventeenInOrderWithTitlesAndTriggers) {
     }
   }
   EXPECT_EQ(screens().achievement("vkr:killCow")->description,
-            "Pick up leather from the floor.\nHint: Cows and some other animals have a chance to drop leather, "
+            "Pick up leather from the floor.\nHint: Cows and some other animals have a chance to "
+            "drop leather, "
             "when killed.");
 }
 
 TEST_F(AchievementList, UnregisteredIdsUnlockNothing) {
-  for (const char* id : {"vkr:cookFish", "vkr:n_placeDispenser", "vkr:n_eatPorkchop", "vkr:n_eatRabbit",
-                         "vkr:n_eatRottenFlesh", "vkr:n_placeFlowerpot", "vkr:n_emeralds"}) {
+  for (const char* id :
+       {"vkr:cookFish", "vkr:n_placeDispenser", "vkr:n_eatPorkchop", "vkr:n_eatRabbit",
+        "vkr:n_eatRottenFlesh", "vkr:n_placeFlowerpot", "vkr:n_emeralds"}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(screens().achievement(id), nullptr);
     EXPECT_FALSE(screens().unlock_achievement("ana", id));

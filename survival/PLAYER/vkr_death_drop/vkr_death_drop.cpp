@@ -42,7 +42,8 @@ void drop_on_death(Game& game, engine::Player& player) {
   const engine::v3f pos = player.get_pos();
   engine::Inventory* mirror = nullptr;
   if (game.armor)
-    if (std::optional<ValidPlayer> valid = game.armor->get_valid_player(&player, "[vkr_death_drop]"))
+    if (std::optional<ValidPlayer> valid =
+            game.armor->get_valid_player(&player, "[vkr_death_drop]"))
       mirror = valid->mirror;
   const bool lost = game.vkr_worlds && game.vkr_worlds->is_in_void(pos).second;
   const engine::ObjectRef dropper = player.shared_from_this();
@@ -59,9 +60,11 @@ void drop_on_death(Game& game, engine::Player& player) {
       if (lost || !row.drops || stack.is_empty()) continue;
       const engine::v3f at = pos + engine::v3f{dx, 0, dz};
       const engine::ItemDef* def = s.registry().item(stack.get_name());
-      const engine::ItemStack rest = def && def->on_discard ? def->on_discard(stack, dropper, at) : stack;
+      const engine::ItemStack rest =
+          def && def->on_discard ? def->on_discard(stack, dropper, at) : stack;
       if (!rest.is_empty() && !s.entities().spawn_item(at, rest))
-        s.log().warning("[vkr_death_drop] Could not drop " + rest.to_string() + " of " + player.name());
+        s.log().warning("[vkr_death_drop] Could not drop " + rest.to_string() + " of " +
+                        player.name());
     }
     for (int i = 0; i < slots; ++i) inv->set_stack(row.list, i, engine::ItemStack());
   }

@@ -29,7 +29,8 @@ struct Dropped {
 std::vector<Dropped> dropped_items(testing::SurvivalWorld& w) {
   std::vector<Dropped> out;
   for (const engine::ObjectRef& o : w.server().entities().all_objects())
-    if (VkrItemEntity::is_dropped_item(*o)) out.push_back({o->entity()->field("itemstring").as_string(), o->get_pos()});
+    if (VkrItemEntity::is_dropped_item(*o))
+      out.push_back({o->entity()->field("itemstring").as_string(), o->get_pos()});
   return out;
 }
 
@@ -42,8 +43,8 @@ class DeathDrop : public ::testing::Test {
     w.world().activate_area({-16, -16, -16}, {15, 15, 15});
     engine::Player& p = w.join("ana", {0, 1.5, 0});
     p.inventory().set_stack("main", 0, engine::ItemStack(kHelmet));
-    EXPECT_TRUE(w.server().inventories().inventory_move(p, "current_player", "main", 0,
-                                                       "standalone:" + armor_mirror_name("ana"), "armor", 1));
+    EXPECT_TRUE(w.server().inventories().inventory_move(
+        p, "current_player", "main", 0, "standalone:" + armor_mirror_name("ana"), "armor", 1));
     EXPECT_EQ(p.inventory().get_stack("armor", 1).get_name(), kHelmet);
     p.inventory().set_stack("main", 0, engine::ItemStack("vkr_core:stick", 5));
     p.inventory().set_stack("main", 20, engine::ItemStack("vkr_core:cobble", 3));
@@ -55,7 +56,9 @@ class DeathDrop : public ::testing::Test {
     p.set_pos(at);
     return p;
   }
-  engine::Inventory& mirror() { return *w.server().inventories().standalone_inventory(armor_mirror_name("ana")); }
+  engine::Inventory& mirror() {
+    return *w.server().inventories().standalone_inventory(armor_mirror_name("ana"));
+  }
   static int count_in(const engine::Inventory& inv, const std::string& list) {
     int n = 0;
     for (int i = 0; i < inv.get_size(list); ++i) n += inv.get_stack(list, i).get_count();
@@ -76,7 +79,8 @@ TEST_F(DeathDrop, ScattersEverySlotFromPointsUpToThreeBlocksInPlusXAndZ) {
   p.set_health(0);
   ASSERT_TRUE(p.is_dead());
 
-  for (const char* list : {"main", "craft", "armor"}) EXPECT_EQ(count_in(p.inventory(), list), 0) << list;
+  for (const char* list : {"main", "craft", "armor"})
+    EXPECT_EQ(count_in(p.inventory(), list), 0) << list;
   EXPECT_EQ(count_in(mirror(), "armor"), 0);
   expect_untouched(p);
   EXPECT_EQ(w.game().armor->def.at("ana").count, 0);  // recomputed
@@ -96,8 +100,10 @@ TEST_F(DeathDrop, ScattersEverySlotFromPointsUpToThreeBlocksInPlusXAndZ) {
     EXPECT_NEAR(dz * 3, std::round(dz * 3), 1e-9) << d.item;
     EXPECT_NEAR(d.pos.y, 1.5 + 1.2, 1e-9) << d.item;
   }
-  EXPECT_EQ(counts, (std::map<std::string, int>{
-                        {"vkr_core:stick", 5}, {"vkr_core:cobble", 3}, {"vkr_core:dirt", 2}, {kHelmet, 1}}));
+  EXPECT_EQ(
+      counts,
+      (std::map<std::string, int>{
+          {"vkr_core:stick", 5}, {"vkr_core:cobble", 3}, {"vkr_core:dirt", 2}, {kHelmet, 1}}));
   EXPECT_EQ(items.size(), 4u);  // the mirror's copy of the helmet is not dropped twice
 }
 
@@ -114,7 +120,8 @@ TEST_F(DeathDrop, WhatTheDiscardHandlerGivesBackLiesAtItsPoint) {
   }
   EXPECT_EQ(counts.at("vkr_core:stick"), 5);
   EXPECT_EQ(counts.at("vkr_core:cobble"), 3);
-  EXPECT_EQ(dropped_items(w).size(), 7u);  // sticks, cobble and dirt in two parts each, the helmet whole
+  EXPECT_EQ(dropped_items(w).size(),
+            7u);  // sticks, cobble and dirt in two parts each, the helmet whole
 }
 
 TEST_F(DeathDrop, KeepInventoryKeepsEverything) {
@@ -134,7 +141,8 @@ TEST_F(DeathDrop, InTheDeadlyVoidEverythingIsLost) {
   ASSERT_TRUE(w.game().vkr_worlds->is_in_void({0, y, 0}).second);
   engine::Player& p = equipped({0, y, 0});
   p.set_health(0);
-  for (const char* list : {"main", "craft", "armor"}) EXPECT_EQ(count_in(p.inventory(), list), 0) << list;
+  for (const char* list : {"main", "craft", "armor"})
+    EXPECT_EQ(count_in(p.inventory(), list), 0) << list;
   EXPECT_EQ(count_in(mirror(), "armor"), 0);
   EXPECT_TRUE(dropped_items(w).empty());
   expect_untouched(p);

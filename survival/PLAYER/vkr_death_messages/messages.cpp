@@ -84,7 +84,8 @@ constexpr CreatureRow kCreatures[] = {
 
 }  // namespace
 
-VkrDeathMessages::VkrDeathMessages(Game& game) : game_(game), tr_(game.server().translator("vkr_death_messages")) {}
+VkrDeathMessages::VkrDeathMessages(Game& game)
+    : game_(game), tr_(game.server().translator("vkr_death_messages")) {}
 
 std::string VkrDeathMessages::from_list(const std::string& key, const std::string& victim,
                                         const std::string& killer) const {
@@ -92,13 +93,14 @@ std::string VkrDeathMessages::from_list(const std::string& key, const std::strin
   for (const MessageRow& row : kMessages)
     if (row.key == key) texts.push_back(row.text);
   if (texts.empty()) return tr_("@1 died.", {victim});
-  const size_t i = texts.size() == 1
-                       ? 0
-                       : static_cast<size_t>(game_.server().random().next(0, static_cast<int64_t>(texts.size()) - 1));
+  const size_t i = texts.size() == 1 ? 0
+                                     : static_cast<size_t>(game_.server().random().next(
+                                           0, static_cast<int64_t>(texts.size()) - 1));
   return tr_(texts[i], {victim, killer});
 }
 
-std::string VkrDeathMessages::creature_kill_text(const std::string& entity_name, const std::string& player_name) const {
+std::string VkrDeathMessages::creature_kill_text(const std::string& entity_name,
+                                                 const std::string& player_name) const {
   for (const CreatureRow& row : kCreatures)
     if (row.entity == entity_name) return tr_(row.text, {player_name});
   return from_list("mob_kill", player_name);

@@ -71,7 +71,9 @@ std::optional<std::string> VkrDeathMessages::node_damage_text(engine::Player& pl
   for (int dy = 0; dy <= 2; ++dy) {
     const engine::Node node = server.map().get_block({at.x, at.y + dy, at.z});
     const engine::NodeDef* def = server.registry().block(node.name);
-    if (def && def->damage_per_second > 0 && (!worst || def->damage_per_second > worst->damage_per_second)) worst = def;
+    if (def && def->damage_per_second > 0 &&
+        (!worst || def->damage_per_second > worst->damage_per_second))
+      worst = def;
   }
   if (!worst) return std::nullopt;
   const engine::Value& field = worst->custom.get("_vkr_node_death_message");
@@ -79,15 +81,18 @@ std::optional<std::string> VkrDeathMessages::node_damage_text(engine::Player& pl
   if (field.is_string()) {
     text = field.as_string();
   } else if (std::vector<engine::Value> texts = field.list_items(); !texts.empty()) {
-    const int64_t i = texts.size() == 1 ? 0 : server.random().next(0, static_cast<int64_t>(texts.size()) - 1);
+    const int64_t i =
+        texts.size() == 1 ? 0 : server.random().next(0, static_cast<int64_t>(texts.size()) - 1);
     text = texts[static_cast<size_t>(i)].as_string();
   }
   if (text.empty()) return std::nullopt;
-  const std::string domain = worst->origin_package.empty() ? "vkr_death_messages" : worst->origin_package;
+  const std::string domain =
+      worst->origin_package.empty() ? "vkr_death_messages" : worst->origin_package;
   return server.translator(domain)(text, {player.name()});
 }
 
-std::optional<std::string> VkrDeathMessages::punch_text(engine::Player& player, const engine::HpReason& reason) {
+std::optional<std::string> VkrDeathMessages::punch_text(engine::Player& player,
+                                                        const engine::HpReason& reason) {
   engine::Object* o = reason.object.get();
   const std::string& name = player.name();
   if (!o) return std::nullopt;
@@ -102,13 +107,16 @@ std::optional<std::string> VkrDeathMessages::punch_text(engine::Player& player, 
   if (!e) return std::nullopt;
   if (kind == "vkr_bows:arrow_entity" || kind == "zuva_da:arrow_entity") {
     engine::ObjectRef shooter = shooter_of(game_.server(), *e);
-    if (shooter && shooter->is_player()) return from_list("arrow_name", name, shooter->player_name());
+    if (shooter && shooter->is_player())
+      return from_list("arrow_name", name, shooter->player_name());
     if (shooter && is_creature(*shooter))
-      if (std::string tag = nametag_of(*shooter); !tag.empty()) return from_list("arrow_name", name, tag);
+      if (std::string tag = nametag_of(*shooter); !tag.empty())
+        return from_list("arrow_name", name, tag);
     return from_list("arrow", name);
   }
   if (kind == "zuva_da:blaze_fireball")
-    return from_list(e->field("_shot_from_dispenser").truthy() ? "fire_charge" : "blaze_fireball", name);
+    return from_list(e->field("_shot_from_dispenser").truthy() ? "fire_charge" : "blaze_fireball",
+                     name);
   if (kind == kGhastFireball) return from_list("ghast_fireball", name);
   return std::nullopt;
 }

@@ -44,7 +44,8 @@ class VkrDeathMessages {
   std::string death_text(engine::Player& player, const engine::HpReason& reason);
 
   // A creature's kill text (the general creature text for a name without an entry).
-  std::string creature_kill_text(const std::string& entity_name, const std::string& player_name) const;
+  std::string creature_kill_text(const std::string& entity_name,
+                                 const std::string& player_name) const;
   static size_t creature_text_count();
 
  private:
@@ -54,7 +55,8 @@ class VkrDeathMessages {
   };
 
   // A text drawn from a message list, with "@1" and "@2" filled in.
-  std::string from_list(const std::string& key, const std::string& victim, const std::string& killer = "") const;
+  std::string from_list(const std::string& key, const std::string& victim,
+                        const std::string& killer = "") const;
   std::optional<std::string> node_damage_text(engine::Player& player);
   std::optional<std::string> punch_text(engine::Player& player, const engine::HpReason& reason);
 

@@ -29,7 +29,8 @@ engine::PackageSpec killers_package() {
       engine::Value message;
     };
     const BlockRow blocks[] = {
-        {":dmtest:lava", 8, engine::Value::list({"@1 melted in lava.", "@1 took a bath in a hot lava tub."})},
+        {":dmtest:lava", 8,
+         engine::Value::list({"@1 melted in lava.", "@1 took a bath in a hot lava tub."})},
         {":dmtest:fire", 1, engine::Value("@1 burned to a crisp.")},
         {":dmtest:thorns", 2, engine::Value()},
     };
@@ -44,10 +45,13 @@ engine::PackageSpec killers_package() {
       const char* name;
       bool creature;
     };
-    const KindRow kinds[] = {
-        {":zuva_da:polar_bear", true},    {":zuva_da:nameless_beast", true},  {":vkr_bows:arrow_entity", false},
-        {":zuva_da:arrow_entity", false}, {":zuva_da:blaze_fireball", false}, {":zuva_da:fireball", false},
-        {":dmtest:rock", false}};
+    const KindRow kinds[] = {{":zuva_da:polar_bear", true},
+                             {":zuva_da:nameless_beast", true},
+                             {":vkr_bows:arrow_entity", false},
+                             {":zuva_da:arrow_entity", false},
+                             {":zuva_da:blaze_fireball", false},
+                             {":zuva_da:fireball", false},
+                             {":dmtest:rock", false}};
     for (const KindRow& row : kinds) {
       engine::EntityKind kind;
       if (row.creature) kind.custom.set("_cmi_is_mob", true);
@@ -135,9 +139,13 @@ TEST_F(DeathMessages, PunchDeathsNameTheKiller) {
   };
   const std::vector<Case> cases = {
       {"player", bob->shared_from_this(), {"ana was killed by bob."}},
-      {"named creature", spawn("zuva_da:polar_bear", fields({{"nametag", "Snowy"}})), {"ana was killed by Snowy."}},
+      {"named creature",
+       spawn("zuva_da:polar_bear", fields({{"nametag", "Snowy"}})),
+       {"ana was killed by Snowy."}},
       {"creature", spawn("zuva_da:polar_bear"), {"ana was killed by a polar_bear."}},
-      {"empty name tag", spawn("zuva_da:polar_bear", fields({{"nametag", ""}})), {"ana was killed by a polar_bear."}},
+      {"empty name tag",
+       spawn("zuva_da:polar_bear", fields({{"nametag", ""}})),
+       {"ana was killed by a polar_bear."}},
       {"unknown creature", spawn("zuva_da:nameless_beast"), {"ana was killed by a mob."}},
       {"dispenser arrow",
        spawn("vkr_bows:arrow_entity"),
@@ -147,15 +155,18 @@ TEST_F(DeathMessages, PunchDeathsNameTheKiller) {
        {"ana was shot by an arrow from bob."}},
       {"named creature's arrow",
        spawn("vkr_bows:arrow_entity",
-             fields(
-                 {{"_shooter", static_cast<double>(spawn("zuva_da:polar_bear", fields({{"nametag", "Ice"}}))->id())}})),
+             fields({{"_shooter",
+                      static_cast<double>(
+                          spawn("zuva_da:polar_bear", fields({{"nametag", "Ice"}}))->id())}})),
        {"ana was shot by an arrow from Ice."}},
       {"creature's arrow",
-       spawn("vkr_bows:arrow_entity", fields({{"_shooter", static_cast<double>(spawn("zuva_da:polar_bear")->id())}})),
+       spawn("vkr_bows:arrow_entity",
+             fields({{"_shooter", static_cast<double>(spawn("zuva_da:polar_bear")->id())}})),
        {"ana was fatally hit by an arrow.", "ana has been killed with an arrow."}},
       {"blaze fireball",
        spawn("zuva_da:blaze_fireball"),
-       {"ana was burned to death by a blaze's fireball.", "ana was killed by a fireball from a blaze."}},
+       {"ana was burned to death by a blaze's fireball.",
+        "ana was killed by a fireball from a blaze."}},
       {"fire charge",
        spawn("zuva_da:blaze_fireball", fields({{"_shot_from_dispenser", true}})),
        {"ana was burned by a fire charge."}},
@@ -187,7 +198,8 @@ TEST_F(DeathMessages, BlockDamageTakesTheWorstBlockAroundThePlayer) {
   w->step_seconds(1.1);  // the platform's damage per second
   ASSERT_TRUE(ana->is_dead());
   const std::string lava = engine::testing::chat_of(w->server(), "bob").back();
-  EXPECT_TRUE(lava == "ana melted in lava." || lava == "ana took a bath in a hot lava tub.") << lava;
+  EXPECT_TRUE(lava == "ana melted in lava." || lava == "ana took a bath in a hot lava tub.")
+      << lava;
   w->server().players().respawn(*ana);
   ana->set_pos({0, 0.5, 0});
   struct Case {
@@ -213,7 +225,9 @@ TEST_F(DeathMessages, FallAndDrowningHaveTheirOwnLists) {
     std::set<std::string> texts;
   };
   const Case cases[] = {
-      {"fall", {"ana fell from a high cliff.", "ana took fatal fall damage.", "ana fell victim to gravity."}},
+      {"fall",
+       {"ana fell from a high cliff.", "ana took fatal fall damage.",
+        "ana fell victim to gravity."}},
       {"drown", {"ana forgot to breathe.", "ana drowned.", "ana ran out of oxygen."}},
       {"respawn", {"ana died."}},
   };
@@ -247,7 +261,8 @@ TEST_F(DeathMessages, CreatureKillTextsByEntityName) {
                         {"zuva_da:guardian_elder", "ana was killed by an elder guardian."},
                         {"zuva_da:cow", "ana was killed by a mob."},
                         {"", "ana was killed by a mob."}};
-  for (const Case& c : cases) EXPECT_EQ(dm().creature_kill_text(c.entity, "ana"), c.text) << c.entity;
+  for (const Case& c : cases)
+    EXPECT_EQ(dm().creature_kill_text(c.entity, "ana"), c.text) << c.entity;
 }
 
 }  // namespace

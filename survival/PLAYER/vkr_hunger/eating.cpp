@@ -23,8 +23,8 @@ namespace survival {
 
 namespace {
 
-constexpr double kMealDelay = 2;        // whole wall-clock seconds between two meals
-constexpr double kEffectHeight = 1.5;   // particles and sound above the eater's feet
+constexpr double kMealDelay = 2;       // whole wall-clock seconds between two meals
+constexpr double kEffectHeight = 1.5;  // particles and sound above the eater's feet
 constexpr double kSoundDistance = 12;
 
 int group_of(const engine::ItemDef* def, const char* group) { return def ? def->group(group) : 0; }
@@ -41,7 +41,8 @@ engine::ItemStack VkrHunger::eat_procedure(double hp_change, const std::string& 
     const engine::Node node = server.map().get_block(pointed.under);
     const engine::NodeDef* ndef = server.registry().block(node.name);
     if (ndef && ndef->on_right_click) {
-      std::optional<engine::ItemStack> r = ndef->on_right_click(pointed.under, node, user, stack, pointed);
+      std::optional<engine::ItemStack> r =
+          ndef->on_right_click(pointed.under, node, user, stack, pointed);
       return r ? *r : stack;
     }
   }
@@ -54,7 +55,8 @@ engine::ItemStack VkrHunger::eat_procedure(double hp_change, const std::string& 
     const auto now = static_cast<double>(server.clock().wall_clock_seconds());
     if (!(last < 0 || now >= last + kMealDelay)) return stack;
   }
-  if (!(creative || !active || group_of(def, "can_eat_when_full") == 1 || get_hunger(*player) < HUNGER_MAX))
+  if (!(creative || !active || group_of(def, "can_eat_when_full") == 1 ||
+        get_hunger(*player) < HUNGER_MAX))
     return stack;
   const engine::ItemStack before = stack;
   engine::ItemStack after = eat(hp_change, replace_with, std::move(stack), user, pointed);
@@ -62,33 +64,38 @@ engine::ItemStack VkrHunger::eat_procedure(double hp_change, const std::string& 
   for (size_t i = 0; i < hooks.size(); ++i) {
     auto hook = hooks[i];
     if (!hook) continue;
-    if (std::optional<engine::ItemStack> r = hook(hp_change, replace_with, before, after, user, pointed)) return *r;
+    if (std::optional<engine::ItemStack> r =
+            hook(hp_change, replace_with, before, after, user, pointed))
+      return *r;
   }
   last_eat[name] = static_cast<double>(server.clock().wall_clock_seconds());
   return after;
 }
 
-engine::ItemStack VkrHunger::eat(double hp_change, const std::string& replace_with_item, engine::ItemStack itemstack,
-                                 const engine::ObjectRef& user, const engine::PointedThing& pointed) {
+engine::ItemStack VkrHunger::eat(double hp_change, const std::string& replace_with_item,
+                                 engine::ItemStack itemstack, const engine::ObjectRef& user,
+                                 const engine::PointedThing& pointed) {
   const std::string item = itemstack.get_name();
   auto rec = registered_foods.find(item);
   if (rec != registered_foods.end()) {
     const FoodRecord& f = rec->second;
-    return item_eat(f.saturation, f.replace, f.poisontime, f.poison, f.exhaust, f.poisonchance)(std::move(itemstack),
-                                                                                               user, pointed);
+    return item_eat(f.saturation, f.replace, f.poisontime, f.poison, f.exhaust, f.poisonchance)(
+        std::move(itemstack), user, pointed);
   }
   if (!std::isfinite(hp_change)) {
     game_.server().log().error("Wrong on_use() definition for item '" + item + "'");
     hp_change = 1;
   }
-  return item_eat(hp_change, replace_with_item, std::nullopt, 0, 0, std::nullopt)(std::move(itemstack), user, pointed);
+  return item_eat(hp_change, replace_with_item, std::nullopt, 0, 0, std::nullopt)(
+      std::move(itemstack), user, pointed);
 }
 
 VkrHunger::EatFunction VkrHunger::item_eat(double hunger_change, std::string replace_with_item,
-                                           std::optional<double> poisontime, double poison, double exhaust,
-                                           std::optional<double> poisonchance) {
-  return [this, hunger_change, replace = std::move(replace_with_item), poisontime, poison, exhaust, poisonchance](
-             engine::ItemStack stack, const engine::ObjectRef& eater, const engine::PointedThing&) {
+                                           std::optional<double> poisontime, double poison,
+                                           double exhaust, std::optional<double> poisonchance) {
+  return [this, hunger_change, replace = std::move(replace_with_item), poisontime, poison, exhaust,
+          poisonchance](engine::ItemStack stack, const engine::ObjectRef& eater,
+                        const engine::PointedThing&) {
     engine::Player* player = eater ? eater->as_player() : nullptr;
     if (!player) return stack;
     engine::Server& server = game_.server();
@@ -131,7 +138,8 @@ VkrHunger::EatFunction VkrHunger::item_eat(double hunger_change, std::string rep
       const double sat = def ? def->custom.get("_vkr_saturation").as_number(0) : 0;
       const double room = std::max(0.0, hunger_before - get_saturation(*player));
       set_saturation(*player, get_saturation(*player) + std::min(sat, room), false);
-      if (hunger_before < HUNGER_MAX) set_hunger(*player, std::min(hunger_before + hunger_change, HUNGER_MAX), false);
+      if (hunger_before < HUNGER_MAX)
+        set_hunger(*player, std::min(hunger_before + hunger_change, HUNGER_MAX), false);
       if (game_.zq) game_.zq->change_hudbar(player, "hunger", get_hunger(*player));
       update_saturation_hud(*player, get_saturation(*player), get_hunger(*player));
       if (poisontime) start_poison(*player, *poisontime, poison, exhaust, poisonchance);
@@ -142,7 +150,8 @@ VkrHunger::EatFunction VkrHunger::item_eat(double hunger_change, std::string rep
         if (stack.is_empty()) {
           stack = replacement;
         } else {
-          engine::ItemStack rest = player->inventory().add_item(server.registry(), "main", replacement);
+          engine::ItemStack rest =
+              player->inventory().add_item(server.registry(), "main", replacement);
           if (!rest.is_empty()) server.entities().spawn_item(player->get_pos(), rest);
         }
       }
@@ -151,15 +160,17 @@ VkrHunger::EatFunction VkrHunger::item_eat(double hunger_change, std::string rep
   };
 }
 
-void VkrHunger::register_food(const std::string& name, double hunger_change, const std::string& replace_with_item,
+void VkrHunger::register_food(const std::string& name, double hunger_change,
+                              const std::string& replace_with_item,
                               std::optional<double> poisontime, double poison, double exhaust,
                               std::optional<double> poisonchance) {
   if (!active) return;
-  registered_foods[name] = FoodRecord{hunger_change, replace_with_item, poisontime, poison, exhaust, poisonchance};
+  registered_foods[name] =
+      FoodRecord{hunger_change, replace_with_item, poisontime, poison, exhaust, poisonchance};
 }
 
-void VkrHunger::start_poison(engine::Player& player, double poisontime, double poison, double exhaust,
-                             std::optional<double> poisonchance) {
+void VkrHunger::start_poison(engine::Player& player, double poisontime, double poison,
+                             double exhaust, std::optional<double> poisonchance) {
   if (poisonchance && !(static_cast<double>(poison_random.next(0, 100)) < *poisonchance)) return;
   if (game_.zq && poison > 0) {
     HudbarLooks looks;
@@ -185,8 +196,8 @@ void VkrHunger::start_poison(engine::Player& player, double poisontime, double p
   poison_tick(1, poisontime, 0, poison, exhaust, player.name());
 }
 
-void VkrHunger::poison_tick(double tick, double total, double elapsed, double damage, double exhaust,
-                            const std::string& playername) {
+void VkrHunger::poison_tick(double tick, double total, double elapsed, double damage,
+                            double exhaust, const std::string& playername) {
   if (!active) return;
   engine::Server& server = game_.server();
   engine::Player* player = server.players().player(playername);
@@ -210,7 +221,8 @@ void VkrHunger::poison_tick(double tick, double total, double elapsed, double da
   const double hp = player->health();
   if (hp - damage > 0) {
     if (game_.vkr_death_messages)
-      game_.vkr_death_messages->player_damage(*player, tr_("@1 succumbed to the poison.", {playername}));
+      game_.vkr_death_messages->player_damage(*player,
+                                              tr_("@1 succumbed to the poison.", {playername}));
     if (damage != 0) player->set_health(hp - damage);
   }
   VkrHunger::exhaust(playername, exhaust);

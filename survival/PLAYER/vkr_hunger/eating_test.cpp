@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "engine/core/clock.h"
 #include "engine/core/format.h"
 #include "engine/core/registry.h"
-#include "engine/core/clock.h"
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
@@ -26,24 +26,24 @@ using testing::SurvivalWorld;
 // The poisonous foods of packages not built yet, registered only when missing.
 engine::PackageSpec food_standins() {
   return engine::testing::test_package("test_foods", [](engine::Server& s) {
-            const char* names[] = {"vkr_mobitems:spider_eye", "vkr_fishing:pufferfish_raw",
-                                   "vkr_mobitems:rotten_flesh"};
-            for (const char* n : names) {
-              if (s.registry().item(n)) continue;
-              engine::ItemDef def;
-              def.name = std::string(":") + n;
-              def.inventory_image = "test_food.png";
-              def.groups["food"] = 2;
-              def.on_place = s.interact().eat_handler(2, "");
-              def.on_secondary_use = s.interact().eat_handler(2, "");
-              s.registry().register_craft_item(def);
-            }
-            engine::ItemDef odd;
-            odd.name = ":test:odd_food";
-            odd.inventory_image = "test_food.png";
-            odd.on_secondary_use = s.interact().eat_handler(std::nan(""), "");
-            s.registry().register_craft_item(odd);
-          });
+    const char* names[] = {"vkr_mobitems:spider_eye", "vkr_fishing:pufferfish_raw",
+                           "vkr_mobitems:rotten_flesh"};
+    for (const char* n : names) {
+      if (s.registry().item(n)) continue;
+      engine::ItemDef def;
+      def.name = std::string(":") + n;
+      def.inventory_image = "test_food.png";
+      def.groups["food"] = 2;
+      def.on_place = s.interact().eat_handler(2, "");
+      def.on_secondary_use = s.interact().eat_handler(2, "");
+      s.registry().register_craft_item(def);
+    }
+    engine::ItemDef odd;
+    odd.name = ":test:odd_food";
+    odd.inventory_image = "test_food.png";
+    odd.on_secondary_use = s.interact().eat_handler(std::nan(""), "");
+    s.registry().register_craft_item(odd);
+  });
 }
 
 testing::SurvivalWorldOptions options(std::map<std::string, std::string> settings = {}) {
@@ -55,7 +55,8 @@ testing::SurvivalWorldOptions options(std::map<std::string, std::string> setting
 class Eating : public ::testing::Test {
  protected:
   // Progress-bar mode: both the icon and the bar image of a bar are HUD elements.
-  explicit Eating(std::map<std::string, std::string> settings = {{"pellusk_bar_type", "progress_bar"}})
+  explicit Eating(std::map<std::string, std::string> settings = {{"pellusk_bar_type",
+                                                                  "progress_bar"}})
       : w(options(std::move(settings))) {}
   void SetUp() override {
     ASSERT_TRUE(w.ok());
@@ -135,8 +136,10 @@ TEST_F(Eating, APointedBlockWithARightClickHandlerGoesFirstUnlessSneaking) {
     p->set_controls(c);
     w.server().interact().secondary(*p, engine::PointedThing::node({1, 1, 0}, {1, 2, 0}));
     EXPECT_EQ(h->get_hunger(*p), sneak ? 14 : 10) << sneak;
-    if (!sneak) EXPECT_EQ(p->wielded().get_name(), "vkr_core:stick") << "the block's handler answered";
-    else EXPECT_EQ(p->wielded().get_count(), 4);
+    if (!sneak)
+      EXPECT_EQ(p->wielded().get_name(), "vkr_core:stick") << "the block's handler answered";
+    else
+      EXPECT_EQ(p->wielded().get_count(), 4);
   }
 }
 
@@ -146,7 +149,8 @@ TEST_F(Eating, FoodPointsThatAreNotANumberEatAsOneWithAnErrorLine) {
   EXPECT_EQ(h->get_hunger(*p), 11);
   bool logged = false;
   for (const auto& line : w.world().log_lines())
-    if (line.find("Wrong on_use() definition for item 'test:odd_food'") != std::string::npos) logged = true;
+    if (line.find("Wrong on_use() definition for item 'test:odd_food'") != std::string::npos)
+      logged = true;
   EXPECT_TRUE(logged);
 }
 

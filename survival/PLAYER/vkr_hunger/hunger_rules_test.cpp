@@ -33,18 +33,19 @@ TEST(HungerRules, WellFedPlayersHealAndStarvingOnesDropToOneEveryFourSeconds) {
     bool starved;
   };
   const Case cases[] = {
-      {18, 5, 19, 20, 4, 0, false},                                // healed; the 6000 of the healing take one point
-      {20, 5, 20, 20, 5, 0, false},                                // full health: nothing
-      {0, 0, 2, 1, 0, 100, true},                                  // starving; the loss adds its exhaustion
-      {0, 0, 1, 1, 0, 0, false},                                   // the last point is never taken
-      {17, 5, 10, 10, 5, 0, false},                                // neither fed enough nor starving
+      {18, 5, 19, 20, 4, 0, false},  // healed; the 6000 of the healing take one point
+      {20, 5, 20, 20, 5, 0, false},  // full health: nothing
+      {0, 0, 2, 1, 0, 100, true},    // starving; the loss adds its exhaustion
+      {0, 0, 1, 1, 0, 0, false},     // the last point is never taken
+      {17, 5, 10, 10, 5, 0, false},  // neither fed enough nor starving
       {1, 5, 10, 10, 5, 0, false},  {20, 5, 15, 16, 4, 0, false},  // healed once per check
   };
   std::vector<engine::Player*> players;
   testing::join_on_floor(w, "p0");
   for (size_t i = 0; i < std::size(cases); ++i) {
     const std::string name = "p" + std::to_string(i);
-    engine::Player& p = i == 0 ? *w.server().players().player(name) : w.join(name, {static_cast<double>(i), 0.5, 2});
+    engine::Player& p = i == 0 ? *w.server().players().player(name)
+                               : w.join(name, {static_cast<double>(i), 0.5, 2});
     store(p, cases[i].hunger, cases[i].saturation, 0);
     p.set_health(cases[i].hp);
     store(p, cases[i].hunger, cases[i].saturation, 0);  // setting up took no exhaustion
@@ -96,7 +97,8 @@ TEST_F(HungerHooks, DiggingAddsFiveOnlyForAPlayer) {
 
 TEST_F(HungerHooks, PunchingAPlayerTiresThePuncherAndAnyLossTiresTheVictim) {
   engine::Player& bob = w.join("bob", {0, 0.5, 1.5});
-  ASSERT_TRUE(w.server().interact().primary(*ana, engine::PointedThing::obj(bob.shared_from_this())));
+  ASSERT_TRUE(
+      w.server().interact().primary(*ana, engine::PointedThing::obj(bob.shared_from_this())));
   ASSERT_LT(bob.health(), 20);
   EXPECT_EQ(exhaustion(*ana), VkrHunger::EXHAUST_ATTACK);
   EXPECT_EQ(exhaustion(bob), VkrHunger::EXHAUST_DAMAGE);

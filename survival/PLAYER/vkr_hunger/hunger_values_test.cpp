@@ -31,7 +31,9 @@ class Hunger : public ::testing::Test {
   }
   VkrHunger& h() { return *w->game().vkr_hunger; }
   Values values() { return {h().get_hunger(*p), h().get_saturation(*p), h().get_exhaustion(*p)}; }
-  double bar(const std::string& id) { return w->game().zq->get_hudbar_state(p, id).value_or(HudbarState{}).value; }
+  double bar(const std::string& id) {
+    return w->game().zq->get_hudbar_state(p, id).value_or(HudbarState{}).value;
+  }
 
   std::unique_ptr<SurvivalWorld> w;
   engine::Player* p = nullptr;

@@ -4,8 +4,8 @@
 
 #include "engine/core/hooks.h"
 #include "engine/core/scheduler.h"
-#include "engine/players/interact.h"
 #include "engine/objects/object.h"
+#include "engine/players/interact.h"
 #include "engine/players/player.h"
 #include "engine/players/players.h"
 #include "engine/server.h"
@@ -34,9 +34,11 @@ struct BarRow {
 };
 
 constexpr BarRow kBars[] = {
-    {"hunger", "Food", VkrHunger::kHungerIcon, VkrHunger::kHungerBgicon, VkrHunger::kHungerBar, 20, 20, nullptr, false},
-    {"saturation", "Saturation", "vkr_hunger_icon_saturation.png", "vkr_hunger_bgicon_saturation.png",
-     "vkr_hunger_bar_saturation.png", 5, 200, "%s: %.1f/%d", true},
+    {"hunger", "Food", VkrHunger::kHungerIcon, VkrHunger::kHungerBgicon, VkrHunger::kHungerBar, 20,
+     20, nullptr, false},
+    {"saturation", "Saturation", "vkr_hunger_icon_saturation.png",
+     "vkr_hunger_bgicon_saturation.png", "vkr_hunger_bar_saturation.png", 5, 200, "%s: %.1f/%d",
+     true},
     {"exhaustion", "Exhaust.", "vkr_hunger_icon_exhaustion.png", "vkr_hunger_bgicon_exhaustion.png",
      VkrHunger::kExhaustionBar, 0, 4000, "%s: %d/%d", true},
 };
@@ -47,8 +49,8 @@ void register_bars(Game& game, const VkrHunger& h) {
     if (row.debug_only && !h.debug) continue;
     std::optional<std::string> format;
     if (row.format) format = h.translator()(row.format);
-    game.zq->register_hudbar(row.identifier, 0xFFFFFF, h.translator()(row.label), {row.bar, row.icon, row.bgicon},
-                             row.value, row.max, false, format);
+    game.zq->register_hudbar(row.identifier, 0xFFFFFF, h.translator()(row.label),
+                             {row.bar, row.icon, row.bgicon}, row.value, row.max, false, format);
   }
 }
 
@@ -80,22 +82,25 @@ void on_respawn(Game& game, VkrHunger& h, engine::Player& p) {
 void install_hooks(Game& game, VkrHunger& h) {
   engine::Server& server = game.server();
   engine::Hooks& hooks = server.hooks();
-  hooks.join.push_back([&game, &h](engine::Player& p, std::optional<double>) { on_join(game, h, p); });
+  hooks.join.push_back(
+      [&game, &h](engine::Player& p, std::optional<double>) { on_join(game, h, p); });
   hooks.respawn.push_back([&game, &h](engine::Player& p) {
     on_respawn(game, h, p);
     return false;
   });
-  hooks.punch_player.push_back(
-      [&h](engine::Player&, const engine::ObjectRef& puncher, double, const engine::ToolProfile&, engine::v3f, double) {
-        if (puncher && puncher->is_player()) h.exhaust(puncher->player_name(), VkrHunger::EXHAUST_ATTACK);
-        return false;
-      });
+  hooks.punch_player.push_back([&h](engine::Player&, const engine::ObjectRef& puncher, double,
+                                    const engine::ToolProfile&, engine::v3f, double) {
+    if (puncher && puncher->is_player())
+      h.exhaust(puncher->player_name(), VkrHunger::EXHAUST_ATTACK);
+    return false;
+  });
   hooks.health_change.push_back([&h](engine::Player& p, double change, const engine::HpReason&) {
     if (change < 0) h.exhaust(p.name(), VkrHunger::EXHAUST_DAMAGE);
   });
-  hooks.dig_block.push_back([&h](engine::v3i, const engine::Node&, const engine::ObjectRef& digger) {
-    if (digger && digger->is_player()) h.exhaust(digger->player_name(), VkrHunger::EXHAUST_DIG);
-  });
+  hooks.dig_block.push_back(
+      [&h](engine::v3i, const engine::Node&, const engine::ObjectRef& digger) {
+        if (digger && digger->is_player()) h.exhaust(digger->player_name(), VkrHunger::EXHAUST_DIG);
+      });
   server.scheduler().on_step([&h](double dtime) { h.step(dtime); });
 }
 
@@ -153,8 +158,9 @@ void load_vkr_hunger(Game& game) {
   game.vkr_hunger = std::make_unique<VkrHunger>(game, server.damage_enabled());
   VkrHunger& h = *game.vkr_hunger;
   h.poison_random.seed_with(server.clock().wall_clock_seconds());
-  server.interact().set_eat_procedure([&h](double hp_change, const std::string& replace_with, engine::ItemStack stack,
-                                           const engine::ObjectRef& user, const engine::PointedThing& pointed) {
+  server.interact().set_eat_procedure([&h](double hp_change, const std::string& replace_with,
+                                           engine::ItemStack stack, const engine::ObjectRef& user,
+                                           const engine::PointedThing& pointed) {
     return h.eat_procedure(hp_change, replace_with, std::move(stack), user, pointed);
   });
   if (!h.active) {

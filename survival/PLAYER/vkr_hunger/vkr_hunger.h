@@ -61,10 +61,10 @@ class VkrHunger {
 
   // The food record of a food: its values replace those its eat handler passes.
   struct FoodRecord {
-    double saturation = 0;  // food points added
-    std::string replace;    // item given back, "" for none
-    std::optional<double> poisontime;  // seconds; absent: no poisoning
-    double poison = 0, exhaust = 0;    // per second of the poisoning
+    double saturation = 0;               // food points added
+    std::string replace;                 // item given back, "" for none
+    std::optional<double> poisontime;    // seconds; absent: no poisoning
+    double poison = 0, exhaust = 0;      // per second of the poisoning
     std::optional<double> poisonchance;  // percent; absent: always
   };
   std::map<std::string, FoodRecord> registered_foods;
@@ -75,22 +75,27 @@ class VkrHunger {
   static constexpr const char* kHealthPoisonIcon = "pellusk_icon_health_poison.png";
   static constexpr const char* kHealthPoisonBar = "pellusk_bar_health_poison.png";
 
-  using EatFunction = std::function<engine::ItemStack(engine::ItemStack stack, const engine::ObjectRef& eater,
-                                                      const engine::PointedThing& pointed)>;
+  using EatFunction =
+      std::function<engine::ItemStack(engine::ItemStack stack, const engine::ObjectRef& eater,
+                                      const engine::PointedThing& pointed)>;
   // The game's eat procedure (replaces the platform's): the pointed block's right-click
   // handler first, the 2 s delay and the full-stomach rule, the meal, the eat hooks.
-  engine::ItemStack eat_procedure(double hp_change, const std::string& replace_with, engine::ItemStack stack,
-                                  const engine::ObjectRef& user, const engine::PointedThing& pointed);
+  engine::ItemStack eat_procedure(double hp_change, const std::string& replace_with,
+                                  engine::ItemStack stack, const engine::ObjectRef& user,
+                                  const engine::PointedThing& pointed);
   // Eats without the delay and full-stomach tests (the food record first). NaN food points
   // eat as 1 with an error line.
-  engine::ItemStack eat(double hp_change, const std::string& replace_with_item, engine::ItemStack itemstack,
-                        const engine::ObjectRef& user, const engine::PointedThing& pointed);
-  EatFunction item_eat(double hunger_change, std::string replace_with_item, std::optional<double> poisontime,
-                       double poison, double exhaust, std::optional<double> poisonchance);
+  engine::ItemStack eat(double hp_change, const std::string& replace_with_item,
+                        engine::ItemStack itemstack, const engine::ObjectRef& user,
+                        const engine::PointedThing& pointed);
+  EatFunction item_eat(double hunger_change, std::string replace_with_item,
+                       std::optional<double> poisontime, double poison, double exhaust,
+                       std::optional<double> poisonchance);
   // Stores a food record (nothing while hunger is off).
-  void register_food(const std::string& name, double hunger_change, const std::string& replace_with_item = "",
-                     std::optional<double> poisontime = std::nullopt, double poison = 0, double exhaust = 0,
-                     std::optional<double> poisonchance = std::nullopt);
+  void register_food(const std::string& name, double hunger_change,
+                     const std::string& replace_with_item = "",
+                     std::optional<double> poisontime = std::nullopt, double poison = 0,
+                     double exhaust = 0, std::optional<double> poisonchance = std::nullopt);
 
   // Gives each empty metadata key its new-player value ("20", "5", "0").
   void init_player(engine::Player& player);

@@ -84,8 +84,9 @@ class CreativeInventory {
   int creative_list_size(const engine::Player& player) const;
 
   // ---- The screen.
-  void set_creative_formspec(engine::Player& player, int start_i, int pagenum, std::optional<int> inv_size,
-                             const std::optional<std::string>& page, const std::optional<std::string>& filter);
+  void set_creative_formspec(engine::Player& player, int start_i, int pagenum,
+                             std::optional<int> inv_size, const std::optional<std::string>& page,
+                             const std::optional<std::string>& filter);
   // The screen on the recorded page and offset with the recorded filter.
   void update_inventory_formspec(engine::Player& player);
   // A submission of any form; only the inventory screen's count.
@@ -95,7 +96,8 @@ class CreativeInventory {
   // Placing keeps the stack except for shulker boxes.
   bool keeps_placed_stack(const engine::ItemStack& stack) const;
   // A player's dig adds each drop to the main list unless it holds as many already.
-  void drop_handling(engine::v3i pos, const std::vector<std::string>& drops, const engine::ObjectRef& digger);
+  void drop_handling(engine::v3i pos, const std::vector<std::string>& drops,
+                     const engine::ObjectRef& digger);
 
  private:
   // The number of items a page shows in its list (0 on the survival page).

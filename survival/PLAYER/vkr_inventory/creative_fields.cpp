@@ -16,7 +16,8 @@ bool has(const engine::Fields& fields, const char* name) { return fields.count(n
 
 }  // namespace
 
-void CreativeInventory::on_fields(engine::Player& player, const std::string& form, const engine::Fields& fields) {
+void CreativeInventory::on_fields(engine::Player& player, const std::string& form,
+                                  const engine::Fields& fields) {
   engine::Server& s = game_.server();
   if (!form.empty() || !s.creative_mode()) return;
   if (auto quit = fields.find("quit"); quit != fields.end() && quit->second == "true") return;

@@ -29,7 +29,9 @@ class CreativeFields : public ::testing::Test {
   Elements screen() { return inventory_elements(w.server(), *p); }
   std::vector<std::string> shown_list() { return creative_list(w, "ana"); }
   const std::vector<std::string>& list(const std::string& id) { return creative_of(w).list(id); }
-  std::vector<std::string> hits(const std::string& text) { return creative_of(w).search(w.server().registry(), text); }
+  std::vector<std::string> hits(const std::string& text) {
+    return creative_of(w).search(w.server().registry(), text);
+  }
 
   testing::SurvivalWorld w{creative_options()};
   engine::Player* p = nullptr;
@@ -56,7 +58,8 @@ TEST_F(CreativeFields, JoinShowsTheSearchPageWithEveryItem) {
 }
 
 TEST_F(CreativeFields, AnotherTabFillsTheListAndBecomesThePage) {
-  const char* tabs[] = {"blocks", "deco", "redstone", "rail", "misc", "food", "tools", "combat", "mobs", "matr"};
+  const char* tabs[] = {"blocks", "deco",  "redstone", "rail", "misc",
+                        "food",   "tools", "combat",   "mobs", "matr"};
   for (const char* tab : tabs) {
     SCOPED_TRACE(tab);
     ASSERT_TRUE(submit({{tab, ""}}));
@@ -74,7 +77,8 @@ TEST_F(CreativeFields, AnotherTabFillsTheListAndBecomesThePage) {
 
 // The current tab of the first five of either row again: no rebuild, nothing changes.
 TEST_F(CreativeFields, TheCurrentTabAgainChangesNothing) {
-  const char* tabs[] = {"blocks", "deco", "redstone", "rail", "misc", "food", "tools", "combat", "mobs", "matr"};
+  const char* tabs[] = {"blocks", "deco",  "redstone", "rail", "misc",
+                        "food",   "tools", "combat",   "mobs", "matr"};
   for (const char* tab : tabs) {
     SCOPED_TRACE(tab);
     ASSERT_TRUE(submit({{tab, ""}}));
@@ -113,12 +117,8 @@ TEST_F(CreativeFields, SearchSubmissions) {
     std::vector<std::string> want;
   };
   const Row rows[] = {
-      {"stone", hits("stone")},
-      {"STONE", hits("stone")},
-      {"(", {"test:paren"}},
-      {"%", {"test:percent"}},
-      {"", list("all")},
-      {"no such thing anywhere", {}},
+      {"stone", hits("stone")}, {"STONE", hits("stone")}, {"(", {"test:paren"}},
+      {"%", {"test:percent"}},  {"", list("all")},        {"no such thing anywhere", {}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
@@ -136,7 +136,8 @@ TEST_F(CreativeFields, SearchSubmissions) {
   }
   // A search without hits: page 1 of one page, an empty list.
   const Elements e = screen();
-  std::optional<engine::FormElement> thumb = find_element(e, "image", 2, "vkr_inventory_slider.png");
+  std::optional<engine::FormElement> thumb =
+      find_element(e, "image", 2, "vkr_inventory_slider.png");
   ASSERT_TRUE(thumb);
   EXPECT_EQ(thumb->arg(0), "9.033,2.23");
   EXPECT_EQ(thumb->arg(1), "0.78,4.5");
@@ -171,7 +172,8 @@ TEST_F(CreativeFields, ScrollingStaysWithinThePages) {
     const int pages = (n - 1) / kPage + 1;
     const double height = 4.5 / pages;
     const double top = height * (r.to / kPage) * 0.8713125 + 2.23;
-    std::optional<engine::FormElement> thumb = find_element(e, "image", 2, "vkr_inventory_slider.png");
+    std::optional<engine::FormElement> thumb =
+        find_element(e, "image", 2, "vkr_inventory_slider.png");
     ASSERT_TRUE(thumb);
     EXPECT_NEAR(*thumb->number(0, 1), top, 1e-9);
     EXPECT_NEAR(*thumb->number(1, 1), height, 1e-9);

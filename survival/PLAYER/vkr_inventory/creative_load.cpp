@@ -23,7 +23,8 @@ namespace {
 // the slot as it was.
 engine::StandaloneCallbacks creative_list_callbacks(engine::Server& s) {
   engine::StandaloneCallbacks cb;
-  cb.allow_move = [&s](engine::Inventory&, const std::string&, int, const std::string&, int, int count,
+  cb.allow_move = [&s](engine::Inventory&, const std::string&, int, const std::string&, int,
+                       int count,
                        const engine::ObjectRef&) { return s.creative_mode() ? count : 0; };
   cb.allow_put = [](engine::Inventory&, const std::string&, int, const engine::ItemStack&,
                     const engine::ObjectRef&) { return 0; };
@@ -36,7 +37,9 @@ engine::StandaloneCallbacks creative_list_callbacks(engine::Server& s) {
 engine::StandaloneCallbacks trash_callbacks(engine::Server& s) {
   engine::StandaloneCallbacks cb;
   cb.allow_put = [&s](engine::Inventory&, const std::string&, int, const engine::ItemStack& stack,
-                      const engine::ObjectRef&) { return s.creative_mode() ? stack.get_count() : 0; };
+                      const engine::ObjectRef&) {
+    return s.creative_mode() ? stack.get_count() : 0;
+  };
   cb.on_put = [](engine::Inventory& inv, const std::string& list, int i, const engine::ItemStack&,
                  const engine::ObjectRef&) { inv.set_stack(list, i, engine::ItemStack()); };
   return cb;
@@ -44,7 +47,9 @@ engine::StandaloneCallbacks trash_callbacks(engine::Server& s) {
 
 }  // namespace
 
-std::string CreativeInventory::creative_list_name(const std::string& player) { return "creative_" + player; }
+std::string CreativeInventory::creative_list_name(const std::string& player) {
+  return "creative_" + player;
+}
 
 CreativeRecord* CreativeInventory::record(const std::string& player) {
   auto it = records_.find(player);
@@ -52,7 +57,8 @@ CreativeRecord* CreativeInventory::record(const std::string& player) {
 }
 
 void CreativeInventory::fill(engine::Player& player, const std::vector<std::string>& items) {
-  engine::Inventory* inv = game_.server().inventories().standalone_inventory(creative_list_name(player.name()));
+  engine::Inventory* inv =
+      game_.server().inventories().standalone_inventory(creative_list_name(player.name()));
   if (!inv) return;
   std::vector<engine::ItemStack> stacks;
   stacks.reserve(items.size());
@@ -63,7 +69,8 @@ void CreativeInventory::fill(engine::Player& player, const std::vector<std::stri
 }
 
 int CreativeInventory::creative_list_size(const engine::Player& player) const {
-  const engine::Inventory* inv = game_.server().inventories().standalone_inventory(creative_list_name(player.name()));
+  const engine::Inventory* inv =
+      game_.server().inventories().standalone_inventory(creative_list_name(player.name()));
   return inv ? inv->get_size("main") : 0;
 }
 
@@ -71,8 +78,8 @@ void CreativeInventory::on_join(engine::Player& player) {
   engine::Server& s = game_.server();
   // A later join of the same run starts over on the search page, as the screen does.
   records_[player.name()] = CreativeRecord{};
-  s.inventories().create_standalone_inventory(creative_list_name(player.name()), creative_list_callbacks(s),
-                                              player.name());
+  s.inventories().create_standalone_inventory(creative_list_name(player.name()),
+                                              creative_list_callbacks(s), player.name());
   fill(player, list("all"));
   set_creative_formspec(player, 0, 1, std::nullopt, "nix", "");
 }
@@ -107,18 +114,19 @@ void load_creative_inventory(Game& game) {
       s.inventories().create_standalone_inventory(CreativeInventory::kTrash, trash_callbacks(s));
   trash.set_size("main", 1);
 
-  s.hooks().place_block.push_back([&creative](engine::v3i, const engine::Node&, const engine::ObjectRef&,
-                                              const engine::Node&, const engine::ItemStack& stack,
-                                              const engine::PointedThing&) {
-    return creative.keeps_placed_stack(stack);
-  });
-  s.interact().set_drop_handler([&creative](engine::v3i pos, const std::vector<std::string>& drops,
-                                            const engine::ObjectRef& digger) {
-    creative.drop_handling(pos, drops, digger);
-  });
-  s.hooks().join.push_back([&creative](engine::Player& p, std::optional<double>) { creative.on_join(p); });
-  s.hooks().form_submit.push_back([&creative](engine::Player& p, const std::string& form,
-                                              const engine::Fields& fields) { creative.on_fields(p, form, fields); });
+  s.hooks().place_block.push_back(
+      [&creative](engine::v3i, const engine::Node&, const engine::ObjectRef&, const engine::Node&,
+                  const engine::ItemStack& stack,
+                  const engine::PointedThing&) { return creative.keeps_placed_stack(stack); });
+  s.interact().set_drop_handler(
+      [&creative](engine::v3i pos, const std::vector<std::string>& drops,
+                  const engine::ObjectRef& digger) { creative.drop_handling(pos, drops, digger); });
+  s.hooks().join.push_back(
+      [&creative](engine::Player& p, std::optional<double>) { creative.on_join(p); });
+  s.hooks().form_submit.push_back(
+      [&creative](engine::Player& p, const std::string& form, const engine::Fields& fields) {
+        creative.on_fields(p, form, fields);
+      });
 }
 
 }  // namespace survival

@@ -75,7 +75,8 @@ TEST_F(CreativeMode, TheTrashDestroysWhatIsPutIntoIt) {
   EXPECT_TRUE(p->inventory().get_stack("main", 6).is_empty());
   EXPECT_TRUE(inv().standalone_inventory("trash")->is_empty("main"));
   // Straight from the creative list, too.
-  ASSERT_TRUE(inv().inventory_move(*p, kCreativeList, "main", slot_of("vkr_core:stone"), kTrash, "main", 0));
+  ASSERT_TRUE(inv().inventory_move(*p, kCreativeList, "main", slot_of("vkr_core:stone"), kTrash,
+                                   "main", 0));
   EXPECT_TRUE(inv().standalone_inventory("trash")->is_empty("main"));
 }
 
@@ -83,7 +84,8 @@ TEST_F(CreativeMode, TheTrashDestroysWhatIsPutIntoIt) {
 // hands out nothing and the trash takes nothing.
 TEST_F(CreativeMode, GuardsRefuseOutsideCreativeMode) {
   s().settings().set("creative_mode", "false");
-  EXPECT_FALSE(inv().inventory_move(*p, kCreativeList, "main", slot_of("vkr_core:stone"), "current_player", "main", 3));
+  EXPECT_FALSE(inv().inventory_move(*p, kCreativeList, "main", slot_of("vkr_core:stone"),
+                                    "current_player", "main", 3));
   p->inventory().set_stack("main", 5, engine::ItemStack("vkr_core:cobble", 30));
   EXPECT_FALSE(inv().inventory_move(*p, "current_player", "main", 5, kTrash, "main", 0));
   EXPECT_EQ(p->inventory().get_stack("main", 5).get_count(), 30);
@@ -96,7 +98,9 @@ TEST_F(CreativeMode, PlacingKeepsTheStackExceptShulkerBoxes) {
     engine::v3i floor;
     int left;
   };
-  const Row rows[] = {{"test:plain", {2, 0, 2}, 5}, {"vkr_core:stone", {-2, 0, 2}, 5}, {"test:shulker", {2, 0, -2}, 4}};
+  const Row rows[] = {{"test:plain", {2, 0, 2}, 5},
+                      {"vkr_core:stone", {-2, 0, 2}, 5},
+                      {"test:shulker", {2, 0, -2}, 4}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.item);
     testing::wield(*p, engine::ItemStack(r.item, 5));
@@ -126,7 +130,8 @@ TEST_F(CreativeMode, DigDropsGoIntoTheMainListOnce) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     p->inventory().set_list("main", std::vector<engine::ItemStack>(36));
-    for (size_t i = 0; i < r.before.size(); ++i) p->inventory().set_stack("main", static_cast<int>(i) + 10, r.before[i]);
+    for (size_t i = 0; i < r.before.size(); ++i)
+      p->inventory().set_stack("main", static_cast<int>(i) + 10, r.before[i]);
     s().map().set_block(pos, engine::Node{"vkr_core:stone", 0, 0});
     testing::wield(*p, engine::ItemStack());
     const testing::DigOutcome dig = testing::dig_as_player(w, *p, pos);
@@ -173,13 +178,15 @@ TEST_F(CreativeMode, ArmorChangesShowTheSurvivalPage) {
 
   // Rebuilding through the one call keeps the recorded page.
   w.game().vkr_inventory->update_inventory_formspec(*p);
-  EXPECT_TRUE(find_element(inventory_elements(s(), *p), "bgimage", 2, "crafting_inventory_creative_survival.png"));
+  EXPECT_TRUE(find_element(inventory_elements(s(), *p), "bgimage", 2,
+                           "crafting_inventory_creative_survival.png"));
 
   p->inventory().set_stack("craft", 0, engine::ItemStack("vkr_core:cobble", 3));
   ASSERT_TRUE(close_form(s(), *p, ""));
   EXPECT_TRUE(p->inventory().is_empty("craft"));
   EXPECT_EQ(count_of(*p, "main", "vkr_core:cobble"), 3);
-  EXPECT_TRUE(find_element(inventory_elements(s(), *p), "bgimage", 2, "crafting_inventory_creative_survival.png"))
+  EXPECT_TRUE(find_element(inventory_elements(s(), *p), "bgimage", 2,
+                           "crafting_inventory_creative_survival.png"))
       << "closing does not build the survival screen";
 }
 

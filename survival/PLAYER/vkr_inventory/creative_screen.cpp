@@ -43,7 +43,8 @@ void add_tabs(engine::FormBuilder& f, const engine::Translator& tr, const std::s
   for (const CreativeTab& tab : kCreativeTabs) {
     const double x = tab.column < 5 ? kFirstTabColumn + tab.column * kTabStep : kLastTabColumn;
     const double y = tab.upper ? kUpperRow : kLowerRow;
-    std::string picture = page == tab.id ? "crafting_creative_active.png" : "crafting_creative_inactive.png";
+    std::string picture =
+        page == tab.id ? "crafting_creative_active.png" : "crafting_creative_inactive.png";
     if (!tab.upper) picture += "^[transformFY";
     f.image(x, y, kTabW, kTabH, picture);
     f.itembutton(x + kIconInset, y + kIconInset, kIconSize, kIconSize, tab.icon, tab.id, "");
@@ -52,7 +53,8 @@ void add_tabs(engine::FormBuilder& f, const engine::Translator& tr, const std::s
   }
 }
 
-void add_item_page(engine::FormBuilder& f, const std::string& creative_list, int start_i, int pages, int pagenum) {
+void add_item_page(engine::FormBuilder& f, const std::string& creative_list, int start_i, int pages,
+                   int pagenum) {
   f.list(creative_list, "main", 0, 1.75, 9, 5, std::max(start_i, 0));
   const double thumb_height = kThumbSpan / pages;
   const double thumb_top = thumb_height * (pagenum - 1) * kThumbStep + kThumbTop;
@@ -89,13 +91,15 @@ int CreativeInventory::items_on_page(const engine::Player& player, const std::st
 }
 
 void CreativeInventory::set_creative_formspec(engine::Player& player, int start_i, int pagenum,
-                                              std::optional<int> inv_size, const std::optional<std::string>& page,
+                                              std::optional<int> inv_size,
+                                              const std::optional<std::string>& page,
                                               const std::optional<std::string>& filter) {
   engine::Server& s = game_.server();
   const engine::Translator tr = s.translator("vkr_inventory");
   const std::string shown = page.value_or("nix");
   const int n = inv_size.value_or(items_on_page(player, shown));
-  const int pages = std::max(1, static_cast<int>(std::floor((n - 1) / static_cast<double>(kPageSlots))) + 1);
+  const int pages =
+      std::max(1, static_cast<int>(std::floor((n - 1) / static_cast<double>(kPageSlots))) + 1);
   if (page)
     if (CreativeRecord* rec = record(player.name())) rec->page = *page;
 
@@ -105,10 +109,12 @@ void CreativeInventory::set_creative_formspec(engine::Player& player, int start_
   f.size(kWidth, kHeight);
   f.append(game_.vkr_vars ? game_.vkr_vars->inventory_header : "");
   f.bgimage(0, 0, kWidth, kHeight,
-            shown == "inv" ? "crafting_inventory_creative_survival.png" : "crafting_inventory_creative.png");
+            shown == "inv" ? "crafting_inventory_creative_survival.png"
+                           : "crafting_inventory_creative.png");
   add_tabs(f, tr, shown);
   if (shown != "inv")
-    if (const CreativeTab* tab = tab_of(shown)) f.label(0, 1.2, engine::colorize(kLabelColour, tr(tab->title)));
+    if (const CreativeTab* tab = tab_of(shown))
+      f.label(0, 1.2, engine::colorize(kLabelColour, tr(tab->title)));
   f.list("current_player", "main", 0, 7, 9, 1, 0);
   f.list(trash, "main", 9, 7, 1, 1, 0);
   f.image(9, 7, 1, 1, "crafting_creative_trash.png");
@@ -133,7 +139,8 @@ void CreativeInventory::set_creative_formspec(engine::Player& player, int start_
 
 void CreativeInventory::update_inventory_formspec(engine::Player& player) {
   const CreativeRecord rec = record(player.name()) ? *record(player.name()) : CreativeRecord{};
-  set_creative_formspec(player, rec.start_i, rec.start_i / kPageSlots + 1, std::nullopt, rec.page, rec.filter);
+  set_creative_formspec(player, rec.start_i, rec.start_i / kPageSlots + 1, std::nullopt, rec.page,
+                        rec.filter);
 }
 
 }  // namespace survival

@@ -20,7 +20,8 @@ bool any_of_groups(const engine::ItemDef& def, std::initializer_list<const char*
 
 bool tool_without_hit_damage(const engine::ItemDef& def) {
   if (!def.tool) return false;
-  return std::none_of(def.tool->damage.begin(), def.tool->damage.end(), [](const auto& d) { return d.second > 0; });
+  return std::none_of(def.tool->damage.begin(), def.tool->damage.end(),
+                      [](const auto& d) { return d.second > 0; });
 }
 
 bool blocks(const engine::ItemDef& d) { return in(d, "building_block"); }
@@ -29,11 +30,14 @@ bool redstone(const engine::ItemDef& d) {
   return d.custom.has("ohmlinks") || any_of_groups(d, {"ohmlink", "ohmlink_conductor_craftable"});
 }
 bool rail(const engine::ItemDef& d) { return in(d, "transport"); }
-bool food(const engine::ItemDef& d) { return (in(d, "food") && !in(d, "brewitem")) || in(d, "eatable"); }
+bool food(const engine::ItemDef& d) {
+  return (in(d, "food") && !in(d, "brewitem")) || in(d, "eatable");
+}
 bool tools(const engine::ItemDef& d) { return in(d, "tool") || tool_without_hit_damage(d); }
 bool combat(const engine::ItemDef& d) {
   if (any_of_groups(d, {"weapon", "weapon_ranged", "ammo", "combat_item"})) return true;
-  return any_of_groups(d, {"armor_head", "armor_torso", "armor_legs", "armor_feet", "horse_armor"}) &&
+  return any_of_groups(d,
+                       {"armor_head", "armor_torso", "armor_legs", "armor_feet", "horse_armor"}) &&
          d.group("non_combat_armor") != 1;
 }
 bool mobs(const engine::ItemDef& d) { return d.group("spawn_egg") == 1; }
@@ -46,8 +50,8 @@ struct ListTest {
 
 // Every list but "misc" (the items that pass none of these) and "all".
 constexpr ListTest kListTests[] = {
-    {"blocks", blocks}, {"deco", deco},   {"redstone", redstone}, {"rail", rail}, {"food", food},
-    {"tools", tools},   {"combat", combat}, {"mobs", mobs},       {"matr", matr},
+    {"blocks", blocks}, {"deco", deco},     {"redstone", redstone}, {"rail", rail}, {"food", food},
+    {"tools", tools},   {"combat", combat}, {"mobs", mobs},         {"matr", matr},
 };
 
 std::string lowercase(std::string text) {
@@ -91,7 +95,8 @@ const std::vector<std::string>& CreativeInventory::list(const std::string& id) c
 }
 
 // Descriptions are matched as shown, without their colour escapes.
-std::vector<std::string> CreativeInventory::search(const engine::Registry& reg, const std::string& text) const {
+std::vector<std::string> CreativeInventory::search(const engine::Registry& reg,
+                                                   const std::string& text) const {
   const std::string wanted = lowercase(text);
   std::vector<std::string> out;
   for (const engine::ItemDef* def : reg.registered_items()) {

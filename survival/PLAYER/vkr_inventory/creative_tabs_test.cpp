@@ -17,9 +17,10 @@ namespace {
 using namespace creative_test;
 using namespace inventory_test;
 
-constexpr const char* kTabIds[] = {"blocks", "deco", "redstone", "rail", "misc", "nix",
-                                   "food",   "tools", "combat", "mobs", "matr", "inv"};
-constexpr const char* kLists[] = {"blocks", "deco", "redstone", "rail", "misc", "food", "tools", "combat", "mobs", "matr"};
+constexpr const char* kTabIds[] = {"blocks", "deco",  "redstone", "rail", "misc", "nix",
+                                   "food",   "tools", "combat",   "mobs", "matr", "inv"};
+constexpr const char* kLists[] = {"blocks", "deco",  "redstone", "rail", "misc",
+                                  "food",   "tools", "combat",   "mobs", "matr"};
 
 class CreativeTabs : public ::testing::Test {
  protected:
@@ -67,12 +68,14 @@ TEST_F(CreativeTabs, TwelveTabsInScreenOrder) {
     std::optional<engine::FormElement> pic = find_element(e, "image", 0, r.place);
     ASSERT_TRUE(pic);
     const bool lower = std::string(r.place).find("8.12") != std::string::npos;
-    const std::string base = std::string(r.id) == "nix" ? "crafting_creative_active.png" : "crafting_creative_inactive.png";
+    const std::string base = std::string(r.id) == "nix" ? "crafting_creative_active.png"
+                                                        : "crafting_creative_inactive.png";
     EXPECT_EQ(pic->arg(2), lower ? base + "^[transformFY" : base);
   }
   // The icons of the tools and combat tabs are the iron axe and the golden sword.
   EXPECT_EQ(w.server().registry().make_stack("vkr_core:axe_iron").get_name(), "vkr_tools:axe_iron");
-  EXPECT_EQ(w.server().registry().make_stack("vkr_core:sword_gold").get_name(), "vkr_tools:sword_gold");
+  EXPECT_EQ(w.server().registry().make_stack("vkr_core:sword_gold").get_name(),
+            "vkr_tools:sword_gold");
 }
 
 TEST_F(CreativeTabs, EachItemJoinsTheListsItsGroupsName) {
@@ -122,8 +125,10 @@ TEST_F(CreativeTabs, ListsAreSortedAndHoldOnlyListedItems) {
   for (const engine::ItemDef* def : reg.registered_items())
     if (CreativeInventory::listed(*def)) ++listed;
   EXPECT_EQ(creative_of(w).list("all").size(), listed);
-  for (const char* reserved : {"air", "ignore", "unknown", ""}) EXPECT_FALSE(in_list("all", reserved)) << reserved;
-  for (const char* id : {"all", "blocks", "deco", "redstone", "rail", "misc", "food", "tools", "combat", "mobs", "matr"}) {
+  for (const char* reserved : {"air", "ignore", "unknown", ""})
+    EXPECT_FALSE(in_list("all", reserved)) << reserved;
+  for (const char* id : {"all", "blocks", "deco", "redstone", "rail", "misc", "food", "tools",
+                         "combat", "mobs", "matr"}) {
     SCOPED_TRACE(id);
     const std::vector<std::string>& l = creative_of(w).list(id);
     EXPECT_TRUE(std::is_sorted(l.begin(), l.end()));
@@ -140,7 +145,8 @@ TEST_F(CreativeTabs, ListsAreSortedAndHoldOnlyListedItems) {
 TEST_F(CreativeTabs, SearchMatchesNamesAndDescriptionsLiterally) {
   const engine::Registry& reg = w.server().registry();
   auto lower = [](std::string t) {
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(t.begin(), t.end(), t.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return t;
   };
   struct Row {
@@ -160,7 +166,8 @@ TEST_F(CreativeTabs, SearchMatchesNamesAndDescriptionsLiterally) {
     SCOPED_TRACE(r.text);
     const std::vector<std::string> hits = creative_of(w).search(reg, r.text);
     EXPECT_TRUE(std::is_sorted(hits.begin(), hits.end()));
-    for (const std::string& m : r.must) EXPECT_NE(std::find(hits.begin(), hits.end(), m), hits.end()) << m;
+    for (const std::string& m : r.must)
+      EXPECT_NE(std::find(hits.begin(), hits.end(), m), hits.end()) << m;
     // Exactly the listed items holding the text.
     const std::string want = lower(r.text);
     std::vector<std::string> expected;
@@ -172,7 +179,8 @@ TEST_F(CreativeTabs, SearchMatchesNamesAndDescriptionsLiterally) {
   }
   // The golden apple's coloured description holds "(" only in its invisible colour escape.
   EXPECT_EQ(creative_of(w).search(reg, "("), std::vector<std::string>{"test:paren"});
-  EXPECT_EQ(creative_of(w).search(reg, "golden apple"), std::vector<std::string>{"vkr_core:apple_gold"});
+  EXPECT_EQ(creative_of(w).search(reg, "golden apple"),
+            std::vector<std::string>{"vkr_core:apple_gold"});
   EXPECT_TRUE(creative_of(w).search(reg, "no such thing anywhere").empty());
 }
 

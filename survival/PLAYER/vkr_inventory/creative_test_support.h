@@ -78,7 +78,8 @@ inline engine::PackageSpec creative_test_package() {
       reg.register_block(def);
     }
     for (int i = 0; i < kManyBlocks; ++i) {
-      engine::NodeDef def = engine::testing::test_block("test:block_" + std::to_string(100 + i), {{"building_block", 1}});
+      engine::NodeDef def = engine::testing::test_block("test:block_" + std::to_string(100 + i),
+                                                        {{"building_block", 1}});
       def.description = "Test Block " + std::to_string(i);
       reg.register_block(def);
     }
@@ -93,21 +94,26 @@ inline testing::SurvivalWorldOptions creative_options(bool creative = true) {
   return o;
 }
 
-inline CreativeInventory& creative_of(testing::SurvivalWorld& w) { return *w.game().vkr_inventory->creative(); }
+inline CreativeInventory& creative_of(testing::SurvivalWorld& w) {
+  return *w.game().vkr_inventory->creative();
+}
 
 // The item names of the player's creative list, in slot order.
-inline std::vector<std::string> creative_list(testing::SurvivalWorld& w, const std::string& player) {
+inline std::vector<std::string> creative_list(testing::SurvivalWorld& w,
+                                              const std::string& player) {
   std::vector<std::string> out;
-  engine::Inventory* inv = w.server().inventories().standalone_inventory(CreativeInventory::creative_list_name(player));
+  engine::Inventory* inv =
+      w.server().inventories().standalone_inventory(CreativeInventory::creative_list_name(player));
   if (!inv) return out;
   for (const engine::ItemStack& s : inv->get_list("main")) out.push_back(s.get_name());
   return out;
 }
 
 // The start index of the creative list shown on the screen (absent on the survival page).
-inline std::optional<int> shown_start(const inventory_test::Elements& e, const std::string& player) {
-  std::optional<engine::FormElement> l =
-      inventory_test::find_element(e, "list", 0, "standalone:" + CreativeInventory::creative_list_name(player));
+inline std::optional<int> shown_start(const inventory_test::Elements& e,
+                                      const std::string& player) {
+  std::optional<engine::FormElement> l = inventory_test::find_element(
+      e, "list", 0, "standalone:" + CreativeInventory::creative_list_name(player));
   if (!l) return std::nullopt;
   return static_cast<int>(l->integer(4).value_or(-1));
 }

@@ -31,7 +31,8 @@ bool throw_out(engine::Server& s, engine::Player& player, const engine::ItemStac
   engine::ObjectRef item = s.entities().spawn_item(pos, stack);
   if (!item) return false;
   const engine::v3f look = player.look_dir();
-  item->set_velocity({kThrowSpeed * look.x, kThrowSpeed * look.y + kThrowLift, kThrowSpeed * look.z});
+  item->set_velocity(
+      {kThrowSpeed * look.x, kThrowSpeed * look.y + kThrowLift, kThrowSpeed * look.z});
   if (engine::Entity* e = item->entity()) e->set_field(item_fields::kInstaCollect, false);
   return true;
 }
@@ -51,7 +52,8 @@ bool VkrInventory::return_items(engine::Player& player, const std::string& list,
     } else if (!throw_out(s, player, stack)) {
       // Nowhere to throw it: what fits goes into the main list, the rest stays here.
       inv.set_stack(list, i, inv.add_item(reg, "main", stack));
-      s.log().warning("[vkr_inventory] Could not give back " + stack.to_string() + " to " + player.name());
+      s.log().warning("[vkr_inventory] Could not give back " + stack.to_string() + " to " +
+                      player.name());
       all_given = false;
       continue;
     }

@@ -23,7 +23,8 @@ bool has_armor_record(Game& game, const engine::Player& player) {
 }
 
 std::string player_picture(Game& game, const engine::Player& player) {
-  std::string picture = game.vkr_player ? game.vkr_player->player_get_preview(player) : "player.png";
+  std::string picture =
+      game.vkr_player ? game.vkr_player->player_get_preview(player) : "player.png";
   if (!has_armor_record(game, player)) return picture;
   // The armor preview starts with the default preview; what follows it are the overlays.
   const std::string& armor_preview = game.armor->textures.at(player.name()).preview;

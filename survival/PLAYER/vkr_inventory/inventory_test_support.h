@@ -35,7 +35,8 @@ inline Elements of_kind(const Elements& elements, const std::string& kind) {
 }
 
 // The element of that kind whose argument `arg` is `value`.
-inline std::optional<engine::FormElement> find_element(const Elements& elements, const std::string& kind, size_t arg,
+inline std::optional<engine::FormElement> find_element(const Elements& elements,
+                                                       const std::string& kind, size_t arg,
                                                        const std::string& value) {
   for (const engine::FormElement& e : elements)
     if (e.kind == kind && e.arg(arg) == value) return e;
@@ -88,13 +89,17 @@ inline int count_of(const engine::Player& p, const std::string& list, const std:
 }
 
 // The dropped items within `radius` of the player.
-inline std::vector<engine::ObjectRef> dropped_near(engine::Server& s, const engine::Player& p, double radius = 3) {
+inline std::vector<engine::ObjectRef> dropped_near(engine::Server& s, const engine::Player& p,
+                                                   double radius = 3) {
   std::vector<engine::ObjectRef> out;
   for (const engine::ObjectRef& o : s.entities().objects_in_radius(p.get_pos(), radius))
-    if (engine::Entity* e = o->entity(); e && o->is_valid() && e->field("itemstring").is_string()) out.push_back(o);
+    if (engine::Entity* e = o->entity(); e && o->is_valid() && e->field("itemstring").is_string())
+      out.push_back(o);
   return out;
 }
 
-inline std::string itemstring_of(const engine::ObjectRef& o) { return o->entity()->field("itemstring").as_string(); }
+inline std::string itemstring_of(const engine::ObjectRef& o) {
+  return o->entity()->field("itemstring").as_string();
+}
 
 }  // namespace survival::inventory_test

@@ -93,8 +93,9 @@ TEST_F(SurvivalScreen, TheFourButtonsSubmitTheirFields) {
     ASSERT_TRUE(s().screens().submit_form(p, "", {{r.field, ""}}));
     // The last submission (the button's answer may show a form after it).
     const auto& log = s().screens().form_log().items();
-    auto last = std::find_if(log.rbegin(), log.rend(),
-                             [](const engine::FormEvent& ev) { return ev.kind == engine::FormEvent::Kind::Submitted; });
+    auto last = std::find_if(log.rbegin(), log.rend(), [](const engine::FormEvent& ev) {
+      return ev.kind == engine::FormEvent::Kind::Submitted;
+    });
     ASSERT_NE(last, log.rend());
     EXPECT_EQ(last->fields.count(r.field), 1u) << "the field passed the platform's checks";
   }
@@ -105,8 +106,10 @@ TEST_F(SurvivalScreen, ShiftClickRingAndArmorSlots) {
   const Elements rings = of_kind(screen(p), "ring");
   const std::string mirror = "standalone:" + armor_mirror_name("ana");
   ASSERT_EQ(rings.size(), 4u);
-  const std::vector<std::pair<std::string, std::string>> want = {
-      {"current_player", "main"}, {"current_player", "craft"}, {"current_player", "main"}, {mirror, "armor"}};
+  const std::vector<std::pair<std::string, std::string>> want = {{"current_player", "main"},
+                                                                 {"current_player", "craft"},
+                                                                 {"current_player", "main"},
+                                                                 {mirror, "armor"}};
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(rings[i].arg(0), want[i].first);
     EXPECT_EQ(rings[i].arg(1), want[i].second);
@@ -125,8 +128,8 @@ TEST_F(SurvivalScreen, ShiftClickRingAndArmorSlots) {
 // Wearing a piece through the armor slots hides its empty-slot picture at once; taking
 // it off shows the picture again. The player picture carries the piece's overlay.
 TEST_F(SurvivalScreen, EmptyArmorPicturesShowOnlyForEmptySlots) {
-  const char* pieces[] = {"gearward:helmet_iron", "gearward:chestplate_iron", "gearward:leggings_iron",
-                          "gearward:boots_iron"};
+  const char* pieces[] = {"gearward:helmet_iron", "gearward:chestplate_iron",
+                          "gearward:leggings_iron", "gearward:boots_iron"};
   engine::Player& p = testing::join_on_floor(w);
   for (const char* picture : kEmptyPictures) EXPECT_TRUE(has_image(screen(p), picture)) << picture;
   const std::string mirror = "standalone:" + armor_mirror_name("ana");
@@ -134,9 +137,11 @@ TEST_F(SurvivalScreen, EmptyArmorPicturesShowOnlyForEmptySlots) {
     SCOPED_TRACE(pieces[i]);
     ASSERT_NE(s().registry().item(pieces[i]), nullptr);
     p.inventory().set_stack("main", 20, engine::ItemStack(pieces[i]));
-    ASSERT_TRUE(s().inventories().inventory_move(p, "current_player", "main", 20, mirror, "armor", i + 1));
+    ASSERT_TRUE(
+        s().inventories().inventory_move(p, "current_player", "main", 20, mirror, "armor", i + 1));
     const Elements e = screen(p);
-    for (int j = 0; j < 4; ++j) EXPECT_EQ(has_image(e, kEmptyPictures[j]), j > i) << kEmptyPictures[j];
+    for (int j = 0; j < 4; ++j)
+      EXPECT_EQ(has_image(e, kEmptyPictures[j]), j > i) << kEmptyPictures[j];
   }
   // The picture: the player's preview with the worn pieces' overlays after it.
   std::optional<engine::FormElement> picture = find_element(screen(p), "image", 0, "1.1,0.2");
@@ -147,7 +152,8 @@ TEST_F(SurvivalScreen, EmptyArmorPicturesShowOnlyForEmptySlots) {
   EXPECT_NE(preview.find("^gearward_helmet_iron_preview.png"), std::string::npos) << preview;
   EXPECT_EQ(preview.find("character_preview.png"), std::string::npos) << preview;
 
-  ASSERT_TRUE(s().inventories().inventory_move(p, mirror, "armor", 1, "current_player", "main", 20));
+  ASSERT_TRUE(
+      s().inventories().inventory_move(p, mirror, "armor", 1, "current_player", "main", 20));
   const Elements e = screen(p);
   EXPECT_TRUE(has_image(e, kEmptyPictures[0]));
   for (int j = 1; j < 4; ++j) EXPECT_FALSE(has_image(e, kEmptyPictures[j]));
@@ -198,7 +204,8 @@ TEST_F(SurvivalScreen, StacksThatDoNotFitFlyOutWithAPickupDelay) {
   const engine::v3f at = items[0]->get_pos();
   EXPECT_NEAR(at.y, p.get_pos().y + 1.2, 1e-9);
   for (double d : {at.x - p.get_pos().x, at.z - p.get_pos().z}) {
-    EXPECT_TRUE(std::abs(d - 0.2) < 1e-9 || std::abs(d - 0.4) < 1e-9 || std::abs(d - 0.6) < 1e-9) << d;
+    EXPECT_TRUE(std::abs(d - 0.2) < 1e-9 || std::abs(d - 0.4) < 1e-9 || std::abs(d - 0.6) < 1e-9)
+        << d;
   }
 }
 
@@ -218,7 +225,8 @@ TEST_F(SurvivalScreen, JoinGivesBackWhatAStoppedServerLeftInTheGrid) {
   engine::Player& p = testing::join_on_floor(w);
   p.inventory().set_width("craft", 3);
   p.inventory().set_size("craft", 9);
-  for (int i = 0; i < 9; ++i) p.inventory().set_stack("craft", i, engine::ItemStack("vkr_core:cobble", i + 1));
+  for (int i = 0; i < 9; ++i)
+    p.inventory().set_stack("craft", i, engine::ItemStack("vkr_core:cobble", i + 1));
   ASSERT_TRUE(s().save());
   ASSERT_TRUE(w.world().reopen_without_shutdown());
   engine::Player& again = testing::join_on_floor(w);
@@ -240,11 +248,12 @@ TEST_F(SurvivalScreen, ARebuildDuringA3x3GridLosesNothing) {
     testing::clear_dropped_items(world);
     p.inventory().set_width("craft", 3);
     p.inventory().set_size("craft", 9);
-    for (int i = 0; i < 9; ++i) p.inventory().set_stack("craft", i, engine::ItemStack("vkr_core:cobble", i + 1));
+    for (int i = 0; i < 9; ++i)
+      p.inventory().set_stack("craft", i, engine::ItemStack("vkr_core:cobble", i + 1));
     p.inventory().set_stack("main", 0, engine::ItemStack("gearward:helmet_iron"));
     if (full) fill_main(p);
-    ASSERT_TRUE(srv.inventories().inventory_move(p, "current_player", "main", 0,
-                                                 "standalone:" + armor_mirror_name("ana"), "armor", 1));
+    ASSERT_TRUE(srv.inventories().inventory_move(
+        p, "current_player", "main", 0, "standalone:" + armor_mirror_name("ana"), "armor", 1));
     EXPECT_EQ(p.inventory().get_size("craft"), 4);
     int total = count_of(p, "craft", "vkr_core:cobble") + count_of(p, "main", "vkr_core:cobble");
     for (const engine::ObjectRef& o : dropped_near(srv, p))

@@ -34,7 +34,8 @@ void on_join(VkrInventory& inventory, engine::Player& player) {
     // Every later armor change (the armor slots, a worn-out piece, a dispenser, the death
     // drop) rebuilds the screen through this one extension.
     if (!inventory.armor_extended()) {
-      game.armor->extend_update_inventory([&inventory](engine::Player& p) { inventory.set_inventory(p, true); });
+      game.armor->extend_update_inventory(
+          [&inventory](engine::Player& p) { inventory.set_inventory(p, true); });
       inventory.set_armor_extended();
     }
     game.armor->set_player_armor(player);
@@ -51,7 +52,8 @@ void on_form_submit(VkrInventory& inventory, engine::Player& player, const std::
                     const engine::Fields& fields) {
   if (!fields.count("quit")) return;
   inventory.return_items(player, "craft");
-  if (!inventory.game().server().creative_mode() && (form.empty() || form == "main")) inventory.set_inventory(player);
+  if (!inventory.game().server().creative_mode() && (form.empty() || form == "main"))
+    inventory.set_inventory(player);
 }
 
 }  // namespace
@@ -59,7 +61,9 @@ void on_form_submit(VkrInventory& inventory, engine::Player& player, const std::
 VkrInventory::VkrInventory(Game& game) : game_(game) {}
 VkrInventory::~VkrInventory() = default;
 
-void VkrInventory::set_creative(std::unique_ptr<CreativeInventory> creative) { creative_ = std::move(creative); }
+void VkrInventory::set_creative(std::unique_ptr<CreativeInventory> creative) {
+  creative_ = std::move(creative);
+}
 
 void VkrInventory::update_inventory_formspec(engine::Player& player) {
   if (game_.server().creative_mode() && creative_) {
@@ -81,11 +85,14 @@ void load_vkr_inventory(Game& game) {
   game.vkr_inventory = std::make_unique<VkrInventory>(game);
   VkrInventory& inventory = *game.vkr_inventory;
   engine::Hooks& hooks = s.hooks();
-  hooks.join.push_back([&inventory](engine::Player& p, std::optional<double>) { on_join(inventory, p); });
-  hooks.form_submit.push_back([&inventory](engine::Player& p, const std::string& form, const engine::Fields& fields) {
-    on_form_submit(inventory, p, form, fields);
-  });
-  hooks.leave.push_back([&inventory](engine::Player& p, bool) { inventory.return_items(p, "craft"); });
+  hooks.join.push_back(
+      [&inventory](engine::Player& p, std::optional<double>) { on_join(inventory, p); });
+  hooks.form_submit.push_back(
+      [&inventory](engine::Player& p, const std::string& form, const engine::Fields& fields) {
+        on_form_submit(inventory, p, form, fields);
+      });
+  hooks.leave.push_back(
+      [&inventory](engine::Player& p, bool) { inventory.return_items(p, "craft"); });
   if (s.creative_mode()) load_creative_inventory(game);
 }
 

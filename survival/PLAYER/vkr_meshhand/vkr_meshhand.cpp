@@ -43,7 +43,8 @@ void load_vkr_meshhand(Game& game) {
   if (!game.vkr_skins) return;
   engine::Server& s = game.server();
   const double reach = bare_hand_reach(s);
-  for (const std::string& skin : game.vkr_skins->list) s.registry().register_block(hand_block(skin, reach));
+  for (const std::string& skin : game.vkr_skins->list)
+    s.registry().register_block(hand_block(skin, reach));
   game.vkr_skins->register_on_set_skin([](engine::Player& player, const std::string& skin) {
     player.inventory().set_stack("hand", 0, engine::ItemStack(meshhand_block(skin)));
   });

@@ -52,8 +52,11 @@ TEST_P(MeshHand, EverySkinHasAHandBlockWithTheReachOfTheBareHand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MeshHand,
-                         ::testing::Values(HandCase{"survival", "false", 4}, HandCase{"creative", "true", 10}),
-                         [](const ::testing::TestParamInfo<HandCase>& info) { return std::string(info.param.label); });
+                         ::testing::Values(HandCase{"survival", "false", 4},
+                                           HandCase{"creative", "true", 10}),
+                         [](const ::testing::TestParamInfo<HandCase>& info) {
+                           return std::string(info.param.label);
+                         });
 
 }  // namespace
 }  // namespace survival

@@ -15,7 +15,9 @@ constexpr const char* kNoPreview = "player.png";
 
 }  // namespace
 
-void VkrPlayer::player_register_model(const std::string& mesh, ModelDef def) { models_[mesh] = std::move(def); }
+void VkrPlayer::player_register_model(const std::string& mesh, ModelDef def) {
+  models_[mesh] = std::move(def);
+}
 
 const ModelDef* VkrPlayer::registered_model(const std::string& mesh) const {
   auto it = models_.find(mesh);
@@ -39,7 +41,8 @@ bool VkrPlayer::player_set_model(engine::Player& player, const std::string& mesh
   return true;
 }
 
-void VkrPlayer::player_set_textures(engine::Player& player, const std::vector<std::string>& textures,
+void VkrPlayer::player_set_textures(engine::Player& player,
+                                    const std::vector<std::string>& textures,
                                     const std::optional<std::string>& preview) {
   Look& look = looks_[player.name()];
   look.textures = textures;
@@ -53,13 +56,15 @@ std::string VkrPlayer::player_get_preview(const engine::Player& player) const {
   return *it->second.preview;
 }
 
-bool VkrPlayer::player_set_animation(engine::Player& player, const std::string& anim, std::optional<double> speed) {
+bool VkrPlayer::player_set_animation(engine::Player& player, const std::string& anim,
+                                     std::optional<double> speed) {
   auto look = looks_.find(player.name());
   const ModelDef* model = look == looks_.end() ? nullptr : registered_model(look->second.model);
   if (!model) return false;
   auto range = model->animations.find(anim);
   if (range == model->animations.end()) {
-    game_.server().log().warning("[vkr_player] Model " + look->second.model + " has no animation " + anim);
+    game_.server().log().warning("[vkr_player] Model " + look->second.model + " has no animation " +
+                                 anim);
     return false;
   }
   const double fps = speed.value_or(model->animation_speed);

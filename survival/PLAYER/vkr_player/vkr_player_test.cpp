@@ -40,7 +40,8 @@ TEST_F(PlayerModel, SettingAModelGivesItsMeshTexturesAndStandingAnimation) {
   EXPECT_EQ(vp().animation_of(*p), "stand");
   EXPECT_EQ(p->get_animation(), (engine::Animation{0, 9, 20, 0, true}));
   EXPECT_FALSE(vp().player_set_model(*p, "missing.b3d"));
-  EXPECT_TRUE(w.world().logged("[vkr_player] Player model not registered: missing.b3d", engine::LogLevel::Error));
+  EXPECT_TRUE(w.world().logged("[vkr_player] Player model not registered: missing.b3d",
+                               engine::LogLevel::Error));
   EXPECT_EQ(p->get_properties().mesh, "test.b3d");
 }
 
@@ -70,8 +71,9 @@ TEST_F(PlayerModel, ControlsChooseTheAnimationUnlessThePlayerIsSeated) {
   both.left = both.dig = true;
   sneak.down = sneak.sneak = true;
   const Case cases[] = {
-      {"walking", walk, "walk", 20},   {"digging", dig, "mine", 20}, {"both", both, "walk_mine", 20},
-      {"sneaking", sneak, "walk", 10}, {"nothing", {}, "stand", 20},
+      {"walking", walk, "walk", 20},   {"digging", dig, "mine", 20},
+      {"both", both, "walk_mine", 20}, {"sneaking", sneak, "walk", 10},
+      {"nothing", {}, "stand", 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -7,8 +7,9 @@
 namespace survival {
 
 void load_vkr_player_init(Game& game) {
-  game.server().hooks().join.push_back(
-      [](engine::Player& player, std::optional<double>) { player.inventory().set_size("hand", 1); });
+  game.server().hooks().join.push_back([](engine::Player& player, std::optional<double>) {
+    player.inventory().set_size("hand", 1);
+  });
 }
 
 }  // namespace survival

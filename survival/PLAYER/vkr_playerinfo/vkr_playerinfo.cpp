@@ -36,10 +36,12 @@ const PlayerInfo* VkrPlayerinfo::get(const std::string& name) const {
 }
 
 std::string VkrPlayerinfo::node_at(engine::v3f point) const {
-  const engine::v3i cell{engine::cell_coord(point.x), engine::cell_coord(point.y), engine::cell_coord(point.z)};
+  const engine::v3i cell{engine::cell_coord(point.x), engine::cell_coord(point.y),
+                         engine::cell_coord(point.z)};
   std::optional<engine::Node> node = server_.map().get_block_or_absent(cell);
   // The engine's placeholders of cells not loaded and of names without definition.
-  if (!node || node->name == "ignore" || node->name == "unknown" || !server_.registry().block(node->name))
+  if (!node || node->name == "ignore" || node->name == "unknown" ||
+      !server_.registry().block(node->name))
     return "air";
   return node->name;
 }
@@ -66,7 +68,8 @@ void load_vkr_playerinfo(Game& game) {
   VkrPlayerinfo& info = *game.vkr_playerinfo;
   server.hooks().join.push_back(
       [&info](engine::Player& p, std::optional<double>) { info.records[p.name()] = PlayerInfo{}; });
-  server.hooks().leave.push_back([&info](engine::Player& p, bool) { info.records.erase(p.name()); });
+  server.hooks().leave.push_back(
+      [&info](engine::Player& p, bool) { info.records.erase(p.name()); });
   server.scheduler().on_step([&info](double dtime) { info.step(dtime); });
 }
 

@@ -22,8 +22,8 @@ namespace {
 constexpr const char* kSoulSand = "vkr_nether:soul_sand";
 constexpr double kSoulSandSlow = 0.4, kSoulSandSlower = 0.1;
 // Under soul sand these make walking slower still.
-constexpr const char* kSlipperyBelow[] = {"vkr_core:ice", "vkr_core:packed_ice", "vkr_core:slimeblock",
-                                          "vkr_core:water_source"};
+constexpr const char* kSlipperyBelow[] = {"vkr_core:ice", "vkr_core:packed_ice",
+                                          "vkr_core:slimeblock", "vkr_core:water_source"};
 constexpr double kCactusReach = 1.1;
 constexpr int kMarkerRange = 8;
 
@@ -36,8 +36,6 @@ constexpr MarkerRow kMarkers[] = {
     {"vkr_core:realm_barrier", "vkr_core_barrier.png^[colorize:#FF00FF:127^[transformFX"},
 };
 
-
-
 bool full_cube(const std::optional<engine::NodeBox>& box) {
   return !box || box->type == engine::NodeBox::Type::Regular;
 }
@@ -46,7 +44,8 @@ bool full_cube(const std::optional<engine::NodeBox>& box) {
 
 void VkrPlayerplus::hurt(engine::Player& p, const char* message) {
   if (p.health() <= 0) return;
-  if (game_.vkr_death_messages) game_.vkr_death_messages->player_damage(p, tr_(message, {p.name()}));
+  if (game_.vkr_death_messages)
+    game_.vkr_death_messages->player_damage(p, tr_(message, {p.name()}));
   p.set_health(p.health() - 1);
 }
 
@@ -84,7 +83,8 @@ void VkrPlayerplus::cactus(engine::Player& p) {
         for (int dz = -1; dz <= 1; ++dz) {
           const engine::v3i q{c.x + dx, c.y + dy, c.z + dz};
           if (server.map().get_block(q).name != "vkr_core:cactus") continue;
-          const engine::v3f centre{static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z)};
+          const engine::v3f centre{static_cast<double>(q.x), static_cast<double>(q.y),
+                                   static_cast<double>(q.z)};
           if (!best || engine::distance(centre, at) < engine::distance(*best, at)) best = centre;
         }
     return best;
@@ -92,7 +92,8 @@ void VkrPlayerplus::cactus(engine::Player& p) {
   std::optional<engine::v3f> found = nearest(pos);
   if (!found) found = nearest(below);
   if (!found) return;
-  if (engine::distance(*found, pos) < kCactusReach || engine::distance(*found, below) < kCactusReach)
+  if (engine::distance(*found, pos) < kCactusReach ||
+      engine::distance(*found, below) < kCactusReach)
     hurt(p, "@1 was prickled to death by a cactus.");
 }
 
@@ -130,7 +131,8 @@ void VkrPlayerplus::barrier_markers(engine::Player& p) {
   };
   std::vector<Wanted> wanted;
   for (const MarkerRow& row : kMarkers)
-    if (server.registry().block(row.block)) wanted.push_back({server.registry().content_id(row.block), row.texture});
+    if (server.registry().block(row.block))
+      wanted.push_back({server.registry().content_id(row.block), row.texture});
   const engine::v3i c = engine::cell_of(p.get_pos());
   const engine::v3i lo{c.x - kMarkerRange, c.y - kMarkerRange, c.z - kMarkerRange};
   const engine::v3i hi{c.x + kMarkerRange, c.y + kMarkerRange, c.z + kMarkerRange};

@@ -18,7 +18,9 @@ namespace survival {
 
 namespace {
 
-const engine::NodeDef* def_of(Game& game, const std::string& name) { return game.server().registry().block(name); }
+const engine::NodeDef* def_of(Game& game, const std::string& name) {
+  return game.server().registry().block(name);
+}
 
 int group_of(Game& game, const std::string& name, const char* group) {
   const engine::NodeDef* d = def_of(game, name);
@@ -27,7 +29,8 @@ int group_of(Game& game, const std::string& name, const char* group) {
 
 }  // namespace
 
-VkrPlayerplus::VkrPlayerplus(Game& game) : game_(game), tr_(game.server().translator("vkr_playerplus")) {
+VkrPlayerplus::VkrPlayerplus(Game& game)
+    : game_(game), tr_(game.server().translator("vkr_playerplus")) {
   is_sprinting = [&game](const std::string& name) {
     engine::Player* p = game.server().players().player(name);
     return p && p->controls().aux1 && p->controls().up;
@@ -49,7 +52,8 @@ void VkrPlayerplus::step(double dtime) {
   }
 }
 
-void VkrPlayerplus::jump_check(engine::Player& p, Effects& e, const PlayerInfo& info, double dtime) {
+void VkrPlayerplus::jump_check(engine::Player& p, Effects& e, const PlayerInfo& info,
+                               double dtime) {
   if (e.jump_cooldown > 0) e.jump_cooldown -= dtime;
   if (!p.controls().jump || e.jump_cooldown > 0 || !info.filled()) return;
   const engine::NodeDef* feet = def_of(game_, info.node_feet);
@@ -64,7 +68,8 @@ void VkrPlayerplus::jump_check(engine::Player& p, Effects& e, const PlayerInfo& 
   if (no_jump(stand) || no_jump(below)) return;
   if (game_.vkr_hunger) {
     const bool sprinting = is_sprinting && is_sprinting(p.name());
-    game_.vkr_hunger->exhaust(p.name(), sprinting ? VkrHunger::EXHAUST_SPRINT_JUMP : VkrHunger::EXHAUST_JUMP);
+    game_.vkr_hunger->exhaust(p.name(),
+                              sprinting ? VkrHunger::EXHAUST_SPRINT_JUMP : VkrHunger::EXHAUST_JUMP);
   }
   e.jump_cooldown = kJumpCooldown;
 }
@@ -80,7 +85,8 @@ void VkrPlayerplus::pass(engine::Player& p, Effects& e, const PlayerInfo& info) 
 }
 
 void VkrPlayerplus::swimming(engine::Player& p, Effects& e, const PlayerInfo& info) {
-  const bool in_liquid = group_of(game_, info.node_feet, "liquid") != 0 || group_of(game_, info.node_stand, "liquid") != 0;
+  const bool in_liquid = group_of(game_, info.node_feet, "liquid") != 0 ||
+                         group_of(game_, info.node_stand, "liquid") != 0;
   if (!in_liquid || !e.last_pos) return;
   e.swim_distance += engine::distance(p.get_pos(), *e.last_pos);
   if (e.swim_distance < 1) return;
@@ -93,8 +99,9 @@ void load_vkr_playerplus(Game& game) {
   engine::Server& server = game.server();
   game.vkr_playerplus = std::make_unique<VkrPlayerplus>(game);
   VkrPlayerplus& pp = *game.vkr_playerplus;
-  server.hooks().join.push_back(
-      [&pp](engine::Player& p, std::optional<double>) { pp.effects[p.name()] = VkrPlayerplus::Effects{}; });
+  server.hooks().join.push_back([&pp](engine::Player& p, std::optional<double>) {
+    pp.effects[p.name()] = VkrPlayerplus::Effects{};
+  });
   server.hooks().leave.push_back([&pp](engine::Player& p, bool) { pp.effects.erase(p.name()); });
   server.scheduler().on_step([&pp](double dtime) { pp.step(dtime); });
 }

@@ -42,20 +42,23 @@ engine::PackageSpec surroundings_standins() {
     engine::NodeDef slab = engine::testing::test_block(":test_surroundings:slab", {{"handy", 1}});
     slab.box = engine::NodeBox::fixed_boxes({engine::Box{{-0.5, -0.5, -0.5}, {0.5, 0, 0.5}}});
     add(slab);
-    add(engine::testing::test_block(":test_surroundings:bouncy", {{"handy", 1}, {"disable_jump", 1}}));
+    add(engine::testing::test_block(":test_surroundings:bouncy",
+                                    {{"handy", 1}, {"disable_jump", 1}}));
   });
 }
 
 class Surroundings : public ::testing::Test {
  protected:
-  Surroundings() : w([] {
+  Surroundings()
+      : w([] {
           testing::SurvivalWorldOptions o = testing::with_standins();
           o.inserted.push_back(surroundings_standins());
           return o;
         }()) {}
   void SetUp() override {
     ASSERT_TRUE(w.ok());
-    p = &testing::join_on_floor(w, "ana");  // position (0, 0.5, 0): stand y 0, below -1, feet 1, head 2
+    p = &testing::join_on_floor(
+        w, "ana");  // position (0, 0.5, 0): stand y 0, below -1, feet 1, head 2
     h = w.game().vkr_hunger.get();
     // Step until a scan sees a marker block at head height: that step was a pass.
     set({0, 2, 0}, "vkr_core:glass");
@@ -69,7 +72,9 @@ class Surroundings : public ::testing::Test {
   // Steps up to and including the next pass (every fifth step of 0.1 s).
   void pass(int n = 1) { step(5 * n); }
   const PlayerInfo& info() { return *w.game().vkr_playerinfo->get("ana"); }
-  void set(engine::v3i pos, const std::string& name) { w.server().map().set_block(pos, engine::Node{name, 0, 0}); }
+  void set(engine::v3i pos, const std::string& name) {
+    w.server().map().set_block(pos, engine::Node{name, 0, 0});
+  }
   void zero_exhaustion() { p->meta().set_string(VkrHunger::kExhaustionKey, "0"); }
 
   SurvivalWorld w;
@@ -111,7 +116,8 @@ TEST_F(Surroundings, SoulSandSlowsMoreOverSlipperyBlocksAndLeavingEndsIt) {
     pass(2);  // the scan of one pass, the effects (at the latest) of the next
     EXPECT_DOUBLE_EQ(p->movement_multipliers().speed, c.speed) << c.stand << " over " << c.below;
   }
-  EXPECT_EQ(p->meta().get_string("engine:movement_factors").find(VkrPlayerplus::kSurfaceFactor), std::string::npos);
+  EXPECT_EQ(p->meta().get_string("engine:movement_factors").find(VkrPlayerplus::kSurfaceFactor),
+            std::string::npos);
 }
 
 TEST_F(Surroundings, HeadInAnOpaqueFullBlockSuffocatesUnlessNoclip) {
@@ -127,15 +133,18 @@ TEST_F(Surroundings, HeadInAnOpaqueFullBlockSuffocatesUnlessNoclip) {
       {"vkr_core:stone", true, 0},
   };
   for (const Case& c : cases) {
-    if (c.noclip) w.server().commands().grant("ana", {"noclip"});
-    else w.server().commands().revoke("ana", {"noclip"});
+    if (c.noclip)
+      w.server().commands().grant("ana", {"noclip"});
+    else
+      w.server().commands().revoke("ana", {"noclip"});
     set({0, 2, 0}, c.head);
     pass(2);
     p->set_health(20);
     pass(2);
     EXPECT_EQ(p->health(), 20 - c.loss_per_second) << c.head << " noclip " << c.noclip;
     if (c.loss_per_second > 0) {
-      EXPECT_EQ(w.game().vkr_death_messages->pending_message("ana").value_or(""), "ana suffocated to death.");
+      EXPECT_EQ(w.game().vkr_death_messages->pending_message("ana").value_or(""),
+                "ana suffocated to death.");
     }
   }
 }

@@ -63,7 +63,8 @@ engine::CommandResult VkrSkins::setskin(const std::string& caller, const std::st
   if (target_name != caller && !s.commands().has_priv(caller, "server"))
     return {false, tr_("You need the “server” privilege to change the skin of other players!")};
   if (!set_player_skin(target, args->skin_id))
-    return {false, tr_("Invalid skin number! Valid numbers: 0 to @1", {std::to_string(skin_count)})};
+    return {false,
+            tr_("Invalid skin number! Valid numbers: 0 to @1", {std::to_string(skin_count)})};
   const std::string name = skin_name(args->skin_id);
   const std::string number = "#" + std::to_string(args->skin_id);
   const std::string told = name.empty() ? tr_("Your skin has been set to: @1", {number})

@@ -18,10 +18,10 @@ using skins_test::stored_id;
 struct SetskinCase {
   const char* label;
   std::string param;
-  bool server_priv;           // the caller ana holds `server`
-  std::string reply;          // ana's last chat line ("" for none)
-  std::string ana_id, bob_id; // stored ids afterwards (both start at 1)
-  std::string bob_told;       // bob's last chat line ("" for none)
+  bool server_priv;            // the caller ana holds `server`
+  std::string reply;           // ana's last chat line ("" for none)
+  std::string ana_id, bob_id;  // stored ids afterwards (both start at 1)
+  std::string bob_told;        // bob's last chat line ("" for none)
 };
 
 class Setskin : public ::testing::TestWithParam<SetskinCase> {};
@@ -64,21 +64,28 @@ TEST_P(Setskin, AnswersEachParameter) {
 INSTANTIATE_TEST_SUITE_P(
     Params, Setskin,
     ::testing::Values(
-        SetskinCase{"own_skin", "3", false, "Your skin has been set to: Gold Prospector (#3)", "3", "1", ""},
-        SetskinCase{"own_skin_by_name", "ana 0", false, "Your skin has been set to: Quarry Miner (#0)", "0", "1", ""},
+        SetskinCase{"own_skin", "3", false, "Your skin has been set to: Gold Prospector (#3)", "3",
+                    "1", ""},
+        SetskinCase{"own_skin_by_name", "ana 0", false,
+                    "Your skin has been set to: Quarry Miner (#0)", "0", "1", ""},
         SetskinCase{"other_without_server", "bob 3", false,
-                    "You need the “server” privilege to change the skin of other players!", "1", "1", ""},
-        SetskinCase{"other_with_server", "bob 3", true, "Skin of bob set to: Gold Prospector (#3)", "1", "3",
-                    "Your skin has been set to: Gold Prospector (#3)"},
+                    "You need the “server” privilege to change the skin of other players!", "1",
+                    "1", ""},
+        SetskinCase{"other_with_server", "bob 3", true, "Skin of bob set to: Gold Prospector (#3)",
+                    "1", "3", "Your skin has been set to: Gold Prospector (#3)"},
         SetskinCase{"name_alone", "bob", true, "Insufficient or wrong parameters", "1", "1", ""},
-        SetskinCase{"beyond_the_list", "99", false, "Invalid skin number! Valid numbers: 0 to 8", "1", "1", ""},
+        SetskinCase{"beyond_the_list", "99", false, "Invalid skin number! Valid numbers: 0 to 8",
+                    "1", "1", ""},
         SetskinCase{"huge_number", "123456789012345678901234567890", false,
                     "Invalid skin number! Valid numbers: 0 to 8", "1", "1", ""},
-        SetskinCase{"other_beyond_the_list", "bob 9", true, "Invalid skin number! Valid numbers: 0 to 8", "1", "1",
-                    ""},
+        SetskinCase{"other_beyond_the_list", "bob 9", true,
+                    "Invalid skin number! Valid numbers: 0 to 8", "1", "1", ""},
         SetskinCase{"offline", "carl 2", true, "Player carl not online!", "1", "1", ""},
-        SetskinCase{"digits_inside_words", "skin7", false, "Your skin has been set to: Grey Smith (#7)", "7", "1", ""}),
-    [](const ::testing::TestParamInfo<SetskinCase>& info) { return std::string(info.param.label); });
+        SetskinCase{"digits_inside_words", "skin7", false,
+                    "Your skin has been set to: Grey Smith (#7)", "7", "1", ""}),
+    [](const ::testing::TestParamInfo<SetskinCase>& info) {
+      return std::string(info.param.label);
+    });
 
 TEST(SetskinCommand, WithoutParameterOpensTheSkinScreen) {
   SkinWorld w(SkinFolder{0, {}, {}, true});
@@ -111,9 +118,15 @@ struct ParamCase {
 
 TEST(SetskinParam, FindsTheFirstWordBeforeANumberElseTheFirstNumber) {
   const ParamCase cases[] = {
-      {"3", std::nullopt, 3},          {"bob 3", "bob", 3},          {"x bob 3", "bob", 3},
-      {"bob  3", std::nullopt, 3},     {"bob 3x", "bob", 3},         {"a1 22", "a1", 22},
-      {"bob", std::nullopt, std::nullopt}, {" ", std::nullopt, std::nullopt}, {"007", std::nullopt, 7},
+      {"3", std::nullopt, 3},
+      {"bob 3", "bob", 3},
+      {"x bob 3", "bob", 3},
+      {"bob  3", std::nullopt, 3},
+      {"bob 3x", "bob", 3},
+      {"a1 22", "a1", 22},
+      {"bob", std::nullopt, std::nullopt},
+      {" ", std::nullopt, std::nullopt},
+      {"007", std::nullopt, 7},
   };
   for (const ParamCase& c : cases) {
     const std::optional<SetskinArgs> args = parse_setskin_param(c.param);

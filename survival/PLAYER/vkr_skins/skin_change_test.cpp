@@ -37,7 +37,9 @@ TEST(SkinChange, WithoutNumberedPicturesEveryoneWearsTheDefaultSkin) {
   EXPECT_EQ(hand_of(p), "vkr_meshhand:character");
   ASSERT_TRUE(press_skins_button(w, p));
   EXPECT_EQ(stored_id(p), "0");
-  EXPECT_EQ(w.world().log_count("[vkr_skins] Player skin for ana set to skin #0", engine::LogLevel::Action), 2u);
+  EXPECT_EQ(w.world().log_count("[vkr_skins] Player skin for ana set to skin #0",
+                                engine::LogLevel::Action),
+            2u);
   EXPECT_EQ(engine::testing::form_name_of(w.server(), "ana"), "");
 }
 
@@ -64,15 +66,17 @@ TEST_P(SkinButton, CyclesUpToSixSkinsAndOpensTheScreenBeyond) {
   for (const std::string& id : c.ids_after_each_press) {
     ASSERT_TRUE(press_skins_button(w, p));
     EXPECT_EQ(stored_id(p), id);
-    EXPECT_EQ(hand_of(p), id == "0" ? "vkr_meshhand:character" : "vkr_meshhand:vkr_skins_character_" + id);
+    EXPECT_EQ(hand_of(p),
+              id == "0" ? "vkr_meshhand:character" : "vkr_meshhand:vkr_skins_character_" + id);
   }
   EXPECT_EQ(engine::testing::form_name_of(w.server(), "ana"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, SkinButton,
-                         ::testing::Values(ButtonCase{"six_cycle", 6, {"1", "2", "3", "4", "5", "6", "0"}},
-                                           ButtonCase{"seven_open_the_screen", 7, {}}),
-                         [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Counts, SkinButton,
+    ::testing::Values(ButtonCase{"six_cycle", 6, {"1", "2", "3", "4", "5", "6", "0"}},
+                      ButtonCase{"seven_open_the_screen", 7, {}}),
+    [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.label); });
 
 TEST(SkinChange, TheButtonStartsFromZeroWhenTheStoredIdIsNoNumber) {
   SkinWorld w(SkinFolder{3, {}, {}, false});
@@ -102,8 +106,8 @@ TEST(SkinScreen, ShowsPreviewNameAndEveryRowWithTheCurrentOneSelected) {
   std::vector<std::pair<std::string, std::string>> labels;
   for (const engine::FormElement& e : form)
     if (e.kind == "label") labels.emplace_back(e.arg(0), e.arg(1));
-  EXPECT_EQ(labels, (std::vector<std::pair<std::string, std::string>>{{"2,0.5", "Name: Gold Prospector"},
-                                                                      {"2,2", "Select player skin:"}}));
+  EXPECT_EQ(labels, (std::vector<std::pair<std::string, std::string>>{
+                        {"2,0.5", "Name: Gold Prospector"}, {"2,2", "Select player skin:"}}));
   const std::optional<engine::FormElement> list = first_of_kind(form, "textlist");
   ASSERT_TRUE(list);
   EXPECT_EQ(list->arg(0), "0,2.5");
@@ -126,16 +130,20 @@ TEST(SkinScreen, SelectingOrDoubleClickingARowSetsThatSkinAndShowsTheScreenAgain
   ASSERT_TRUE(w.ok());
   engine::Player& p = w.join();
   ASSERT_TRUE(w.skins().set_player_skin(&p, 3));
-  const PickCase cases[] = {{"select:6", "5"}, {"activate:1", "0"}, {"select:9", "8"}, {"activate:2", "1"}};
+  const PickCase cases[] = {
+      {"select:6", "5"}, {"activate:1", "0"}, {"select:9", "8"}, {"activate:2", "1"}};
   for (const PickCase& c : cases) {
     ASSERT_TRUE(w.skins().show_formspec("ana"));
-    ASSERT_TRUE(w.server().screens().submit_form(p, VkrSkins::kFormName, {{VkrSkins::kTextList, c.event}})) << c.event;
+    ASSERT_TRUE(
+        w.server().screens().submit_form(p, VkrSkins::kFormName, {{VkrSkins::kTextList, c.event}}))
+        << c.event;
     EXPECT_EQ(stored_id(p), c.id_after) << c.event;
     const std::vector<engine::FormElement> form = open_form_elements(w.server(), "ana");
     const std::optional<engine::FormElement> list = first_of_kind(form, "textlist");
     ASSERT_TRUE(list);
     EXPECT_EQ(list->arg(4), std::to_string(std::stoi(c.id_after) + 1)) << c.event;
-    const std::string preview = c.id_after == "0" ? "player.png" : "vkr_skins_player_" + c.id_after + ".png";
+    const std::string preview =
+        c.id_after == "0" ? "player.png" : "vkr_skins_player_" + c.id_after + ".png";
     EXPECT_EQ(first_of_kind(form, "image")->arg(2), preview) << c.event;
   }
 }
@@ -164,11 +172,13 @@ TEST(SkinChange, AChangeReachesStoredIdHandModelArmorScreenAndCallbacks) {
   ASSERT_TRUE(w.ok());
   engine::Player& p = w.join();
   std::vector<std::pair<std::string, std::string>> told;
-  w.skins().register_on_set_skin([&told](engine::Player& who, const std::string& skin) { told.emplace_back(who.name(), skin); });
+  w.skins().register_on_set_skin([&told](engine::Player& who, const std::string& skin) {
+    told.emplace_back(who.name(), skin);
+  });
   // A worn helmet, so the inventory picture carries its overlay.
   p.inventory().set_stack("main", 0, engine::ItemStack("gearward:helmet_iron"));
-  ASSERT_TRUE(w.server().inventories().inventory_move(p, "current_player", "main", 0,
-                                                       "standalone:" + armor_mirror_name("ana"), "armor", 1));
+  ASSERT_TRUE(w.server().inventories().inventory_move(
+      p, "current_player", "main", 0, "standalone:" + armor_mirror_name("ana"), "armor", 1));
   ASSERT_TRUE(w.skins().set_player_skin(&p, 3));
 
   EXPECT_EQ(stored_id(p), "3");
@@ -176,17 +186,21 @@ TEST(SkinChange, AChangeReachesStoredIdHandModelArmorScreenAndCallbacks) {
   EXPECT_EQ(w.game().armor->textures.at("ana").skin, "vkr_skins_character_3.png");
   EXPECT_EQ(p.get_properties().textures.at(0), "vkr_skins_character_3.png");
   EXPECT_EQ(w.game().vkr_player->player_get_preview(p), "vkr_skins_player_3.png");
-  EXPECT_EQ(told, (std::vector<std::pair<std::string, std::string>>{{"ana", "vkr_skins_character_3"}}));
+  EXPECT_EQ(told,
+            (std::vector<std::pair<std::string, std::string>>{{"ana", "vkr_skins_character_3"}}));
   const std::vector<engine::FormElement> inventory =
       engine::parse_form(w.server().screens().inventory_form_shown(p));
   bool picture = false;
   for (const engine::FormElement& e : inventory)
-    if (e.kind == "image" && e.arg(2) == "vkr_skins_player_3.png^gearward_helmet_iron_preview.png") picture = true;
+    if (e.kind == "image" && e.arg(2) == "vkr_skins_player_3.png^gearward_helmet_iron_preview.png")
+      picture = true;
   EXPECT_TRUE(picture) << w.server().screens().inventory_form_shown(p);
-  EXPECT_TRUE(w.world().logged("[vkr_skins] Player skin for ana set to skin #3", engine::LogLevel::Action));
+  EXPECT_TRUE(
+      w.world().logged("[vkr_skins] Player skin for ana set to skin #3", engine::LogLevel::Action));
 
   // Refused ids change nothing.
-  for (int64_t bad : {int64_t{-1}, int64_t{9}, int64_t{1000}}) EXPECT_FALSE(w.skins().set_player_skin(&p, bad));
+  for (int64_t bad : {int64_t{-1}, int64_t{9}, int64_t{1000}})
+    EXPECT_FALSE(w.skins().set_player_skin(&p, bad));
   EXPECT_FALSE(w.skins().set_player_skin(nullptr, 1));
   EXPECT_EQ(stored_id(p), "3");
   EXPECT_EQ(told.size(), 1u);
@@ -210,9 +224,11 @@ TEST(SkinJoin, TheStoredSkinSurvivesARestartAndAVanishedOneFallsBackWithAWarning
   engine::Player& back = w.join();
   const std::string id = stored_id(back);
   EXPECT_NE(id, "42");
-  EXPECT_TRUE(w.world().logged("[vkr_skins] Player skin for ana not found, falling back to skin #" + id,
-                               engine::LogLevel::Warning));
-  EXPECT_EQ(hand_of(back), id == "0" ? "vkr_meshhand:character" : "vkr_meshhand:vkr_skins_character_" + id);
+  EXPECT_TRUE(
+      w.world().logged("[vkr_skins] Player skin for ana not found, falling back to skin #" + id,
+                       engine::LogLevel::Warning));
+  EXPECT_EQ(hand_of(back),
+            id == "0" ? "vkr_meshhand:character" : "vkr_meshhand:vkr_skins_character_" + id);
 }
 
 TEST(SkinJoin, AFirstJoinDrawsASkinWithoutAWarning) {

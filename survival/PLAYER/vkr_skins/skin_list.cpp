@@ -24,7 +24,8 @@ SkinMeta read_meta(engine::Server& s, const std::filesystem::path& file) {
   SkinMeta meta;
   const std::optional<std::string> text = s.storage().read_file(file);
   if (!text) return meta;
-  const std::optional<engine::Value> table = engine::deserialize("return {" + *text + "}", &s.log());
+  const std::optional<engine::Value> table =
+      engine::deserialize("return {" + *text + "}", &s.log());
   if (!table) return meta;
   meta.name = table->get("name").as_string();
   meta.author = table->get("author").as_string();
@@ -32,7 +33,8 @@ SkinMeta read_meta(engine::Server& s, const std::filesystem::path& file) {
 }
 
 std::string meta_file_name(int64_t id) {
-  return id == 0 ? std::string("vkr_skins_character.txt") : kTexturePrefix + std::to_string(id) + ".txt";
+  return id == 0 ? std::string("vkr_skins_character.txt")
+                 : kTexturePrefix + std::to_string(id) + ".txt";
 }
 
 }  // namespace
@@ -44,7 +46,8 @@ std::string VkrSkins::texture_name(int64_t id) const {
 std::string VkrSkins::preview_name(int64_t id) const {
   if (id == 0) return kDefaultPreview;
   auto it = has_preview.find(id);
-  return it != has_preview.end() && it->second ? kPreviewPrefix + std::to_string(id) : std::string(kDummyPreview);
+  return it != has_preview.end() && it->second ? kPreviewPrefix + std::to_string(id)
+                                               : std::string(kDummyPreview);
 }
 
 std::string VkrSkins::skin_name(int64_t id) const {
@@ -63,13 +66,16 @@ void VkrSkins::read_skin_list() {
     if (!s.storage().file_exists(textures / (kTexturePrefix + number + ".png"))) break;
     list.push_back(kTexturePrefix + number);
     const bool preview = s.storage().file_exists(textures / (kPreviewPrefix + number + ".png"));
-    if (!preview) s.log().warning("[vkr_skins] Missing preview for skin #" + number + ", using the dummy preview");
+    if (!preview)
+      s.log().warning("[vkr_skins] Missing preview for skin #" + number +
+                      ", using the dummy preview");
     has_preview[n] = preview;
   }
   skin_count = static_cast<int64_t>(list.size()) - 1;
   for (int64_t id = 0; id <= skin_count; ++id)
     meta[list[static_cast<size_t>(id)]] = read_meta(s, modpath / "meta" / meta_file_name(id));
-  s.log().action("[vkr_skins] Mod initialized with " + std::to_string(skin_count) + " custom skin(s)");
+  s.log().action("[vkr_skins] Mod initialized with " + std::to_string(skin_count) +
+                 " custom skin(s)");
 }
 
 }  // namespace survival

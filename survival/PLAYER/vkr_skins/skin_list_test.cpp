@@ -31,26 +31,35 @@ TEST_P(SkinList, CountsTheNumberedPicturesUpToTheFirstMissingOne) {
   EXPECT_EQ(skins.skin_count, c.count);
   ASSERT_EQ(skins.list.size(), static_cast<size_t>(c.count + 1));
   EXPECT_EQ(skins.list[0], "character");
-  for (int64_t id = 1; id <= c.count; ++id) EXPECT_EQ(skins.list[id], "vkr_skins_character_" + std::to_string(id));
+  for (int64_t id = 1; id <= c.count; ++id)
+    EXPECT_EQ(skins.list[id], "vkr_skins_character_" + std::to_string(id));
   ASSERT_EQ(c.previews.size(), skins.list.size());
-  for (int64_t id = 0; id <= c.count; ++id) EXPECT_EQ(skins.preview_name(id), c.previews[id]) << "skin #" << id;
-  EXPECT_EQ(w.world().log_count("[vkr_skins] Missing preview", engine::LogLevel::Warning), c.preview_warnings);
-  EXPECT_TRUE(w.world().logged("[vkr_skins] Mod initialized with " + std::to_string(c.count) + " custom skin(s)",
-                               engine::LogLevel::Action));
+  for (int64_t id = 0; id <= c.count; ++id)
+    EXPECT_EQ(skins.preview_name(id), c.previews[id]) << "skin #" << id;
+  EXPECT_EQ(w.world().log_count("[vkr_skins] Missing preview", engine::LogLevel::Warning),
+            c.preview_warnings);
+  EXPECT_TRUE(w.world().logged(
+      "[vkr_skins] Mod initialized with " + std::to_string(c.count) + " custom skin(s)",
+      engine::LogLevel::Action));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, SkinList,
-    ::testing::Values(ListCase{"none", {0, {}, {}, false}, 0, {"player"}, 0},
-                      ListCase{"six", {6, {}, {}, false}, 6,
-                               {"player", "vkr_skins_player_1", "vkr_skins_player_2", "vkr_skins_player_3",
-                                "vkr_skins_player_4", "vkr_skins_player_5", "vkr_skins_player_6"},
-                               0},
-                      ListCase{"seven_two_without_preview", {7, {3, 7}, {}, false}, 7,
-                               {"player", "vkr_skins_player_1", "vkr_skins_player_2", "vkr_skins_player_dummy",
-                                "vkr_skins_player_4", "vkr_skins_player_5", "vkr_skins_player_6",
-                                "vkr_skins_player_dummy"},
-                               2}),
+    ::testing::Values(
+        ListCase{"none", {0, {}, {}, false}, 0, {"player"}, 0},
+        ListCase{"six",
+                 {6, {}, {}, false},
+                 6,
+                 {"player", "vkr_skins_player_1", "vkr_skins_player_2", "vkr_skins_player_3",
+                  "vkr_skins_player_4", "vkr_skins_player_5", "vkr_skins_player_6"},
+                 0},
+        ListCase{"seven_two_without_preview",
+                 {7, {3, 7}, {}, false},
+                 7,
+                 {"player", "vkr_skins_player_1", "vkr_skins_player_2", "vkr_skins_player_dummy",
+                  "vkr_skins_player_4", "vkr_skins_player_5", "vkr_skins_player_6",
+                  "vkr_skins_player_dummy"},
+                 2}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.label); });
 
 TEST(SkinListFiles, AMissingNumberEndsTheList) {
@@ -69,8 +78,11 @@ TEST(SkinListFiles, AMissingNumberEndsTheList) {
 }
 
 TEST(SkinListFiles, MetaFilesGiveNameAndAuthorAndBadOnesGiveEmptyTexts) {
-  SkinWorld w(SkinFolder{3, {}, {{1, "name = \"Ann\", author = \"Bo\""}, {2, "name = {{ nope"}, {3, "author = \"Only\""}},
-                         false});
+  SkinWorld w(SkinFolder{
+      3,
+      {},
+      {{1, "name = \"Ann\", author = \"Bo\""}, {2, "name = {{ nope"}, {3, "author = \"Only\""}},
+      false});
   ASSERT_TRUE(w.ok());
   VkrSkins& skins = w.skins();
   EXPECT_EQ(skins.meta.at("vkr_skins_character_1").name, "Ann");
@@ -78,7 +90,7 @@ TEST(SkinListFiles, MetaFilesGiveNameAndAuthorAndBadOnesGiveEmptyTexts) {
   EXPECT_EQ(skins.meta.at("vkr_skins_character_2").name, "");
   EXPECT_EQ(skins.meta.at("vkr_skins_character_3").name, "");
   EXPECT_EQ(skins.meta.at("vkr_skins_character_3").author, "Only");
-  EXPECT_EQ(skins.meta.at("character").name, "");  // no meta file at all
+  EXPECT_EQ(skins.meta.at("character").name, "");                        // no meta file at all
   EXPECT_FALSE(w.world().log_lines(engine::LogLevel::Warning).empty());  // the unreadable file
 }
 

@@ -42,11 +42,14 @@ std::string VkrSkins::formspec(const std::string& player_name) const {
 
   engine::FormBuilder f;
   f.size(7, 8.5);
-  f.image(0, 0, 1.35, 2.7, (preview == previews.end() ? preview_name(0) : preview->second) + ".png");
-  if (const std::string name = skin_name(current); !name.empty()) f.label(2, 0.5, tr_("Name: @1", {name}));
+  f.image(0, 0, 1.35, 2.7,
+          (preview == previews.end() ? preview_name(0) : preview->second) + ".png");
+  if (const std::string name = skin_name(current); !name.empty())
+    f.label(2, 0.5, tr_("Name: @1", {name}));
   f.label(2, 2, tr_("Select player skin:"));
   std::vector<std::string> rows;
-  for (int64_t id = 0; id <= skin_count; ++id) rows.push_back(tr_("@1 (@2)", {skin_name(id), "#" + std::to_string(id)}));
+  for (int64_t id = 0; id <= skin_count; ++id)
+    rows.push_back(tr_("@1 (@2)", {skin_name(id), "#" + std::to_string(id)}));
   f.textlist(0, 2.5, 6.8, 6, kTextList, rows, current < 0 ? 1 : static_cast<int>(current + 1));
   return f.text();
 }
@@ -55,7 +58,8 @@ bool VkrSkins::show_formspec(const std::string& player_name) {
   return game_.server().screens().show_form(player_name, kFormName, formspec(player_name));
 }
 
-void VkrSkins::on_form_submit(engine::Player& player, const std::string& form_name, const engine::Fields& fields) {
+void VkrSkins::on_form_submit(engine::Player& player, const std::string& form_name,
+                              const engine::Fields& fields) {
   if (fields.count(kButton)) {
     if (skin_count <= kMaxCycled)
       cycle_skin(player);

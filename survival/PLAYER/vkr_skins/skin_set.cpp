@@ -44,7 +44,8 @@ bool VkrSkins::set_player_skin(engine::Player* player, int64_t skin_id) {
   skins[name] = texture;
   previews[name] = preview;
   player->meta().set_string(kSkinIdKey, std::to_string(skin_id));
-  if (game_.vkr_player) game_.vkr_player->player_set_textures(*player, {texture + ".png"}, preview + ".png");
+  if (game_.vkr_player)
+    game_.vkr_player->player_set_textures(*player, {texture + ".png"}, preview + ".png");
   if (game_.armor) {
     auto record = game_.armor->textures.find(name);
     if (record != game_.armor->textures.end()) record->second.skin = texture + ".png";
@@ -56,7 +57,8 @@ bool VkrSkins::set_player_skin(engine::Player* player, int64_t skin_id) {
     const OnSetSkin fn = registered_on_set_skins[i];
     if (fn) fn(*player, texture);
   }
-  game_.server().log().action("[vkr_skins] Player skin for " + name + " set to skin #" + std::to_string(skin_id));
+  game_.server().log().action("[vkr_skins] Player skin for " + name + " set to skin #" +
+                              std::to_string(skin_id));
   return true;
 }
 
@@ -72,9 +74,10 @@ void VkrSkins::update_player_skin(engine::Player& player) {
   auto skin = skins.find(player.name());
   if (skin == skins.end() || !game_.vkr_player) return;
   auto preview = previews.find(player.name());
-  game_.vkr_player->player_set_textures(
-      player, {skin->second + ".png"},
-      preview == previews.end() ? std::nullopt : std::optional<std::string>(preview->second + ".png"));
+  game_.vkr_player->player_set_textures(player, {skin->second + ".png"},
+                                        preview == previews.end()
+                                            ? std::nullopt
+                                            : std::optional<std::string>(preview->second + ".png"));
 }
 
 void VkrSkins::on_join(engine::Player& player) {
@@ -87,8 +90,8 @@ void VkrSkins::on_join(engine::Player& player) {
   if (set_player_skin(&player, *stored)) return;
   // The stored skin is gone (fewer pictures than before): another one at random.
   const int64_t fallback = random.next(0, skin_count);
-  game_.server().log().warning("[vkr_skins] Player skin for " + player.name() + " not found, falling back to skin #" +
-                               std::to_string(fallback));
+  game_.server().log().warning("[vkr_skins] Player skin for " + player.name() +
+                               " not found, falling back to skin #" + std::to_string(fallback));
   set_player_skin(&player, fallback);
 }
 

@@ -23,13 +23,15 @@
 namespace survival::skins_test {
 
 // The package folder as shipped.
-inline std::filesystem::path shipped_folder() { return Game::default_root() / "PLAYER" / "vkr_skins"; }
+inline std::filesystem::path shipped_folder() {
+  return Game::default_root() / "PLAYER" / "vkr_skins";
+}
 
 struct SkinFolder {
-  int skins = 7;                       // numbered skins besides the default
-  std::set<int> without_preview;       // numbers whose preview picture is left out
-  std::map<int, std::string> meta;     // number -> meta file text (none written otherwise)
-  bool shipped = false;                // use the shipped folder instead
+  int skins = 7;                    // numbered skins besides the default
+  std::set<int> without_preview;    // numbers whose preview picture is left out
+  std::map<int, std::string> meta;  // number -> meta file text (none written otherwise)
+  bool shipped = false;             // use the shipped folder instead
 };
 
 inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
@@ -53,7 +55,9 @@ inline void make_folder(const std::filesystem::path& root, const SkinFolder& spe
   }
   std::filesystem::create_directories(root / "meta");
   for (const auto& [n, text] : spec.meta)
-    write_file(root / "meta" / (n == 0 ? "vkr_skins_character.txt" : "vkr_skins_character_" + std::to_string(n) + ".txt"),
+    write_file(root / "meta" /
+                   (n == 0 ? "vkr_skins_character.txt"
+                           : "vkr_skins_character_" + std::to_string(n) + ".txt"),
                text);
 }
 
@@ -85,16 +89,21 @@ class SkinWorld {
   std::unique_ptr<engine::testing::TestWorld> world_;
 };
 
-inline std::string stored_id(const engine::Player& p) { return p.meta().get_string(VkrSkins::kSkinIdKey); }
-inline std::string hand_of(const engine::Player& p) { return p.inventory().get_stack("hand", 0).get_name(); }
+inline std::string stored_id(const engine::Player& p) {
+  return p.meta().get_string(VkrSkins::kSkinIdKey);
+}
+inline std::string hand_of(const engine::Player& p) {
+  return p.inventory().get_stack("hand", 0).get_name();
+}
 
 // The parsed elements of the player's open form.
-inline std::vector<engine::FormElement> open_form_elements(engine::Server& s, const std::string& name) {
+inline std::vector<engine::FormElement> open_form_elements(engine::Server& s,
+                                                           const std::string& name) {
   return engine::parse_form(engine::testing::form_text_of(s, name));
 }
 
-inline std::optional<engine::FormElement> first_of_kind(const std::vector<engine::FormElement>& elements,
-                                                        const std::string& kind) {
+inline std::optional<engine::FormElement> first_of_kind(
+    const std::vector<engine::FormElement>& elements, const std::string& kind) {
   for (const engine::FormElement& e : elements)
     if (e.kind == kind) return e;
   return std::nullopt;

@@ -28,15 +28,18 @@ void load_vkr_skins(Game& game) {
 
   engine::Hooks& hooks = s.hooks();
   hooks.join.push_back([&skins](engine::Player& p, std::optional<double>) { skins.on_join(p); });
-  hooks.form_submit.push_back([&skins](engine::Player& p, const std::string& form, const engine::Fields& fields) {
-    skins.on_form_submit(p, form, fields);
-  });
+  hooks.form_submit.push_back(
+      [&skins](engine::Player& p, const std::string& form, const engine::Fields& fields) {
+        skins.on_form_submit(p, form, fields);
+      });
 
   const engine::Translator tr = s.translator("vkr_skins");
   engine::ChatCommand setskin;
   setskin.params = tr("[<player>] [<skin number>]");
   setskin.description = tr("Select player skin of yourself or another player");
-  setskin.func = [&skins](const std::string& caller, const std::string& param) { return skins.setskin(caller, param); };
+  setskin.func = [&skins](const std::string& caller, const std::string& param) {
+    return skins.setskin(caller, param);
+  };
   s.commands().register_chat_command("setskin", std::move(setskin));
 }
 

@@ -41,11 +41,11 @@ class VkrSkins {
 
   explicit VkrSkins(Game& game);
 
-  std::vector<std::string> list;           // skin id -> texture base name, ids 0 ... skin_count
-  std::map<std::string, SkinMeta> meta;    // texture base name -> meta fields
-  std::map<int64_t, bool> has_preview;     // skin id -> whether its preview picture exists
-  int64_t skin_count = 0;                  // skins besides id 0
-  std::map<std::string, std::string> skins;     // player name -> texture base name
+  std::vector<std::string> list;             // skin id -> texture base name, ids 0 ... skin_count
+  std::map<std::string, SkinMeta> meta;      // texture base name -> meta fields
+  std::map<int64_t, bool> has_preview;       // skin id -> whether its preview picture exists
+  int64_t skin_count = 0;                    // skins besides id 0
+  std::map<std::string, std::string> skins;  // player name -> texture base name
   std::map<std::string, std::string> previews;  // player name -> preview base name
   std::vector<OnSetSkin> registered_on_set_skins;
   std::filesystem::path modpath;
@@ -72,7 +72,8 @@ class VkrSkins {
 
   // Hooks installed by the loader.
   void on_join(engine::Player& player);
-  void on_form_submit(engine::Player& player, const std::string& form_name, const engine::Fields& fields);
+  void on_form_submit(engine::Player& player, const std::string& form_name,
+                      const engine::Fields& fields);
   engine::CommandResult setskin(const std::string& caller, const std::string& param);
 
   Game& game() const { return game_; }

@@ -95,7 +95,8 @@ bool VkrSpawn::on_respawn(engine::Player& player) {
 void load_vkr_spawn(Game& game) {
   game.vkr_spawn = std::make_unique<VkrSpawn>(game);
   VkrSpawn& spawn = *game.vkr_spawn;
-  game.server().hooks().respawn.push_back([&spawn](engine::Player& p) { return spawn.on_respawn(p); });
+  game.server().hooks().respawn.push_back(
+      [&spawn](engine::Player& p) { return spawn.on_respawn(p); });
 }
 
 }  // namespace survival

@@ -25,7 +25,8 @@ inline engine::PackageSpec bed_standins() {
     const std::pair<const char*, int> halves[] = {{kBedBottom, 1}, {kBedTop, 2}};
     for (const auto& [name, group] : halves) {
       if (s.registry().item(name)) continue;
-      engine::NodeDef def = engine::testing::test_block(std::string(":") + name, {{"bed", group}, {"handy", 1}});
+      engine::NodeDef def =
+          engine::testing::test_block(std::string(":") + name, {{"bed", group}, {"handy", 1}});
       def.blocks_movement = false;
       def.custom.set("_vkr_hardness", 0.2);
       s.registry().register_block(def);
@@ -33,7 +34,8 @@ inline engine::PackageSpec bed_standins() {
   });
 }
 
-inline testing::SurvivalWorldOptions spawn_options(std::map<std::string, std::string> settings = {}) {
+inline testing::SurvivalWorldOptions spawn_options(
+    std::map<std::string, std::string> settings = {}) {
   testing::SurvivalWorldOptions o;
   o.settings = std::move(settings);
   o.insert_before = "vkr_autogroup";

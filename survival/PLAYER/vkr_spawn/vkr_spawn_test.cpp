@@ -52,15 +52,16 @@ TEST_P(WorldSpawn, ProbesUpToThirtyTwoColumnsAndKeepsOnlyAFind) {
   if (c.cached) {
     const auto [x, z] = probed.back();
     EXPECT_EQ(first, (engine::v3f{double(x), 7, double(z)}));
-    EXPECT_TRUE(w.world().logged("[vkr_spawn] Dynamic world spawn determined to be (" + std::to_string(x) + ",7," +
-                                     std::to_string(z) + ")",
+    EXPECT_TRUE(w.world().logged("[vkr_spawn] Dynamic world spawn determined to be (" +
+                                     std::to_string(x) + ",7," + std::to_string(z) + ")",
                                  engine::LogLevel::Action));
   } else {
     EXPECT_EQ(first.y, 8);
     EXPECT_LE(std::abs(first.x), 16);
     EXPECT_LE(std::abs(first.z), 16);
     EXPECT_EQ(first.x, std::trunc(first.x));
-    EXPECT_TRUE(w.world().logged("[vkr_spawn] Failed to determine dynamic world spawn!", engine::LogLevel::Action));
+    EXPECT_TRUE(w.world().logged("[vkr_spawn] Failed to determine dynamic world spawn!",
+                                 engine::LogLevel::Action));
   }
   EXPECT_EQ(spawn.cached_world_spawn().has_value(), c.cached);
   const engine::v3f second = spawn.get_world_spawn_pos();
@@ -75,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(Searches, WorldSpawn,
                                            SearchCase{"fifth_column", 5, 5, 0, true},
                                            SearchCase{"last_column", 32, 32, 0, true},
                                            SearchCase{"none", 0, 32, 32, false}),
-                         [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<SearchCase>& info) {
+                           return std::string(info.param.label);
+                         });
 
 TEST(WorldSpawnSetting, StaticSpawnpointWinsEvenOverACachedSearch) {
   testing::SurvivalWorld w;
@@ -148,8 +151,8 @@ struct RespawnCase {
   const char* bed;     // the block in the bed cell
   const char* above1;  // the blocks 1 and 2 above it
   const char* above2;
-  bool placed;       // back on the bed
-  bool spawn_kept;   // the bed spawn stays stored
+  bool placed;      // back on the bed
+  bool spawn_kept;  // the bed spawn stays stored
 };
 
 class BedRespawn : public ::testing::TestWithParam<RespawnCase> {};
@@ -182,7 +185,8 @@ TEST_P(BedRespawn, PutsThePlayerOnAFreeBedAndOtherwiseSaysSo) {
   } else {
     EXPECT_EQ(p.get_pos(), (engine::v3f{0, 30, 0}));  // the platform's spawn rule
     EXPECT_EQ(bed_lines(w), 1);
-    EXPECT_EQ(engine::testing::chat_of(w.server(), "ana").back(), "Your spawn bed was missing or blocked.");
+    EXPECT_EQ(engine::testing::chat_of(w.server(), "ana").back(),
+              "Your spawn bed was missing or blocked.");
   }
   EXPECT_EQ(p.meta().get_string(VkrSpawn::kSpawnKey), c.spawn_kept ? "(6,3.1,4)" : "");
   // The next death: without a bed spawn the platform's rule, and nothing said.
@@ -200,8 +204,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RespawnCase{"bed_dug", "air", "air", "air", false, false},
                       RespawnCase{"not_a_bed", "vkr_core:stone", "air", "air", false, false},
                       RespawnCase{"stone_above", kBedBottom, "vkr_core:stone", "air", false, true},
-                      RespawnCase{"lava_two_above", kBedBottom, "air", "vkr_core:lava_source", false, true}),
-    [](const ::testing::TestParamInfo<RespawnCase>& info) { return std::string(info.param.label); });
+                      RespawnCase{"lava_two_above", kBedBottom, "air", "vkr_core:lava_source",
+                                  false, true}),
+    [](const ::testing::TestParamInfo<RespawnCase>& info) {
+      return std::string(info.param.label);
+    });
 
 TEST(BedRespawnLoading, ABedInASectionNotInMemoryIsLoadedAndUsed) {
   testing::SurvivalWorld w(spawn_test::spawn_options({{"static_spawnpoint", "(0,30,0)"}}));

@@ -30,8 +30,10 @@ engine::v3f VkrSpawn::get_world_spawn_pos() {
   int64_t x = random.next(-kStartRange, kStartRange);
   int64_t z = random.next(-kStartRange, kStartRange);
   for (int probe = 0; probe < kSearchProbes; ++probe) {
-    if (std::optional<int> level = s.players().spawn_level(static_cast<int>(x), static_cast<int>(z))) {
-      cached_ = engine::v3f{static_cast<double>(x), static_cast<double>(*level), static_cast<double>(z)};
+    if (std::optional<int> level =
+            s.players().spawn_level(static_cast<int>(x), static_cast<int>(z))) {
+      cached_ =
+          engine::v3f{static_cast<double>(x), static_cast<double>(*level), static_cast<double>(z)};
       s.log().action("[vkr_spawn] Dynamic world spawn determined to be " +
                      engine::pos_to_text({cached_->x, cached_->y, cached_->z}));
       return *cached_;
