@@ -5,11 +5,11 @@
 
 #include "app/console_interact.h"
 #include "app/console_players.h"
-#include "engine/core/commands.h"
 #include "engine/core/format.h"
 #include "engine/core/pos_text.h"
 #include "engine/core/table_text.h"
 #include "engine/map/map.h"
+#include "engine/server/commands.h"
 
 namespace quarry {
 

@@ -5,12 +5,12 @@
 #include <optional>
 #include <vector>
 
-#include "engine/core/commands.h"
 #include "engine/core/format.h"
 #include "engine/core/pos_text.h"
 #include "engine/players/player.h"
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
+#include "engine/server/commands.h"
 
 namespace quarry {
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/testdata/test_game.h"
-#include "engine/core/commands.h"
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
+#include "engine/server/commands.h"
 #include "engine/testing/fixtures.h"
 
 namespace quarry {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace survival {
 class Game;

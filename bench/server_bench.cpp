@@ -2,8 +2,9 @@
 // (its keep range loaded, its active area stepped: timers and a timed rule with no match).
 #include <benchmark/benchmark.h>
 
-#include "engine/core/rules.h"
 #include "engine/map/map.h"
+#include "engine/server/active_area.h"
+#include "engine/server/rules.h"
 #include "engine/testing/fixtures.h"
 
 namespace engine {
@@ -29,7 +30,7 @@ BENCHMARK(BM_IdleStepNoPlayers);
 
 void BM_IdleStepOnePlayer(benchmark::State& state) {
   testing::TestWorld w({idle_package()}, {{"map_save_interval", "1000000"}});
-  w->set_player_positions([] { return std::vector<v3f>{{8, 8, 8}}; });
+  w->active_area().set_player_positions([] { return std::vector<v3f>{{8, 8, 8}}; });
   w->step(0.05);  // loads the keep range
   for (auto _ : state) w->step(0.05);
   state.counters["loaded sections"] = static_cast<double>(w->map().loaded_sections().size());

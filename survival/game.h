@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace survival {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace quarry::testdata {
 

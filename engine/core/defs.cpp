@@ -1,20 +1,10 @@
 #include "engine/core/defs.h"
 
-#include "engine/objects/object.h"
-
 namespace engine {
 
 namespace {
 const Value kNil;
 }  // namespace
-
-PointedThing PointedThing::obj(ObjectRef o) {
-  PointedThing p;
-  p.kind = Kind::Object;
-  if (o) p.intersection_point = o->get_pos();
-  p.object = std::move(o);
-  return p;
-}
 
 const Value& CustomFields::get(const std::string& name) const {
   auto it = values_.find(name);

@@ -50,7 +50,7 @@ struct PointedThing {
     p.intersection_point = v3f(under) + v3f(above - under) * 0.5;
     return p;
   }
-  static PointedThing obj(ObjectRef o);
+  static PointedThing obj(ObjectRef o);  // defined with the object type
   bool is_node() const { return kind == Kind::Node; }
   bool is_object() const { return kind == Kind::Object; }
   bool is_nothing() const { return kind == Kind::Nothing; }

@@ -24,7 +24,6 @@
 
 namespace engine {
 
-class Server;
 class Map;
 class MapDatabase;
 class VoxelBuffer;
@@ -140,7 +139,6 @@ struct VoxelHooks {
 
 class Map {
  public:
-  explicit Map(Server& server);
   explicit Map(MapContext context);
   ~Map();
   Map(const Map&) = delete;

@@ -10,7 +10,7 @@
 #include "engine/map/map_database.h"
 #include "engine/map/voxel_buffer.h"
 #include "engine/mapgen/mapgen_world.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/schematics.h"
 
 namespace engine {

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "engine/core/rules.h"
 #include "engine/map/voxel_buffer.h"
 #include "engine/mapgen/mapgen_test_world.h"
 #include "engine/players/players.h"
+#include "engine/server/rules.h"
 #include "engine/testing/player_fixtures.h"
 #include "engine/world/area_loader.h"
 

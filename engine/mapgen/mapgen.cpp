@@ -8,8 +8,7 @@
 #include "engine/map/map.h"
 #include "engine/map/voxel_buffer.h"
 #include "engine/mapgen/mapgen_world.h"
-#include "engine/players/players.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/schematics.h"
 
 namespace engine {
@@ -34,8 +33,6 @@ IdSet block_set(Registry& registry, const std::vector<std::string>& patterns) {
 
 Mapgen::Mapgen(Server& server) : server_(server) {
   server_.map().set_generator([this](v3i section) { return generate_section(section); });
-  server_.players().set_spawn_level([this](int x, int z) { return spawn_level(x, z); });
-  server_.players().set_surface_estimate([this](int x, int z) { return surface_height(x, z); });
 }
 
 Mapgen::~Mapgen() = default;

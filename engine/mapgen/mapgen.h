@@ -30,8 +30,8 @@ struct PassTimes {
 
 class Mapgen {
  public:
-  // Installs itself as the map's generator and as the players' spawn-level and surface
-  // queries.
+  // Installs itself as the map's generator; the host gives spawn_level and surface_height
+  // to the players' spawn rule.
   explicit Mapgen(Server& server);
   ~Mapgen();
   Mapgen(const Mapgen&) = delete;

@@ -13,7 +13,7 @@
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
 #include "engine/mapgen/mapgen.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 
 namespace engine::testing {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/objects/attach_offset.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace engine {
 
@@ -17,6 +17,15 @@ constexpr int kMaxChain = 1000;
 bool finite(v3f p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 }  // namespace
+
+// Declared with the pointed thing, defined here where the object type is complete.
+PointedThing PointedThing::obj(ObjectRef o) {
+  PointedThing p;
+  p.kind = Kind::Object;
+  if (o) p.intersection_point = o->get_pos();
+  p.object = std::move(o);
+  return p;
+}
 
 void Object::set_pos(v3f p) {
   if (!valid_ || !finite(p)) return;

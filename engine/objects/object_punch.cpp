@@ -5,8 +5,7 @@
 
 #include "engine/objects/object.h"
 #include "engine/objects/punch_damage.h"
-#include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace engine {
 
@@ -44,7 +43,7 @@ void Object::punch(const ObjectRef& puncher, double time_from_last_punch,
     HpReason reason;
     reason.type = "punch";
     reason.object = puncher;
-    victim->set_health(victim->health() - damage, reason);
+    set_health(health() - damage, reason);  // the player's own override
     return;
   }
   if (on_punched(puncher, time_from_last_punch, profile, dir, damage) || !valid_) return;

@@ -8,7 +8,7 @@
 #include "engine/core/defs.h"
 #include "engine/core/registry.h"
 #include "engine/players/stack_text.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 #include "engine/core/registry.h"
 #include "engine/players/crafting.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 
 namespace engine {

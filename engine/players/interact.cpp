@@ -5,7 +5,7 @@
 #include "engine/players/inventories.h"
 #include "engine/players/player.h"
 #include "engine/players/refusal.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace engine {
 

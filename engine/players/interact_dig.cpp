@@ -8,7 +8,7 @@
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
 #include "engine/players/stack_text.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/support.h"
 

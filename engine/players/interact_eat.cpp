@@ -3,7 +3,7 @@
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
 #include "engine/players/stack_text.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 
 namespace engine {

@@ -10,7 +10,7 @@
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/node_boxes.h"
 #include "engine/world/support.h"
 

@@ -7,7 +7,7 @@
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
 #include "engine/players/reach.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/raycast.h"
 
 namespace engine {

@@ -9,7 +9,7 @@
 #include "engine/players/player.h"
 #include "engine/players/reach.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/raycast.h"
 
 namespace engine {

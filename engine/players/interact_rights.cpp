@@ -1,8 +1,8 @@
 #include "engine/players/interact_rights.h"
 
-#include "engine/core/commands.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/commands.h"
+#include "engine/server/server.h"
 
 namespace engine {
 

@@ -8,12 +8,12 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/commands.h"
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
 #include "engine/players/player.h"
 #include "engine/players/players.h"
-#include "engine/server.h"
+#include "engine/server/commands.h"
+#include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 
 namespace engine::testing {

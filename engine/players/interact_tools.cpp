@@ -2,7 +2,7 @@
 #include "engine/core/registry.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace engine {
 

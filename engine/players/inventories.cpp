@@ -14,7 +14,7 @@
 #include "engine/players/players.h"
 #include "engine/players/reach.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 
 namespace engine {

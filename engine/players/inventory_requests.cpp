@@ -10,7 +10,7 @@
 #include "engine/players/inventories_internal.h"
 #include "engine/players/player.h"
 #include "engine/players/refusal.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 
 namespace engine {

@@ -7,7 +7,7 @@
 #include "engine/players/player.h"
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace engine {
 

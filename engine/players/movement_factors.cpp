@@ -4,7 +4,7 @@
 
 #include "engine/core/table_text.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "engine/players/hook_run.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace engine {
 

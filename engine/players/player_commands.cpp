@@ -3,11 +3,11 @@
 // them or take their definitions).
 #include <cmath>
 
-#include "engine/core/commands.h"
 #include "engine/core/pos_text.h"
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/commands.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 
 namespace engine {

@@ -2,13 +2,13 @@
 // as untrusted input.
 #include <cmath>
 
-#include "engine/core/commands.h"
 #include "engine/core/pos_text.h"
 #include "engine/players/hook_run.h"
 #include "engine/players/players.h"
 #include "engine/players/refusal.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/commands.h"
+#include "engine/server/server.h"
 
 namespace engine {
 

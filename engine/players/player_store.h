@@ -32,7 +32,7 @@ struct PlayerRecord {
 PlayerRecord record_of(const Player& player, std::optional<int64_t> last_login);
 bool apply_record(Player& player, const PlayerRecord& record, Logger& log);
 
-// The records live in the connection to players.sqlite that the privileges use too.
+// The records live in the server's players.sqlite (PlayersDatabase), beside the privileges.
 class PlayerStore {
  public:
   // The table and statements are made at the first use; a database that cannot be used

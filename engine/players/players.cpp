@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
-#include "engine/core/commands.h"
 #include "engine/players/hook_run.h"
+#include "engine/players/interact.h"
+#include "engine/players/player_movement.h"
 #include "engine/players/player_store.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/commands.h"
+#include "engine/server/players_database.h"
+#include "engine/server/server.h"
 
 namespace engine {
 
@@ -33,9 +36,6 @@ void ensure_standard_lists(Inventory& inv) {
 }  // namespace
 
 Players::Players(Server& server) : server_(server) {
-  server_.set_player_positions([this] { return positions(); });
-  server_.set_leave_all([this] { leave_all(); });
-  server_.add_saver([this] { return save_all(); });
   // A banned player is removed at once.
   server_.commands().on_ban([this](const std::string& name) {
     if (player(name)) kick(name, "banned");
@@ -47,7 +47,7 @@ Players::~Players() = default;
 
 PlayerStore& Players::store() {
   if (!store_)
-    store_ = std::make_unique<PlayerStore>(server_.commands().players_db(), server_.log());
+    store_ = std::make_unique<PlayerStore>(server_.players_database().db(), server_.log());
   return *store_;
 }
 
@@ -197,10 +197,28 @@ void Players::step(double dtime) {
     Player& p = *keep;
     if (!p.is_valid()) continue;
     screens.key_events(p);
-    if (movement_step_ && p.is_valid() && !p.is_dead() && !p.attachment()) movement_step_(p, dtime);
+    if (p.is_valid() && !p.is_dead() && !p.attachment()) step_player_movement(server_, p, dtime);
     if (p.is_valid()) screens.walk_over(p, dtime);
   }
   screens.step(dtime);
 }
+
+std::vector<ObjectRef> Players::connected_objects() {
+  std::vector<ObjectRef> out;
+  for (const auto& p : connected_)
+    if (p && p->is_valid()) out.push_back(p->shared_from_this());
+  return out;
+}
+
+ItemStack Players::give_to_main(Object& player, const ItemStack& stack) {
+  Player* p = player.as_player();
+  return p ? p->inventory().add_item(server_.registry(), "main", stack) : stack;
+}
+
+std::vector<std::string> Players::drops_for(const Node& node, const std::string& tool) {
+  return server_.interact().drops_for(node, tool);
+}
+
+void Players::object_removed(uint32_t object_id) { server_.screens().object_removed(object_id); }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 #include "engine/core/defs.h"
 #include "engine/players/player.h"
+#include "engine/world/player_link.h"
 
 namespace engine {
 
@@ -29,10 +30,12 @@ struct KickRecord {
   double time = 0;  // game time
 };
 
-class Players {
+// Also the world's link to the players (the object searches, item pick-up, drops, and the
+// sounds of removed objects).
+class Players : public PlayerLink {
  public:
   explicit Players(Server& server);
-  ~Players();
+  ~Players() override;
   Players(const Players&) = delete;
   Players& operator=(const Players&) = delete;
 
@@ -90,15 +93,16 @@ class Players {
   // modules: the craft preview, inventory wiring), and before the leave of each.
   void add_join_step(std::function<void(Player&)> fn) { join_steps_.push_back(std::move(fn)); }
   void add_leave_step(std::function<void(Player&)> fn) { leave_steps_.push_back(std::move(fn)); }
-  // The movement of a living player that is not attached (installed by the world
-  // simulation); it runs after the key events and before walk-over.
-  void set_movement_step(std::function<void(Player&, double dtime)> fn) {
-    movement_step_ = std::move(fn);
-  }
   // The players' part of a server step.
   void step(double dtime);
   // Positions of the connected players in join order (the active area, loading).
   std::vector<v3f> positions() const;
+
+  // --- The world's link ---------------------------------------------------------------
+  std::vector<ObjectRef> connected_objects() override;
+  ItemStack give_to_main(Object& player, const ItemStack& stack) override;
+  std::vector<std::string> drops_for(const Node& node, const std::string& tool) override;
+  void object_removed(uint32_t object_id) override;
 
  private:
   void register_commands();
@@ -116,7 +120,6 @@ class Players {
   std::vector<KickRecord> kicks_;
   std::function<std::optional<int>(int, int)> spawn_level_, surface_estimate_;
   std::vector<std::function<void(Player&)>> join_steps_, leave_steps_;
-  std::function<void(Player&, double)> movement_step_;
 };
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
 #include "engine/players/screens.h"
 
-#include "engine/core/commands.h"
 #include "engine/players/player.h"
 #include "engine/players/players.h"
 #include "engine/players/screen_state.h"
-#include "engine/server.h"
+#include "engine/server/commands.h"
+#include "engine/server/server.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 // Single particles and particle spawners: recorded only.
 #include "engine/players/screen_state.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include "engine/players/player.h"
 #include "engine/players/screen_state.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace engine {
 

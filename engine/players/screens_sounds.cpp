@@ -6,7 +6,7 @@
 #include "engine/players/players.h"
 #include "engine/players/screen_state.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include "engine/core/pos_text.h"
 #include "engine/map/map.h"
 #include "engine/players/players.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace engine {
 

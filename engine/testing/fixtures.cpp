@@ -9,8 +9,8 @@
 #include <cmath>
 #include <system_error>
 
-#include "engine/core/active_area.h"
 #include "engine/map/map.h"
+#include "engine/server/active_area.h"
 
 namespace engine::testing {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace engine::testing {
 

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "engine/core/commands.h"
+#include "engine/server/commands.h"
 
 namespace engine::testing {
 

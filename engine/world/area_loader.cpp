@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "engine/map/map.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace engine {
 

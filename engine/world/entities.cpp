@@ -5,13 +5,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/core/active_area.h"
-#include "engine/core/rules.h"
 #include "engine/map/map.h"
 #include "engine/objects/attach_offset.h"
-#include "engine/players/players.h"
-#include "engine/server.h"
-#include "engine/world/player_movement.h"
+#include "engine/server/active_area.h"
+#include "engine/server/rules.h"
+#include "engine/server/server.h"
 
 namespace engine {
 
@@ -29,8 +27,6 @@ Entities::Entities(Server& server) : server_(server), physics_(server) {
   server_.map().set_on_section_saving(
       [this](Section& s, bool unloading) { section_saving(s, unloading); });
   server_.rules().set_object_counter([this](v3i s) { return count_in_section(s); });
-  server_.players().set_movement_step(
-      [this](Player& p, double dtime) { step_player_movement(server_, p, dtime); });
   server_.add_saver([this] { return save_pending(); });
   load_pending();
 }
@@ -40,7 +36,6 @@ Entities::Entities(Server& server) : server_(server), physics_(server) {
 Entities::~Entities() {
   server_.map().set_on_section_saving(nullptr);
   server_.rules().set_object_counter(nullptr);
-  server_.players().set_movement_step(nullptr);
 }
 
 // ---- Kinds
@@ -146,8 +141,8 @@ std::vector<ObjectRef> Entities::all_objects() {
   for (const auto& [id, e] : active_)
     if (e->is_valid()) out.push_back(e);
   const size_t entities = out.size();
-  for (const auto& p : server_.players().connected_players())
-    if (p && p->is_valid()) out.push_back(p->shared_from_this());
+  if (player_link_)
+    for (ObjectRef& p : player_link_->connected_objects()) out.push_back(std::move(p));
   // Both parts are in id order already; merge them.
   std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(entities), out.end(),
                      [](const ObjectRef& a, const ObjectRef& b) { return a->id() < b->id(); });

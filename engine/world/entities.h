@@ -13,6 +13,7 @@
 #include "engine/map/map.h"
 #include "engine/world/entity.h"
 #include "engine/world/physics.h"
+#include "engine/world/player_link.h"
 
 namespace engine {
 
@@ -45,6 +46,9 @@ class Entities {
   std::vector<ObjectRef> objects_in_radius(v3f pos, double radius);
   std::vector<ObjectRef> objects_in_area(v3f p1, v3f p2);  // corners in any order, inclusive
   std::vector<ObjectRef> all_objects();
+  // The connected players, seen through the link the host installs (none without it).
+  void set_player_link(PlayerLink* link) { player_link_ = link; }
+  PlayerLink* player_link() const { return player_link_; }
   // The active entity with that id (null when none or removed).
   std::shared_ptr<Entity> entity_by_id(uint32_t id) const;
   size_t active_count() const;
@@ -103,6 +107,7 @@ class Entities {
 
   Server& server_;
   Physics physics_;
+  PlayerLink* player_link_ = nullptr;
   std::vector<KindSlot> kinds_;                         // registration order
   std::map<std::string, size_t> kind_index_;            // name -> slot
   std::map<uint32_t, std::shared_ptr<Entity>> active_;  // ascending id

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/active_area.h"
 #include "engine/core/table_text.h"
 #include "engine/core/world_files.h"
 #include "engine/map/map.h"
-#include "engine/server.h"
+#include "engine/server/active_area.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 
 namespace engine {

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "engine/core/active_area.h"
 #include "engine/players/players.h"
+#include "engine/server/active_area.h"
 #include "engine/world/entity_test_world.h"
 
 namespace engine {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/map/map.h"
-#include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
+#include "engine/world/entities.h"
 
 namespace engine {
 
@@ -73,7 +73,7 @@ void Entity::leave_world() {
   valid_ = false;
   for (const ObjectRef& child : children()) child->detach();
   detach();
-  server_.screens().object_removed(id_);
+  if (PlayerLink* link = server_.entities().player_link()) link->object_removed(id_);
 }
 
 void Entity::run_on_activate(const std::string& saved_data, double seconds_away) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/map/map.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/light_grids.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "engine/map/map.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/liquids.h"
 #include "engine/world/support.h"
 

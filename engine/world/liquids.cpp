@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "engine/map/map.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/light.h"
 
 namespace engine {

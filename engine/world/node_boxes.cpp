@@ -5,7 +5,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace engine {
 

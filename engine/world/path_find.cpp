@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "engine/map/map.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/queries.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/map/map.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/node_boxes.h"
 
 namespace engine {

@@ -4,9 +4,7 @@
 
 #include "engine/core/table_text.h"
 #include "engine/map/map.h"
-#include "engine/players/interact.h"
-#include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/support.h"
 
@@ -78,14 +76,14 @@ void item_step(Entity& self, double dtime, const MoveResult&) {
 }
 
 bool item_punch(Entity& self, const ObjectRef& puncher, double, const ToolProfile&, v3f, double) {
-  Player* player = puncher ? puncher->as_player() : nullptr;
-  if (!player) return true;
+  PlayerLink* link = self.server().entities().player_link();
+  if (!puncher || !puncher->as_player() || !link) return true;
   const ItemStack stack = ItemStack::from_string(self.field("itemstring").as_string());
   if (stack.is_empty()) {
     self.remove();
     return true;
   }
-  const ItemStack left = player->inventory().add_item(self.server().registry(), "main", stack);
+  const ItemStack left = link->give_to_main(*puncher, stack);
   if (left.is_empty()) {
     self.remove();
   } else {
@@ -180,7 +178,8 @@ void falling_land(Entity& self) {
     server.support().check_around(cell);
     return;
   }
-  for (const std::string& drop : server.interact().drops_for(node, ""))
+  PlayerLink* link = server.entities().player_link();
+  for (const std::string& drop : link ? link->drops_for(node, "") : std::vector<std::string>{})
     server.entities().spawn_item(pos, ItemStack::from_string(drop));
 }
 

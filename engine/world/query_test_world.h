@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/map/map.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "engine/world/area_loader.h"
 

@@ -9,7 +9,7 @@
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
 #include "engine/objects/object.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/node_boxes.h"
 

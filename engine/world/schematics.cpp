@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <tuple>
 
-#include "engine/core/storage.h"
 #include "engine/map/map.h"
 #include "engine/map/voxel_buffer.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
+#include "engine/server/storage.h"
 
 namespace engine {
 

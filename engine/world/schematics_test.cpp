@@ -5,8 +5,8 @@
 #include <set>
 #include <sstream>
 
-#include "engine/core/storage.h"
 #include "engine/map/voxel_buffer.h"
+#include "engine/server/storage.h"
 #include "engine/world/queries.h"
 #include "engine/world/query_test_world.h"
 

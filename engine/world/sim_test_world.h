@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/map/map.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "engine/world/light.h"
 #include "engine/world/liquids.h"

@@ -3,8 +3,7 @@
 #include <deque>
 
 #include "engine/map/map.h"
-#include "engine/players/interact.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 
 namespace engine {
@@ -94,7 +93,9 @@ bool Support::drop_attached(v3i pos, ContentId id) {
   if (support == kIdIgnore || traits_[support].blocks_movement) return false;
 
   const Node node{server_.registry().content_name(id), 0, state};
-  const std::vector<std::string> drops = server_.interact().drops_for(node, "");
+  PlayerLink* link = server_.entities().player_link();
+  const std::vector<std::string> drops =
+      link ? link->drops_for(node, "") : std::vector<std::string>{};
   if (!map.remove_block(pos)) return false;
   for (const std::string& d : drops)
     server_.entities().spawn_item(v3f(pos), server_.registry().make_stack(d));

@@ -7,7 +7,7 @@
 #include "engine/map/map.h"
 #include "engine/objects/object.h"
 #include "engine/players/interact.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
 #include "survival/testing/standin_blocks.h"

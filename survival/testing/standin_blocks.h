@@ -4,7 +4,7 @@
 // its package has not registered it, so tests keep working once the real ones exist.
 #pragma once
 
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace survival::testing {
 

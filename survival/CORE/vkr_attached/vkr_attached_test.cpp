@@ -7,7 +7,7 @@
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "engine/world/support.h"
 #include "survival/testing/dig_session.h"

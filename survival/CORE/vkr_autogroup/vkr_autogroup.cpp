@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/registry.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/game.h"
 
 namespace survival {

@@ -1,7 +1,7 @@
 #include "survival/CORE/vkr_init/vkr_init.h"
 
 #include "engine/core/settings.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/game.h"
 
 namespace survival {

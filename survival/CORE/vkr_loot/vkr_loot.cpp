@@ -2,7 +2,7 @@
 
 #include "engine/core/random.h"
 #include "engine/map/inventory.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/game.h"
 
 namespace survival {

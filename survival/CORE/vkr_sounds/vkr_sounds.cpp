@@ -2,7 +2,7 @@
 
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/game.h"
 
 namespace survival {

@@ -1,7 +1,7 @@
 #include "survival/CORE/vkr_util/load_report.h"
 
 #include "engine/core/format.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace survival {
 

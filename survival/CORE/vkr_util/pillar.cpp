@@ -7,7 +7,7 @@
 #include "engine/objects/object.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/game.h"
 

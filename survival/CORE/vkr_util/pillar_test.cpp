@@ -6,7 +6,7 @@
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/testing/ground_scene.h"

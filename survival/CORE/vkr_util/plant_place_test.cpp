@@ -8,7 +8,7 @@
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/testing/ground_scene.h"

@@ -4,7 +4,7 @@
 #include "engine/map/inventory.h"
 #include "engine/map/map.h"
 #include "engine/players/crafting.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/game.h"
 

@@ -7,7 +7,7 @@
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
 #include "engine/players/crafting.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/testing/ground_scene.h"

@@ -1,9 +1,9 @@
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
 
-#include "engine/core/scheduler.h"
 #include "engine/players/player.h"
 #include "engine/players/players.h"
-#include "engine/server.h"
+#include "engine/server/scheduler.h"
+#include "engine/server/server.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/game.h"
 

@@ -1,7 +1,7 @@
 // The discard handler of every item without its own: a player throws the stack, or one
 // item while sneaking, from above the feet along the look direction, with a pickup delay.
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
 #include "survival/ENTITIES/vkr_item_entity/item_fields.h"

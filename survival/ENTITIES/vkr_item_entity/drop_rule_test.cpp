@@ -8,7 +8,7 @@
 #include "engine/objects/object.h"
 #include "engine/players/interact.h"
 #include "engine/players/players.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "engine/world/entities.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"

@@ -11,7 +11,7 @@
 #include "engine/players/dig_params.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 

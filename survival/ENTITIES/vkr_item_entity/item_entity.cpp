@@ -7,9 +7,9 @@
 
 #include "engine/core/pos_text.h"
 #include "engine/core/registry.h"
-#include "engine/core/scheduler.h"
 #include "engine/core/table_text.h"
-#include "engine/server.h"
+#include "engine/server/scheduler.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
 #include "survival/ENTITIES/vkr_item_entity/item_fields.h"

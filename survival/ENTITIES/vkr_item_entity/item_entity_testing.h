@@ -10,7 +10,7 @@
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"

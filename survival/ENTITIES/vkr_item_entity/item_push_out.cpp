@@ -6,7 +6,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/entity.h"
 #include "survival/ENTITIES/vkr_item_entity/item_fields.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"

@@ -6,7 +6,7 @@
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
 #include "engine/world/liquids.h"

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "engine/core/registry.h"
-#include "engine/core/scheduler.h"
 #include "engine/players/player.h"
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/scheduler.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
 #include "survival/ENTITIES/vkr_item_entity/item_fields.h"

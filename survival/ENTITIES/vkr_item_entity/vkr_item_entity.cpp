@@ -6,11 +6,11 @@
 
 #include "engine/core/hooks.h"
 #include "engine/core/registry.h"
-#include "engine/core/scheduler.h"
 #include "engine/core/settings.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/scheduler.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
 #include "survival/game.h"

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "engine/core/hooks.h"
-#include "engine/core/scheduler.h"
 #include "engine/players/player.h"
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/scheduler.h"
+#include "engine/server/server.h"
 #include "survival/HUD/pellusk/zq.h"
 #include "survival/game.h"
 

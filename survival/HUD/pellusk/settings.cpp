@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/core/format.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/HUD/pellusk/zq.h"
 #include "survival/game.h"
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/core/scheduler.h"
 #include "engine/core/text.h"
 #include "engine/players/players.h"
-#include "engine/server.h"
+#include "engine/server/scheduler.h"
+#include "engine/server/server.h"
 #include "survival/HUD/pellusk/zq.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/game.h"

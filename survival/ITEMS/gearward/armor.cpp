@@ -2,7 +2,7 @@
 // the model textures, and the checks that a player's records are all there.
 #include "engine/players/inventories.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/gearward/armor_compute.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/PLAYER/vkr_player/vkr_player.h"

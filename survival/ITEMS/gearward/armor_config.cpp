@@ -5,9 +5,9 @@
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
-#include "engine/core/storage.h"
 #include "engine/core/table_text.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
+#include "engine/server/storage.h"
 
 namespace survival {
 

@@ -6,7 +6,7 @@
 #include "engine/core/text.h"
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/gearward/armor_files.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/game.h"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/core/registry.h"
-#include "engine/core/scheduler.h"
 #include "engine/map/map.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/scheduler.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "survival/ITEMS/gearward/armor_files.h"
 #include "survival/ITEMS/gearward/gearward.h"

@@ -6,7 +6,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/text.h"
 #include "engine/players/crafting.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/gearward/armor_files.h"
 #include "survival/game.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/players/crafting.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {

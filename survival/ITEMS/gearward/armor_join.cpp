@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/core/registry.h"
-#include "engine/core/scheduler.h"
 #include "engine/players/inventories.h"
 #include "engine/players/players.h"
-#include "engine/server.h"
+#include "engine/server/scheduler.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/gearward/armor_files.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/PLAYER/vkr_player/vkr_player.h"

@@ -1,6 +1,6 @@
 // The record file of the armor package: the settings file, the player model, and the hooks
 // that keep the armor records.
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/gearward/armor_files.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/PLAYER/vkr_player/vkr_player.h"

@@ -13,7 +13,7 @@
 #include "engine/core/registry.h"
 #include "engine/players/inventories.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/testing/survival_world.h"

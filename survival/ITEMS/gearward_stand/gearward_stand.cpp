@@ -4,13 +4,13 @@
 #include <string>
 
 #include "engine/core/registry.h"
-#include "engine/core/rules.h"
 #include "engine/core/text.h"
 #include "engine/map/map.h"
 #include "engine/players/crafting.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/rules.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/ITEMS/gearward_stand/stand_internal.h"

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "engine/core/registry.h"
-#include "engine/core/rules.h"
 #include "engine/map/map.h"
 #include "engine/players/crafting.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/rules.h"
+#include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/map/map.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
 #include "survival/ITEMS/gearward/armor_compute.h"

@@ -5,7 +5,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/core/text.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/ITEMS/vkr_colorblocks/colorblocks_internal.h"
 #include "survival/ITEMS/vkr_colorblocks/colours.h"

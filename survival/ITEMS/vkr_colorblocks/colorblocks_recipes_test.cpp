@@ -7,7 +7,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/players/crafting.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/vkr_colorblocks/colour_test_support.h"
 
 namespace survival {

@@ -10,7 +10,7 @@
 #include "engine/players/crafting.h"
 #include "engine/players/inventories.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "survival/ITEMS/vkr_colorblocks/colours.h"
 #include "survival/testing/dig_session.h"

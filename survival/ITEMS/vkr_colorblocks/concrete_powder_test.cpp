@@ -10,7 +10,7 @@
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/vkr_colorblocks/colour_test_support.h"
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
 #include "survival/testing/standin_blocks.h"

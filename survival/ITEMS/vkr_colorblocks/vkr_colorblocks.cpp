@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/players/crafting.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/CORE/vkr_util/load_report.h"
 #include "survival/ITEMS/vkr_colorblocks/colorblocks_internal.h"
 #include "survival/ITEMS/vkr_colorblocks/colours.h"

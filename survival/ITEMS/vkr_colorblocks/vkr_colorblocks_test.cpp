@@ -8,10 +8,10 @@
 #include <string>
 
 #include "engine/core/registry.h"
-#include "engine/core/rules.h"
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
-#include "engine/server.h"
+#include "engine/server/rules.h"
+#include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "survival/ITEMS/vkr_colorblocks/colour_test_support.h"
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"

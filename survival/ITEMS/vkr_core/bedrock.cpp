@@ -5,7 +5,7 @@
 #include "engine/map/map.h"
 #include "engine/objects/object.h"
 #include "engine/players/interact.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
 #include "survival/ITEMS/vkr_core/stone.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"

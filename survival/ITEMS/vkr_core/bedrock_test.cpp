@@ -3,7 +3,7 @@
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/testing/dig_session.h"

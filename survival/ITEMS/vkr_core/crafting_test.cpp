@@ -8,7 +8,7 @@
 #include "engine/players/crafting.h"
 #include "engine/players/inventories.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "survival/testing/dig_session.h"
 

@@ -5,7 +5,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/text.h"
 #include "engine/players/interact.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
 #include "survival/testing/dig_session.h"

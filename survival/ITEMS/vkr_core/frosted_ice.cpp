@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/map/map.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/light.h"
 #include "engine/world/queries.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/commands.h"
 #include "engine/core/registry.h"
 #include "engine/core/text.h"
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/commands.h"
+#include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "engine/testing/player_fixtures.h"
 #include "survival/ITEMS/vkr_core/glass.h"

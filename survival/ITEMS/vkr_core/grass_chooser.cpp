@@ -1,7 +1,7 @@
 // The grass chooser: dry grass where the biome at a position is of type "hot", green grass
 // everywhere else (also where the generator has no biomes or the biome is not registered).
 #include "engine/mapgen/mapgen.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/vkr_core/ground_cover.h"
 #include "survival/game.h"
 

@@ -8,10 +8,10 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/registry.h"
-#include "engine/core/rules.h"
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
-#include "engine/server.h"
+#include "engine/server/rules.h"
+#include "engine/server/server.h"
 #include "engine/world/light.h"
 #include "survival/ITEMS/vkr_core/ground_cover.h"
 #include "survival/testing/dig_session.h"

@@ -6,7 +6,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/text.h"
 #include "engine/map/map.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
 #include "survival/game.h"

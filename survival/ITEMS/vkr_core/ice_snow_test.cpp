@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/core/registry.h"
-#include "engine/core/rules.h"
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
-#include "engine/server.h"
+#include "engine/server/rules.h"
+#include "engine/server/server.h"
 #include "engine/world/light.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/ITEMS/vkr_core/core_files.h"

@@ -11,7 +11,7 @@
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "survival/testing/dig_session.h"
 #include "survival/testing/standin_blocks.h"

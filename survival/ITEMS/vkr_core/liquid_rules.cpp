@@ -6,11 +6,11 @@
 
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
-#include "engine/core/rules.h"
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/rules.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/queries.h"
 #include "engine/world/support.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/core/registry.h"
-#include "engine/core/rules.h"
 #include "engine/map/map.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/rules.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "survival/ITEMS/vkr_core/core_files.h"
 #include "survival/ITEMS/vkr_core/ice_trees_test_support.h"

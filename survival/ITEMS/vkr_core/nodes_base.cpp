@@ -1,7 +1,7 @@
 // The base-block file: its block families in order, then the help aliases of the block
 // variants that have no help entry of their own.
 #include "engine/core/text.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/vkr_core/core_files.h"
 #include "survival/ITEMS/vkr_core/ice_snow.h"
 #include "survival/ITEMS/vkr_core/soils.h"

@@ -10,7 +10,7 @@
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/ITEMS/vkr_core/plants.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"

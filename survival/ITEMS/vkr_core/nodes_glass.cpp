@@ -6,7 +6,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/text.h"
 #include "engine/players/crafting.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/ITEMS/vkr_core/glass.h"
 #include "survival/game.h"

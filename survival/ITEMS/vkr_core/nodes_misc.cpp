@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/commands.h"
 #include "engine/core/registry.h"
 #include "engine/core/text.h"
 #include "engine/map/map.h"
@@ -12,7 +11,8 @@
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/commands.h"
+#include "engine/server/server.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/ITEMS/vkr_core/glass.h"

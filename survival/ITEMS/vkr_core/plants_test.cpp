@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/core/registry.h"
-#include "engine/core/rules.h"
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/rules.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/vkr_core/ice_trees_test_support.h"
 #include "survival/ITEMS/vkr_core/liquids.h"
 #include "survival/ITEMS/vkr_core/plants.h"

@@ -1,7 +1,7 @@
 // Redstone ore: a punch or a walk-over lights it for a while; every further punch or
 // walk-over of the lit ore starts that while anew; then it goes out by itself.
 #include "engine/map/map.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/vkr_core/stone.h"
 #include "survival/game.h"
 

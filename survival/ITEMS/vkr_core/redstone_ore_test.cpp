@@ -5,7 +5,7 @@
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/vkr_core/core_files.h"
 #include "survival/ITEMS/vkr_core/stone.h"
 #include "survival/testing/dig_session.h"

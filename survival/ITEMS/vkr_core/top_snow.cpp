@@ -11,7 +11,7 @@
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/ITEMS/vkr_core/ground_cover.h"
 #include "survival/ITEMS/vkr_core/ice_snow.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/core/registry.h"
-#include "engine/core/rules.h"
 #include "engine/map/map.h"
-#include "engine/server.h"
+#include "engine/server/rules.h"
+#include "engine/server/server.h"
 #include "engine/world/light.h"
 #include "survival/ITEMS/vkr_core/tree_rules.h"
 #include "survival/ITEMS/vkr_core/tree_shapes.h"

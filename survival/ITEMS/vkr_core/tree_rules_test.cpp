@@ -9,9 +9,9 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/registry.h"
-#include "engine/core/rules.h"
 #include "engine/map/map.h"
-#include "engine/server.h"
+#include "engine/server/rules.h"
+#include "engine/server/server.h"
 #include "engine/world/light.h"
 #include "engine/world/schematics.h"
 #include "survival/ITEMS/vkr_core/ice_trees_test_support.h"

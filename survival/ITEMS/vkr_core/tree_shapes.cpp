@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/random.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/schematics.h"
 #include "survival/ITEMS/vkr_core/tree_shapes.h"
 #include "survival/game.h"

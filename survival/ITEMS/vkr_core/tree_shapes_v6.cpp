@@ -6,7 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/map/map.h"
 #include "engine/map/voxel_buffer.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/vkr_core/tree_shapes.h"
 #include "survival/game.h"
 

@@ -9,7 +9,7 @@
 #include "engine/core/text.h"
 #include "engine/map/map.h"
 #include "engine/players/crafting.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/ITEMS/vkr_core/core_files.h"

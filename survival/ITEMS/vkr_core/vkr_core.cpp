@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/vkr_core/core_files.h"
 #include "survival/ITEMS/vkr_core/crafting.h"
 #include "survival/ITEMS/vkr_core/glass.h"

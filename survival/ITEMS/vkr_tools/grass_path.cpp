@@ -4,7 +4,7 @@
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/vkr_tools/tools_internal.h"
 #include "survival/game.h"
 

@@ -4,7 +4,7 @@
 #include "engine/map/map.h"
 #include "engine/players/dig_params.h"
 #include "engine/players/interact.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/testing/dig_session.h"
 

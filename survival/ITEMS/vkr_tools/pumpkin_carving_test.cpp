@@ -3,7 +3,7 @@
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/testing/dig_session.h"
 
 namespace survival {

@@ -4,7 +4,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/players/crafting.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/vkr_tools/tools_internal.h"
 #include "survival/game.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/core/text.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/ITEMS/vkr_tools/tools_internal.h"
 #include "survival/game.h"

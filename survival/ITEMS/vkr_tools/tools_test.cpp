@@ -3,7 +3,7 @@
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/testing/dig_session.h"
 

@@ -11,7 +11,7 @@
 #include "engine/players/crafting.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/vkr_colorblocks/colour_test_support.h"
 
 namespace survival {

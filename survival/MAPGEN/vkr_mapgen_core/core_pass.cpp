@@ -8,7 +8,7 @@
 #include "engine/map/voxel_buffer.h"
 #include "engine/mapgen/generation_context.h"
 #include "engine/mapgen/mapgen.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/game.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/queries.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/MAPGEN/vkr_mapgen_core/core_pass.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/map/voxel_buffer.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/light.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/MAPGEN/vkr_mapgen_core/core_pass.h"

@@ -5,7 +5,6 @@
 #include <regex>
 #include <utility>
 
-#include "engine/core/commands.h"
 #include "engine/core/item_stack.h"
 #include "engine/core/registry.h"
 #include "engine/core/text.h"
@@ -14,7 +13,8 @@
 #include "engine/players/player.h"
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/commands.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 #include "survival/game.h"

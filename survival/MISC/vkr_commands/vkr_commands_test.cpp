@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/commands.h"
 #include "engine/core/hooks.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
 #include "engine/players/players.h"
+#include "engine/server/commands.h"
 #include "engine/testing/fixtures.h"
 #include "engine/testing/player_fixtures.h"
 #include "survival/ITEMS/gearward/armor_test_support.h"

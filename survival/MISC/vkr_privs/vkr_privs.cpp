@@ -1,8 +1,8 @@
 #include "survival/MISC/vkr_privs/vkr_privs.h"
 
-#include "engine/core/commands.h"
 #include "engine/core/text.h"
-#include "engine/server.h"
+#include "engine/server/commands.h"
+#include "engine/server/server.h"
 #include "survival/game.h"
 
 namespace survival {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/players/crafting.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/game.h"
 
 namespace survival {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/players/crafting.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {

@@ -5,7 +5,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/core/text.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "survival/testing/survival_world.h"
 

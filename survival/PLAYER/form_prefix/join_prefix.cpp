@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/game.h"
 

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "engine/core/registry.h"
-#include "engine/core/scheduler.h"
 #include "engine/players/players.h"
-#include "engine/server.h"
+#include "engine/server/scheduler.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/game.h"
 

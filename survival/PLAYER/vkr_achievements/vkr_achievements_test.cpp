@@ -6,7 +6,7 @@
 #include "engine/players/crafting.h"
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/testing/player_fixtures.h"
 #include "survival/testing/survival_world.h"
 

@@ -6,7 +6,7 @@
 #include "engine/core/registry.h"
 #include "engine/map/inventory.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
 #include "survival/ITEMS/gearward/gearward.h"

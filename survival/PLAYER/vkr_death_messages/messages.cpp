@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 #include "survival/game.h"
 

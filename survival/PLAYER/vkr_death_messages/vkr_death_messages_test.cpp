@@ -9,7 +9,7 @@
 #include "engine/objects/object.h"
 #include "engine/players/player.h"
 #include "engine/players/players.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
 #include "survival/testing/dig_session.h"

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/registry.h"
-#include "engine/core/scheduler.h"
 #include "engine/map/map.h"
 #include "engine/objects/object.h"
 #include "engine/players/interact.h"
@@ -12,7 +11,8 @@
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
 #include "engine/players/stack_text.h"
-#include "engine/server.h"
+#include "engine/server/scheduler.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "survival/HUD/pellusk/zq.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"

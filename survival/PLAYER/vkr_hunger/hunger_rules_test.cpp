@@ -5,7 +5,7 @@
 #include "engine/players/player.h"
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/HUD/pellusk/zq.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 #include "survival/PLAYER/vkr_hunger/vkr_hunger.h"

@@ -6,7 +6,7 @@
 #include "engine/core/settings.h"
 #include "engine/players/player.h"
 #include "engine/players/players.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/HUD/pellusk/zq.h"
 #include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
 #include "survival/game.h"

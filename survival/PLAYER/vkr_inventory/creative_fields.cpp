@@ -4,7 +4,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/PLAYER/vkr_inventory/creative.h"
 #include "survival/game.h"
 

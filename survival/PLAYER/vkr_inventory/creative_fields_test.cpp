@@ -5,7 +5,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/PLAYER/vkr_inventory/creative_test_support.h"
 
 namespace survival {

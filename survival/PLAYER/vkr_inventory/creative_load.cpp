@@ -10,7 +10,7 @@
 #include "engine/players/interact.h"
 #include "engine/players/inventories.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/PLAYER/vkr_inventory/creative.h"
 #include "survival/PLAYER/vkr_inventory/vkr_inventory.h"
 #include "survival/game.h"

@@ -9,7 +9,7 @@
 #include "engine/players/interact.h"
 #include "engine/players/inventories.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/PLAYER/vkr_inventory/creative_test_support.h"
 #include "survival/testing/dig_session.h"

@@ -5,7 +5,7 @@
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
 #include "survival/ENTITIES/vkr_item_entity/item_fields.h"

@@ -7,7 +7,7 @@
 #include "engine/forms/form_builder.h"
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/PLAYER/vkr_inventory/creative.h"
 #include "survival/PLAYER/vkr_inventory/inventory_parts.h"

@@ -7,7 +7,7 @@
 #include "engine/players/inventories.h"
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/PLAYER/vkr_inventory/inventory_test_support.h"

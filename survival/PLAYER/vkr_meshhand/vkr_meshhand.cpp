@@ -2,7 +2,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/PLAYER/vkr_skins/vkr_skins.h"
 #include "survival/game.h"
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "engine/core/scheduler.h"
 #include "engine/players/players.h"
-#include "engine/server.h"
+#include "engine/server/scheduler.h"
+#include "engine/server/server.h"
 #include "survival/game.h"
 
 namespace survival {

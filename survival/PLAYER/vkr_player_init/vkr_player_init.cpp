@@ -1,7 +1,7 @@
 #include "survival/PLAYER/vkr_player_init/vkr_player_init.h"
 
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/game.h"
 
 namespace survival {

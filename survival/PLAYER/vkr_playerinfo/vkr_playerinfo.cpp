@@ -4,11 +4,11 @@
 
 #include "engine/core/hooks.h"
 #include "engine/core/registry.h"
-#include "engine/core/scheduler.h"
 #include "engine/map/map.h"
 #include "engine/players/player.h"
 #include "engine/players/players.h"
-#include "engine/server.h"
+#include "engine/server/scheduler.h"
+#include "engine/server/server.h"
 #include "survival/game.h"
 
 namespace survival {

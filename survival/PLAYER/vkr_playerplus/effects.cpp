@@ -3,13 +3,13 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/commands.h"
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
 #include "engine/map/voxel_buffer.h"
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/commands.h"
+#include "engine/server/server.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 #include "survival/PLAYER/vkr_playerinfo/vkr_playerinfo.h"
 #include "survival/PLAYER/vkr_playerplus/vkr_playerplus.h"

@@ -6,10 +6,10 @@
 
 #include "engine/core/hooks.h"
 #include "engine/core/registry.h"
-#include "engine/core/scheduler.h"
 #include "engine/players/player.h"
 #include "engine/players/players.h"
-#include "engine/server.h"
+#include "engine/server/scheduler.h"
+#include "engine/server/server.h"
 #include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
 #include "survival/PLAYER/vkr_playerinfo/vkr_playerinfo.h"
 #include "survival/game.h"

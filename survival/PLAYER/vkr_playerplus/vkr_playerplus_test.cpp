@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/commands.h"
 #include "engine/core/format.h"
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
 #include "engine/players/player.h"
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/commands.h"
+#include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 #include "survival/PLAYER/vkr_hunger/vkr_hunger.h"

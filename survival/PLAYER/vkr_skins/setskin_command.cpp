@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/commands.h"
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/commands.h"
+#include "engine/server/server.h"
 #include "survival/PLAYER/vkr_skins/vkr_skins.h"
 #include "survival/game.h"
 

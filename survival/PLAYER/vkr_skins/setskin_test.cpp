@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/commands.h"
 #include "engine/players/players.h"
+#include "engine/server/commands.h"
 #include "survival/PLAYER/vkr_skins/skins_test_support.h"
 
 namespace survival {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/core/storage.h"
 #include "engine/core/table_text.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
+#include "engine/server/storage.h"
 #include "survival/PLAYER/vkr_skins/vkr_skins.h"
 #include "survival/game.h"
 

@@ -10,7 +10,7 @@
 #include "engine/players/player.h"
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/PLAYER/vkr_skins/vkr_skins.h"
 #include "survival/game.h"
 

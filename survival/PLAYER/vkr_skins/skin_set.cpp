@@ -6,7 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/core/settings.h"
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/PLAYER/vkr_inventory/vkr_inventory.h"
 #include "survival/PLAYER/vkr_player/vkr_player.h"

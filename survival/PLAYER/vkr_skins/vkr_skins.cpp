@@ -1,8 +1,8 @@
 // The skin package's loader: the skin list, the armor's skin lookup and the player hooks.
 #include <memory>
 
-#include "engine/core/commands.h"
-#include "engine/server.h"
+#include "engine/server/commands.h"
+#include "engine/server/server.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/PLAYER/vkr_skins/vkr_skins.h"
 #include "survival/game.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/commands.h"
 #include "engine/core/defs.h"
 #include "engine/core/text.h"
+#include "engine/server/commands.h"
 
 namespace engine {
 class Player;

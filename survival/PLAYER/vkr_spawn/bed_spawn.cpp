@@ -9,7 +9,7 @@
 #include "engine/map/voxel_buffer.h"
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/PLAYER/vkr_spawn/vkr_spawn.h"
 #include "survival/game.h"
 

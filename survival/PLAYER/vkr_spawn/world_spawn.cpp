@@ -5,7 +5,7 @@
 #include "engine/core/pos_text.h"
 #include "engine/core/random.h"
 #include "engine/players/players.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "survival/PLAYER/vkr_spawn/vkr_spawn.h"
 #include "survival/game.h"
 

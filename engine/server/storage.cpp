@@ -1,4 +1,4 @@
-#include "engine/core/storage.h"
+#include "engine/server/storage.h"
 
 #include <cerrno>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/core/sqlite_db.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace engine {
 

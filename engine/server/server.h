@@ -42,6 +42,7 @@ class AreaLoader;
 class Mapgen;
 class Translator;
 class ActiveArea;
+class PlayersDatabase;
 
 // One package of a game: its name, its folder and the function that registers its content.
 struct PackageSpec {
@@ -103,16 +104,8 @@ class Server {
   // The number of steps run so far.
   uint64_t step_count() const { return step_count_; }
 
-  // Installed by the players module: the connected players' positions in join order
-  // (the active area, the keep range), saving the players, and making every connected
-  // player leave at shutdown. Without them there are no players.
-  void set_player_positions(std::function<std::vector<v3f>()> fn) {
-    player_positions_ = std::move(fn);
-  }
-  std::vector<v3f> player_positions() const;
-  void set_leave_all(std::function<void()> fn) { leave_all_ = std::move(fn); }
-  // Savers run by every save after the map, in registration order (players, objects);
-  // false marks the save failed.
+  // Savers run by every save after the map and the players, in registration order (the
+  // objects); false marks the save failed.
   void add_saver(std::function<bool()> fn) { savers_.push_back(std::move(fn)); }
   // Forces the sections covering the cell box active: each step loads (or generates)
   // them and keeps them in the active area until unforce_active.
@@ -131,6 +124,8 @@ class Server {
   Storage& storage() { return *storage_; }
   Scheduler& scheduler() { return *scheduler_; }
   Rules& rules() { return *rules_; }
+  // players.sqlite: the privileges and the player records.
+  PlayersDatabase& players_database() { return *players_database_; }
   Commands& commands() { return *commands_; }
   Players& players() { return *players_; }
   Interact& interact() { return *interact_; }
@@ -196,8 +191,6 @@ class Server {
   bool world_created_ = false;  // by this run
   bool warned_not_running_ = false;
   uint64_t step_count_ = 0;
-  std::function<std::vector<v3f>()> player_positions_;
-  std::function<void()> leave_all_;
   std::vector<std::function<bool()>> savers_;
   std::map<std::string, double> restored_introduced_;  // from environment.conf
   std::string last_write_error_;
@@ -208,6 +201,7 @@ class Server {
   std::unique_ptr<Map> map_;
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<Rules> rules_;
+  std::unique_ptr<PlayersDatabase> players_database_;
   std::unique_ptr<Commands> commands_;
   std::unique_ptr<Players> players_;
   std::unique_ptr<Interact> interact_;

@@ -1,9 +1,9 @@
-#include "engine/core/scheduler.h"
+#include "engine/server/scheduler.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/core/rules.h"
 #include "engine/map/map.h"
+#include "engine/server/rules.h"
 #include "engine/testing/fixtures.h"
 
 namespace engine {

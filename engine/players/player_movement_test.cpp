@@ -1,4 +1,4 @@
-#include "engine/world/player_movement.h"
+#include "engine/players/player_movement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "engine/core/rules.h"
+#include "engine/server/rules.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/active_area.h"
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
-#include "engine/server.h"
+#include "engine/server/active_area.h"
+#include "engine/server/server.h"
 
 namespace engine {
 

@@ -1,13 +1,14 @@
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/core/active_area.h"
-#include "engine/core/rules.h"
-#include "engine/core/scheduler.h"
-#include "engine/core/storage.h"
 #include "engine/core/world_files.h"
 #include "engine/map/map.h"
+#include "engine/players/players.h"
+#include "engine/server/active_area.h"
+#include "engine/server/rules.h"
+#include "engine/server/scheduler.h"
+#include "engine/server/storage.h"
 #include "engine/testing/fixtures.h"
 
 namespace engine {
@@ -243,7 +244,8 @@ TEST(Server, ShutdownRunsTheHooksThenThePlayersLeaveThenTheFinalSave) {
     order.push_back("shutdown hook");
     w->map().set_block({2, 2, 2}, Node{"test:block", 0, 0});  // saved by the final save
   });
-  w->set_leave_all([&] { order.push_back("players leave"); });
+  ASSERT_TRUE(w->players().join("p"));
+  w->hooks().leave.push_back([&](Player&, bool) { order.push_back("players leave"); });
   w->add_saver([&] {
     order.push_back("save players");
     return true;
@@ -276,7 +278,7 @@ TEST(Server, ActiveAreaFollowsInstalledPlayerPositionsAndRange) {
   TimerGame game;
   TestWorld w({game.package()}, {{"active_block_range", "1"}});
   std::vector<v3f> players = {{40, 8, 8}};  // section (2,0,0) (cells 32..47)
-  w->set_player_positions([&] { return players; });
+  w->active_area().set_player_positions([&] { return players; });
   w.step(1);
   // Keep range (active range + 1) is loaded, the active range is active.
   EXPECT_NE(w->map().loaded_section({4, 0, 0}), nullptr);

@@ -130,8 +130,6 @@ class Commands {
   bool shutdown_requested() const { return shutdown_requested_; }
   void set_shutdown_handler(std::function<void()> fn) { shutdown_handler_ = std::move(fn); }
 
-  // The connection to players.sqlite, shared with the players module.
-  SqliteDb& players_db() { return *db_; }
   // Writes every privilege record again in one transaction (records are also written at
   // each change); false when the database is not usable.
   bool save();
@@ -144,6 +142,7 @@ class Commands {
   void load_bans();
   bool write_record(const std::string& player);
   bool write_bans();
+  SqliteDb& db();  // the server's players.sqlite
 
   CommandResult cmd_help(const std::string& caller, const std::string& param);
   CommandResult cmd_ban(const std::string& caller, const std::string& param);
@@ -153,7 +152,6 @@ class Commands {
   CommandResult cmd_time(const std::string& caller, const std::string& param);
 
   Server& server_;
-  std::unique_ptr<SqliteDb> db_;
   bool db_ok_ = false;
   std::map<std::string, PrivilegeDef> privileges_;
   std::map<std::string, PrivSet> player_privs_;

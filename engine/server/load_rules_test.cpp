@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "engine/core/rules.h"
 #include "engine/core/world_files.h"
 #include "engine/map/map.h"
+#include "engine/server/rules.h"
 #include "engine/testing/fixtures.h"
 
 namespace engine {

@@ -1,11 +1,11 @@
-#include "engine/world/player_movement.h"
+#include "engine/players/player_movement.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "engine/players/player.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/physics.h"
 

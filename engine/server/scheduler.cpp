@@ -1,8 +1,8 @@
-#include "engine/core/scheduler.h"
+#include "engine/server/scheduler.h"
 
 #include <cmath>
 
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace engine {
 

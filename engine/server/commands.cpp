@@ -1,12 +1,13 @@
-#include "engine/core/commands.h"
+#include "engine/server/commands.h"
 
 #include <cmath>
 #include <string_view>
 
 #include "engine/core/defs.h"
 #include "engine/core/sqlite_db.h"
-#include "engine/core/storage.h"
-#include "engine/server.h"
+#include "engine/server/players_database.h"
+#include "engine/server/server.h"
+#include "engine/server/storage.h"
 
 namespace engine {
 
@@ -96,14 +97,15 @@ std::optional<double> parse_time(std::string_view s) {
 
 }  // namespace
 
-Commands::Commands(Server& server)
-    : server_(server), db_(std::make_unique<SqliteDb>(server.log())) {
+Commands::Commands(Server& server) : server_(server) {
   register_builtins();
   load_privileges();
   load_bans();
 }
 
 Commands::~Commands() = default;
+
+SqliteDb& Commands::db() { return server_.players_database().db(); }
 
 bool Commands::window_check(const char* what, const std::string& name) const {
   if (server_.registry().window_open()) return true;
@@ -204,13 +206,11 @@ std::string Commands::privs_text(const PrivSet& privs) {
 }
 
 void Commands::load_privileges() {
-  if (!db_->open(server_.world_path() / "players.sqlite",
-                 parse_sqlite_sync(server_.settings().get("sqlite_synchronous").value_or(""))))
-    return;
-  if (!db_->exec(
+  if (!server_.players_database().open()) return;
+  if (!db().exec(
           "CREATE TABLE IF NOT EXISTS privileges (name TEXT PRIMARY KEY, privs TEXT NOT NULL)"))
     return;
-  SqliteStatement select = db_->prepare("SELECT name, privs FROM privileges");
+  SqliteStatement select = db().prepare("SELECT name, privs FROM privileges");
   std::map<std::string, PrivSet> loaded;
   while (select.next_row()) loaded[select.column_text(0)] = parse_privs(select.column_text(1));
   if (select.failed()) {
@@ -229,7 +229,7 @@ bool Commands::write_record(const std::string& player) {
     return false;
   }
   SqliteStatement st =
-      db_->prepare("INSERT OR REPLACE INTO privileges (name, privs) VALUES (?, ?)");
+      db().prepare("INSERT OR REPLACE INTO privileges (name, privs) VALUES (?, ?)");
   std::string text;
   for (const std::string& p : player_privs_[player]) text += (text.empty() ? "" : ",") + p;
   return st.bind_text(1, player).bind_text(2, text).run();
@@ -237,10 +237,10 @@ bool Commands::write_record(const std::string& player) {
 
 bool Commands::save() {
   if (!db_ok_) return false;
-  SqliteTransaction tx(*db_);
+  SqliteTransaction tx(db());
   if (!tx.active()) return false;
   SqliteStatement st =
-      db_->prepare("INSERT OR REPLACE INTO privileges (name, privs) VALUES (?, ?)");
+      db().prepare("INSERT OR REPLACE INTO privileges (name, privs) VALUES (?, ?)");
   for (const auto& [name, set] : player_privs_) {
     std::string text;
     for (const std::string& p : set) text += (text.empty() ? "" : ",") + p;

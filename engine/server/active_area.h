@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -32,6 +33,11 @@ class ActiveArea {
   // (z, y, x) key order.
   const std::set<v3i>& sections() const { return active_; }
   const std::vector<v3i>& section_list() const { return active_list_; }
+  // The positions of the connected players in join order, read when needed (installed by
+  // the host; without it there are no players).
+  void set_player_positions(std::function<std::vector<v3f>()> fn) {
+    player_positions_ = std::move(fn);
+  }
   // The sections of the connected players, in join order.
   std::vector<v3i> player_sections() const;
   // active_block_range (sections, Chebyshev distance).
@@ -39,6 +45,7 @@ class ActiveArea {
 
  private:
   Server& server_;
+  std::function<std::vector<v3f>()> player_positions_;
   std::set<v3i> forced_;
   std::set<v3i> active_;
   std::vector<v3i> active_list_;

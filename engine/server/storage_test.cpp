@@ -1,11 +1,11 @@
-#include "engine/core/storage.h"
+#include "engine/server/storage.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
 
-#include "engine/server.h"
+#include "engine/server/server.h"
 
 namespace engine {
 namespace {

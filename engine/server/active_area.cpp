@@ -1,10 +1,10 @@
-#include "engine/core/active_area.h"
+#include "engine/server/active_area.h"
 
 #include <algorithm>
 
-#include "engine/core/rules.h"
 #include "engine/map/map.h"
-#include "engine/server.h"
+#include "engine/server/rules.h"
+#include "engine/server/server.h"
 
 namespace engine {
 
@@ -57,7 +57,8 @@ int ActiveArea::range() const {
 
 std::vector<v3i> ActiveArea::player_sections() const {
   std::vector<v3i> out;
-  for (const v3f& p : server_.player_positions()) out.push_back(section_of(cell_of(p)));
+  if (!player_positions_) return out;
+  for (const v3f& p : player_positions_()) out.push_back(section_of(cell_of(p)));
   return out;
 }
 

@@ -1,4 +1,4 @@
-#include "engine/core/rules.h"
+#include "engine/server/rules.h"
 
 #include <gtest/gtest.h>
 

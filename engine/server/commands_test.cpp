@@ -1,10 +1,10 @@
-#include "engine/core/commands.h"
+#include "engine/server/commands.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "engine/core/storage.h"
-#include "engine/server.h"
+#include "engine/server/server.h"
+#include "engine/server/storage.h"
 
 namespace engine {
 namespace {

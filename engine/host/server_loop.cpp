@@ -1,0 +1,183 @@
+// The server loop: loading the packages, each step, the periodic and final saves, shutdown.
+#include "engine/server/server.h"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+#include "engine/core/hash.h"
+#include "engine/core/text.h"
+#include "engine/core/world_files.h"
+#include "engine/map/map.h"
+#include "engine/mapgen/mapgen.h"
+#include "engine/players/crafting.h"
+#include "engine/players/interact.h"
+#include "engine/players/inventories.h"
+#include "engine/players/players.h"
+#include "engine/players/screens.h"
+#include "engine/server/active_area.h"
+#include "engine/server/commands.h"
+#include "engine/server/rules.h"
+#include "engine/server/scheduler.h"
+#include "engine/server/storage.h"
+#include "engine/world/area_loader.h"
+#include "engine/world/entities.h"
+#include "engine/world/light.h"
+#include "engine/world/liquids.h"
+#include "engine/world/queries.h"
+#include "engine/world/schematics.h"
+#include "engine/world/support.h"
+
+namespace engine {
+
+bool Server::load_packages(const std::vector<PackageSpec>& packages) {
+  if (open_failed()) {
+    start_error_ = open_error_;
+    return false;
+  }
+  if (started_ || loading_ || start_failed()) {
+    engine_log(LogLevel::Error, "load_packages: the packages are already loaded");
+    return false;
+  }
+  packages_ = packages;
+  std::vector<std::filesystem::path> folders;
+  for (const PackageSpec& p : packages_)
+    if (!p.folder.empty()) folders.push_back(p.folder);
+  storage_->set_package_folders(std::move(folders));
+  loading_ = true;
+  registry_.open_window(true);
+  std::string failure;
+  for (const PackageSpec& p : packages_) {
+    begin_package(p.name);
+    try {
+      if (p.load) p.load(*this);
+    } catch (const RegistrationError& e) {
+      failure = "Package " + p.name + " failed to load: " + e.what();
+    } catch (const std::exception& e) {
+      // Not a registration error, but it must stop the start just the same.
+      failure = "Package " + p.name + " failed to load: " + e.what();
+    }
+    if (!failure.empty()) break;
+    end_package();
+  }
+  registry_.set_current_package("");
+  if (failure.empty()) {
+    try {
+      for (size_t i = 0; i < hooks_.all_loaded.size(); ++i) hooks_.all_loaded[i]();
+    } catch (const std::exception& e) {
+      failure = std::string("An all-loaded hook failed: ") + e.what();
+    }
+  }
+  registry_.open_window(false);
+  loading_ = false;
+  if (!failure.empty()) {
+    start_error_ = failure;
+    log_.error(failure);
+    return false;
+  }
+  rules_->record_introduced(world_created_ ? -1.0 : clock_.game_time_precise());
+  write_environment_conf();
+  if (gen_settings_changed_) write_generator_conf();
+  started_ = true;
+  return true;
+}
+
+void Server::section_loaded_from_database(Section& section) {
+  // Static objects are activated first, then the load-time rules run.
+  entities_->section_loaded(section);
+  rules_->section_loaded(section.pos, true);
+}
+
+// Sections near players and forced ones are loaded (or generated) before the active area
+// is computed. Until area loading queues them, this happens at once.
+void Server::load_keep_range() {
+  auto prepare = [&](v3i s) {
+    if (!map_->loaded_section(s) && map_->section_in_limits(s) && !map_->is_unreadable(s))
+      map_->prepare_section(s);
+  };
+  const int keep = active_area_->range() + 1;
+  for (const v3i& c : active_area_->player_sections())
+    for (int32_t z = c.z - keep; z <= c.z + keep; ++z)
+      for (int32_t y = c.y - keep; y <= c.y + keep; ++y)
+        for (int32_t x = c.x - keep; x <= c.x + keep; ++x) prepare(v3i{x, y, z});
+  for (const v3i& s : active_area_->forced()) prepare(s);
+  area_loader_->step();
+}
+
+void Server::step(double dtime) {
+  if (!started_ || start_failed() || shut_down_) {
+    if (!warned_not_running_)
+      engine_log(LogLevel::Error, start_failed() ? "step refused: the start failed"
+                                  : shut_down_   ? "step refused: the server is shut down"
+                                                 : "step refused: the packages are not loaded");
+    warned_not_running_ = true;
+    return;
+  }
+  if (!std::isfinite(dtime) || dtime < 0) {
+    engine_log(LogLevel::Warning, "step: bad dtime ignored");
+    return;
+  }
+  ++step_count_;
+  clock_.advance(dtime, settings_.get_number("day_length", 1200));  // 1
+  load_keep_range();                                                // 2
+  active_area_->update(dtime);                                      // 3
+  entities_->update_active();
+  scheduler_->run_deferred();             // 4
+  scheduler_->run_step_callbacks(dtime);  // 5
+  players_->step(dtime);                  // 6
+  entities_->step(dtime);
+  map_->step_timers(dtime, active_area_->section_list());  // 7
+  rules_->step(dtime);                                     // 8
+  liquids_->step(dtime);                                   // 9
+  periodic_save_and_unload(dtime);                         // 10
+}
+
+void Server::periodic_save_and_unload(double dtime) {
+  double interval = settings_.get_number("map_save_interval", 10);
+  if (!(interval > 0)) interval = 10;
+  save_accumulator_ += dtime;
+  if (save_accumulator_ >= interval) {
+    save_accumulator_ = std::fmod(save_accumulator_, interval);
+    save_all(false);
+  }
+  // Forced sections count as used, so they stay loaded.
+  const double now = clock_.game_time_precise();
+  for (const v3i& s : active_area_->forced())
+    if (Section* sec = map_->loaded_section(s)) sec->last_access = now;
+  map_->unload_unused(active_area_->player_sections(), active_area_->range() + 1);
+}
+
+bool Server::save_all(bool everything) {
+  bool ok = map_->save(everything);
+  ok = players_->save_all() && ok;
+  for (auto& saver : savers_) ok = saver() && ok;
+  ok = commands_->save() && ok;
+  ok = storage_->save() && ok;
+  ok = write_environment_conf() && ok;
+  if (gen_settings_changed_) ok = write_generator_conf() && ok;
+  if (!ok) engine_log(LogLevel::Error, "saving the world failed");
+  return ok;
+}
+
+bool Server::save() {
+  if (open_failed() || shut_down_) return false;
+  return save_all(false);
+}
+
+void Server::shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  if (open_failed() || start_failed()) {
+    scheduler_->clear_deferred();
+    return;
+  }
+  for (size_t i = 0; i < hooks_.shutdown.size(); ++i) hooks_.shutdown[i]();
+  area_loader_->cancel_all();  // queued area requests get CANCELLED
+  players_->leave_all();
+  entities_->deactivate_all();
+  save_all(true);
+  scheduler_->clear_deferred();
+  engine_log(LogLevel::Action, "world saved, server shut down");
+}
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+#include "engine/server/players_database.h"
+
+#include "engine/core/sqlite_db.h"
+#include "engine/server/server.h"
+
+namespace engine {
+
+PlayersDatabase::PlayersDatabase(Server& server)
+    : server_(server), db_(std::make_unique<SqliteDb>(server.log())) {}
+
+PlayersDatabase::~PlayersDatabase() = default;
+
+bool PlayersDatabase::open() {
+  return db_->open(server_.world_path() / "players.sqlite",
+                   parse_sqlite_sync(server_.settings().get("sqlite_synchronous").value_or("")));
+}
+
+}  // namespace engine
