@@ -16,7 +16,9 @@
 #    files under bench/, and test support itself).
 # 4. In a game, a package is a folder <game>/<GROUP>/<pkg>/. Of another package Q a file
 #    includes only Q's public header <GROUP>/<Q>/<Q>.h, and (from tests only) Q's test
-#    support. Files directly under the game's folder are public to all of the game.
+#    support. A package whose interface object is named apart from its folder (the table
+#    below) has that object's header as its public header instead. Files directly under
+#    the game's folder are public to all of the game.
 # Known violations that are being removed are listed, one "file include" pair a line, in
 # scripts/include_check_allow.txt of the tree; they are not reported.
 set -euo pipefail
@@ -40,6 +42,12 @@ mapgen: core map server world
 players: core forms map server objects world mapgen
 host: core forms map server objects world mapgen players
 testing: core forms map server objects world mapgen players host
+'
+
+# Packages whose interface object has a name of its own: the package folder and the header
+# of that object.
+interface_headers='
+pellusk zq.h
 '
 
 allow_file="scripts/include_check_allow.txt"
@@ -66,7 +74,7 @@ violations="$(
   {
     grep -rHn --include='*.h' --include='*.cpp' -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' \
       "${dirs[@]}" || true
-  } | LC_ALL=C awk -v layers="$layers" -v allow="$allow_text" -v cmake="$cmake_layers" '
+  } | LC_ALL=C awk -v layers="$layers" -v allow="$allow_text" -v cmake="$cmake_layers" -v named="$interface_headers" '
     function base(p,   n, a) { n = split(p, a, "/"); return a[n] }
     function is_support(p,   b) {
       b = base(p)
@@ -108,6 +116,11 @@ violations="$(
       for (i = 1; i <= n; ++i) {
         m = split(rows[i], f, " ")
         if (m >= 2) allowed[f[1] " " f[2]] = 1
+      }
+      n = split(named, rows, "\n")
+      for (i = 1; i <= n; ++i) {
+        m = split(rows[i], f, " ")
+        if (m >= 2) interface_header[f[1]] = f[2]
       }
       # The build must declare the same layers.
       n = split(cmake, rows, "\n")
@@ -168,7 +181,8 @@ violations="$(
       ip = package_of(inc)
       if (ip != "" && ip != fp) {
         q = base(ip)
-        if (inc != ip "/" q ".h" && !(test && is_support(inc)))
+        public = (q in interface_header) ? interface_header[q] : q ".h"
+        if (inc != ip "/" public && !(test && is_support(inc)))
           report(file, inc, "not the public header of the package " q)
       }
     }

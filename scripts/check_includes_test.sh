@@ -35,6 +35,10 @@ clean_tree() {
   write survival/ITEMS/vkr_core/stone.cpp '#include "survival/CORE/vkr_util/vkr_util.h"'
   write survival/ITEMS/vkr_core/stone_test.cpp '#include "survival/CORE/vkr_util/util_test_support.h"' \
     '#include "engine/players/players_test_support.h"'
+  # A package whose interface object is named apart from its folder.
+  write survival/HUD/pellusk/zq.h '#pragma once'
+  write survival/HUD/pellusk/bars.h '#pragma once'
+  write survival/PLAYER/vkr_hunger/eating.cpp '#include "survival/HUD/pellusk/zq.h"'
   write app/main.cpp '#include "survival/game.h"'
 }
 
@@ -65,6 +69,7 @@ cases=(
   "server below players|engine/server/active.cpp|engine/players/players.h|engine/server/active.cpp: includes engine/players/players.h: the layer server does not use players"
   "engine includes a game|engine/map/map.cpp|survival/game.h|engine/map/map.cpp: includes survival/game.h: the engine includes no game or app code"
   "private header of a package|survival/ITEMS/vkr_core/stone.cpp|survival/CORE/vkr_util/load_report.h|survival/ITEMS/vkr_core/stone.cpp: includes survival/CORE/vkr_util/load_report.h: not the public header of the package vkr_util"
+  "own-named package's private header|survival/PLAYER/vkr_hunger/eating.cpp|survival/HUD/pellusk/bars.h|survival/PLAYER/vkr_hunger/eating.cpp: includes survival/HUD/pellusk/bars.h: not the public header of the package pellusk"
   "game code includes engine test support|survival/ITEMS/vkr_core/stone.cpp|engine/players/players_test_support.h|survival/ITEMS/vkr_core/stone.cpp: includes engine/players/players_test_support.h: test support is included by tests only"
   "game code includes a package's test support|survival/ITEMS/vkr_core/stone.cpp|survival/CORE/vkr_util/util_test_support.h|survival/ITEMS/vkr_core/stone.cpp: includes survival/CORE/vkr_util/util_test_support.h: test support is included by tests only"
   "engine code includes the fixtures|engine/players/players.cpp|engine/testing/fixtures.h|engine/players/players.cpp: includes engine/testing/fixtures.h: test support is included by tests only"

@@ -24,7 +24,7 @@
 #include "survival/MISC/vkr_privs/vkr_privs.h"
 #include "survival/MISC/vkr_temp_helper_recipes/vkr_temp_helper_recipes.h"
 #include "survival/MISC/vkr_wip/vkr_wip.h"
-#include "survival/PLAYER/form_prefix/join_prefix.h"
+#include "survival/PLAYER/form_prefix/form_prefix.h"
 #include "survival/PLAYER/grasplook/grasplook.h"
 #include "survival/PLAYER/vkr_achievements/vkr_achievements.h"
 #include "survival/PLAYER/vkr_death_drop/vkr_death_drop.h"

@@ -1,4 +1,4 @@
-#include "survival/PLAYER/form_prefix/join_prefix.h"
+#include "survival/PLAYER/form_prefix/form_prefix.h"
 
 #include <optional>
 
