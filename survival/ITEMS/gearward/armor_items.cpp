@@ -7,7 +7,9 @@
 #include "engine/core/text.h"
 #include "engine/players/crafting.h"
 #include "engine/server.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/gearward/armor_files.h"
+#include "survival/ITEMS/vkr_anvils/vkr_anvils.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -107,9 +109,9 @@ engine::ItemDef piece_def(const engine::Translator& tr, const PieceKind& kind,
   def.groups[kind.group] = material.helmet_points + kind.points_above_helmet;
   if (material.heal != 0) def.groups["armor_heal"] = material.heal;
   def.groups["armor_use"] = material.use;
-  def.custom.set("_doc_items_longdesc", tr(kLongDesc));
-  def.custom.set("_doc_items_usagehelp", tr(kUsage));
-  def.custom.set("_repair_material", material.repair);
+  doc_items::kLongdesc.set(def, tr(kLongDesc));
+  doc_items::kUsagehelp.set(def, tr(kUsage));
+  vkr_anvils::kRepairMaterial.set(def, material.repair);
   return def;
 }
 

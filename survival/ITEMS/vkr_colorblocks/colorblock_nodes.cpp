@@ -6,7 +6,9 @@
 #include "engine/core/registry.h"
 #include "engine/core/text.h"
 #include "engine/server.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_colorblocks/colorblocks_internal.h"
 #include "survival/ITEMS/vkr_colorblocks/colours.h"
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
@@ -106,8 +108,8 @@ engine::NodeDef base_def(const std::string& name, const std::string& description
   def.description = description;
   def.groups = groups;
   def.stack_max = 64;
-  def.custom.set("_vkr_hardness", hardness);
-  def.custom.set("_vkr_blast_resistance", blast_resistance);
+  vkr_autogroup::kHardness.set(def, hardness);
+  vkr_autogroup::kBlastResistance.set(def, blast_resistance);
   return def;
 }
 
@@ -136,13 +138,13 @@ engine::NodeDef coloured_def(Game& game, const KindRow& kind, const BlockColour&
     def.state_mode = engine::StateMode::Facing;
   } else if (kind.special == Special::Powder) {
     def.on_place = concrete_powder_place_handler(game);
-    def.custom.set(kHardenTo, block_name("concrete_", colour.id));
+    vkr_colorblocks::kHardenTo.set(def, block_name("concrete_", colour.id));
   }
   if (std::string(colour.id) == kEntryColour) {
-    def.custom.set("_doc_items_entry_name", tr(kind.entry_name));
-    def.custom.set("_doc_items_longdesc", tr(kind.longdesc));
+    doc_items::kEntryName.set(def, tr(kind.entry_name));
+    doc_items::kLongdesc.set(def, tr(kind.longdesc));
   } else {
-    def.custom.set("_doc_items_create_entry", false);
+    doc_items::kCreateEntry.set(def, false);
   }
   return def;
 }
@@ -156,9 +158,8 @@ void register_colorblock_nodes(Game& game) {
                                    kTerracottaGroups, 1.25, 21);
   plain.tiles = {"hardened_clay.png"};
   plain.sounds = VkrSounds::node_sound_stone_defaults();
-  plain.custom.set(
-      "_doc_items_longdesc",
-      tr("Terracotta is a basic building material. It comes in many different colors."));
+  doc_items::kLongdesc.set(
+      plain, tr("Terracotta is a basic building material. It comes in many different colors."));
   s.registry().register_block(plain);
   for (const BlockColour& colour : kBlockColours)
     for (const KindRow& kind : kKinds)

@@ -6,7 +6,9 @@
 #include "engine/core/text.h"
 #include "engine/players/interact.h"
 #include "engine/server.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/core_files.h"
+#include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -82,11 +84,11 @@ engine::ItemDef craft_item_def(engine::Server& s, const engine::Translator& tr,
   def.inventory_image = row.image;
   for (const GroupValue& g : row.groups)
     if (g.name) def.groups[g.name] = g.value;
-  def.custom.set("_doc_items_longdesc", tr(row.longdesc));
-  if (row.help_shown) def.custom.set("_doc_items_hidden", false);
+  doc_items::kLongdesc.set(def, tr(row.longdesc));
+  if (row.help_shown) doc_items::kHidden.set(def, false);
   if (row.food.points > 0) {
     def.wield_image = row.image;
-    def.custom.set("_vkr_saturation", row.food.saturation);
+    vkr_hunger::kSaturation.set(def, row.food.saturation);
     // The place key eats the food whether it points at a block or at nothing.
     def.on_place = s.interact().eat_handler(row.food.points, "");
     def.on_secondary_use = s.interact().eat_handler(row.food.points, "");

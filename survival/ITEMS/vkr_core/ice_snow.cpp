@@ -7,8 +7,10 @@
 #include "engine/core/text.h"
 #include "engine/map/map.h"
 #include "engine/server.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -102,12 +104,12 @@ engine::NodeDef ice_def(Game& game, const engine::Translator& tr, const IceRow& 
   def.stack_max = 64;
   def.drop = engine::Drop(std::string());
   def.sounds = VkrSounds::node_sound_glass_defaults();
-  def.custom.set("_vkr_hardness", 0.5);
-  def.custom.set("_vkr_blast_resistance", 2.5);
+  vkr_autogroup::kHardness.set(def, 0.5);
+  vkr_autogroup::kBlastResistance.set(def, 2.5);
   if (row.longdesc)
-    def.custom.set("_doc_items_longdesc", tr(row.longdesc));
+    doc_items::kLongdesc.set(def, tr(row.longdesc));
   else
-    def.custom.set("_doc_items_create_entry", false);  // a help alias of the first stage
+    doc_items::kCreateEntry.set(def, false);  // a help alias of the first stage
   switch (row.kind) {
     case IceKind::Ice: make_ice(game, def); break;
     case IceKind::Frosted: make_frosted_ice(game, def); break;
@@ -122,19 +124,19 @@ engine::NodeDef top_snow_def(Game& game, const engine::Translator& tr, int level
   def.name = top_snow_name(level);
   if (level == 1) {
     def.description = tr("Top Snow");
-    def.custom.set(
-        "_doc_items_longdesc",
+    doc_items::kLongdesc.set(
+        def,
         tr("Top snow is a layer of snow. It melts near light sources other than the sun with a "
            "light level of 12 or higher.") +
             "\n" +
             tr("Top snow can be stacked and has one of 8 different height levels. At levels 2-8, "
                "top snow is collidable. Top snow drops 2-9 snowballs, depending on its height."));
-    def.custom.set("_doc_items_usagehelp",
-                   tr("This block can only be placed on full solid blocks and on another top snow "
-                      "(which increases its height)."));
-    def.custom.set("_doc_items_hidden", false);
+    doc_items::kUsagehelp.set(
+        def, tr("This block can only be placed on full solid blocks and on another top snow "
+                "(which increases its height)."));
+    doc_items::kHidden.set(def, false);
   } else {
-    def.custom.set("_doc_items_create_entry", false);  // a help alias of level 1
+    doc_items::kCreateEntry.set(def, false);  // a help alias of level 1
   }
   def.groups = {{"shovely", 1},       {"attached_node", 1}, {"deco_block", 1},
                 {"dig_by_piston", 1}, {"snow_cover", 1},    {"top_snow", level}};
@@ -155,8 +157,8 @@ engine::NodeDef top_snow_def(Game& game, const engine::Translator& tr, int level
   def.stack_max = 64;
   def.drop = engine::Drop(std::string(kSnowball) + " " + std::to_string(level + 1));
   def.sounds = VkrSounds::node_sound_snow_defaults();
-  def.custom.set("_vkr_hardness", 0.1);
-  def.custom.set("_vkr_blast_resistance", 0.5);
+  vkr_autogroup::kHardness.set(def, 0.1);
+  vkr_autogroup::kBlastResistance.set(def, 0.5);
   make_top_snow(game, def, level);
   return def;
 }
@@ -186,11 +188,11 @@ void register_ice_snow_blocks(Game& game) {
   block.stack_max = 64;
   block.drop = engine::Drop(std::string(kSnowball) + " 4");
   block.sounds = VkrSounds::node_sound_snow_defaults();
-  block.custom.set("_vkr_hardness", 0.2);
-  block.custom.set("_vkr_blast_resistance", 1.0);
-  block.custom.set("_doc_items_longdesc", tr("This is a full block of snow. Snow of this thickness "
-                                             "is usually found in areas of extreme cold."));
-  block.custom.set("_doc_items_hidden", false);
+  vkr_autogroup::kHardness.set(block, 0.2);
+  vkr_autogroup::kBlastResistance.set(block, 1.0);
+  doc_items::kLongdesc.set(block, tr("This is a full block of snow. Snow of this thickness "
+                                     "is usually found in areas of extreme cold."));
+  doc_items::kHidden.set(block, false);
   make_snow_cover(game, block);
   s.registry().register_block(std::move(block));
 }

@@ -11,7 +11,10 @@
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
 #include "engine/server.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/plants.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/game.h"
@@ -143,12 +146,12 @@ engine::NodeDef ladder(Game& game) {
   def.groups = {
       {"handy", 1}, {"axey", 1}, {"attached_node", 1}, {"deco_block", 1}, {"dig_by_piston", 1}};
   def.sounds = VkrSounds::node_sound_wood_defaults();
-  def.custom.set("_vkr_hardness", 0.4);
-  def.custom.set("_vkr_blast_resistance", 2.0);
-  def.custom.set("_doc_items_longdesc",
-                 tr("A piece of ladder which allows you to climb vertically. Ladders can only be "
-                    "placed on the side of solid blocks and not on glass, leaves, ice, slabs, "
-                    "glowstone, nor sea lanterns."));
+  vkr_autogroup::kHardness.set(def, 0.4);
+  vkr_autogroup::kBlastResistance.set(def, 2.0);
+  doc_items::kLongdesc.set(
+      def, tr("A piece of ladder which allows you to climb vertically. Ladders can only be "
+              "placed on the side of solid blocks and not on glass, leaves, ice, slabs, "
+              "glowstone, nor sea lanterns."));
   def.on_place = [&game](engine::ItemStack stack, const engine::ObjectRef& placer,
                          const engine::PointedThing& pointed) {
     return std::optional<engine::ItemStack>(place_ladder(game, std::move(stack), placer, pointed));
@@ -184,12 +187,12 @@ engine::NodeDef vine(Game& game) {
                 {"dig_by_piston", 1}};
   def.drop = engine::Drop(std::string());
   def.sounds = VkrSounds::node_sound_leaves_defaults();
-  def.custom.set("_vkr_shears_drop", true);
-  def.custom.set("_vkr_hardness", 0.2);
-  def.custom.set("_vkr_blast_resistance", 1.0);
-  def.custom.set("_doc_items_longdesc",
-                 tr("Vines are climbable blocks which can be placed on the sides of solid "
-                    "full-cube blocks. Vines slowly grow and spread."));
+  vkr_item_entity::kShearsDrop.set(def, true);
+  vkr_autogroup::kHardness.set(def, 0.2);
+  vkr_autogroup::kBlastResistance.set(def, 1.0);
+  doc_items::kLongdesc.set(
+      def, tr("Vines are climbable blocks which can be placed on the sides of solid "
+              "full-cube blocks. Vines slowly grow and spread."));
   def.on_place = [&game](engine::ItemStack stack, const engine::ObjectRef& placer,
                          const engine::PointedThing& pointed) {
     return std::optional<engine::ItemStack>(place_vine(game, std::move(stack), placer, pointed));

@@ -13,8 +13,11 @@
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
 #include "engine/server.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
+#include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/glass.h"
 #include "survival/MISC/vkr_privs/vkr_privs.h"
 #include "survival/game.h"
@@ -32,8 +35,8 @@ engine::NodeDef base(const std::string& name, const std::string& description, do
   def.name = name;
   def.description = description;
   def.stack_max = 64;
-  def.custom.set("_vkr_hardness", hardness);
-  def.custom.set("_vkr_blast_resistance", blast);
+  vkr_autogroup::kHardness.set(def, hardness);
+  vkr_autogroup::kBlastResistance.set(def, blast);
   return def;
 }
 
@@ -50,8 +53,8 @@ engine::NodeDef bone_block(Game& game, const engine::Translator& tr) {
   def.ground_content = false;
   def.groups = {{"pickaxey", 1}, {"building_block", 1}, {"material_stone", 1}};
   def.sounds = VkrSounds::node_sound_stone_defaults();
-  def.custom.set("_doc_items_longdesc",
-                 tr("Bone blocks are decorative blocks and a compact storage of bone meal."));
+  doc_items::kLongdesc.set(
+      def, tr("Bone blocks are decorative blocks and a compact storage of bone meal."));
   if (game.vkr_util) def.on_place = game.vkr_util->rotate_axis_handler();
   return def;
 }
@@ -72,8 +75,7 @@ engine::NodeDef slime_block(const engine::Translator& tr) {
   def.sounds = {{"footstep", {"slimenodes_step", 0.3}},
                 {"dug", {"slimenodes_dug", 0.6}},
                 {"place", {"slimenodes_place", 0.6}}};
-  def.custom.set("_doc_items_longdesc",
-                 tr("Slime blocks are very bouncy and prevent fall damage."));
+  doc_items::kLongdesc.set(def, tr("Slime blocks are very bouncy and prevent fall damage."));
   return def;
 }
 
@@ -97,10 +99,10 @@ engine::NodeDef cobweb(const engine::Translator& tr) {
                 {"deco_block", 1},          {"dig_by_piston", 1}, {"dig_by_water", 1},
                 {"destroy_by_lava_flow", 1}};
   def.drop = engine::Drop(std::string("vkr_mobitems:string"));
-  def.custom.set("_vkr_shears_drop", true);
+  vkr_item_entity::kShearsDrop.set(def, true);
   def.sounds = VkrSounds::node_sound_leaves_defaults();
-  def.custom.set("_doc_items_longdesc",
-                 tr("Cobwebs can be walked through, but significantly slow you down."));
+  doc_items::kLongdesc.set(def,
+                           tr("Cobwebs can be walked through, but significantly slow you down."));
   return def;
 }
 
@@ -127,11 +129,11 @@ engine::NodeDef dead_bush(const engine::Translator& tr) {
   drops.items = {engine::DropEntry{{"vkr_core:stick 2"}, 2, std::nullopt, {}},
                  engine::DropEntry{{"vkr_core:stick 1"}, 2, std::nullopt, {}}};
   def.drop = engine::Drop(drops);
-  def.custom.set("_vkr_shears_drop", true);
+  vkr_item_entity::kShearsDrop.set(def, true);
   def.sounds = VkrSounds::node_sound_leaves_defaults();
-  def.custom.set("_doc_items_longdesc", tr("Dead bushes are unremarkable plants often found in dry "
-                                           "areas. They can be harvested for sticks."));
-  def.custom.set("_doc_items_hidden", false);
+  doc_items::kLongdesc.set(def, tr("Dead bushes are unremarkable plants often found in dry "
+                                   "areas. They can be harvested for sticks."));
+  doc_items::kHidden.set(def, false);
   return def;
 }
 
@@ -202,14 +204,14 @@ engine::NodeDef barrier(Game& game, const engine::Translator& tr) {
   def.groups = {{"creative_breakable", 1}, {"not_in_creative_inventory", 1}, {"not_solid", 1}};
   def.node_placement_prediction = "";
   def.on_place = barrier_place(game);
-  def.custom.set("_doc_items_longdesc",
-                 tr("Barriers are invisble walkable blocks. They are used to create boundaries of "
-                    "adventure maps and the "
-                    "like. Monsters and animals won't appear on barriers, and fences do not "
-                    "connect to barriers. Other "
-                    "blocks can be built on barriers like on any other block."));
-  def.custom.set("_doc_items_usagehelp", tr("When you hold a barrier in hand, you reveal all "
-                                            "placed barriers in a short distance around you."));
+  doc_items::kLongdesc.set(
+      def, tr("Barriers are invisble walkable blocks. They are used to create boundaries of "
+              "adventure maps and the "
+              "like. Monsters and animals won't appear on barriers, and fences do not "
+              "connect to barriers. Other "
+              "blocks can be built on barriers like on any other block."));
+  doc_items::kUsagehelp.set(def, tr("When you hold a barrier in hand, you reveal all "
+                                    "placed barriers in a short distance around you."));
   return def;
 }
 
@@ -222,7 +224,7 @@ engine::NodeDef realm_barrier(Game& game, const engine::Translator& tr) {
   def.node_placement_prediction = "";
   def.groups = {{"not_in_creative_inventory", 1}, {"not_solid", 1}};
   def.on_place = refuse_place(game, kRealmBarrierDenied);
-  def.custom.set("_doc_items_create_entry", false);
+  doc_items::kCreateEntry.set(def, false);
   return def;
 }
 
@@ -238,7 +240,7 @@ engine::NodeDef void_block(Game& game, const engine::Translator& tr) {
   def.node_placement_prediction = "";
   def.groups = {{"not_in_creative_inventory", 1}};
   def.on_place = refuse_place(game, kVoidDenied);
-  def.custom.set("_doc_items_create_entry", false);
+  doc_items::kCreateEntry.set(def, false);
   return def;
 }
 

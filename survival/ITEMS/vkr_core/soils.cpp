@@ -10,8 +10,11 @@
 #include "engine/core/text.h"
 #include "engine/map/map.h"
 #include "engine/server.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/ground_cover.h"
+#include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -236,12 +239,12 @@ engine::NodeDef soil_def(Game& game, const engine::Translator& tr, const SoilRow
   def.sounds = sounds_of(row.sounds);
   def.drop = drop_of(row.drop);
   def.on_construct = construct_of(game, row.construct);
-  def.custom.set("_vkr_hardness", row.hardness);
-  def.custom.set("_vkr_blast_resistance", row.blast_resistance);
-  if (row.longdesc) def.custom.set("_doc_items_longdesc", tr(row.longdesc));
-  if (row.help_shown) def.custom.set("_doc_items_hidden", false);
-  if (row.snowed) def.custom.set("_vkr_snowed", std::string("vkr_core:") + row.snowed);
-  if (row.palette_index >= 0) def.custom.set("_vkr_grass_palette_index", row.palette_index);
+  vkr_autogroup::kHardness.set(def, row.hardness);
+  vkr_autogroup::kBlastResistance.set(def, row.blast_resistance);
+  if (row.longdesc) doc_items::kLongdesc.set(def, tr(row.longdesc));
+  if (row.help_shown) doc_items::kHidden.set(def, false);
+  if (row.snowed) vkr_core::kSnowed.set(def, std::string("vkr_core:") + row.snowed);
+  if (row.palette_index >= 0) vkr_core::kGrassPaletteIndex.set(def, row.palette_index);
   if (row.path_shape) {
     def.drawtype = "nodebox";
     def.box = engine::NodeBox::fixed_boxes({engine::Box{{-0.5, -0.5, -0.5}, {0.5, 0.4375, 0.5}}});

@@ -8,7 +8,9 @@
 #include "engine/core/registry.h"
 #include "engine/core/text.h"
 #include "engine/server.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/core_files.h"
 #include "survival/game.h"
 
@@ -168,13 +170,13 @@ engine::NodeDef stone_def(Game& game, const engine::Translator& tr, const StoneR
   def.sounds = row.sounds == SoundKind::Metal ? VkrSounds::node_sound_metal_defaults()
                                               : VkrSounds::node_sound_stone_defaults();
   def.drop = drop_of(row);
-  def.custom.set("_vkr_hardness", row.hardness);
-  def.custom.set("_vkr_blast_resistance", row.blast_resistance);
+  vkr_autogroup::kHardness.set(def, row.hardness);
+  vkr_autogroup::kBlastResistance.set(def, row.blast_resistance);
   if (row.help == Help::Building)
-    def.custom.set("_doc_items_longdesc", building_block_text(game));
+    doc_items::kLongdesc.set(def, building_block_text(game));
   else if (row.longdesc)
-    def.custom.set("_doc_items_longdesc", tr(row.longdesc));
-  if (row.help_shown) def.custom.set("_doc_items_hidden", false);
+    doc_items::kLongdesc.set(def, tr(row.longdesc));
+  if (row.help_shown) doc_items::kHidden.set(def, false);
   if (row.special) row.special(game, def);
   return def;
 }

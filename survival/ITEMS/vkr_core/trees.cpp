@@ -10,8 +10,11 @@
 #include "engine/map/map.h"
 #include "engine/players/crafting.h"
 #include "engine/server.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
+#include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/core_files.h"
 #include "survival/game.h"
 
@@ -105,8 +108,8 @@ engine::NodeDef common(const engine::Translator& tr, const TreeKind& kind, const
   def.name = name_of(kind, family);
   def.description = tr(description);
   def.stack_max = 64;
-  def.custom.set("_vkr_hardness", hardness);
-  def.custom.set("_vkr_blast_resistance", blast_resistance);
+  vkr_autogroup::kHardness.set(def, hardness);
+  vkr_autogroup::kBlastResistance.set(def, blast_resistance);
   return def;
 }
 
@@ -122,8 +125,8 @@ engine::NodeDef trunk(Game& game, const engine::Translator& tr, const TreeKind& 
   def.groups = {{"handy", 1},     {"axey", 1},           {"tree", 1},
                 {"flammable", 2}, {"building_block", 1}, {"material_wood", 1}};
   def.sounds = VkrSounds::node_sound_wood_defaults();
-  def.custom.set("_doc_items_longdesc", tr(kind.trunk_help));
-  def.custom.set("_doc_items_hidden", false);
+  doc_items::kLongdesc.set(def, tr(kind.trunk_help));
+  doc_items::kHidden.set(def, false);
   place_as_pillar(game, def);
   return def;
 }
@@ -135,7 +138,7 @@ engine::NodeDef bark(Game& game, const engine::Translator& tr, const TreeKind& k
   def.groups = {
       {"handy", 1}, {"axey", 1}, {"flammable", 2}, {"building_block", 1}, {"material_wood", 1}};
   def.sounds = VkrSounds::node_sound_wood_defaults();
-  def.custom.set("_doc_items_longdesc", tr(kBarkHelp));
+  doc_items::kLongdesc.set(def, tr(kBarkHelp));
   place_as_pillar(game, def);
   return def;
 }
@@ -147,8 +150,8 @@ engine::NodeDef planks(Game& game, const engine::Translator& tr, const TreeKind&
   def.groups = {{"handy", 1}, {"axey", 1},           {"flammable", 3},
                 {"wood", 1},  {"building_block", 1}, {"material_wood", 1}};
   def.sounds = VkrSounds::node_sound_wood_defaults();
-  def.custom.set("_doc_items_longdesc", building_block_text(game));
-  def.custom.set("_doc_items_hidden", false);
+  doc_items::kLongdesc.set(def, building_block_text(game));
+  doc_items::kHidden.set(def, false);
   return def;
 }
 
@@ -182,8 +185,8 @@ engine::NodeDef sapling(Game& game, const engine::Translator& tr, const TreeKind
                 {"non_mycelium_plant", 1}, {"attached_node", 1}, {"dig_by_water", 1},
                 {"dig_by_piston", 1},      {"deco_block", 1},    {"destroy_by_lava_flow", 1}};
   def.sounds = VkrSounds::node_sound_leaves_defaults();
-  def.custom.set("_doc_items_longdesc", tr(kind.sapling_help));
-  def.custom.set("_doc_items_hidden", false);
+  doc_items::kLongdesc.set(def, tr(kind.sapling_help));
+  doc_items::kHidden.set(def, false);
   // Growth counts its steps in "stage", from 0 whenever a sapling is set.
   def.on_construct = [&s](engine::v3i pos) {
     if (engine::BlockMeta* meta = s.map().meta(pos)) meta->set_int("stage", 0);
@@ -226,9 +229,9 @@ engine::NodeDef leaves(const engine::Translator& tr, const TreeKind& kind) {
                 {"flammable", 2}, {"leaves", 1},  {"deco_block", 1}, {"dig_by_piston", 1}};
   def.drop = engine::Drop(leaf_drops(kind));
   def.sounds = VkrSounds::node_sound_leaves_defaults();
-  def.custom.set("_vkr_shears_drop", true);
-  def.custom.set("_doc_items_longdesc", tr(kind.leaves_help));
-  def.custom.set("_doc_items_hidden", false);
+  vkr_item_entity::kShearsDrop.set(def, true);
+  doc_items::kLongdesc.set(def, tr(kind.leaves_help));
+  doc_items::kHidden.set(def, false);
   return def;
 }
 

@@ -7,7 +7,9 @@
 #include "engine/core/text.h"
 #include "engine/players/crafting.h"
 #include "engine/server.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_colorblocks/colours.h"
 #include "survival/game.h"
 
@@ -70,8 +72,8 @@ engine::NodeDef wool_def(Game& game, const KindRow& kind, const BlockColour& col
   def.tiles = {colour.wool_image};
   def.ground_content = false;
   def.sounds = VkrSounds::node_sound_defaults();
-  def.custom.set("_vkr_hardness", kind.hardness);
-  def.custom.set("_vkr_blast_resistance", kind.blast_resistance);
+  vkr_autogroup::kHardness.set(def, kind.hardness);
+  vkr_autogroup::kBlastResistance.set(def, kind.blast_resistance);
   if (kind.carpet) {
     def.drawtype = "nodebox";
     def.box =
@@ -83,10 +85,10 @@ engine::NodeDef wool_def(Game& game, const KindRow& kind, const BlockColour& col
     def.sunlight_passes = true;
   }
   if (std::string(colour.id) == kEntryColour) {
-    def.custom.set("_doc_items_entry_name", tr(kind.kind));
-    def.custom.set("_doc_items_longdesc", tr(kind.longdesc));
+    doc_items::kEntryName.set(def, tr(kind.kind));
+    doc_items::kLongdesc.set(def, tr(kind.longdesc));
   } else {
-    def.custom.set("_doc_items_create_entry", false);
+    doc_items::kCreateEntry.set(def, false);
   }
   return def;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/mapgen/mapgen.h"
+#include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {
@@ -242,7 +243,7 @@ TEST_F(BiomeTable, EverySliceCarriesItsFamilyValues) {
     ASSERT_NE(f, families.end());
     EXPECT_EQ(d.heat_point, f->second->heat);
     EXPECT_EQ(d.humidity_point, f->second->humidity);
-    EXPECT_EQ(d.custom.get("_vkr_biome_type").as_string(), f->second->type);
+    EXPECT_EQ(vkr_biomes::kBiomeType.get(d), f->second->type);
     ++checked;
   }
   EXPECT_EQ(checked, 139u);

@@ -45,7 +45,7 @@ void register_dimension_biomes(Game& game) {
     def.y_max = vars.*row.top + kAboveTop;
     def.heat_point = row.heat;
     def.humidity_point = row.humidity;
-    def.custom.set("_vkr_biome_type", row.type);
+    vkr_biomes::kBiomeType.set(def, row.type);
     mapgen.register_biome(std::move(def));
   }
 }

@@ -679,7 +679,7 @@ engine::BiomeDef family_def(const Family& family, std::string name, int y_min, i
   def.y_max = y_max;
   def.heat_point = family.heat;
   def.humidity_point = family.humidity;
-  def.custom.set("_vkr_biome_type", family.type);
+  vkr_biomes::kBiomeType.set(def, family.type);
   return def;
 }
 
@@ -695,7 +695,7 @@ engine::BiomeDef slice_of_registered_land(const engine::Mapgen& mapgen, const ch
       def.y_max = y_max;
       def.heat_point = d.heat_point;
       def.humidity_point = d.humidity_point;
-      def.custom.set("_vkr_biome_type", d.custom.get("_vkr_biome_type").as_string());
+      vkr_biomes::kBiomeType.set(def, vkr_biomes::kBiomeType.get(d));
       return def;
     }
   throw engine::RegistrationError(std::string("biome table: the land biome ") + land +
