@@ -39,22 +39,62 @@ constexpr const char* kFrostedLongdesc =
     "Frosted ice is a short-lived solid translucent block. It melts into a water source within a "
     "few seconds.";
 
-// clang-format off
 constexpr IceRow kIceBlocks[] = {
-    {IceKind::Ice, "vkr_core:ice", "Ice", {{"handy", 1}, {"pickaxey", 1}, {"slippery", 3}, {"building_block", 1}}, true, true,
-     "default_ice.png", "Ice is a translucent solid block usually found in cold areas. It melts near block light sources at a light level of 12 or higher. When it melts or is broken while resting on top of another block, it will turn into a water source."},
-    {IceKind::Packed, "vkr_core:packed_ice", "Packed Ice", {{"handy", 1}, {"pickaxey", 1}, {"slippery", 3}, {"building_block", 1}}, false, true,
-     "vkr_core_ice_packed.png", "Packed ice is a compressed form of ice. It is opaque and solid."},
-    {IceKind::Frosted, "vkr_core:frosted_ice_0", "Frosted Ice", {{"handy", 1}, {"frosted_ice", 1}, {"slippery", 3}, {"not_in_creative_inventory", 1}}, true, false,
-     "vkr_core_frosted_ice_0.png", kFrostedLongdesc},
-    {IceKind::Frosted, "vkr_core:frosted_ice_1", "Frosted Ice", {{"handy", 1}, {"frosted_ice", 1}, {"slippery", 3}, {"not_in_creative_inventory", 1}}, true, false,
-     "vkr_core_frosted_ice_1.png", nullptr},
-    {IceKind::Frosted, "vkr_core:frosted_ice_2", "Frosted Ice", {{"handy", 1}, {"frosted_ice", 1}, {"slippery", 3}, {"not_in_creative_inventory", 1}}, true, false,
-     "vkr_core_frosted_ice_2.png", nullptr},
-    {IceKind::Frosted, "vkr_core:frosted_ice_3", "Frosted Ice", {{"handy", 1}, {"frosted_ice", 1}, {"slippery", 3}, {"not_in_creative_inventory", 1}}, true, false,
-     "vkr_core_frosted_ice_3.png", nullptr},
+    {.kind = IceKind::Ice,
+     .name = "vkr_core:ice",
+     .description = "Ice",
+     .groups = {{"handy", 1}, {"pickaxey", 1}, {"slippery", 3}, {"building_block", 1}},
+     .glass_like = true,
+     .ground_content = true,
+     .texture = "default_ice.png",
+     .longdesc = "Ice is a translucent solid block usually found in cold areas. It melts near "
+                 "block light sources at a light level of 12 or higher. When it melts or is broken "
+                 "while resting on top of another block, it will turn into a water source."},
+    {.kind = IceKind::Packed,
+     .name = "vkr_core:packed_ice",
+     .description = "Packed Ice",
+     .groups = {{"handy", 1}, {"pickaxey", 1}, {"slippery", 3}, {"building_block", 1}},
+     .glass_like = false,
+     .ground_content = true,
+     .texture = "vkr_core_ice_packed.png",
+     .longdesc = "Packed ice is a compressed form of ice. It is opaque and solid."},
+    {.kind = IceKind::Frosted,
+     .name = "vkr_core:frosted_ice_0",
+     .description = "Frosted Ice",
+     .groups =
+         {{"handy", 1}, {"frosted_ice", 1}, {"slippery", 3}, {"not_in_creative_inventory", 1}},
+     .glass_like = true,
+     .ground_content = false,
+     .texture = "vkr_core_frosted_ice_0.png",
+     .longdesc = kFrostedLongdesc},
+    {.kind = IceKind::Frosted,
+     .name = "vkr_core:frosted_ice_1",
+     .description = "Frosted Ice",
+     .groups =
+         {{"handy", 1}, {"frosted_ice", 1}, {"slippery", 3}, {"not_in_creative_inventory", 1}},
+     .glass_like = true,
+     .ground_content = false,
+     .texture = "vkr_core_frosted_ice_1.png",
+     .longdesc = nullptr},
+    {.kind = IceKind::Frosted,
+     .name = "vkr_core:frosted_ice_2",
+     .description = "Frosted Ice",
+     .groups =
+         {{"handy", 1}, {"frosted_ice", 1}, {"slippery", 3}, {"not_in_creative_inventory", 1}},
+     .glass_like = true,
+     .ground_content = false,
+     .texture = "vkr_core_frosted_ice_2.png",
+     .longdesc = nullptr},
+    {.kind = IceKind::Frosted,
+     .name = "vkr_core:frosted_ice_3",
+     .description = "Frosted Ice",
+     .groups =
+         {{"handy", 1}, {"frosted_ice", 1}, {"slippery", 3}, {"not_in_creative_inventory", 1}},
+     .glass_like = true,
+     .ground_content = false,
+     .texture = "vkr_core_frosted_ice_3.png",
+     .longdesc = nullptr},
 };
-// clang-format on
 
 // Category `nodes` on both sides.
 constexpr HelpAlias kHelpAliases[] = {

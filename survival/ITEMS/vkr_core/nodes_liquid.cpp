@@ -37,14 +37,40 @@ struct LiquidRow {
   bool lava;
 };
 
-// clang-format off
 constexpr LiquidRow kLiquids[] = {
-    {kWaterSource, kWaterFlowing, "Water Source", "Flowing Water", "Water", true, false, 7, true, 1, 0, 0,
-     "#d1033c5c", "default_water_source_animated.png", "default_water_flowing_animated.png", false},
-    {kLavaSource, kLavaFlowing, "Lava Source", "Flowing Lava", "Lava", false, true, 3, false, 7, 14, 8,
-     "#ffd0490a", "default_lava_source_animated.png", "default_lava_flowing_animated.png", true},
+    {.source = kWaterSource,
+     .flowing = kWaterFlowing,
+     .source_description = "Water Source",
+     .flowing_description = "Flowing Water",
+     .entry_name = "Water",
+     .translate_entry_name = true,
+     .entry_hidden = false,
+     .range = 7,
+     .renewable = true,
+     .viscosity = 1,
+     .light = 0,
+     .damage_per_second = 0,
+     .view_tint = "#d1033c5c",
+     .source_texture = "default_water_source_animated.png",
+     .flowing_texture = "default_water_flowing_animated.png",
+     .lava = false},
+    {.source = kLavaSource,
+     .flowing = kLavaFlowing,
+     .source_description = "Lava Source",
+     .flowing_description = "Flowing Lava",
+     .entry_name = "Lava",
+     .translate_entry_name = false,
+     .entry_hidden = true,
+     .range = 3,
+     .renewable = false,
+     .viscosity = 7,
+     .light = 14,
+     .damage_per_second = 8,
+     .view_tint = "#ffd0490a",
+     .source_texture = "default_lava_source_animated.png",
+     .flowing_texture = "default_lava_flowing_animated.png",
+     .lava = true},
 };
-// clang-format on
 
 constexpr const char* kLavaDeathMessages[] = {
     "@1 melted in lava.",

@@ -36,20 +36,25 @@ struct KindRow {
 
 // In registration order within each colour.
 const KindRow kKinds[] = {
-    {"",
-     "Wool",
-     {{"handy", 1}, {"shearsy_wool", 1}, {"flammable", 1}, {"wool", 1}, {"building_block", 1}},
-     0.8,
-     4,
-     false,
-     "Wool is a decorative block which comes in many different colors."},
-    {"_carpet",
-     "Carpet",
-     {{"handy", 1}, {"carpet", 1}, {"attached_node", 1}, {"dig_by_water", 1}, {"deco_block", 1}},
-     0.1,
-     0.5,
-     true,
-     "Carpets are thin floor covers which come in many different colors."},
+    {.suffix = "",
+     .kind = "Wool",
+     .groups =
+         {{"handy", 1}, {"shearsy_wool", 1}, {"flammable", 1}, {"wool", 1}, {"building_block", 1}},
+     .hardness = 0.8,
+     .blast_resistance = 4,
+     .carpet = false,
+     .longdesc = "Wool is a decorative block which comes in many different colors."},
+    {.suffix = "_carpet",
+     .kind = "Carpet",
+     .groups = {{"handy", 1},
+                {"carpet", 1},
+                {"attached_node", 1},
+                {"dig_by_water", 1},
+                {"deco_block", 1}},
+     .hardness = 0.1,
+     .blast_resistance = 0.5,
+     .carpet = true,
+     .longdesc = "Carpets are thin floor covers which come in many different colors."},
 };
 
 struct FuelRow {
