@@ -18,6 +18,7 @@
 #include "engine/testing/player_fixtures.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/glass.h"
+#include "survival/ITEMS/vkr_core/technical_blocks.h"
 #include "survival/testing/dig_session.h"
 
 namespace survival {

@@ -10,7 +10,7 @@
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/HELP/doc_items/doc_items.h"
-#include "survival/ITEMS/vkr_core/plants.h"
+#include "survival/ITEMS/vkr_core/cactus_cane.h"
 #include "survival/game.h"
 
 namespace survival {

@@ -1,33 +1,21 @@
-// The miscellaneous-blocks file: bone block, slime block, cobweb, dead bush, and the three
-// technical blocks of the world layout (barrier, realm barrier, void) with their placement rules.
-#include <limits>
+// The decorative single blocks: the bone block, the slime block, the cobweb and the dead bush.
 #include <optional>
 #include <string>
 
-#include "engine/core/commands.h"
 #include "engine/core/registry.h"
 #include "engine/core/text.h"
-#include "engine/map/map.h"
-#include "engine/objects/object.h"
-#include "engine/players/interact.h"
-#include "engine/players/player.h"
-#include "engine/players/screens.h"
 #include "engine/server.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 #include "survival/HELP/doc_items/doc_items.h"
-#include "survival/ITEMS/vkr_core/glass.h"
-#include "survival/MISC/vkr_privs/vkr_privs.h"
+#include "survival/ITEMS/vkr_core/decorative_blocks.h"
 #include "survival/game.h"
 
 namespace survival {
 
 namespace {
-
-constexpr double kTechnicalBlastResistance = 18000003;
-constexpr const char* kBarrierImage = "vkr_core_barrier.png";
 
 engine::NodeDef base(const std::string& name, const std::string& description, double hardness,
                      double blast) {
@@ -137,116 +125,9 @@ engine::NodeDef dead_bush(const engine::Translator& tr) {
   return def;
 }
 
-// The common part of the three invisible technical blocks.
-engine::NodeDef technical(const std::string& name, const std::string& description, double blast) {
-  engine::NodeDef def = base(name, description, -1, blast);
-  def.drawtype = "airlike";
-  def.tiles = {"blank.png"};
-  def.carries_light = true;
-  def.sunlight_passes = true;
-  def.ground_content = false;
-  def.drop = engine::Drop(std::string());
-  return def;
-}
-
-engine::Player* player_of(const engine::ObjectRef& placer) {
-  return placer ? placer->as_player() : nullptr;
-}
-
-// The barrier's place handler: a right-click handler of the pointed block first, then only
-// holders of `maphack` place it; the placer alone then sees a particle at the barrier.
-engine::OnPlace barrier_place(Game& game) {
-  return [&game](engine::ItemStack stack, const engine::ObjectRef& placer,
-                 const engine::PointedThing& pointed) -> std::optional<engine::ItemStack> {
-    if (!pointed.is_node()) return std::nullopt;
-    engine::Server& s = game.server();
-    engine::Player* player = player_of(placer);
-    const engine::Node under = s.map().get_block(pointed.under);
-    const engine::NodeDef* under_def = s.registry().block(under.name);
-    if (under_def && under_def->on_right_click && !(player && player->controls().sneak)) {
-      std::optional<engine::ItemStack> result =
-          under_def->on_right_click(pointed.under, under, placer, stack, pointed);
-      return result ? *result : stack;
-    }
-    const std::string name = player ? player->name() : "";
-    if (!s.commands().has_priv(name, kMaphack)) {
-      if (player) s.screens().send_chat(name, kBarrierDenied);
-      return stack;
-    }
-    auto [left, placed] = s.interact().place_block_item(stack, placer, pointed);
-    if (placed && player) {
-      engine::ParticleDef particle;
-      particle.pos = engine::v3f(*placed);
-      particle.expiration_time = 1;
-      particle.size = 8;
-      particle.texture = kBarrierImage;
-      particle.glow = 14;
-      particle.player = name;
-      s.screens().add_particle(particle);
-    }
-    return left;
-  };
-}
-
-// A place handler that never places and tells the player why, in red.
-engine::OnPlace refuse_place(Game& game, const char* message) {
-  return [&game, message](engine::ItemStack stack, const engine::ObjectRef& placer,
-                          const engine::PointedThing&) -> std::optional<engine::ItemStack> {
-    if (engine::Player* player = player_of(placer))
-      game.server().screens().send_chat(player->name(), engine::colorize("#FF0000", message));
-    return stack;
-  };
-}
-
-engine::NodeDef barrier(Game& game, const engine::Translator& tr) {
-  engine::NodeDef def = technical("vkr_core:barrier", tr("Barrier"), kTechnicalBlastResistance);
-  set_images(def, kBarrierImage);
-  def.groups = {{"creative_breakable", 1}, {"not_in_creative_inventory", 1}, {"not_solid", 1}};
-  def.node_placement_prediction = "";
-  def.on_place = barrier_place(game);
-  doc_items::kLongdesc.set(
-      def, tr("Barriers are invisble walkable blocks. They are used to create boundaries of "
-              "adventure maps and the "
-              "like. Monsters and animals won't appear on barriers, and fences do not "
-              "connect to barriers. Other "
-              "blocks can be built on barriers like on any other block."));
-  doc_items::kUsagehelp.set(def, tr("When you hold a barrier in hand, you reveal all "
-                                    "placed barriers in a short distance around you."));
-  return def;
-}
-
-engine::NodeDef realm_barrier(Game& game, const engine::Translator& tr) {
-  engine::NodeDef def =
-      technical("vkr_core:realm_barrier", tr("Realm Barrier"), kTechnicalBlastResistance);
-  set_images(def, std::string(kBarrierImage) + "^[colorize:#FF00FF:127^[transformFX");
-  def.pointable = false;
-  def.damage_per_second = 8;
-  def.node_placement_prediction = "";
-  def.groups = {{"not_in_creative_inventory", 1}, {"not_solid", 1}};
-  def.on_place = refuse_place(game, kRealmBarrierDenied);
-  doc_items::kCreateEntry.set(def, false);
-  return def;
-}
-
-engine::NodeDef void_block(Game& game, const engine::Translator& tr) {
-  // Explosions never remove it.
-  engine::NodeDef def =
-      technical("vkr_core:void", tr("Void"), std::numeric_limits<double>::infinity());
-  set_images(def, "vkr_core_void.png");
-  def.blocks_movement = false;
-  def.pointable = false;
-  def.replaceable = false;
-  def.floodable = false;
-  def.node_placement_prediction = "";
-  def.groups = {{"not_in_creative_inventory", 1}};
-  def.on_place = refuse_place(game, kVoidDenied);
-  doc_items::kCreateEntry.set(def, false);
-  return def;
-}
-
 }  // namespace
 
-void load_nodes_misc(Game& game) {
+void load_decorative_blocks(Game& game) {
   engine::Server& s = game.server();
   const engine::Translator tr = s.translator("vkr_core");
   engine::Registry& reg = s.registry();
@@ -254,9 +135,6 @@ void load_nodes_misc(Game& game) {
   reg.register_block(slime_block(tr));
   reg.register_block(cobweb(tr));
   reg.register_block(dead_bush(tr));
-  reg.register_block(barrier(game, tr));
-  reg.register_block(realm_barrier(game, tr));
-  reg.register_block(void_block(game, tr));
 }
 
 }  // namespace survival
