@@ -14,7 +14,7 @@
 #include "engine/world/light.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/HELP/doc_items/doc_items.h"
-#include "survival/ITEMS/vkr_core/core_files.h"
+#include "survival/ITEMS/vkr_core/base_blocks.h"
 #include "survival/ITEMS/vkr_core/ground_cover.h"
 #include "survival/ITEMS/vkr_core/ice_snow.h"
 #include "survival/ITEMS/vkr_core/ice_trees_test_support.h"

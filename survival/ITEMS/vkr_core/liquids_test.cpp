@@ -16,7 +16,7 @@
 #include "engine/world/entities.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/HELP/doc_items/doc_items.h"
-#include "survival/ITEMS/vkr_core/core_files.h"
+#include "survival/ITEMS/vkr_core/base_blocks.h"
 #include "survival/ITEMS/vkr_core/ice_trees_test_support.h"
 #include "survival/ITEMS/vkr_core/liquids.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"

@@ -7,7 +7,7 @@
 #include "engine/players/interact.h"
 #include "engine/server.h"
 #include "survival/HELP/doc_items/doc_items.h"
-#include "survival/ITEMS/vkr_core/core_files.h"
+#include "survival/ITEMS/vkr_core/base_blocks.h"
 #include "survival/ITEMS/vkr_core/stone.h"
 #include "survival/testing/dig_session.h"
 

@@ -11,7 +11,7 @@
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/HELP/doc_items/doc_items.h"
-#include "survival/ITEMS/vkr_core/core_files.h"
+#include "survival/ITEMS/vkr_core/base_blocks.h"
 #include "survival/game.h"
 
 namespace survival {

@@ -15,7 +15,7 @@
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 #include "survival/HELP/doc_items/doc_items.h"
-#include "survival/ITEMS/vkr_core/core_files.h"
+#include "survival/ITEMS/vkr_core/base_blocks.h"
 #include "survival/game.h"
 
 namespace survival {

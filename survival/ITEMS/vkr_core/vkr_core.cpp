@@ -3,10 +3,11 @@
 #include <memory>
 
 #include "engine/server.h"
+#include "survival/ITEMS/vkr_core/base_blocks.h"
 #include "survival/ITEMS/vkr_core/cactus_cane.h"
 #include "survival/ITEMS/vkr_core/climbing.h"
-#include "survival/ITEMS/vkr_core/core_files.h"
 #include "survival/ITEMS/vkr_core/crafting.h"
+#include "survival/ITEMS/vkr_core/craftitems.h"
 #include "survival/ITEMS/vkr_core/decorative_blocks.h"
 #include "survival/ITEMS/vkr_core/glass.h"
 #include "survival/ITEMS/vkr_core/ground_cover.h"
