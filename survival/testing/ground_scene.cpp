@@ -6,6 +6,8 @@
 #include "engine/map/map.h"
 #include "engine/mapgen/mapgen.h"
 #include "engine/testing/fixtures.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
 #include "survival/testing/standin_blocks.h"
 
 namespace survival::testing {
@@ -24,7 +26,7 @@ engine::PackageSpec ground_biome_package(const std::string& biome_type) {
     engine::BiomeDef biome;
     biome.name = "Test biome";
     biome.top = biome.filler = biome.stone = "vkr_core:stone";
-    biome.custom.set("_vkr_biome_type", biome_type);
+    vkr_biomes::kBiomeType.set(biome, biome_type);
     s.mapgen().register_biome(biome);
   });
 }
@@ -34,7 +36,7 @@ engine::PackageSpec ground_standin_package() {
     engine::Registry& reg = s.registry();
     engine::NodeDef lamp = engine::testing::test_block(kLamp, {{"handy", 1}});
     lamp.light_source = 14;
-    lamp.custom.set("_vkr_hardness", 0.3);
+    vkr_autogroup::kHardness.set(lamp, 0.3);
     reg.register_block(lamp);
 
     engine::NodeDef flower =
@@ -42,7 +44,7 @@ engine::PackageSpec ground_standin_package() {
     flower.blocks_movement = false;
     flower.carries_light = true;
     flower.sunlight_passes = true;
-    flower.custom.set("_vkr_hardness", 0.0);
+    vkr_autogroup::kHardness.set(flower, 0.0);
     reg.register_block(flower);
 
     engine::NodeDef water =
@@ -55,7 +57,7 @@ engine::PackageSpec ground_standin_package() {
     water.liquid.source = "vkr_core:water_source";
     water.liquid.renewable = false;
     water.liquid.range = 0;
-    water.custom.set("_vkr_hardness", -1.0);
+    vkr_autogroup::kHardness.set(water, -1.0);
     block_if_absent(reg, water);
 
     engine::NodeDef farmland =
@@ -64,7 +66,7 @@ engine::PackageSpec ground_standin_package() {
                                                           {"soil", 2},
                                                           {"dirtifier", 1},
                                                           {"dirtifies_below_solid", 1}});
-    farmland.custom.set("_vkr_hardness", 0.6);
+    vkr_autogroup::kHardness.set(farmland, 0.6);
     farmland.drop = engine::Drop(std::string("vkr_core:dirt"));
     block_if_absent(reg, farmland);
   });

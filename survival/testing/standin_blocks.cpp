@@ -2,6 +2,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/testing/fixtures.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 
 namespace survival::testing {
 
@@ -21,7 +22,7 @@ void craft_item_if_absent(engine::Registry& reg, const std::string& name) {
 
 engine::NodeDef hard_block(const char* name, double hardness, engine::Groups groups) {
   engine::NodeDef def = engine::testing::test_block(name, std::move(groups));
-  def.custom.set("_vkr_hardness", hardness);
+  vkr_autogroup::kHardness.set(def, hardness);
   return def;
 }
 
@@ -56,7 +57,7 @@ engine::PackageSpec standin_package() {
     water.blocks_movement = false;
     water.liquid.kind = engine::LiquidKind::Source;
     water.liquid.source = "vkr_core:water_source";
-    water.custom.set("_vkr_hardness", -1.0);
+    vkr_autogroup::kHardness.set(water, -1.0);
     block_if_absent(reg, water);
     craft_item_if_absent(reg, "vkr_farming:pumpkin_seeds");
     craft_item_if_absent(reg, "ohmlinks:redstone");

@@ -85,7 +85,7 @@ void VkrAutogroup::run_pass(Game& game) {
       groups["opaque"] = 1;
       added = true;
     }
-    const double hardness = def->custom.get("_vkr_hardness").as_number(0);
+    const double hardness = vkr_autogroup::kHardness.get(*def, 0);
     if (hardness != -1) {
       for (const char* kind : kToolKinds) {
         const int expected = def->group(kind);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/custom_field.h"
+
 namespace engine {
 struct NodeDef;
 }
@@ -33,5 +35,11 @@ class VkrAutogroup {
 };
 
 void load_vkr_autogroup(Game& game);
+
+// The block fields the pass reads: the hardness (-1: not diggable) and the blast resistance.
+namespace vkr_autogroup {
+inline constexpr engine::CustomField<double> kHardness{"_vkr_hardness"};
+inline constexpr engine::CustomField<double> kBlastResistance{"_vkr_blast_resistance"};
+}  // namespace vkr_autogroup
 
 }  // namespace survival

@@ -36,14 +36,14 @@ engine::PackageSpec blocks_package() {
   return engine::testing::test_package("test", [](engine::Server& s) {
     for (const BlockRow& row : kBlocks) {
       engine::NodeDef d = engine::testing::test_block(row.name, row.groups);
-      if (row.hardness) d.custom.set("_vkr_hardness", *row.hardness);
+      if (row.hardness) vkr_autogroup::kHardness.set(d, *row.hardness);
       s.registry().register_block(d);
     }
     engine::NodeDef bedrock = engine::testing::test_block(":test:bedrock");
-    bedrock.custom.set("_vkr_hardness", -1.0);
+    vkr_autogroup::kHardness.set(bedrock, -1.0);
     s.registry().register_block(bedrock);
     engine::NodeDef barrier = engine::testing::test_block(":test:barrier", {{"not_solid", 1}});
-    barrier.custom.set("_vkr_hardness", -1.0);
+    vkr_autogroup::kHardness.set(barrier, -1.0);
     s.registry().register_block(barrier);
     engine::NodeDef glass = engine::testing::test_block(":test:glass", {{"handy", 1}});
     glass.sunlight_passes = true;

@@ -6,6 +6,7 @@
 #include "engine/players/player.h"
 #include "engine/players/players.h"
 #include "survival/ENTITIES/vkr_item_entity/item_entity_testing.h"
+#include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 
 namespace survival {
 namespace {
@@ -59,7 +60,7 @@ TEST_F(Discard, APlayerThrowsTheStackOrOneItemWhileSneaking) {
     EXPECT_EQ(o->get_pos(), p->get_pos() + engine::v3f(0, 1.2, 0));
     const engine::v3f expected{4 * look.x, 4 * look.y + 2, 4 * look.z};
     EXPECT_NEAR(engine::distance(o->get_velocity(), expected), 0, 1e-12);
-    EXPECT_FALSE(o->entity()->field("_insta_collect").as_bool(true));
+    EXPECT_FALSE(vkr_item_entity::kInstaCollect.get(*o->entity(), true));
     o->remove();
   }
 }

@@ -11,6 +11,7 @@
 #include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "engine/world/entities.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 #include "survival/testing/dig_session.h"
 #include "survival/testing/standin_blocks.h"
@@ -23,7 +24,7 @@ engine::PackageSpec drop_blocks() {
     auto add = [&s](const char* name, engine::Groups groups,
                     std::optional<engine::Drop> drop = std::nullopt) {
       engine::NodeDef d = engine::testing::test_block(name, std::move(groups));
-      d.custom.set("_vkr_hardness", 0.5);
+      vkr_autogroup::kHardness.set(d, 0.5);
       d.drop = std::move(drop);
       return d;
     };
@@ -34,11 +35,11 @@ engine::PackageSpec drop_blocks() {
     reg.register_block(add("droptest:pick3", {{"pickaxey", 3}}));
     engine::NodeDef shear_self =
         add("droptest:shear_self", {{"shearsy", 1}}, engine::Drop(std::string("vkr_core:stick")));
-    shear_self.custom.set("_vkr_shears_drop", true);
+    vkr_item_entity::kShearsDrop.set(shear_self, true);
     reg.register_block(shear_self);
     engine::NodeDef shear_list = add("droptest:shear_list", {{"handy", 1}, {"shearsy", 1}});
-    shear_list.custom.set("_vkr_shears_drop",
-                          engine::Value::list({"vkr_core:paper 2", "vkr_core:flint"}));
+    vkr_item_entity::kShearsDrop.set(shear_list,
+                                     engine::Value::list({"vkr_core:paper 2", "vkr_core:flint"}));
     reg.register_block(shear_list);
   });
 }

@@ -34,7 +34,7 @@ bool has_ability(const engine::ToolProfile& profile, const std::string& name) {
 // The shears' drops of a block: itself for true, the listed item strings for a list;
 // absent when the block has neither.
 std::optional<std::vector<std::string>> shears_drops(const engine::NodeDef& def) {
-  const engine::Value& field = def.custom.get("_vkr_shears_drop");
+  const engine::Value& field = vkr_item_entity::kShearsDrop.value(def);
   if (field.is_bool()) {
     if (!field.as_bool()) return std::nullopt;
     return std::vector<std::string>{def.name};

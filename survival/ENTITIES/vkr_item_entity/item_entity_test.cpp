@@ -6,6 +6,7 @@
 #include "engine/core/pos_text.h"
 #include "engine/core/table_text.h"
 #include "survival/ENTITIES/vkr_item_entity/item_entity_testing.h"
+#include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 
 namespace survival {
 namespace {
@@ -180,7 +181,7 @@ TEST_F(DroppedItem, SavedDataInEveryForm) {
     engine::Entity& e = *o->entity();
     EXPECT_EQ(itemstring(o), c.item);
     EXPECT_DOUBLE_EQ(e.field("age").as_number(-1), c.age);
-    EXPECT_EQ(e.field("_insta_collect").as_bool(), c.insta_collect);
+    EXPECT_EQ(vkr_item_entity::kInstaCollect.get(e), c.insta_collect);
     w->world().step();
     EXPECT_EQ(o->is_valid(), c.survives_a_step);
     o->remove();
@@ -190,7 +191,7 @@ TEST_F(DroppedItem, SavedDataInEveryForm) {
 TEST_F(DroppedItem, ItSavesItsStackAgeAndFlagsAsTableText) {
   open();
   engine::ObjectRef o = spawn(*w, here, "vkr_core:stick 3");
-  o->entity()->set_field("_insta_collect", false);
+  vkr_item_entity::kInstaCollect.set(*o->entity(), false);
   o->entity()->set_field("always_collect", 7);
   w->world().step(4, 0.05);
   const std::string text = o->entity()->saved_data();
@@ -203,11 +204,11 @@ TEST_F(DroppedItem, ItSavesItsStackAgeAndFlagsAsTableText) {
                                             "itemstring"}));
   EXPECT_EQ(t->get("itemstring").as_string(), "vkr_core:stick 3");
   EXPECT_NEAR(t->get("age").as_number(), 0.2, 1e-9);
-  EXPECT_FALSE(t->get("_insta_collect").as_bool(true));
+  EXPECT_FALSE(t->get(vkr_item_entity::kInstaCollect.name).as_bool(true));
   // Read back it is the same item.
   engine::ObjectRef again = s().entities().spawn_entity(here, VkrItemEntity::kKind, text);
   EXPECT_EQ(itemstring(again), "vkr_core:stick 3");
-  EXPECT_FALSE(again->entity()->field("_insta_collect").as_bool(true));
+  EXPECT_FALSE(vkr_item_entity::kInstaCollect.get(*again->entity(), true));
   EXPECT_EQ(again->entity()->field("always_collect").as_number(), 7);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/testing/fixtures.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 #include "survival/game.h"
 #include "survival/testing/dig_session.h"
@@ -22,7 +23,7 @@ namespace survival::item_entity_testing {
 
 inline engine::NodeDef block(const char* name, engine::Groups groups, bool walkable = true) {
   engine::NodeDef d = engine::testing::test_block(name, std::move(groups));
-  d.custom.set("_vkr_hardness", 0.5);
+  vkr_autogroup::kHardness.set(d, 0.5);
   d.blocks_movement = walkable;
   return d;
 }
@@ -69,7 +70,7 @@ inline engine::PackageSpec test_blocks() {
     reg.register_block(block("itemtest:pick3", {{"pickaxey", 3}}));
     engine::NodeDef shear = block("itemtest:shear_self", {{"shearsy", 1}});
     shear.drop = engine::Drop(std::string("vkr_core:stick"));
-    shear.custom.set("_vkr_shears_drop", true);
+    vkr_item_entity::kShearsDrop.set(shear, true);
     reg.register_block(shear);
     craft_item_if_absent(reg, "vkr_mobitems:blaze_rod");
     craft_item_if_absent(reg, "vkr_mobitems:leather");

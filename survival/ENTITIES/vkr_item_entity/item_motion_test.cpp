@@ -6,6 +6,7 @@
 #include "engine/players/interact.h"
 #include "engine/players/screens.h"
 #include "survival/ENTITIES/vkr_item_entity/item_entity_testing.h"
+#include "survival/ENTITIES/vkr_item_entity/item_fields.h"
 
 namespace survival {
 namespace {
@@ -96,7 +97,7 @@ TEST_F(ItemMotion, LikeStacksMergeWhenOneLandsBesideTheOther) {
     const engine::v3f raised = at + engine::v3f{0, 0.15 * count / 64, 0};
     EXPECT_NEAR(engine::distance(landing->get_pos(), raised), 0, 1e-9);
     EXPECT_EQ(landing->entity()->field("age").as_number(-1), 0);
-    EXPECT_EQ(resting->entity()->field("_removed").as_bool(), true);
+    EXPECT_EQ(resting->entity()->field(item_fields::kRemoved).as_bool(), true);
   }
 }
 
@@ -221,11 +222,11 @@ TEST_F(ItemMotion, ItemsArePushedOutOfSolidBlocks) {
     EXPECT_EQ(o->get_velocity(), c.velocity);
     if (c.velocity == none) {
       EXPECT_TRUE(physical_state(o));
-      EXPECT_TRUE(o->entity()->field("_force").is_nil());
+      EXPECT_TRUE(o->entity()->field(item_fields::kForce).is_nil());
     } else {
       EXPECT_FALSE(physical_state(o));
       EXPECT_EQ(o->get_acceleration(), (engine::v3f{0, 0, 0}));
-      EXPECT_EQ(o->entity()->field("_force").is_nil(), c.velocity.y != 0);
+      EXPECT_EQ(o->entity()->field(item_fields::kForce).is_nil(), c.velocity.y != 0);
     }
     o->remove();
   }
@@ -240,8 +241,8 @@ TEST_F(ItemMotion, APushedItemLeavesTheBlockAndFallsOnceClear) {
   o->set_acceleration({0, 0, 0});
   ASSERT_TRUE(step_until(
       *w, 2, [&] { return physical_state(o) && o->get_pos().x < -0.5; }, 0.02));
-  EXPECT_TRUE(o->entity()->field("_force").is_nil());
-  EXPECT_EQ(o->entity()->field("_forcetimer").as_number(), -1);
+  EXPECT_TRUE(o->entity()->field(item_fields::kForce).is_nil());
+  EXPECT_EQ(o->entity()->field(item_fields::kForceTimer).as_number(), -1);
   EXPECT_EQ(o->get_acceleration(), (engine::v3f{0, -9.81, 0}));
   // Out on the -x side, never along another axis.
   EXPECT_NEAR(o->get_pos().z, 0, 1e-9);
@@ -251,7 +252,7 @@ TEST_F(ItemMotion, APushedItemLeavesTheBlockAndFallsOnceClear) {
   set({10, 40, 0}, "itemtest:glass");
   engine::ObjectRef in_glass = spawn(*w, {10, 40, 0}, "vkr_core:stick");
   w->world().step(1, 0.01);
-  EXPECT_TRUE(in_glass->entity()->field("_force").is_nil());
+  EXPECT_TRUE(in_glass->entity()->field(item_fields::kForce).is_nil());
   EXPECT_NE(in_glass->get_velocity().x, -3);
 }
 

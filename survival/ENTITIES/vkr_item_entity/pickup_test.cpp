@@ -7,6 +7,8 @@
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
 #include "survival/ENTITIES/vkr_item_entity/item_entity_testing.h"
+#include "survival/ENTITIES/vkr_item_entity/item_fields.h"
+#include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 
 namespace survival {
 namespace {
@@ -56,7 +58,7 @@ TEST_F(Pickup, AnItemInReachHalvesItsDistanceEachStepAndIsCollected) {
     w->world().step(1, 0.05);
     ASSERT_TRUE(o->is_valid());
     EXPECT_NEAR(engine::distance(o->get_pos(), point()), d, 1e-9);
-    EXPECT_TRUE(o->entity()->field("_magnet_active").as_bool());
+    EXPECT_TRUE(o->entity()->field(item_fields::kMagnetActive).as_bool());
     EXPECT_FALSE(physical_state(o));
   }
   w->world().step(1, 0.05);
@@ -81,13 +83,13 @@ TEST_F(Pickup, OnlyItemsWithinTheMagnetRadiusArePulled) {
   // Not pulled: it only fell to the floor.
   EXPECT_EQ(far->get_pos().x, far_at.x);
   EXPECT_EQ(far->get_pos().z, far_at.z);
-  EXPECT_FALSE(far->entity()->field("_magnet_active").as_bool(true));
+  EXPECT_FALSE(far->entity()->field(item_fields::kMagnetActive).as_bool(true));
 }
 
 TEST_F(Pickup, AThrownItemWaitsOneSecond) {
   open();
   engine::ObjectRef o = still_item(point(), "vkr_core:stick");
-  o->entity()->set_field("_insta_collect", false);
+  vkr_item_entity::kInstaCollect.set(*o->entity(), false);
   ASSERT_FALSE(step_until(*w, 0.95, [&] { return !o->is_valid(); }));
   EXPECT_TRUE(step_until(*w, 0.2, [&] { return !o->is_valid(); }));
   EXPECT_TRUE(p->inventory().contains_item("main", engine::ItemStack("vkr_core:stick")));
@@ -107,7 +109,7 @@ TEST_F(Pickup, AFullMainListNeitherPullsNorCollects) {
   // Not pulled: it only fell to the floor.
   EXPECT_EQ(o2->get_pos().x, at.x);
   EXPECT_EQ(o2->get_pos().z, at.z);
-  EXPECT_FALSE(o2->entity()->field("_magnet_active").as_bool(true));
+  EXPECT_FALSE(o2->entity()->field(item_fields::kMagnetActive).as_bool(true));
   // A free slot: both come in at the next pull window.
   p->inventory().set_stack("main", 7, engine::ItemStack());
   EXPECT_TRUE(step_until(*w, 2, [&] { return !o->is_valid() && !o2->is_valid(); }));
@@ -210,13 +212,14 @@ TEST_F(Pickup, AHeldItemOutOfReachIsLetGoAndFalls) {
   open();
   engine::ObjectRef o = still_item(point() + engine::v3f{1.5, 0, 0}, "vkr_core:stick");
   w->world().step(1, 0.05);
-  ASSERT_TRUE(o->entity()->field("_magnet_active").as_bool());
+  ASSERT_TRUE(o->entity()->field(item_fields::kMagnetActive).as_bool());
   // Carried out of reach before the next pull.
   o->set_pos(point() + engine::v3f{5, 0, 0});
   w->step_seconds(0.6);
-  EXPECT_TRUE(o->entity()->field("_magnet_active").as_bool()) << "held while pulled within 0.75 s";
+  EXPECT_TRUE(o->entity()->field(item_fields::kMagnetActive).as_bool())
+      << "held while pulled within 0.75 s";
   w->step_seconds(0.3);
-  EXPECT_FALSE(o->entity()->field("_magnet_active").as_bool(true));
+  EXPECT_FALSE(o->entity()->field(item_fields::kMagnetActive).as_bool(true));
   EXPECT_TRUE(physical_state(o));
   EXPECT_EQ(o->get_acceleration(), (engine::v3f{0, -9.81, 0}));
 }

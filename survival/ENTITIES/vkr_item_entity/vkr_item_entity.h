@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/custom_field.h"
 #include "engine/core/defs.h"
 
 namespace engine {
@@ -120,5 +121,12 @@ class VkrItemEntity {
 // this discard handler, and before the creative inventory, whose drop handling takes the
 // place of this one in creative mode.
 void load_vkr_item_entity(Game& game);
+
+namespace vkr_item_entity {
+// The block field of what shears give: true for the block itself, or a list of item strings.
+inline constexpr engine::CustomField<engine::Value> kShearsDrop{"_vkr_shears_drop"};
+// The dropped item's own field: false keeps the next pickup from taking it at once.
+inline constexpr engine::CustomField<bool> kInstaCollect{"_insta_collect"};
+}  // namespace vkr_item_entity
 
 }  // namespace survival

@@ -31,10 +31,22 @@ struct BuiltinRow {
 };
 
 constexpr BuiltinRow kBuiltins[] = {
-    {"health", "Health", "pellusk_bar_health.png", "pellusk_icon_health.png",
-     "pellusk_bgicon_health.png", 20, 20, false},
-    {"breath", "Breath", "pellusk_bar_breath.png", "pellusk_icon_breath.png",
-     "pellusk_bgicon_breath.png", 10, 10, true},
+    {.identifier = "health",
+     .label = "Health",
+     .bar = "pellusk_bar_health.png",
+     .icon = "pellusk_icon_health.png",
+     .bgicon = "pellusk_bgicon_health.png",
+     .value = 20,
+     .max = 20,
+     .hidden = false},
+    {.identifier = "breath",
+     .label = "Breath",
+     .bar = "pellusk_bar_breath.png",
+     .icon = "pellusk_icon_breath.png",
+     .bgicon = "pellusk_bgicon_breath.png",
+     .value = 10,
+     .max = 10,
+     .hidden = true},
 };
 
 double shown_breath(const engine::Player& p) { return std::min(p.breath(), kBreathMax); }

@@ -7,7 +7,9 @@
 #include "engine/core/text.h"
 #include "engine/players/crafting.h"
 #include "engine/server/server.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/gearward/armor_files.h"
+#include "survival/ITEMS/vkr_anvils/vkr_anvils.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -47,46 +49,46 @@ struct PieceMaterial {
 };
 
 constexpr PieceMaterial kMaterials[] = {
-    {"leather",
-     5,
-     0,
-     100,
-     "vkr_mobitems:leather",
-     "vkr_mobitems:leather",
-     nullptr,
-     {"Leather Cap", "Leather Tunic", "Leather Pants", "Leather Boots"}},
-    {"iron",
-     10,
-     5,
-     250,
-     "vkr_core:iron_ingot",
-     "vkr_core:iron_ingot",
-     "vkr_core:iron_nugget",
-     {"Iron Helmet", "Iron Chestplate", "Iron Leggings", "Iron Boots"}},
-    {"gold",
-     15,
-     10,
-     500,
-     "vkr_core:gold_ingot",
-     "vkr_core:gold_ingot",
-     "vkr_core:gold_nugget",
-     {"Golden Helmet", "Golden Chestplate", "Golden Leggings", "Golden Boots"}},
-    {"diamond",
-     20,
-     15,
-     750,
-     "vkr_core:diamond",
-     "vkr_core:diamond",
-     nullptr,
-     {"Diamond Helmet", "Diamond Chestplate", "Diamond Leggings", "Diamond Boots"}},
-    {"chain",
-     15,
-     10,
-     500,
-     "vkr_core:iron_ingot",
-     nullptr,
-     "vkr_core:iron_nugget",
-     {"Chain Helmet", "Chain Chestplate", "Chain Leggings", "Chain Boots"}},
+    {.name = "leather",
+     .helmet_points = 5,
+     .heal = 0,
+     .use = 100,
+     .repair = "vkr_mobitems:leather",
+     .craft_from = "vkr_mobitems:leather",
+     .smelts_to = nullptr,
+     .descriptions = {"Leather Cap", "Leather Tunic", "Leather Pants", "Leather Boots"}},
+    {.name = "iron",
+     .helmet_points = 10,
+     .heal = 5,
+     .use = 250,
+     .repair = "vkr_core:iron_ingot",
+     .craft_from = "vkr_core:iron_ingot",
+     .smelts_to = "vkr_core:iron_nugget",
+     .descriptions = {"Iron Helmet", "Iron Chestplate", "Iron Leggings", "Iron Boots"}},
+    {.name = "gold",
+     .helmet_points = 15,
+     .heal = 10,
+     .use = 500,
+     .repair = "vkr_core:gold_ingot",
+     .craft_from = "vkr_core:gold_ingot",
+     .smelts_to = "vkr_core:gold_nugget",
+     .descriptions = {"Golden Helmet", "Golden Chestplate", "Golden Leggings", "Golden Boots"}},
+    {.name = "diamond",
+     .helmet_points = 20,
+     .heal = 15,
+     .use = 750,
+     .repair = "vkr_core:diamond",
+     .craft_from = "vkr_core:diamond",
+     .smelts_to = nullptr,
+     .descriptions = {"Diamond Helmet", "Diamond Chestplate", "Diamond Leggings", "Diamond Boots"}},
+    {.name = "chain",
+     .helmet_points = 15,
+     .heal = 10,
+     .use = 500,
+     .repair = "vkr_core:iron_ingot",
+     .craft_from = nullptr,
+     .smelts_to = "vkr_core:iron_nugget",
+     .descriptions = {"Chain Helmet", "Chain Chestplate", "Chain Leggings", "Chain Boots"}},
 };
 
 constexpr const char* kLongDesc =
@@ -107,9 +109,9 @@ engine::ItemDef piece_def(const engine::Translator& tr, const PieceKind& kind,
   def.groups[kind.group] = material.helmet_points + kind.points_above_helmet;
   if (material.heal != 0) def.groups["armor_heal"] = material.heal;
   def.groups["armor_use"] = material.use;
-  def.custom.set("_doc_items_longdesc", tr(kLongDesc));
-  def.custom.set("_doc_items_usagehelp", tr(kUsage));
-  def.custom.set("_repair_material", material.repair);
+  doc_items::kLongdesc.set(def, tr(kLongDesc));
+  doc_items::kUsagehelp.set(def, tr(kUsage));
+  vkr_anvils::kRepairMaterial.set(def, material.repair);
   return def;
 }
 

@@ -3,6 +3,8 @@
 #include "engine/core/registry.h"
 #include "engine/players/crafting.h"
 #include "engine/server/server.h"
+#include "survival/HELP/doc_items/doc_items.h"
+#include "survival/ITEMS/vkr_anvils/vkr_anvils.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {
@@ -71,11 +73,11 @@ TEST_F(ArmorPieces, TwentyPiecesFollowTheirMaterialsPattern) {
       engine::Groups groups{{k.group, m.helmet + k.above}, {"armor_use", m.use}};
       if (m.heal) groups["armor_heal"] = m.heal;
       EXPECT_EQ(def->groups, groups);
-      EXPECT_EQ(def->custom.get("_repair_material").as_string(), m.repair);
+      EXPECT_EQ(vkr_anvils::kRepairMaterial.get(*def), m.repair);
       EXPECT_EQ(
-          def->custom.get("_doc_items_longdesc").as_string(),
+          doc_items::kLongdesc.get(*def),
           "This is a piece of equippable armor which reduces the amount of damage you receive.");
-      EXPECT_EQ(def->custom.get("_doc_items_usagehelp").as_string(),
+      EXPECT_EQ(doc_items::kUsagehelp.get(*def),
                 "To equip it, put it on the corresponding armor slot in your inventory menu.");
     }
   EXPECT_EQ(pieces, 20);

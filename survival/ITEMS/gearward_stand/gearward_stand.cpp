@@ -12,7 +12,9 @@
 #include "engine/server/rules.h"
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/gearward_stand/stand_internal.h"
 #include "survival/game.h"
 
@@ -89,14 +91,14 @@ engine::NodeDef stand_def(Game& game) {
   engine::NodeDef def;
   def.name = kArmorStand;
   def.description = tr("Armor Stand");
-  def.custom.set("_doc_items_longdesc",
-                 tr("An armor stand is a decorative object which can display different pieces of "
-                    "armor. Anything "
-                    "which players can wear as armor can also be put on an armor stand."));
-  def.custom.set("_doc_items_usagehelp",
-                 tr("Just place an armor item on the armor stand. To take the top piece of armor "
-                    "from the armor "
-                    "stand, select your hand and use the place key on the armor stand."));
+  doc_items::kLongdesc.set(
+      def, tr("An armor stand is a decorative object which can display different pieces of "
+              "armor. Anything "
+              "which players can wear as armor can also be put on an armor stand."));
+  doc_items::kUsagehelp.set(
+      def, tr("Just place an armor item on the armor stand. To take the top piece of armor "
+              "from the armor "
+              "stand, select your hand and use the place key on the armor stand."));
   def.drawtype = "mesh";
   def.mesh = "gearward_stand.obj";
   def.tiles = {"default_wood.png", "vkr_stairs_stone_slab_top.png"};
@@ -109,7 +111,7 @@ engine::NodeDef stand_def(Game& game) {
   def.stack_max = kStackMax;
   def.selection_box = engine::NodeBox::fixed_boxes({{{-0.5, -0.5, -0.5}, {0.5, 1.4, 0.5}}});
   def.groups = {{"handy", 1}, {"deco_block", 1}, {"dig_by_piston", 1}, {"attached_node", 1}};
-  def.custom.set("_vkr_hardness", 2);
+  vkr_autogroup::kHardness.set(def, 2);
   def.sounds = VkrSounds::node_sound_wood_defaults();
   def.on_construct = [&s](engine::v3i pos) {
     engine::Inventory& inv = s.map().meta(pos)->inventory();

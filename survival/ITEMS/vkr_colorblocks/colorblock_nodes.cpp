@@ -6,7 +6,9 @@
 #include "engine/core/registry.h"
 #include "engine/core/text.h"
 #include "engine/server/server.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_colorblocks/colorblocks_internal.h"
 #include "survival/ITEMS/vkr_colorblocks/colours.h"
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
@@ -41,58 +43,74 @@ const engine::Groups kTerracottaGroups = {
 
 // In registration order within each colour.
 const KindRow kKinds[] = {
-    {"hardened_clay_", "Terracotta", "hardened_clay_stained_", kTerracottaGroups, 1.25, 21, true,
-     VkrSounds::node_sound_stone_defaults, Special::None, "Colored Terracotta",
-     "Colored terracotta is a decorative block which comes in many different colors."},
-    {"glazed_terracotta_",
-     "Glazed Terracotta",
-     "vkr_colorblocks_glazed_terracotta_",
-     {{"handy", 1},
-      {"pickaxey", 1},
-      {"glazed_terracotta", 1},
-      {"building_block", 1},
-      {"material_stone", 1}},
-     1.4,
-     7,
-     false,
-     VkrSounds::node_sound_stone_defaults,
-     Special::Glazed,
-     "Glazed Terracotta",
-     "Glazed terracotta is a decorative block with a complex pattern. It can be rotated by placing "
-     "it in different "
-     "directions."},
-    {"concrete_powder_",
-     "Concrete Powder",
-     "vkr_colorblocks_concrete_powder_",
-     {{"handy", 1},
-      {"shovely", 1},
-      {"concrete_powder", 1},
-      {"building_block", 1},
-      {"falling_node", 1},
-      {"material_sand", 1}},
-     0.5,
-     2.5,
-     false,
-     VkrSounds::node_sound_sand_defaults,
-     Special::Powder,
-     "Concrete Powder",
-     "Concrete powder is used for creating concrete, but it can also be used as decoration itself. "
-     "It comes in "
-     "different colors. Concrete powder turns into concrete of the same color when it comes in "
-     "contact with water."},
-    {"concrete_",
-     "Concrete",
-     "vkr_colorblocks_concrete_",
-     {{"handy", 1}, {"pickaxey", 1}, {"concrete", 1}, {"building_block", 1}, {"material_stone", 1}},
-     1.8,
-     9,
-     false,
-     VkrSounds::node_sound_stone_defaults,
-     Special::None,
-     "Concrete",
-     "Concrete is a decorative block which comes in many different colors. It is notable for "
-     "having a very strong and "
-     "clean color."},
+    {.prefix = "hardened_clay_",
+     .kind = "Terracotta",
+     .image_prefix = "hardened_clay_stained_",
+     .groups = kTerracottaGroups,
+     .hardness = 1.25,
+     .blast_resistance = 21,
+     .ground_content = true,
+     .sounds = VkrSounds::node_sound_stone_defaults,
+     .special = Special::None,
+     .entry_name = "Colored Terracotta",
+     .longdesc = "Colored terracotta is a decorative block which comes in many different colors."},
+    {.prefix = "glazed_terracotta_",
+     .kind = "Glazed Terracotta",
+     .image_prefix = "vkr_colorblocks_glazed_terracotta_",
+     .groups = {{"handy", 1},
+                {"pickaxey", 1},
+                {"glazed_terracotta", 1},
+                {"building_block", 1},
+                {"material_stone", 1}},
+     .hardness = 1.4,
+     .blast_resistance = 7,
+     .ground_content = false,
+     .sounds = VkrSounds::node_sound_stone_defaults,
+     .special = Special::Glazed,
+     .entry_name = "Glazed Terracotta",
+     .longdesc = "Glazed terracotta is a decorative block with a complex pattern. It can be "
+                 "rotated by placing "
+                 "it in different "
+                 "directions."},
+    {.prefix = "concrete_powder_",
+     .kind = "Concrete Powder",
+     .image_prefix = "vkr_colorblocks_concrete_powder_",
+     .groups = {{"handy", 1},
+                {"shovely", 1},
+                {"concrete_powder", 1},
+                {"building_block", 1},
+                {"falling_node", 1},
+                {"material_sand", 1}},
+     .hardness = 0.5,
+     .blast_resistance = 2.5,
+     .ground_content = false,
+     .sounds = VkrSounds::node_sound_sand_defaults,
+     .special = Special::Powder,
+     .entry_name = "Concrete Powder",
+     .longdesc =
+         "Concrete powder is used for creating concrete, but it can also be used as decoration "
+         "itself. "
+         "It comes in "
+         "different colors. Concrete powder turns into concrete of the same color when it comes in "
+         "contact with water."},
+    {.prefix = "concrete_",
+     .kind = "Concrete",
+     .image_prefix = "vkr_colorblocks_concrete_",
+     .groups = {{"handy", 1},
+                {"pickaxey", 1},
+                {"concrete", 1},
+                {"building_block", 1},
+                {"material_stone", 1}},
+     .hardness = 1.8,
+     .blast_resistance = 9,
+     .ground_content = false,
+     .sounds = VkrSounds::node_sound_stone_defaults,
+     .special = Special::None,
+     .entry_name = "Concrete",
+     .longdesc =
+         "Concrete is a decorative block which comes in many different colors. It is notable for "
+         "having a very strong and "
+         "clean color."},
 };
 
 std::string block_name(const char* prefix, const char* colour) {
@@ -106,8 +124,8 @@ engine::NodeDef base_def(const std::string& name, const std::string& description
   def.description = description;
   def.groups = groups;
   def.stack_max = 64;
-  def.custom.set("_vkr_hardness", hardness);
-  def.custom.set("_vkr_blast_resistance", blast_resistance);
+  vkr_autogroup::kHardness.set(def, hardness);
+  vkr_autogroup::kBlastResistance.set(def, blast_resistance);
   return def;
 }
 
@@ -136,13 +154,13 @@ engine::NodeDef coloured_def(Game& game, const KindRow& kind, const BlockColour&
     def.state_mode = engine::StateMode::Facing;
   } else if (kind.special == Special::Powder) {
     def.on_place = concrete_powder_place_handler(game);
-    def.custom.set(kHardenTo, block_name("concrete_", colour.id));
+    vkr_colorblocks::kHardenTo.set(def, block_name("concrete_", colour.id));
   }
   if (std::string(colour.id) == kEntryColour) {
-    def.custom.set("_doc_items_entry_name", tr(kind.entry_name));
-    def.custom.set("_doc_items_longdesc", tr(kind.longdesc));
+    doc_items::kEntryName.set(def, tr(kind.entry_name));
+    doc_items::kLongdesc.set(def, tr(kind.longdesc));
   } else {
-    def.custom.set("_doc_items_create_entry", false);
+    doc_items::kCreateEntry.set(def, false);
   }
   return def;
 }
@@ -156,9 +174,8 @@ void register_colorblock_nodes(Game& game) {
                                    kTerracottaGroups, 1.25, 21);
   plain.tiles = {"hardened_clay.png"};
   plain.sounds = VkrSounds::node_sound_stone_defaults();
-  plain.custom.set(
-      "_doc_items_longdesc",
-      tr("Terracotta is a basic building material. It comes in many different colors."));
+  doc_items::kLongdesc.set(
+      plain, tr("Terracotta is a basic building material. It comes in many different colors."));
   s.registry().register_block(plain);
   for (const BlockColour& colour : kBlockColours)
     for (const KindRow& kind : kKinds)

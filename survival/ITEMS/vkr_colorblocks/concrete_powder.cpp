@@ -23,7 +23,7 @@ namespace {
 std::string harden_target(const engine::Registry& reg, const std::string& name) {
   const engine::NodeDef* def = reg.block(name);
   if (!def) return "";
-  const engine::Value& to = def->custom.get(kHardenTo);
+  const engine::Value& to = vkr_colorblocks::kHardenTo.value(*def);
   if (!to.is_string() || !reg.block(to.as_string())) return "";
   return to.as_string();
 }

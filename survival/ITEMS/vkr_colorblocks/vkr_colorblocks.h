@@ -7,12 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/custom_field.h"
+
 namespace survival {
 
 class Game;
 
 // The block field of a concrete powder: the item name of the concrete it becomes in water.
-inline constexpr const char* kHardenTo = "_vkr_colorblocks_harden_to";
+namespace vkr_colorblocks {
+inline constexpr engine::CustomField<std::string> kHardenTo{"_vkr_colorblocks_harden_to"};
+}  // namespace vkr_colorblocks
 // The label of the timed rule that hardens powder beside water.
 inline constexpr const char* kHardeningRule = "Concrete powder hardening";
 

@@ -13,6 +13,8 @@
 #include "engine/server/rules.h"
 #include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_colorblocks/colour_test_support.h"
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
 #include "survival/ITEMS/vkr_wool/vkr_wool.h"
@@ -115,7 +117,7 @@ TEST_F(ColourBlocks, OnlyTerracottaIsGroundContent) {
 TEST_F(ColourBlocks, PowderHardensIntoTheConcreteOfItsColour) {
   for (const BlockColour& c : kBlockColours) {
     const engine::NodeDef& powder = def(std::string("vkr_colorblocks:concrete_powder_") + c.id);
-    EXPECT_EQ(powder.custom.get(kHardenTo).as_string(),
+    EXPECT_EQ(vkr_colorblocks::kHardenTo.get(powder),
               std::string("vkr_colorblocks:concrete_") + c.id);
     EXPECT_EQ(powder.group("falling_node"), 1);
   }
@@ -191,8 +193,8 @@ TEST_F(ColourBlocks, KindFields) {
     SCOPED_TRACE(c.name);
     const engine::NodeDef& d = def(c.name);
     EXPECT_EQ(own_groups(d), c.groups);
-    EXPECT_EQ(d.custom.get("_vkr_hardness").as_number(), c.hardness);
-    EXPECT_EQ(d.custom.get("_vkr_blast_resistance").as_number(), c.blast);
+    EXPECT_EQ(vkr_autogroup::kHardness.get(d), c.hardness);
+    EXPECT_EQ(vkr_autogroup::kBlastResistance.get(d), c.blast);
     ASSERT_TRUE(d.sounds.count("footstep"));
     EXPECT_EQ(d.sounds.at("footstep").name, c.footstep);
     ASSERT_FALSE(d.tiles.empty());
@@ -251,29 +253,29 @@ TEST_F(ColourBlocks, OneHelpEntryPerKind) {
       const auto alias = alias_to_entry.find(d->name);
       const auto entry = entries.find(d->name);
       if (d->name == "vkr_colorblocks:hardened_clay") {
-        EXPECT_FALSE(d->custom.get("_doc_items_longdesc").as_string().empty());
+        EXPECT_FALSE(doc_items::kLongdesc.get(*d).empty());
         EXPECT_EQ(alias, alias_to_entry.end());
       } else if (entry != entries.end()) {
-        EXPECT_EQ(d->custom.get("_doc_items_entry_name").as_string(), entry->second);
-        EXPECT_FALSE(d->custom.get("_doc_items_longdesc").as_string().empty());
+        EXPECT_EQ(doc_items::kEntryName.get(*d), entry->second);
+        EXPECT_FALSE(doc_items::kLongdesc.get(*d).empty());
         EXPECT_EQ(alias, alias_to_entry.end());
       } else {
         ASSERT_NE(alias, alias_to_entry.end());
         EXPECT_TRUE(entries.count(alias->second));
         // The alias stands for the same kind: the package's own groups are the same.
         EXPECT_EQ(own_groups(def(alias->second)), own_groups(*d));
-        EXPECT_FALSE(d->custom.get("_doc_items_create_entry").as_bool(true));
-        EXPECT_FALSE(d->custom.has("_doc_items_longdesc"));
+        EXPECT_FALSE(doc_items::kCreateEntry.get(*d, true));
+        EXPECT_FALSE(doc_items::kLongdesc.has(*d));
       }
     }
   }
   const std::string powder =
-      def("vkr_colorblocks:concrete_powder_yellow").custom.get("_doc_items_longdesc").as_string();
+      doc_items::kLongdesc.get(def("vkr_colorblocks:concrete_powder_yellow"));
   EXPECT_NE(powder.find("Concrete powder turns into concrete of the same color when it comes in "
                         "contact with water."),
             std::string::npos);
   const std::string glazed =
-      def("vkr_colorblocks:glazed_terracotta_yellow").custom.get("_doc_items_longdesc").as_string();
+      doc_items::kLongdesc.get(def("vkr_colorblocks:glazed_terracotta_yellow"));
   EXPECT_NE(glazed.find("rotated by placing it in different directions"), std::string::npos);
 }
 

@@ -7,8 +7,10 @@
 #include "engine/players/interact.h"
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/stone.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
+#include "survival/ITEMS/vkr_fire/vkr_fire.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -41,16 +43,16 @@ bool ignite(Game& game, const engine::ObjectRef& player, const engine::PointedTh
 void make_bedrock(Game& game, engine::NodeDef& def) {
   engine::Server& s = game.server();
   const engine::Translator tr = s.translator("vkr_core");
-  def.custom.set(
-      "_doc_items_longdesc",
-      def.custom.get("_doc_items_longdesc").as_string() + "\n" +
+  doc_items::kLongdesc.set(
+      def,
+      doc_items::kLongdesc.get(def) + "\n" +
           tr("In the End dimension, starting a fire on this block will create an eternal fire."));
   def.after_destruct = [&s](engine::v3i pos, const engine::Node&) {
     const engine::v3i above = pos + engine::v3i{0, 1, 0};
     if (s.map().get_block(above).name == kEternalFire) s.map().remove_block(above);
   };
-  def.custom.set_object<OnIgnite>(
-      "_on_ignite", [&game](const engine::ObjectRef& player, const engine::PointedThing& pointed) {
+  vkr_fire::kOnIgnite.set(
+      def, [&game](const engine::ObjectRef& player, const engine::PointedThing& pointed) {
         return ignite(game, player, pointed);
       });
 }

@@ -5,7 +5,9 @@
 #include "engine/players/interact.h"
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
+#include "survival/ITEMS/vkr_fire/vkr_fire.h"
 #include "survival/testing/dig_session.h"
 
 namespace survival {
@@ -47,8 +49,7 @@ TEST(Bedrock, IgnitionGivesEternalFireOnlyOnTheTopFaceInTheEnd) {
       {"top face in the overworld", overworld_rock, up, "air", false},
       {"protected flame cell", end_rock + engine::v3i{0, 0, 5}, up, "air", false},
   };
-  const OnIgnite* ignite =
-      w.server().registry().block(kBedrock)->custom.get_object<OnIgnite>("_on_ignite");
+  const OnIgnite* ignite = vkr_fire::kOnIgnite.get(*w.server().registry().block(kBedrock));
   ASSERT_NE(ignite, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -91,7 +92,7 @@ TEST(Bedrock, TheCreativeHandDigsItAtOnceAndPutsOutTheEternalFireAbove) {
 TEST(Bedrock, HelpTextTellsOfTheEternalFire) {
   testing::SurvivalWorld w;
   ASSERT_TRUE(w.ok());
-  EXPECT_EQ(w.server().registry().block(kBedrock)->custom.get("_doc_items_longdesc").as_string(),
+  EXPECT_EQ(doc_items::kLongdesc.get(*w.server().registry().block(kBedrock)),
             "Bedrock is a very hard type of rock. It can not be broken, destroyed, collected or "
             "moved by normal means, "
             "unless in Creative Mode.\nIn the End dimension, starting a fire on this block will "

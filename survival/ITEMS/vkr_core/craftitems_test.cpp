@@ -6,6 +6,7 @@
 #include "engine/core/text.h"
 #include "engine/players/interact.h"
 #include "engine/server/server.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
 #include "survival/testing/dig_session.h"
@@ -34,7 +35,7 @@ TEST_F(CraftItems, SeventeenCraftItemsStackTo64) {
     SCOPED_TRACE(name);
     ASSERT_NE(reg.craft_item(name), nullptr);
     EXPECT_EQ(reg.stack_max(name), 64);
-    EXPECT_FALSE(def(name).custom.get("_doc_items_longdesc").as_string().empty());
+    EXPECT_FALSE(doc_items::kLongdesc.get(def(name)).empty());
     EXPECT_FALSE(def(name).inventory_image.empty());
   }
   EXPECT_EQ(def("vkr_core:stick").group("stick"), 1);
@@ -48,7 +49,7 @@ TEST_F(CraftItems, OnlyStickCoalCharcoalAndClayAreInTheHelpFromTheStart) {
   const std::set<std::string> shown = {"vkr_core:stick", "vkr_core:coal_lump",
                                        "vkr_core:charcoal_lump", "vkr_core:clay_lump"};
   for (const char* name : kCraftItems) {
-    const engine::Value& hidden = def(name).custom.get("_doc_items_hidden");
+    const engine::Value& hidden = doc_items::kHidden.value(def(name));
     if (shown.count(name)) {
       EXPECT_TRUE(hidden.is_bool() && !hidden.as_bool()) << name;
     } else {
@@ -76,7 +77,7 @@ TEST_F(CraftItems, ApplesAreFood) {
     EXPECT_EQ(food.group("food"), 2);
     EXPECT_EQ(food.group("eatable"), r.points);
     EXPECT_EQ(food.group("can_eat_when_full"), r.when_full);
-    EXPECT_EQ(food.custom.get("_vkr_saturation").as_number(), r.saturation);
+    EXPECT_EQ(vkr_hunger::kSaturation.get(food), r.saturation);
     EXPECT_EQ(food.description, r.description);
     EXPECT_EQ(food.wield_image, food.inventory_image);
     // The place key eats it, pointing at nothing, with its food points (the game's eat

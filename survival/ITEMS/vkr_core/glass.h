@@ -1,5 +1,4 @@
-// Glass, the 16 stained glass colours and the technical and miscellaneous single blocks
-// (bone block, slime block, cobweb, dead bush, barrier, realm barrier, void).
+// Glass and the 16 stained glass colours, with their recipes and help.
 #pragma once
 
 #include <string>
@@ -9,13 +8,6 @@
 namespace survival {
 
 class Game;
-
-// The chat texts of a refused placement (the barrier's without `maphack`, the realm
-// barrier's and the void's always; the last two are sent coloured red).
-inline constexpr const char* kBarrierDenied =
-    "Placement denied. You need the “maphack” privilege to place barriers.";
-inline constexpr const char* kRealmBarrierDenied = "You can't just place a realm barrier by hand!";
-inline constexpr const char* kVoidDenied = "You can't just place the void by hand!";
 
 // Registers "vkr_core:glass_<colour_id>" (the colour group stays off the block), its recipe
 // of eight glass around the dye, and its help: the yellow block carries the one stained
@@ -28,7 +20,5 @@ std::vector<std::pair<std::string, std::string>> glass_help_aliases();
 
 // The glass file: plain glass, then the 16 colours in their fixed order.
 void load_nodes_glass(Game& game);
-// The miscellaneous-blocks file.
-void load_nodes_misc(Game& game);
 
 }  // namespace survival

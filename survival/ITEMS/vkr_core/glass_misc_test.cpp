@@ -16,7 +16,9 @@
 #include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "engine/testing/player_fixtures.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/glass.h"
+#include "survival/ITEMS/vkr_core/technical_blocks.h"
 #include "survival/testing/dig_session.h"
 
 namespace survival {
@@ -165,7 +167,7 @@ TEST_F(GlassMisc, OneStainedGlassEntryForEveryColour) {
   const engine::Registry& reg = s().registry();
   const engine::NodeDef* yellow = reg.block("vkr_core:glass_yellow");
   ASSERT_NE(yellow, nullptr);
-  EXPECT_EQ(yellow->custom.get("_doc_items_entry_name").as_string(), "Stained Glass");
+  EXPECT_EQ(doc_items::kEntryName.get(*yellow), "Stained Glass");
   const std::vector<std::pair<std::string, std::string>> aliases = glass_help_aliases();
   EXPECT_EQ(aliases.size(), 15u);
   for (const auto& [entry, alias] : aliases) {
@@ -173,7 +175,7 @@ TEST_F(GlassMisc, OneStainedGlassEntryForEveryColour) {
     EXPECT_EQ(entry, "vkr_core:glass_yellow");
     const engine::NodeDef* def = reg.block(alias);
     ASSERT_NE(def, nullptr);
-    EXPECT_FALSE(def->custom.get("_doc_items_create_entry").as_bool(true));
+    EXPECT_FALSE(doc_items::kCreateEntry.get(*def, true));
     EXPECT_EQ(def->group("glass"), 1);
   }
   EXPECT_TRUE(std::any_of(aliases.begin(), aliases.end(),

@@ -3,6 +3,7 @@
 #include "engine/mapgen/mapgen.h"
 #include "engine/server/server.h"
 #include "survival/ITEMS/vkr_core/ground_cover.h"
+#include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -14,7 +15,7 @@ bool hot_biome_at(engine::Mapgen& mapgen, engine::v3i pos) {
   if (!data || data->id == engine::kDefaultBiome) return false;
   const std::vector<engine::BiomeDef>& biomes = mapgen.registered_biomes();
   if (data->id > biomes.size()) return false;
-  const engine::Value& type = biomes[data->id - 1].custom.get("_vkr_biome_type");
+  const engine::Value& type = vkr_biomes::kBiomeType.value(biomes[data->id - 1]);
   return type.is_string() && type.as_string() == "hot";
 }
 

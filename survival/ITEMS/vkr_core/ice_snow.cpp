@@ -7,8 +7,10 @@
 #include "engine/core/text.h"
 #include "engine/map/map.h"
 #include "engine/server/server.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -37,22 +39,62 @@ constexpr const char* kFrostedLongdesc =
     "Frosted ice is a short-lived solid translucent block. It melts into a water source within a "
     "few seconds.";
 
-// clang-format off
 constexpr IceRow kIceBlocks[] = {
-    {IceKind::Ice, "vkr_core:ice", "Ice", {{"handy", 1}, {"pickaxey", 1}, {"slippery", 3}, {"building_block", 1}}, true, true,
-     "default_ice.png", "Ice is a translucent solid block usually found in cold areas. It melts near block light sources at a light level of 12 or higher. When it melts or is broken while resting on top of another block, it will turn into a water source."},
-    {IceKind::Packed, "vkr_core:packed_ice", "Packed Ice", {{"handy", 1}, {"pickaxey", 1}, {"slippery", 3}, {"building_block", 1}}, false, true,
-     "vkr_core_ice_packed.png", "Packed ice is a compressed form of ice. It is opaque and solid."},
-    {IceKind::Frosted, "vkr_core:frosted_ice_0", "Frosted Ice", {{"handy", 1}, {"frosted_ice", 1}, {"slippery", 3}, {"not_in_creative_inventory", 1}}, true, false,
-     "vkr_core_frosted_ice_0.png", kFrostedLongdesc},
-    {IceKind::Frosted, "vkr_core:frosted_ice_1", "Frosted Ice", {{"handy", 1}, {"frosted_ice", 1}, {"slippery", 3}, {"not_in_creative_inventory", 1}}, true, false,
-     "vkr_core_frosted_ice_1.png", nullptr},
-    {IceKind::Frosted, "vkr_core:frosted_ice_2", "Frosted Ice", {{"handy", 1}, {"frosted_ice", 1}, {"slippery", 3}, {"not_in_creative_inventory", 1}}, true, false,
-     "vkr_core_frosted_ice_2.png", nullptr},
-    {IceKind::Frosted, "vkr_core:frosted_ice_3", "Frosted Ice", {{"handy", 1}, {"frosted_ice", 1}, {"slippery", 3}, {"not_in_creative_inventory", 1}}, true, false,
-     "vkr_core_frosted_ice_3.png", nullptr},
+    {.kind = IceKind::Ice,
+     .name = "vkr_core:ice",
+     .description = "Ice",
+     .groups = {{"handy", 1}, {"pickaxey", 1}, {"slippery", 3}, {"building_block", 1}},
+     .glass_like = true,
+     .ground_content = true,
+     .texture = "default_ice.png",
+     .longdesc = "Ice is a translucent solid block usually found in cold areas. It melts near "
+                 "block light sources at a light level of 12 or higher. When it melts or is broken "
+                 "while resting on top of another block, it will turn into a water source."},
+    {.kind = IceKind::Packed,
+     .name = "vkr_core:packed_ice",
+     .description = "Packed Ice",
+     .groups = {{"handy", 1}, {"pickaxey", 1}, {"slippery", 3}, {"building_block", 1}},
+     .glass_like = false,
+     .ground_content = true,
+     .texture = "vkr_core_ice_packed.png",
+     .longdesc = "Packed ice is a compressed form of ice. It is opaque and solid."},
+    {.kind = IceKind::Frosted,
+     .name = "vkr_core:frosted_ice_0",
+     .description = "Frosted Ice",
+     .groups =
+         {{"handy", 1}, {"frosted_ice", 1}, {"slippery", 3}, {"not_in_creative_inventory", 1}},
+     .glass_like = true,
+     .ground_content = false,
+     .texture = "vkr_core_frosted_ice_0.png",
+     .longdesc = kFrostedLongdesc},
+    {.kind = IceKind::Frosted,
+     .name = "vkr_core:frosted_ice_1",
+     .description = "Frosted Ice",
+     .groups =
+         {{"handy", 1}, {"frosted_ice", 1}, {"slippery", 3}, {"not_in_creative_inventory", 1}},
+     .glass_like = true,
+     .ground_content = false,
+     .texture = "vkr_core_frosted_ice_1.png",
+     .longdesc = nullptr},
+    {.kind = IceKind::Frosted,
+     .name = "vkr_core:frosted_ice_2",
+     .description = "Frosted Ice",
+     .groups =
+         {{"handy", 1}, {"frosted_ice", 1}, {"slippery", 3}, {"not_in_creative_inventory", 1}},
+     .glass_like = true,
+     .ground_content = false,
+     .texture = "vkr_core_frosted_ice_2.png",
+     .longdesc = nullptr},
+    {.kind = IceKind::Frosted,
+     .name = "vkr_core:frosted_ice_3",
+     .description = "Frosted Ice",
+     .groups =
+         {{"handy", 1}, {"frosted_ice", 1}, {"slippery", 3}, {"not_in_creative_inventory", 1}},
+     .glass_like = true,
+     .ground_content = false,
+     .texture = "vkr_core_frosted_ice_3.png",
+     .longdesc = nullptr},
 };
-// clang-format on
 
 // Category `nodes` on both sides.
 constexpr HelpAlias kHelpAliases[] = {
@@ -102,12 +144,12 @@ engine::NodeDef ice_def(Game& game, const engine::Translator& tr, const IceRow& 
   def.stack_max = 64;
   def.drop = engine::Drop(std::string());
   def.sounds = VkrSounds::node_sound_glass_defaults();
-  def.custom.set("_vkr_hardness", 0.5);
-  def.custom.set("_vkr_blast_resistance", 2.5);
+  vkr_autogroup::kHardness.set(def, 0.5);
+  vkr_autogroup::kBlastResistance.set(def, 2.5);
   if (row.longdesc)
-    def.custom.set("_doc_items_longdesc", tr(row.longdesc));
+    doc_items::kLongdesc.set(def, tr(row.longdesc));
   else
-    def.custom.set("_doc_items_create_entry", false);  // a help alias of the first stage
+    doc_items::kCreateEntry.set(def, false);  // a help alias of the first stage
   switch (row.kind) {
     case IceKind::Ice: make_ice(game, def); break;
     case IceKind::Frosted: make_frosted_ice(game, def); break;
@@ -122,19 +164,19 @@ engine::NodeDef top_snow_def(Game& game, const engine::Translator& tr, int level
   def.name = top_snow_name(level);
   if (level == 1) {
     def.description = tr("Top Snow");
-    def.custom.set(
-        "_doc_items_longdesc",
+    doc_items::kLongdesc.set(
+        def,
         tr("Top snow is a layer of snow. It melts near light sources other than the sun with a "
            "light level of 12 or higher.") +
             "\n" +
             tr("Top snow can be stacked and has one of 8 different height levels. At levels 2-8, "
                "top snow is collidable. Top snow drops 2-9 snowballs, depending on its height."));
-    def.custom.set("_doc_items_usagehelp",
-                   tr("This block can only be placed on full solid blocks and on another top snow "
-                      "(which increases its height)."));
-    def.custom.set("_doc_items_hidden", false);
+    doc_items::kUsagehelp.set(
+        def, tr("This block can only be placed on full solid blocks and on another top snow "
+                "(which increases its height)."));
+    doc_items::kHidden.set(def, false);
   } else {
-    def.custom.set("_doc_items_create_entry", false);  // a help alias of level 1
+    doc_items::kCreateEntry.set(def, false);  // a help alias of level 1
   }
   def.groups = {{"shovely", 1},       {"attached_node", 1}, {"deco_block", 1},
                 {"dig_by_piston", 1}, {"snow_cover", 1},    {"top_snow", level}};
@@ -155,8 +197,8 @@ engine::NodeDef top_snow_def(Game& game, const engine::Translator& tr, int level
   def.stack_max = 64;
   def.drop = engine::Drop(std::string(kSnowball) + " " + std::to_string(level + 1));
   def.sounds = VkrSounds::node_sound_snow_defaults();
-  def.custom.set("_vkr_hardness", 0.1);
-  def.custom.set("_vkr_blast_resistance", 0.5);
+  vkr_autogroup::kHardness.set(def, 0.1);
+  vkr_autogroup::kBlastResistance.set(def, 0.5);
   make_top_snow(game, def, level);
   return def;
 }
@@ -186,11 +228,11 @@ void register_ice_snow_blocks(Game& game) {
   block.stack_max = 64;
   block.drop = engine::Drop(std::string(kSnowball) + " 4");
   block.sounds = VkrSounds::node_sound_snow_defaults();
-  block.custom.set("_vkr_hardness", 0.2);
-  block.custom.set("_vkr_blast_resistance", 1.0);
-  block.custom.set("_doc_items_longdesc", tr("This is a full block of snow. Snow of this thickness "
-                                             "is usually found in areas of extreme cold."));
-  block.custom.set("_doc_items_hidden", false);
+  vkr_autogroup::kHardness.set(block, 0.2);
+  vkr_autogroup::kBlastResistance.set(block, 1.0);
+  doc_items::kLongdesc.set(block, tr("This is a full block of snow. Snow of this thickness "
+                                     "is usually found in areas of extreme cold."));
+  doc_items::kHidden.set(block, false);
   make_snow_cover(game, block);
   s.registry().register_block(std::move(block));
 }

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "survival/ITEMS/vkr_core/core_files.h"
+#include "survival/ITEMS/vkr_core/base_blocks.h"
 
 namespace engine {
 struct NodeDef;

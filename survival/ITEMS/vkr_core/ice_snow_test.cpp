@@ -13,7 +13,8 @@
 #include "engine/server/server.h"
 #include "engine/world/light.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
-#include "survival/ITEMS/vkr_core/core_files.h"
+#include "survival/HELP/doc_items/doc_items.h"
+#include "survival/ITEMS/vkr_core/base_blocks.h"
 #include "survival/ITEMS/vkr_core/ground_cover.h"
 #include "survival/ITEMS/vkr_core/ice_snow.h"
 #include "survival/ITEMS/vkr_core/ice_trees_test_support.h"
@@ -386,8 +387,8 @@ TEST_F(ColdBlocks, VariantsWithoutAHelpEntryStandForTheEntryOfTheirFirstForm) {
     aliases.push_back(a.alias);
     const engine::NodeDef& alias = *reg.block(a.alias);
     const engine::NodeDef& entry = *reg.block(a.entry);
-    EXPECT_FALSE(alias.custom.get("_doc_items_create_entry").as_bool(true));
-    EXPECT_FALSE(entry.custom.get("_doc_items_longdesc").as_string().empty());
+    EXPECT_FALSE(doc_items::kCreateEntry.get(alias, true));
+    EXPECT_FALSE(doc_items::kLongdesc.get(entry).empty());
     EXPECT_FALSE(entry.description.empty());
   }
   std::vector<std::string> expected;
@@ -395,9 +396,9 @@ TEST_F(ColdBlocks, VariantsWithoutAHelpEntryStandForTheEntryOfTheirFirstForm) {
   for (int level = 2; level <= kTopSnowLevels; ++level) expected.push_back(top_snow_name(level));
   EXPECT_EQ(aliases, expected);
   // Top snow and the snow block are listed in the help from the start; the ice blocks are not.
-  EXPECT_FALSE(reg.block("vkr_core:snow")->custom.get("_doc_items_hidden").as_bool(true));
-  EXPECT_FALSE(reg.block("vkr_core:snowblock")->custom.get("_doc_items_hidden").as_bool(true));
-  EXPECT_TRUE(reg.block(kIce)->custom.get("_doc_items_hidden").as_bool(true));
+  EXPECT_FALSE(doc_items::kHidden.get(*reg.block("vkr_core:snow"), true));
+  EXPECT_FALSE(doc_items::kHidden.get(*reg.block("vkr_core:snowblock"), true));
+  EXPECT_TRUE(doc_items::kHidden.get(*reg.block(kIce), true));
 }
 
 // ---- Snow covers.

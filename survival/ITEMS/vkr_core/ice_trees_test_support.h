@@ -13,6 +13,8 @@
 #include "engine/players/player.h"
 #include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/testing/dig_session.h"
 #include "survival/testing/standin_blocks.h"
 
@@ -34,7 +36,7 @@ inline void add_block(engine::Registry& reg, engine::NodeDef def) {
 
 inline engine::NodeDef block(const char* name, engine::Groups groups, double hardness = 0.5) {
   engine::NodeDef def = engine::testing::test_block(name, std::move(groups));
-  def.custom.set("_vkr_hardness", hardness);
+  vkr_autogroup::kHardness.set(def, hardness);
   return def;
 }
 
@@ -69,7 +71,7 @@ inline void register_standins(engine::Server& s) {
     water.liquid.viscosity = 1;
     if (!source) water.state_mode = engine::StateMode::LiquidLevel;
     water.drop = engine::Drop(std::string());
-    water.custom.set("_vkr_hardness", -1.0);
+    vkr_autogroup::kHardness.set(water, -1.0);
     add_block(reg, water);
   }
   add_block(reg, block(":vkr_core:dirt", {{"handy", 1}, {"shovely", 1}, {"dirt", 1}, {"soil", 1}}));
@@ -79,12 +81,12 @@ inline void register_standins(engine::Server& s) {
   add_block(reg, block(":vkr_core:podzol_snow", {{"handy", 1}, {"shovely", 3}}));
   engine::NodeDef grass =
       block(":vkr_core:dirt_with_grass", {{"handy", 1}, {"shovely", 1}, {"grass_block", 1}});
-  grass.custom.set("_vkr_snowed", std::string("vkr_core:dirt_with_grass_snow"));
+  vkr_core::kSnowed.set(grass, std::string("vkr_core:dirt_with_grass_snow"));
   add_block(reg, grass);
   engine::NodeDef snowed =
       block(":vkr_core:dirt_with_grass_snow",
             {{"handy", 1}, {"shovely", 1}, {"grass_block", 1}, {"grass_block_snow", 1}});
-  snowed.custom.set("_vkr_snowless", std::string("vkr_core:dirt_with_grass"));
+  vkr_core::kSnowless.set(snowed, std::string("vkr_core:dirt_with_grass"));
   add_block(reg, snowed);
   add_block(reg, low_block(":vkr_core:grass_path", {{"handy", 1}, {"shovely", 1}}, 0.4375));
   add_block(reg, low_block(":vkr_farming:soil", {{"handy", 1}, {"shovely", 1}}, 0.4375));

@@ -14,8 +14,8 @@
 #include "engine/world/entities.h"
 #include "engine/world/queries.h"
 #include "engine/world/support.h"
+#include "survival/ITEMS/vkr_core/cactus_cane.h"
 #include "survival/ITEMS/vkr_core/liquids.h"
-#include "survival/ITEMS/vkr_core/plants.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/game.h"
 

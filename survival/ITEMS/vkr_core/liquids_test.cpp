@@ -14,9 +14,12 @@
 #include "engine/server/rules.h"
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
-#include "survival/ITEMS/vkr_core/core_files.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/HELP/doc_items/doc_items.h"
+#include "survival/ITEMS/vkr_core/base_blocks.h"
 #include "survival/ITEMS/vkr_core/ice_trees_test_support.h"
 #include "survival/ITEMS/vkr_core/liquids.h"
+#include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 
 namespace survival {
 namespace {
@@ -102,8 +105,8 @@ TEST_F(Liquids, DefinitionsSteerTheFlow) {
       EXPECT_FALSE(d.blocks_movement);
       EXPECT_EQ(d.group(r.group), 3);
       EXPECT_EQ(d.group("not_in_creative_inventory"), 1);
-      EXPECT_EQ(d.custom.get("_vkr_hardness").as_number(), -1);
-      EXPECT_EQ(d.custom.get("_vkr_blast_resistance").as_number(), 500);
+      EXPECT_EQ(vkr_autogroup::kHardness.get(d), -1);
+      EXPECT_EQ(vkr_autogroup::kBlastResistance.get(d), 500);
       EXPECT_EQ(d.state_mode,
                 n == r.source ? engine::StateMode::None : engine::StateMode::LiquidLevel);
     }
@@ -112,8 +115,8 @@ TEST_F(Liquids, DefinitionsSteerTheFlow) {
   EXPECT_EQ(def(kRiverWaterSource).groups, def(kWaterSource).groups);
   EXPECT_EQ(def(kRiverWaterFlowing).sounds, def(kWaterFlowing).sounds);
   EXPECT_NE(def(kRiverWaterSource).post_effect_color, def(kWaterSource).post_effect_color);
-  EXPECT_TRUE(def(kLavaSource).custom.get("_vkr_node_death_message").is_table());
-  EXPECT_TRUE(def(kWaterSource).custom.get("_vkr_node_death_message").is_nil());
+  EXPECT_TRUE(vkr_death_messages::kNodeDeathMessage.value(def(kLavaSource)).is_table());
+  EXPECT_FALSE(vkr_death_messages::kNodeDeathMessage.has(def(kWaterSource)));
 }
 
 TEST_F(Liquids, HelpEntriesOfTheSources) {
@@ -125,12 +128,12 @@ TEST_F(Liquids, HelpEntriesOfTheSources) {
   for (const Row& r : {Row{kWaterSource, "Water", false}, Row{kLavaSource, "Lava", true},
                        Row{kRiverWaterSource, "River Water", true}}) {
     SCOPED_TRACE(r.source);
-    EXPECT_EQ(def(r.source).custom.get("_doc_items_entry_name").as_string(), r.entry);
-    EXPECT_EQ(def(r.source).custom.get("_doc_items_hidden").as_bool(), r.hidden);
+    EXPECT_EQ(doc_items::kEntryName.get(def(r.source)), r.entry);
+    EXPECT_EQ(doc_items::kHidden.get(def(r.source)), r.hidden);
   }
   // The flowing forms have no entry of their own: their help opens the sources' entries.
   for (const char* n : {kWaterFlowing, kLavaFlowing, kRiverWaterFlowing})
-    EXPECT_FALSE(def(n).custom.get("_doc_items_create_entry").as_bool()) << n;
+    EXPECT_FALSE(doc_items::kCreateEntry.get(def(n))) << n;
   std::vector<std::pair<std::string, std::string>> aliases;
   for (const HelpAlias& a : base_help_aliases()) aliases.emplace_back(a.entry, a.alias);
   EXPECT_NE(std::find(aliases.begin(), aliases.end(),
@@ -143,7 +146,7 @@ TEST_F(Liquids, HelpEntriesOfTheSources) {
 
 TEST_F(Liquids, RiverWaterEntryIsVisibleFromTheStartOnValleys) {
   start({{"mg_name", "valleys"}});
-  EXPECT_FALSE(def(kRiverWaterSource).custom.get("_doc_items_hidden").as_bool());
+  EXPECT_FALSE(doc_items::kHidden.get(def(kRiverWaterSource)));
 }
 
 TEST_F(Liquids, FlowDistancesAndRenewal) {

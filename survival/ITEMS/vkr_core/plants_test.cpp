@@ -13,9 +13,10 @@
 #include "engine/players/screens.h"
 #include "engine/server/rules.h"
 #include "engine/server/server.h"
+#include "survival/ITEMS/vkr_core/cactus_cane.h"
+#include "survival/ITEMS/vkr_core/climbing.h"
 #include "survival/ITEMS/vkr_core/ice_trees_test_support.h"
 #include "survival/ITEMS/vkr_core/liquids.h"
-#include "survival/ITEMS/vkr_core/plants.h"
 
 namespace survival {
 namespace {

@@ -2,6 +2,7 @@
 // walk-over of the lit ore starts that while anew; then it goes out by itself.
 #include "engine/map/map.h"
 #include "engine/server/server.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/stone.h"
 #include "survival/game.h"
 
@@ -42,7 +43,7 @@ void make_redstone_ore_lit(Game& game, engine::NodeDef& def) {
   def.carries_light = true;
   def.light_source = 9;
   // No help entry of its own: it is a help alias of the unlit ore.
-  def.custom.set("_doc_items_create_entry", false);
+  doc_items::kCreateEntry.set(def, false);
   def.on_punch = [&s](engine::v3i pos, const engine::Node&, const engine::ObjectRef&,
                       const engine::PointedThing&) { keep_lit(s, pos); };
   def.on_walk_over = [&s](engine::v3i pos, const engine::Node&, const engine::ObjectRef&) {

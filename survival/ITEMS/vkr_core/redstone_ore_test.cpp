@@ -6,6 +6,8 @@
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
 #include "engine/server/server.h"
+#include "survival/HELP/doc_items/doc_items.h"
+#include "survival/ITEMS/vkr_core/base_blocks.h"
 #include "survival/ITEMS/vkr_core/core_files.h"
 #include "survival/ITEMS/vkr_core/stone.h"
 #include "survival/testing/dig_session.h"
@@ -120,7 +122,7 @@ TEST_F(RedstoneOre, TheLitOreIsAHiddenVariantOfTheOre) {
   EXPECT_EQ(lit.group("opaque"), 0);
   EXPECT_EQ(unlit.group("opaque"), 1);
   EXPECT_EQ(lit.group("pickaxey"), 4);
-  EXPECT_FALSE(lit.custom.get("_doc_items_create_entry").as_bool(true));
+  EXPECT_FALSE(doc_items::kCreateEntry.get(lit, true));
   const auto aliases = base_help_aliases();
   EXPECT_TRUE(std::any_of(aliases.begin(), aliases.end(), [](const HelpAlias& a) {
     return std::string(a.entry) == kUnlit && std::string(a.alias) == kLit;

@@ -7,7 +7,9 @@
 #include "engine/map/map.h"
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/ground_cover.h"
+#include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -17,11 +19,11 @@ namespace {
 constexpr engine::v3i kUp{0, 1, 0};
 
 // The name a definition field holds, "" when it holds none.
-std::string name_field(const engine::Registry& reg, const std::string& block, const char* field) {
+std::string name_field(const engine::Registry& reg, const std::string& block,
+                       const engine::CustomField<std::string>& field) {
   const engine::NodeDef* def = reg.block(block);
   if (!def) return "";
-  const engine::Value& v = def->custom.get(field);
-  return v.is_string() ? v.as_string() : std::string();
+  return field.get(*def);
 }
 
 // Swapping keeps the state byte, the metadata and the light; no handler runs.
@@ -57,9 +59,9 @@ void register_snowed_node(Game& game, const std::string& snowed, const std::stri
   def.name = snowed;
   def.description.clear();
   def.short_description.clear();
-  def.custom.erase("_doc_items_longdesc");
-  def.custom.erase("_doc_items_usagehelp");
-  def.custom.set("_doc_items_create_entry", false);
+  doc_items::kLongdesc.erase(def);
+  doc_items::kUsagehelp.erase(def);
+  doc_items::kCreateEntry.set(def, false);
   def.groups["not_in_creative_inventory"] = 1;
   if (def.group("grass_block") == 1) {
     def.groups.erase("grass_block_no_snow");
@@ -67,7 +69,7 @@ void register_snowed_node(Game& game, const std::string& snowed, const std::stri
   }
   def.groups.erase("enderman_takable");
   def.groups.erase("spreading_dirt_type");
-  def.custom.set("_vkr_snowless", clear);
+  vkr_core::kSnowless.set(def, clear);
   // The side tile is drawn without vertical tiling.
   def.tiles = tiles ? std::move(*tiles)
                     : std::vector<std::string>{"default_snow.png", "default_dirt.png",
@@ -81,7 +83,7 @@ void register_snowed_node(Game& game, const std::string& snowed, const std::stri
 
 void clear_snow_dirt(Game& game, engine::v3i pos, const engine::Node& node) {
   engine::Server& s = game.server();
-  swap_to(s.map(), pos, node, name_field(s.registry(), node.name, "_vkr_snowless"));
+  swap_to(s.map(), pos, node, name_field(s.registry(), node.name, vkr_core::kSnowless));
 }
 
 void on_snowable_construct(Game& game, engine::v3i pos) {
@@ -89,14 +91,14 @@ void on_snowable_construct(Game& game, engine::v3i pos) {
   engine::Map& map = s.map();
   if (s.registry().group_rating(map.get_block(pos + kUp).name, "snow_cover") != 1) return;
   const engine::Node node = map.get_block(pos);
-  swap_to(map, pos, node, name_field(s.registry(), node.name, "_vkr_snowed"));
+  swap_to(map, pos, node, name_field(s.registry(), node.name, vkr_core::kSnowed));
 }
 
 void on_snow_construct(Game& game, engine::v3i pos) {
   engine::Server& s = game.server();
   const engine::v3i below = pos - kUp;
   const engine::Node node = s.map().get_block(below);
-  swap_to(s.map(), below, node, name_field(s.registry(), node.name, "_vkr_snowed"));
+  swap_to(s.map(), below, node, name_field(s.registry(), node.name, vkr_core::kSnowed));
 }
 
 void after_snow_destruct(Game& game, engine::v3i pos) {

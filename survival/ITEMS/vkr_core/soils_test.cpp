@@ -13,6 +13,8 @@
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/HELP/doc_items/doc_items.h"
+#include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/testing/dig_session.h"
 #include "survival/testing/ground_scene.h"
 
@@ -192,12 +194,12 @@ TEST_F(Soils, SnowCoveredFormsAreCopiesThatNoLongerSpreadNorGetCarriedOff) {
     EXPECT_EQ(snowed->group("grass_block_no_snow"), 0);
     EXPECT_EQ(snowed->group("grass_block_snow"), c.grass ? 1 : 0);
     EXPECT_EQ(snowed->group("shovely"), clear->group("shovely"));
-    EXPECT_EQ(snowed->custom.get("_vkr_snowless").as_string(), c.clear);
-    EXPECT_EQ(snowed->custom.get("_vkr_snowed"), clear->custom.get("_vkr_snowed"));
-    EXPECT_EQ(snowed->custom.get("_vkr_grass_palette_index"),
-              clear->custom.get("_vkr_grass_palette_index"));
-    EXPECT_EQ(snowed->custom.get("_vkr_hardness").as_number(), 0.6);
-    EXPECT_FALSE(snowed->custom.has("_doc_items_longdesc"));
+    EXPECT_EQ(vkr_core::kSnowless.get(*snowed), c.clear);
+    EXPECT_EQ(vkr_core::kSnowed.value(*snowed), vkr_core::kSnowed.value(*clear));
+    EXPECT_EQ(vkr_core::kGrassPaletteIndex.value(*snowed),
+              vkr_core::kGrassPaletteIndex.value(*clear));
+    EXPECT_EQ(vkr_autogroup::kHardness.get(*snowed), 0.6);
+    EXPECT_FALSE(doc_items::kLongdesc.has(*snowed));
     EXPECT_EQ(snowed->tiles.front(), "default_snow.png");
     EXPECT_EQ(snowed->sounds.at("footstep"),
               (engine::SoundSpec{"pedology_snow_soft_footstep", 0.5}));

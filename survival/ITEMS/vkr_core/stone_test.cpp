@@ -6,6 +6,8 @@
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
 #include "engine/server/server.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/testing/dig_session.h"
 
 namespace survival {
@@ -141,7 +143,7 @@ TEST_F(StoneDigging, DefinitionsFollowTheTables) {
     SCOPED_TRACE(r.block);
     const engine::NodeDef* def = reg.block(r.block);
     ASSERT_NE(def, nullptr);
-    EXPECT_EQ(def->custom.get("_vkr_hardness").as_number(), r.hardness);
+    EXPECT_EQ(vkr_autogroup::kHardness.get(*def), r.hardness);
     EXPECT_EQ(def->group("pickaxey"), r.pickaxey);
     EXPECT_EQ(def->group("building_block"), 1);
     EXPECT_EQ(def->ground_content, r.ground_content);
@@ -152,11 +154,11 @@ TEST_F(StoneDigging, DefinitionsFollowTheTables) {
   EXPECT_EQ(reg.block("vkr_core:coalblock")->group("flammable"), 1);
   EXPECT_EQ(reg.block("vkr_core:stonebrickmossy")->group("stonebrick"), 1);
   // The help: shared building text, and the three entries listed from the start.
-  EXPECT_EQ(reg.block("vkr_core:cobble")->custom.get("_doc_items_longdesc").as_string(),
+  EXPECT_EQ(doc_items::kLongdesc.get(*reg.block("vkr_core:cobble")),
             "This block is a building block for creating various buildings.");
   for (const char* shown : {"vkr_core:stone", "vkr_core:stone_with_coal", "vkr_core:cobble"})
-    EXPECT_EQ(reg.block(shown)->custom.get("_doc_items_hidden").as_bool(true), false) << shown;
-  EXPECT_TRUE(reg.block("vkr_core:granite")->custom.get("_doc_items_hidden").is_nil());
+    EXPECT_EQ(doc_items::kHidden.get(*reg.block(shown), true), false) << shown;
+  EXPECT_FALSE(doc_items::kHidden.has(*reg.block("vkr_core:granite")));
 }
 
 TEST_F(StoneDigging, ExplosionsLeaveOnlyBedrockAndObsidian) {
@@ -166,7 +168,7 @@ TEST_F(StoneDigging, ExplosionsLeaveOnlyBedrockAndObsidian) {
       {"vkr_core:stone_with_iron", 15}, {"vkr_core:lapisblock", 15}, {"vkr_core:diamondblock", 30},
   };
   for (const auto& [block, resistance] : rows) {
-    const double r = reg.block(block)->custom.get("_vkr_blast_resistance").as_number();
+    const double r = vkr_autogroup::kBlastResistance.get(*reg.block(block));
     EXPECT_EQ(r, resistance) << block;
     EXPECT_EQ(r >= 1000, resistance >= 1000) << block;
   }

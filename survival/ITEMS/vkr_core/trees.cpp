@@ -10,9 +10,12 @@
 #include "engine/map/map.h"
 #include "engine/players/crafting.h"
 #include "engine/server/server.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
-#include "survival/ITEMS/vkr_core/core_files.h"
+#include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
+#include "survival/HELP/doc_items/doc_items.h"
+#include "survival/ITEMS/vkr_core/base_blocks.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -43,40 +46,120 @@ struct TreeKind {
   bool apples;         // failing that, an apple 1 in 200
 };
 
-// clang-format off
 constexpr TreeKind kTreeKinds[] = {
-    {"", "Oak Wood", "Oak Bark", "Oak Wood Planks", "Oak Sapling", "Oak Leaves",
-     "default_tree_top.png", "default_tree.png", "default_wood.png", "default_sapling.png", {10, 16}, "default_leaves.png",
-     "The trunk of an oak tree.",
-     "When placed on soil (such as dirt) and exposed to light, an oak sapling will grow into an oak after some time.",
-     "Oak leaves are grown from oak trees.", 20, true},
-    {"dark", "Dark Oak Wood", "Dark Oak Bark", "Dark Oak Wood Planks", "Dark Oak Sapling", "Dark Oak Leaves",
-     "vkr_core_log_big_oak_top.png", "vkr_core_log_big_oak.png", "vkr_core_planks_big_oak.png", "vkr_core_sapling_big_oak.png", {10, 15}, "vkr_core_leaves_big_oak.png",
-     "The trunk of a dark oak tree.",
-     "Dark oak saplings can grow into dark oaks, but only in groups. A lonely dark oak sapling won't grow. A group of four dark oak saplings grows into a dark oak after some time when they are placed on soil (such as dirt) in a 2×2 square and exposed to light.",
-     "Dark oak leaves are grown from dark oak trees.", 20, true},
-    {"jungle", "Jungle Wood", "Jungle Bark", "Jungle Wood Planks", "Jungle Sapling", "Jungle Leaves",
-     "default_jungletree_top.png", "default_jungletree.png", "default_junglewood.png", "default_junglesapling.png", {10, 16}, "default_jungleleaves.png",
-     "The trunk of a jungle tree.",
-     "When placed on soil (such as dirt) and exposed to light, a jungle sapling will grow into a jungle tree after some time. When there are 4 jungle saplings in a 2×2 square, they will grow to a huge jungle tree.",
-     "Jungle leaves are grown from jungle trees.", 40, false},
-    {"acacia", "Acacia Wood", "Acacia Bark", "Acacia Wood Planks", "Acacia Sapling", "Acacia Leaves",
-     "default_acacia_tree_top.png", "default_acacia_tree.png", "default_acacia_wood.png", "default_acacia_sapling.png", {10, 12}, "default_acacia_leaves.png",
-     "The trunk of an acacia.",
-     "When placed on soil (such as dirt) and exposed to light, an acacia sapling will grow into an acacia after some time.",
-     "Acacia leaves are grown from acacia trees.", 20, false},
-    {"spruce", "Spruce Wood", "Spruce Bark", "Spruce Wood Planks", "Spruce Sapling", "Spruce Leaves",
-     "vkr_core_log_spruce_top.png", "vkr_core_log_spruce.png", "vkr_core_planks_spruce.png", "vkr_core_sapling_spruce.png", {8, 16}, "vkr_core_leaves_spruce.png",
-     "The trunk of a spruce tree.",
-     "When placed on soil (such as dirt) and exposed to light, a spruce sapling will grow into a spruce after some time. When there are 4 spruce saplings in a 2×2 square, they will grow to a huge spruce.",
-     "Spruce leaves are grown from spruce trees.", 20, false},
-    {"birch", "Birch Wood", "Birch Bark", "Birch Wood Planks", "Birch Sapling", "Birch Leaves",
-     "vkr_core_log_birch_top.png", "vkr_core_log_birch.png", "vkr_core_planks_birch.png", "vkr_core_sapling_birch.png", {8, 16}, "vkr_core_leaves_birch.png",
-     "The trunk of a birch tree.",
-     "When placed on soil (such as dirt) and exposed to light, a birch sapling will grow into a birch after some time.",
-     "Birch leaves are grown from birch trees.", 20, false},
+    {.prefix = "",
+     .trunk = "Oak Wood",
+     .bark = "Oak Bark",
+     .planks = "Oak Wood Planks",
+     .sapling = "Oak Sapling",
+     .leaves = "Oak Leaves",
+     .trunk_top = "default_tree_top.png",
+     .trunk_side = "default_tree.png",
+     .planks_texture = "default_wood.png",
+     .sapling_texture = "default_sapling.png",
+     .sapling_size = {10, 16},
+     .leaves_texture = "default_leaves.png",
+     .trunk_help = "The trunk of an oak tree.",
+     .sapling_help = "When placed on soil (such as dirt) and exposed to light, an oak sapling will "
+                     "grow into an oak after some time.",
+     .leaves_help = "Oak leaves are grown from oak trees.",
+     .sapling_rarity = 20,
+     .apples = true},
+    {.prefix = "dark",
+     .trunk = "Dark Oak Wood",
+     .bark = "Dark Oak Bark",
+     .planks = "Dark Oak Wood Planks",
+     .sapling = "Dark Oak Sapling",
+     .leaves = "Dark Oak Leaves",
+     .trunk_top = "vkr_core_log_big_oak_top.png",
+     .trunk_side = "vkr_core_log_big_oak.png",
+     .planks_texture = "vkr_core_planks_big_oak.png",
+     .sapling_texture = "vkr_core_sapling_big_oak.png",
+     .sapling_size = {10, 15},
+     .leaves_texture = "vkr_core_leaves_big_oak.png",
+     .trunk_help = "The trunk of a dark oak tree.",
+     .sapling_help =
+         "Dark oak saplings can grow into dark oaks, but only in groups. A lonely dark oak sapling "
+         "won't grow. A group of four dark oak saplings grows into a dark oak after some time when "
+         "they are placed on soil (such as dirt) in a 2×2 square and exposed to light.",
+     .leaves_help = "Dark oak leaves are grown from dark oak trees.",
+     .sapling_rarity = 20,
+     .apples = true},
+    {.prefix = "jungle",
+     .trunk = "Jungle Wood",
+     .bark = "Jungle Bark",
+     .planks = "Jungle Wood Planks",
+     .sapling = "Jungle Sapling",
+     .leaves = "Jungle Leaves",
+     .trunk_top = "default_jungletree_top.png",
+     .trunk_side = "default_jungletree.png",
+     .planks_texture = "default_junglewood.png",
+     .sapling_texture = "default_junglesapling.png",
+     .sapling_size = {10, 16},
+     .leaves_texture = "default_jungleleaves.png",
+     .trunk_help = "The trunk of a jungle tree.",
+     .sapling_help = "When placed on soil (such as dirt) and exposed to light, a jungle sapling "
+                     "will grow into a jungle tree after some time. When there are 4 jungle "
+                     "saplings in a 2×2 square, they will grow to a huge jungle tree.",
+     .leaves_help = "Jungle leaves are grown from jungle trees.",
+     .sapling_rarity = 40,
+     .apples = false},
+    {.prefix = "acacia",
+     .trunk = "Acacia Wood",
+     .bark = "Acacia Bark",
+     .planks = "Acacia Wood Planks",
+     .sapling = "Acacia Sapling",
+     .leaves = "Acacia Leaves",
+     .trunk_top = "default_acacia_tree_top.png",
+     .trunk_side = "default_acacia_tree.png",
+     .planks_texture = "default_acacia_wood.png",
+     .sapling_texture = "default_acacia_sapling.png",
+     .sapling_size = {10, 12},
+     .leaves_texture = "default_acacia_leaves.png",
+     .trunk_help = "The trunk of an acacia.",
+     .sapling_help = "When placed on soil (such as dirt) and exposed to light, an acacia sapling "
+                     "will grow into an acacia after some time.",
+     .leaves_help = "Acacia leaves are grown from acacia trees.",
+     .sapling_rarity = 20,
+     .apples = false},
+    {.prefix = "spruce",
+     .trunk = "Spruce Wood",
+     .bark = "Spruce Bark",
+     .planks = "Spruce Wood Planks",
+     .sapling = "Spruce Sapling",
+     .leaves = "Spruce Leaves",
+     .trunk_top = "vkr_core_log_spruce_top.png",
+     .trunk_side = "vkr_core_log_spruce.png",
+     .planks_texture = "vkr_core_planks_spruce.png",
+     .sapling_texture = "vkr_core_sapling_spruce.png",
+     .sapling_size = {8, 16},
+     .leaves_texture = "vkr_core_leaves_spruce.png",
+     .trunk_help = "The trunk of a spruce tree.",
+     .sapling_help = "When placed on soil (such as dirt) and exposed to light, a spruce sapling "
+                     "will grow into a spruce after some time. When there are 4 spruce saplings in "
+                     "a 2×2 square, they will grow to a huge spruce.",
+     .leaves_help = "Spruce leaves are grown from spruce trees.",
+     .sapling_rarity = 20,
+     .apples = false},
+    {.prefix = "birch",
+     .trunk = "Birch Wood",
+     .bark = "Birch Bark",
+     .planks = "Birch Wood Planks",
+     .sapling = "Birch Sapling",
+     .leaves = "Birch Leaves",
+     .trunk_top = "vkr_core_log_birch_top.png",
+     .trunk_side = "vkr_core_log_birch.png",
+     .planks_texture = "vkr_core_planks_birch.png",
+     .sapling_texture = "vkr_core_sapling_birch.png",
+     .sapling_size = {8, 16},
+     .leaves_texture = "vkr_core_leaves_birch.png",
+     .trunk_help = "The trunk of a birch tree.",
+     .sapling_help = "When placed on soil (such as dirt) and exposed to light, a birch sapling "
+                     "will grow into a birch after some time.",
+     .leaves_help = "Birch leaves are grown from birch trees.",
+     .sapling_rarity = 20,
+     .apples = false},
 };
-// clang-format on
 
 constexpr const char* kBarkHelp =
     "This is a decorative block surrounded by the bark of a tree trunk.";
@@ -105,8 +188,8 @@ engine::NodeDef common(const engine::Translator& tr, const TreeKind& kind, const
   def.name = name_of(kind, family);
   def.description = tr(description);
   def.stack_max = 64;
-  def.custom.set("_vkr_hardness", hardness);
-  def.custom.set("_vkr_blast_resistance", blast_resistance);
+  vkr_autogroup::kHardness.set(def, hardness);
+  vkr_autogroup::kBlastResistance.set(def, blast_resistance);
   return def;
 }
 
@@ -122,8 +205,8 @@ engine::NodeDef trunk(Game& game, const engine::Translator& tr, const TreeKind& 
   def.groups = {{"handy", 1},     {"axey", 1},           {"tree", 1},
                 {"flammable", 2}, {"building_block", 1}, {"material_wood", 1}};
   def.sounds = VkrSounds::node_sound_wood_defaults();
-  def.custom.set("_doc_items_longdesc", tr(kind.trunk_help));
-  def.custom.set("_doc_items_hidden", false);
+  doc_items::kLongdesc.set(def, tr(kind.trunk_help));
+  doc_items::kHidden.set(def, false);
   place_as_pillar(game, def);
   return def;
 }
@@ -135,7 +218,7 @@ engine::NodeDef bark(Game& game, const engine::Translator& tr, const TreeKind& k
   def.groups = {
       {"handy", 1}, {"axey", 1}, {"flammable", 2}, {"building_block", 1}, {"material_wood", 1}};
   def.sounds = VkrSounds::node_sound_wood_defaults();
-  def.custom.set("_doc_items_longdesc", tr(kBarkHelp));
+  doc_items::kLongdesc.set(def, tr(kBarkHelp));
   place_as_pillar(game, def);
   return def;
 }
@@ -147,8 +230,8 @@ engine::NodeDef planks(Game& game, const engine::Translator& tr, const TreeKind&
   def.groups = {{"handy", 1}, {"axey", 1},           {"flammable", 3},
                 {"wood", 1},  {"building_block", 1}, {"material_wood", 1}};
   def.sounds = VkrSounds::node_sound_wood_defaults();
-  def.custom.set("_doc_items_longdesc", building_block_text(game));
-  def.custom.set("_doc_items_hidden", false);
+  doc_items::kLongdesc.set(def, building_block_text(game));
+  doc_items::kHidden.set(def, false);
   return def;
 }
 
@@ -182,8 +265,8 @@ engine::NodeDef sapling(Game& game, const engine::Translator& tr, const TreeKind
                 {"non_mycelium_plant", 1}, {"attached_node", 1}, {"dig_by_water", 1},
                 {"dig_by_piston", 1},      {"deco_block", 1},    {"destroy_by_lava_flow", 1}};
   def.sounds = VkrSounds::node_sound_leaves_defaults();
-  def.custom.set("_doc_items_longdesc", tr(kind.sapling_help));
-  def.custom.set("_doc_items_hidden", false);
+  doc_items::kLongdesc.set(def, tr(kind.sapling_help));
+  doc_items::kHidden.set(def, false);
   // Growth counts its steps in "stage", from 0 whenever a sapling is set.
   def.on_construct = [&s](engine::v3i pos) {
     if (engine::BlockMeta* meta = s.map().meta(pos)) meta->set_int("stage", 0);
@@ -226,9 +309,9 @@ engine::NodeDef leaves(const engine::Translator& tr, const TreeKind& kind) {
                 {"flammable", 2}, {"leaves", 1},  {"deco_block", 1}, {"dig_by_piston", 1}};
   def.drop = engine::Drop(leaf_drops(kind));
   def.sounds = VkrSounds::node_sound_leaves_defaults();
-  def.custom.set("_vkr_shears_drop", true);
-  def.custom.set("_doc_items_longdesc", tr(kind.leaves_help));
-  def.custom.set("_doc_items_hidden", false);
+  vkr_item_entity::kShearsDrop.set(def, true);
+  doc_items::kLongdesc.set(def, tr(kind.leaves_help));
+  doc_items::kHidden.set(def, false);
   return def;
 }
 

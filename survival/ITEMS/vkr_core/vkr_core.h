@@ -1,22 +1,17 @@
-// The core package of basic materials: its interface object `vkr_core`, the ignition hook
-// type that blocks offer to fire starters, and the package loader.
+// The core package of basic materials: its interface object `vkr_core`, the soil fields
+// of snow cover, and the package loader.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "engine/core/custom_field.h"
 #include "engine/core/defs.h"
 
 namespace survival {
 
 class Game;
-
-// The block field `_on_ignite` (a custom object field): called by a fire starter with the
-// igniting player and the pointed target; true when the hook placed fire itself, false
-// when the starter is to place its ordinary fire.
-using OnIgnite =
-    std::function<bool(const engine::ObjectRef& player, const engine::PointedThing& pointed)>;
 
 struct LeafDecayState;
 
@@ -40,5 +35,13 @@ class VkrCore {
 // Creates `game.vkr_core`, then runs the package's files in their fixed order (the
 // functions first, then the block files, the craft items and the recipes).
 void load_vkr_core(Game& game);
+
+// The soil fields of snow cover: the snowed variant of a block and the plain variant of a
+// snowed one (item names), and the grass block's index into the grass colour palette.
+namespace vkr_core {
+inline constexpr engine::CustomField<std::string> kSnowed{"_vkr_snowed"};
+inline constexpr engine::CustomField<std::string> kSnowless{"_vkr_snowless"};
+inline constexpr engine::CustomField<engine::Value> kGrassPaletteIndex{"_vkr_grass_palette_index"};
+}  // namespace vkr_core
 
 }  // namespace survival

@@ -9,8 +9,11 @@
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc_items/doc_items.h"
+#include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -36,12 +39,12 @@ engine::NodeDef crafting_table_def(Game& game) {
   engine::NodeDef def;
   def.name = kCraftingTable;
   def.description = tr("Crafting Table");
-  def.custom.set("_doc_items_longdesc", tr("A crafting table is a block which grants you access to "
-                                           "a 3×3 crafting grid which allows you to "
-                                           "perform advanced crafts."));
-  def.custom.set("_doc_items_usagehelp",
-                 tr("Rightclick the crafting table to access the 3×3 crafting grid."));
-  def.custom.set("_doc_items_hidden", false);
+  doc_items::kLongdesc.set(def, tr("A crafting table is a block which grants you access to "
+                                   "a 3×3 crafting grid which allows you to "
+                                   "perform advanced crafts."));
+  doc_items::kUsagehelp.set(def,
+                            tr("Rightclick the crafting table to access the 3×3 crafting grid."));
+  doc_items::kHidden.set(def, false);
   // Top, bottom, then the sides facing +X, -X, +Z and -Z.
   def.tiles = {"crafting_workbench_top.png",   "default_wood.png",
                "crafting_workbench_side.png",  "crafting_workbench_side.png",
@@ -49,8 +52,8 @@ engine::NodeDef crafting_table_def(Game& game) {
   def.state_mode = engine::StateMode::Facing;
   def.ground_content = false;
   def.groups = {{"handy", 1}, {"axey", 1}, {"deco_block", 1}, {"material_wood", 1}};
-  def.custom.set("_vkr_hardness", 2.5);
-  def.custom.set("_vkr_blast_resistance", 12.5);
+  vkr_autogroup::kHardness.set(def, 2.5);
+  vkr_autogroup::kBlastResistance.set(def, 12.5);
   def.sounds = VkrSounds::node_sound_wood_defaults();
   def.on_right_click = [&game](engine::v3i, const engine::Node&, const engine::ObjectRef& clicker,
                                engine::ItemStack, const engine::PointedThing&) {
@@ -69,8 +72,8 @@ std::string crafting_screen(Game& game) {
   f.append(game.vkr_vars ? game.vkr_vars->inventory_header : "");
   f.label(1.75, 0, engine::colorize(kLabelColour, tr("Crafting")));
   f.list("current_player", "craft", 1.75, 0.5, 3, 3);
-  f.imagebutton(0.75, 1.5, 1, 1, "craftguide_book.png", "__vkr_craftguide", "");
-  f.tooltip("__vkr_craftguide", tr("Recipe book"));
+  f.imagebutton(0.75, 1.5, 1, 1, "craftguide_book.png", vkr_craftguide::kInventoryButton, "");
+  f.tooltip(vkr_craftguide::kInventoryButton, tr("Recipe book"));
   f.list("current_player", "craftpreview", 6.1, 1.5, 1, 1);
   f.label(0, 4, engine::colorize(kLabelColour, tr("Inventory")));
   f.list("current_player", "main", 0, 4.5, 9, 3, 9);

@@ -10,6 +10,10 @@
 #include "engine/players/inventories.h"
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
+#include "survival/HELP/doc_items/doc_items.h"
+#include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
 #include "survival/PLAYER/vkr_inventory/inventory_test_support.h"
 #include "survival/testing/dig_session.h"
@@ -67,9 +71,9 @@ TEST_F(CraftingTable, Definition) {
   EXPECT_EQ(def->group("axey"), 1);
   EXPECT_EQ(def->group("deco_block"), 1);
   EXPECT_EQ(def->group("material_wood"), 1);
-  EXPECT_EQ(def->custom.get("_vkr_hardness").as_number(), 2.5);
-  EXPECT_EQ(def->custom.get("_vkr_blast_resistance").as_number(), 12.5);
-  EXPECT_FALSE(def->custom.get("_doc_items_hidden").as_bool(true));
+  EXPECT_EQ(vkr_autogroup::kHardness.get(*def), 2.5);
+  EXPECT_EQ(vkr_autogroup::kBlastResistance.get(*def), 12.5);
+  EXPECT_FALSE(doc_items::kHidden.get(*def, true));
   EXPECT_FALSE(def->ground_content);
   EXPECT_EQ(def->state_mode, engine::StateMode::Facing);
   const std::vector<std::string> tiles = {
@@ -137,7 +141,7 @@ TEST_F(CraftingTable, RightClickGivesA3x3GridAndTheCraftingScreen) {
   EXPECT_EQ(e.front().arg(0), "9,8.75");
   EXPECT_TRUE(has_label(e, "Crafting"));
   EXPECT_TRUE(has_label(e, "Inventory"));
-  EXPECT_EQ(tooltip_of(e, "__vkr_craftguide"), "Recipe book");
+  EXPECT_EQ(tooltip_of(e, vkr_craftguide::kInventoryButton), "Recipe book");
   std::optional<engine::FormElement> grid = find_element(e, "list", 1, "craft");
   ASSERT_TRUE(grid);
   EXPECT_EQ(grid->arg(2), "1.75,0.5");
@@ -197,7 +201,7 @@ TEST_F(CraftingTable, ClosingTheScreenReturnsTheItems) {
       EXPECT_EQ(itemstring_of(thrown[0]), "vkr_core:cobble 4");
       EXPECT_EQ(itemstring_of(thrown[1]), "vkr_core:stick 8");
       for (const engine::ObjectRef& o : thrown)
-        EXPECT_FALSE(o->entity()->field("_insta_collect").as_bool(true));
+        EXPECT_FALSE(vkr_item_entity::kInstaCollect.get(*o->entity(), true));
     } else {
       EXPECT_TRUE(thrown.empty());
       EXPECT_EQ(count_of(p, "main", "vkr_core:cobble"), 4);

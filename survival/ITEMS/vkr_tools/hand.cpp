@@ -6,6 +6,7 @@
 #include "engine/core/text.h"
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_tools/tools_internal.h"
 #include "survival/game.h"
 
@@ -46,8 +47,8 @@ void register_hand(Game& game) {
   hand.wield_scale = {1, 1, 2};
   hand.range = creative ? kCreativeReach : kSurvivalReach;
   hand.tool = hand_profile(*game.vkr_autogroup, creative);
-  hand.custom.set(
-      "_doc_items_longdesc",
+  doc_items::kLongdesc.set(
+      hand,
       tr("You use your bare hand whenever you are not wielding any item. With your hand you can "
          "mine most blocks, but this is the slowest method and only the weakest blocks will yield "
          "their useful drop. The hand also deals minor damage by punching. Using the hand is often "

@@ -6,6 +6,7 @@
 #include "engine/players/interact.h"
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/testing/dig_session.h"
 
 namespace survival {
@@ -33,7 +34,7 @@ TEST(BareHand, SurvivalHandReachesFourAndDigsWithTheHandTimes) {
   ASSERT_EQ(handy.times.size(), list.size());
   for (size_t i = 0; i < list.size(); ++i)
     EXPECT_EQ(handy.times.at(static_cast<int>(i + 1)), list[i]);
-  EXPECT_EQ(h.custom.get("_doc_items_longdesc").as_string(),
+  EXPECT_EQ(doc_items::kLongdesc.get(h),
             "You use your bare hand whenever you are not wielding any item. With your hand you can "
             "mine most blocks, "
             "but this is the slowest method and only the weakest blocks will yield their useful "

@@ -8,6 +8,8 @@
 #include "engine/core/text.h"
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/HELP/doc_items/doc_items.h"
+#include "survival/ITEMS/vkr_anvils/vkr_anvils.h"
 #include "survival/ITEMS/vkr_tools/tools_internal.h"
 #include "survival/game.h"
 
@@ -23,8 +25,8 @@ engine::DigAbility ability(const Game& game, const std::string& group, int uses)
 
 void set_help(engine::ItemDef& def, const engine::Translator& tr, const char* longdesc,
               const char* usage) {
-  def.custom.set("_doc_items_longdesc", tr(longdesc));
-  if (usage) def.custom.set("_doc_items_usagehelp", tr(usage));
+  doc_items::kLongdesc.set(def, tr(longdesc));
+  if (usage) doc_items::kUsagehelp.set(def, tr(usage));
 }
 
 engine::ItemDef tool_def(Game& game, const engine::Translator& tr, const ToolKind& kind, int m) {
@@ -50,10 +52,9 @@ engine::ItemDef tool_def(Game& game, const engine::Translator& tr, const ToolKin
   for (const ToolGroup& g : kind.groups)
     if (g.name) def.groups[g.name] = g.value;
   def.sounds["breaks"] = engine::SoundSpec{"default_tool_breaks", 1.0};
-  def.custom.set("_repair_material", material.material);
+  vkr_anvils::kRepairMaterial.set(def, material.material);
   set_help(def, tr, kind.longdesc, kind.usagehelp);
-  if (m == 0)
-    def.custom.set("_doc_items_hidden", false);  // the wooden tools are listed from the start
+  if (m == 0) doc_items::kHidden.set(def, false);  // the wooden tools are listed from the start
   if (shovel) def.on_place = grass_path_handler(game);
   return def;
 }

@@ -5,6 +5,8 @@
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/HELP/doc_items/doc_items.h"
+#include "survival/ITEMS/vkr_anvils/vkr_anvils.h"
 #include "survival/testing/dig_session.h"
 
 namespace survival {
@@ -219,7 +221,7 @@ TEST_F(Tools, ProfilesTakeTheDiggingTimeListsAsTheyStand) {
         EXPECT_EQ(ability.times.at(static_cast<int>(i + 1)), list[i]);
     }
     EXPECT_EQ(names, row.abilities);
-    EXPECT_EQ(def->custom.get("_repair_material").as_string(), row.repair);
+    EXPECT_EQ(vkr_anvils::kRepairMaterial.get(*def), row.repair);
     EXPECT_EQ(def->sounds.at("breaks").name, "default_tool_breaks");
     EXPECT_EQ(reg.stack_max(row.name), 1);
   }
@@ -247,14 +249,12 @@ TEST_F(Tools, GroupsPicturesAndHelp) {
   // help.
   for (const char* name : {"vkr_tools:pick_wood", "vkr_tools:shovel_wood", "vkr_tools:axe_wood",
                            "vkr_tools:sword_wood"})
-    EXPECT_FALSE(reg.tool(name)->custom.get("_doc_items_hidden").as_bool(true)) << name;
-  EXPECT_TRUE(reg.tool("vkr_tools:pick_stone")->custom.get("_doc_items_hidden").is_nil());
-  EXPECT_FALSE(
-      reg.tool("vkr_tools:shovel_gold")->custom.get("_doc_items_usagehelp").as_string().empty());
-  EXPECT_FALSE(
-      reg.tool("vkr_tools:shears")->custom.get("_doc_items_usagehelp").as_string().empty());
-  EXPECT_TRUE(reg.tool("vkr_tools:axe_wood")->custom.get("_doc_items_usagehelp").is_nil());
-  EXPECT_EQ(reg.tool("vkr_tools:axe_wood")->custom.get("_doc_items_longdesc").as_string(),
+    EXPECT_FALSE(doc_items::kHidden.get(*reg.tool(name), true)) << name;
+  EXPECT_FALSE(doc_items::kHidden.has(*reg.tool("vkr_tools:pick_stone")));
+  EXPECT_FALSE(doc_items::kUsagehelp.get(*reg.tool("vkr_tools:shovel_gold")).empty());
+  EXPECT_FALSE(doc_items::kUsagehelp.get(*reg.tool("vkr_tools:shears")).empty());
+  EXPECT_FALSE(doc_items::kUsagehelp.has(*reg.tool("vkr_tools:axe_wood")));
+  EXPECT_EQ(doc_items::kLongdesc.get(*reg.tool("vkr_tools:axe_wood")),
             "An axe is your tool of choice to cut down trees, wood-based blocks and other blocks. "
             "Axes deal a lot of "
             "damage as well, but they are rather slow.");

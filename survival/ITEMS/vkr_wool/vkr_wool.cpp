@@ -7,7 +7,9 @@
 #include "engine/core/text.h"
 #include "engine/players/crafting.h"
 #include "engine/server/server.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_colorblocks/colours.h"
 #include "survival/game.h"
 
@@ -34,20 +36,25 @@ struct KindRow {
 
 // In registration order within each colour.
 const KindRow kKinds[] = {
-    {"",
-     "Wool",
-     {{"handy", 1}, {"shearsy_wool", 1}, {"flammable", 1}, {"wool", 1}, {"building_block", 1}},
-     0.8,
-     4,
-     false,
-     "Wool is a decorative block which comes in many different colors."},
-    {"_carpet",
-     "Carpet",
-     {{"handy", 1}, {"carpet", 1}, {"attached_node", 1}, {"dig_by_water", 1}, {"deco_block", 1}},
-     0.1,
-     0.5,
-     true,
-     "Carpets are thin floor covers which come in many different colors."},
+    {.suffix = "",
+     .kind = "Wool",
+     .groups =
+         {{"handy", 1}, {"shearsy_wool", 1}, {"flammable", 1}, {"wool", 1}, {"building_block", 1}},
+     .hardness = 0.8,
+     .blast_resistance = 4,
+     .carpet = false,
+     .longdesc = "Wool is a decorative block which comes in many different colors."},
+    {.suffix = "_carpet",
+     .kind = "Carpet",
+     .groups = {{"handy", 1},
+                {"carpet", 1},
+                {"attached_node", 1},
+                {"dig_by_water", 1},
+                {"deco_block", 1}},
+     .hardness = 0.1,
+     .blast_resistance = 0.5,
+     .carpet = true,
+     .longdesc = "Carpets are thin floor covers which come in many different colors."},
 };
 
 struct FuelRow {
@@ -70,8 +77,8 @@ engine::NodeDef wool_def(Game& game, const KindRow& kind, const BlockColour& col
   def.tiles = {colour.wool_image};
   def.ground_content = false;
   def.sounds = VkrSounds::node_sound_defaults();
-  def.custom.set("_vkr_hardness", kind.hardness);
-  def.custom.set("_vkr_blast_resistance", kind.blast_resistance);
+  vkr_autogroup::kHardness.set(def, kind.hardness);
+  vkr_autogroup::kBlastResistance.set(def, kind.blast_resistance);
   if (kind.carpet) {
     def.drawtype = "nodebox";
     def.box =
@@ -83,10 +90,10 @@ engine::NodeDef wool_def(Game& game, const KindRow& kind, const BlockColour& col
     def.sunlight_passes = true;
   }
   if (std::string(colour.id) == kEntryColour) {
-    def.custom.set("_doc_items_entry_name", tr(kind.kind));
-    def.custom.set("_doc_items_longdesc", tr(kind.longdesc));
+    doc_items::kEntryName.set(def, tr(kind.kind));
+    doc_items::kLongdesc.set(def, tr(kind.longdesc));
   } else {
-    def.custom.set("_doc_items_create_entry", false);
+    doc_items::kCreateEntry.set(def, false);
   }
   return def;
 }

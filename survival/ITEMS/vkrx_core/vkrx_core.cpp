@@ -6,6 +6,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/text.h"
 #include "engine/server/server.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/liquids.h"
 #include "survival/game.h"
 
@@ -36,12 +37,12 @@ engine::NodeDef river_copy(Game& game, const char* water, bool source) {
   if (source) {
     def.tiles = {kSourceTexture};
     def.special_tiles = {kSourceTexture};
-    def.custom.set("_doc_items_longdesc",
-                   tr("River water has the same properties as water, but has a reduced flowing "
-                      "distance and is not renewable."));
-    def.custom.set("_doc_items_entry_name", tr("River Water"));
+    doc_items::kLongdesc.set(
+        def, tr("River water has the same properties as water, but has a reduced flowing "
+                "distance and is not renewable."));
+    doc_items::kEntryName.set(def, tr("River Water"));
     // Visible from the start only where the generator makes rivers of it.
-    def.custom.set("_doc_items_hidden", s.generator_setting("mg_name").value_or("") != "valleys");
+    doc_items::kHidden.set(def, s.generator_setting("mg_name").value_or("") != "valleys");
   } else {
     // The wield image stays that of flowing water.
     def.tiles = {std::string(kFlowingTexture) + "^[verticalframe:64:0"};

@@ -28,11 +28,33 @@ struct BiomeOreRow {
 };
 
 constexpr BiomeOreRow kBiomeOres[] = {
-    {"vkr_core:stone_with_emerald", Hosts::Stonelike, 16384, 16384, 1, 1, 4, 32,
-     Biomes::ExtremeHills},
-    {"vkr_monster_eggs:monster_egg_stone", Hosts::Stone, 26 * 26 * 26, 28 * 28 * 28, 3, 2, 0, 61,
-     Biomes::ExtremeHills},
-    {"vkr_core:stone_with_gold", Hosts::Stonelike, 3333, 0, 5, 3, 32, 79, Biomes::Mesas},
+    {.ore = "vkr_core:stone_with_emerald",
+     .hosts = Hosts::Stonelike,
+     .rarity = 16384,
+     .rarity_v6 = 16384,
+     .per_cluster = 1,
+     .cluster_size = 1,
+     .layer_min = 4,
+     .layer_max = 32,
+     .biomes = Biomes::ExtremeHills},
+    {.ore = "vkr_monster_eggs:monster_egg_stone",
+     .hosts = Hosts::Stone,
+     .rarity = 26 * 26 * 26,
+     .rarity_v6 = 28 * 28 * 28,
+     .per_cluster = 3,
+     .cluster_size = 2,
+     .layer_min = 0,
+     .layer_max = 61,
+     .biomes = Biomes::ExtremeHills},
+    {.ore = "vkr_core:stone_with_gold",
+     .hosts = Hosts::Stonelike,
+     .rarity = 3333,
+     .rarity_v6 = 0,
+     .per_cluster = 5,
+     .cluster_size = 3,
+     .layer_min = 32,
+     .layer_max = 79,
+     .biomes = Biomes::Mesas},
 };
 
 std::vector<std::string> host_list(Hosts hosts) {

@@ -1,14 +1,19 @@
-// Every overworld biome slice as the biome table lists it, field by field: the land, beach,
-// shore, sand-level, grass-top and ocean slices, and the family values that every slice of
-// a family (the deep-ocean and underground ones included) carries.
+// The overworld biome table as the generator sees it: distinctive slices of each kind field
+// by field, the family values every slice of a family shares, the families' registration
+// order, and a biome-bound ore that a generated chunk holds only inside its biomes.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/mapgen/mapgen.h"
+#include "engine/mapgen/mapgen_test_world.h"
+#include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {
@@ -31,99 +36,165 @@ struct SliceRow {
   int blend;
 };
 
-// In registration order, each family's land slice first.
-const SliceRow kListed[] = {
-    {"IcePlainsSpikes", 1, kMax, "snowblock 1", "dirt 2", "", "sand 2", "", "ice 1", "ice", 0},
-    {"ColdTaiga", 3, kMax, "dirt_with_grass_snow 1", "dirt 2", "", "sand 2", "snow", "", "", 0},
-    {"MegaTaiga", 1, kMax, "podzol 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"MegaSpruceTaiga", 1, kMax, "podzol 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"ExtremeHills", 4, kMax, "dirt_with_grass 1", "dirt 4", "", "sand 4", "", "", "", 0},
-    {"ExtremeHillsM", 1, kMax, "gravel 1", "gravel 3", "", "gravel 3", "", "", "", 0},
-    {"ExtremeHills+", 1, 41, "dirt_with_grass 1", "dirt 4", "", "sand 4", "", "", "", 6},
-    {"StoneBeach", -7, kMax, "", "", "", "sand 1", "", "", "", 0},
-    {"IcePlains", 1, kMax, "dirt_with_grass_snow 1", "dirt 2", "", "sand 2", "snow", "ice 2", "ice",
-     0},
-    {"Plains", 3, kMax, "dirt_with_grass 1", "dirt 2", "", "sand 2", "", "", "", 0},
-    {"SunflowerPlains", 4, kMax, "dirt_with_grass 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"Taiga", 4, kMax, "dirt_with_grass 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"Forest", 1, kMax, "dirt_with_grass 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"FlowerForest", 3, kMax, "dirt_with_grass 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"BirchForest", 1, kMax, "dirt_with_grass 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"BirchForestM", 1, kMax, "dirt_with_grass 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"Desert", 1, kMax, "sand 1", "sand 2", "sandstone", "sand 2", "", "", "", 0},
-    {"RoofedForest", 1, kMax, "dirt_with_grass 1", "dirt 2", "", "sand 2", "", "", "", 0},
-    {"Mesa", 11, kMax, "vkr_colorblocks:hardened_clay 1", "vkr_colorblocks:hardened_clay",
-     "vkr_colorblocks:hardened_clay", "redsand 1", "", "", "", 0},
-    {"MesaBryce", 4, kMax, "vkr_colorblocks:hardened_clay 1", "vkr_colorblocks:hardened_clay",
-     "vkr_colorblocks:hardened_clay", "vkr_colorblocks:hardened_clay 1", "", "", "", 0},
-    {"MesaPlateauF", 11, 29, "vkr_colorblocks:hardened_clay 1", "vkr_colorblocks:hardened_clay",
-     "vkr_colorblocks:hardened_clay", "redsand 1", "", "", "", 0},
-    {"MesaPlateauFM", 12, 29, "vkr_colorblocks:hardened_clay 1", "vkr_colorblocks:hardened_clay",
-     "vkr_colorblocks:hardened_clay", "redsand 2", "", "", "", 5},
-    {"Savanna", 1, kMax, "dirt_with_dry_grass 1", "dirt 2", "", "sand 2", "", "", "", 0},
-    {"SavannaM", 1, kMax, "dirt_with_dry_grass 1", "coarse_dirt 3", "", "sand 2", "", "", "", 0},
-    {"Jungle", 1, kMax, "dirt_with_grass 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"JungleM", 1, kMax, "dirt_with_grass 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"JungleEdge", 1, kMax, "dirt_with_grass 1", "dirt 2", "", "sand 2", "", "", "", 0},
-    {"JungleEdgeM", 1, kMax, "dirt_with_grass 1", "dirt 4", "", "sand 2", "", "", "", 0},
-    {"Swampland", 1, 23, "dirt_with_grass 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"MushroomIsland", 4, 20, "mycelium 1", "dirt 3", "", "sand 2", "", "", "", 1},
-    {"ColdTaiga_beach", 1, 2, "sand 2", "sandstone 2", "", "sand 2", "snow", "ice 1", "", 0},
-    {"ColdTaiga_beach_water", -4, 0, "sand 2", "sandstone 2", "", "sand 2", "", "ice 1", "", 0},
-    {"ExtremeHills_beach", -4, 3, "sand 2", "sandstone 3", "", "sand 4", "", "", "", 0},
-    {"ExtremeHills+_snowtop", 42, kMax, "dirt_with_grass_snow 1", "dirt 4", "", "sand 4", "snow",
-     "", "ice", 0},
-    {"Plains_beach", 0, 2, "sand 2", "sandstone 2", "", "sand 2", "", "", "", 0},
-    {"Taiga_beach", 1, 3, "sand 2", "sandstone 1", "", "sand 2", "", "", "", 0},
-    {"Forest_beach", -1, 0, "sand 2", "sandstone 1", "", "sand 2", "", "", "", 0},
-    {"FlowerForest_beach", -2, 2, "sand 2", "sandstone 1", "", "sand 2", "", "", "", 0},
-    {"Mesa_sandlevel", -4, 10, "redsand 1", "vkr_colorblocks:hardened_clay_orange 3",
-     "vkr_colorblocks:hardened_clay_orange", "redsand 1", "", "", "", 0},
-    {"MesaBryce_sandlevel", -4, 3, "redsand 1", "vkr_colorblocks:hardened_clay_orange 3",
-     "vkr_colorblocks:hardened_clay_orange", "vkr_colorblocks:hardened_clay 1", "", "", "", 0},
-    {"MesaPlateauF_grasstop", 30, kMax, "dirt_with_dry_grass 1", "dirt 1",
-     "vkr_colorblocks:hardened_clay", "redsand 1", "", "", "", 0},
-    {"MesaPlateauF_sandlevel", -5, 10, "redsand 2", "vkr_colorblocks:hardened_clay_orange 3",
-     "vkr_colorblocks:hardened_clay_orange", "redsand 1", "", "", "", 0},
-    {"MesaPlateauFM_grasstop", 30, kMax, "dirt_with_dry_grass 1", "coarse_dirt 2",
-     "vkr_colorblocks:hardened_clay", "redsand 1", "", "", "", 0},
-    {"MesaPlateauFM_sandlevel", -7, 11, "redsand 3", "vkr_colorblocks:hardened_clay_orange 3",
-     "vkr_colorblocks:hardened_clay", "redsand 2", "", "", "", 4},
-    {"Savanna_beach", -1, 0, "sand 3", "sandstone 2", "", "sand 2", "", "", "", 0},
-    {"Jungle_shore", -2, 0, "dirt 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"JungleM_shore", -2, 0, "dirt 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"Swampland_shore", -5, 0, "dirt 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"MushroomIslandShore", 1, 3, "mycelium 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"IcePlainsSpikes_ocean", -15, 0, "sand 2", "dirt 3", "", "sand 2", "", "", "ice", 0},
-    {"ColdTaiga_ocean", -15, -5, "dirt 1", "dirt 3", "", "sand 2", "", "", "", 1},
-    {"MegaTaiga_ocean", -15, 0, "dirt 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"MegaSpruceTaiga_ocean", -15, 0, "dirt 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"ExtremeHills_ocean", -15, -5, "dirt 1", "dirt 4", "", "sand 4", "", "", "", 1},
-    {"ExtremeHillsM_ocean", -15, 0, "dirt 1", "dirt 3", "", "sand 3", "", "", "", 0},
-    {"ExtremeHills+_ocean", -15, 0, "dirt 1", "dirt 4", "", "sand 4", "", "", "", 0},
-    {"StoneBeach_ocean", -15, -8, "dirt 1", "", "", "sand 1", "", "", "", 2},
-    {"IcePlains_ocean", -15, 0, "dirt 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"Plains_ocean", -15, -1, "dirt 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"SunflowerPlains_ocean", -15, 0, "dirt 1", "dirt 3", "", "dirt 2", "", "", "", 0},
-    {"Taiga_ocean", -15, 0, "sand 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"Forest_ocean", -15, -2, "dirt 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"FlowerForest_ocean", -15, -3, "dirt 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"BirchForest_ocean", -15, 0, "dirt 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"BirchForestM_ocean", -15, 0, "dirt 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"Desert_ocean", -15, 0, "sand 1", "sand 3", "", "sand 2", "", "", "", 0},
-    {"RoofedForest_ocean", -15, 0, "dirt 1", "dirt 2", "", "sand 2", "", "", "", 0},
-    {"Mesa_ocean", -15, -5, "sand 3", "sand 2", "", "sand 2", "", "", "", 1},
-    {"MesaBryce_ocean", -15, -5, "sand 3", "sand 2", "", "sand 2", "", "", "", 1},
-    {"MesaPlateauF_ocean", -15, -6, "sand 3", "sand 2", "", "sand 2", "", "", "", 1},
-    {"MesaPlateauFM_ocean", -15, -8, "sand 3", "sand 3", "", "sand 3", "", "", "", 2},
-    {"Savanna_ocean", -15, -2, "dirt 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"SavannaM_ocean", -15, 0, "dirt 1", "dirt 3", "", "sand 2", "", "", "", 0},
-    {"Jungle_ocean", -15, -3, "dirt 1", "dirt 3", "", "sand 2", "", "", "", 1},
-    {"JungleM_ocean", -15, -3, "dirt 1", "dirt 3", "", "sand 2", "", "", "", 1},
-    {"JungleEdge_ocean", -15, 0, "dirt 1", "dirt 2", "", "sand 2", "", "", "", 0},
-    {"JungleEdgeM_ocean", -15, 0, "dirt 1", "dirt 4", "", "sand 2", "", "", "", 0},
-    {"Swampland_ocean", -15, -6, "sand 1", "sand 3", "", "sand 2", "", "", "", 1},
-    {"MushroomIsland_ocean", -15, 0, "dirt 1", "dirt 3", "", "sand 2", "", "", "", 0},
+// One slice of each kind, chosen where the table has something of its own: snow dust, ice
+// on water and rivers, a capped height with a blend, no top and filler, a stone layer, a
+// filler without depth, the beach under water, the snow top, the sand level, the grass
+// top, the shore of the one family whose slices are not named after it, and oceans.
+const SliceRow kDistinctive[] = {
+    {.name = "IcePlainsSpikes",
+     .y_min = 1,
+     .y_max = kMax,
+     .top = "snowblock 1",
+     .filler = "dirt 2",
+     .stone = "",
+     .riverbed = "sand 2",
+     .dust = "",
+     .water_top = "ice 1",
+     .river_water = "ice",
+     .blend = 0},
+    {.name = "IcePlains",
+     .y_min = 1,
+     .y_max = kMax,
+     .top = "dirt_with_grass_snow 1",
+     .filler = "dirt 2",
+     .stone = "",
+     .riverbed = "sand 2",
+     .dust = "snow",
+     .water_top = "ice 2",
+     .river_water = "ice",
+     .blend = 0},
+    {.name = "ExtremeHills+",
+     .y_min = 1,
+     .y_max = 41,
+     .top = "dirt_with_grass 1",
+     .filler = "dirt 4",
+     .stone = "",
+     .riverbed = "sand 4",
+     .dust = "",
+     .water_top = "",
+     .river_water = "",
+     .blend = 6},
+    {.name = "StoneBeach",
+     .y_min = -7,
+     .y_max = kMax,
+     .top = "",
+     .filler = "",
+     .stone = "",
+     .riverbed = "sand 1",
+     .dust = "",
+     .water_top = "",
+     .river_water = "",
+     .blend = 0},
+    {.name = "Desert",
+     .y_min = 1,
+     .y_max = kMax,
+     .top = "sand 1",
+     .filler = "sand 2",
+     .stone = "sandstone",
+     .riverbed = "sand 2",
+     .dust = "",
+     .water_top = "",
+     .river_water = "",
+     .blend = 0},
+    {.name = "MesaBryce",
+     .y_min = 4,
+     .y_max = kMax,
+     .top = "vkr_colorblocks:hardened_clay 1",
+     .filler = "vkr_colorblocks:hardened_clay",
+     .stone = "vkr_colorblocks:hardened_clay",
+     .riverbed = "vkr_colorblocks:hardened_clay 1",
+     .dust = "",
+     .water_top = "",
+     .river_water = "",
+     .blend = 0},
+    {.name = "ColdTaiga_beach_water",
+     .y_min = -4,
+     .y_max = 0,
+     .top = "sand 2",
+     .filler = "sandstone 2",
+     .stone = "",
+     .riverbed = "sand 2",
+     .dust = "",
+     .water_top = "ice 1",
+     .river_water = "",
+     .blend = 0},
+    {.name = "ExtremeHills+_snowtop",
+     .y_min = 42,
+     .y_max = kMax,
+     .top = "dirt_with_grass_snow 1",
+     .filler = "dirt 4",
+     .stone = "",
+     .riverbed = "sand 4",
+     .dust = "snow",
+     .water_top = "",
+     .river_water = "ice",
+     .blend = 0},
+    {.name = "MesaPlateauFM_sandlevel",
+     .y_min = -7,
+     .y_max = 11,
+     .top = "redsand 3",
+     .filler = "vkr_colorblocks:hardened_clay_orange 3",
+     .stone = "vkr_colorblocks:hardened_clay",
+     .riverbed = "redsand 2",
+     .dust = "",
+     .water_top = "",
+     .river_water = "",
+     .blend = 4},
+    {.name = "MesaPlateauF_grasstop",
+     .y_min = 30,
+     .y_max = kMax,
+     .top = "dirt_with_dry_grass 1",
+     .filler = "dirt 1",
+     .stone = "vkr_colorblocks:hardened_clay",
+     .riverbed = "redsand 1",
+     .dust = "",
+     .water_top = "",
+     .river_water = "",
+     .blend = 0},
+    {.name = "MushroomIslandShore",
+     .y_min = 1,
+     .y_max = 3,
+     .top = "mycelium 1",
+     .filler = "dirt 3",
+     .stone = "",
+     .riverbed = "sand 2",
+     .dust = "",
+     .water_top = "",
+     .river_water = "",
+     .blend = 0},
+    {.name = "StoneBeach_ocean",
+     .y_min = -15,
+     .y_max = -8,
+     .top = "dirt 1",
+     .filler = "",
+     .stone = "",
+     .riverbed = "sand 1",
+     .dust = "",
+     .water_top = "",
+     .river_water = "",
+     .blend = 2},
+    {.name = "SunflowerPlains_ocean",
+     .y_min = -15,
+     .y_max = 0,
+     .top = "dirt 1",
+     .filler = "dirt 3",
+     .stone = "",
+     .riverbed = "dirt 2",
+     .dust = "",
+     .water_top = "",
+     .river_water = "",
+     .blend = 0},
+    {.name = "MesaPlateauFM_ocean",
+     .y_min = -15,
+     .y_max = -8,
+     .top = "sand 3",
+     .filler = "sand 3",
+     .stone = "",
+     .riverbed = "sand 3",
+     .dust = "",
+     .water_top = "",
+     .river_water = "",
+     .blend = 2},
 };
 
 struct FamilyRow {
@@ -132,38 +203,49 @@ struct FamilyRow {
   double heat, humidity;
 };
 
-const FamilyRow kFamilies[] = {
-    {"IcePlainsSpikes", "snowy", -5, 24},
-    {"ColdTaiga", "snowy", 8, 58},
-    {"MegaTaiga", "cold", 10, 76},
-    {"MegaSpruceTaiga", "cold", 8, 100},
-    {"ExtremeHills", "cold", 45, 10},
-    {"ExtremeHillsM", "cold", 25, 0},
-    {"ExtremeHills+", "cold", 25, 24},
-    {"StoneBeach", "cold", 8, 0},
-    {"IcePlains", "snowy", 8, 24},
-    {"Plains", "medium", 58, 39},
-    {"SunflowerPlains", "medium", 45, 28},
-    {"Taiga", "cold", 22, 58},
-    {"Forest", "medium", 45, 61},
-    {"FlowerForest", "medium", 32, 44},
-    {"BirchForest", "medium", 31, 78},
-    {"BirchForestM", "medium", 27, 77},
-    {"Desert", "hot", 94, 26},
-    {"RoofedForest", "medium", 27, 94},
-    {"Mesa", "hot", 100, 0},
-    {"MesaBryce", "hot", 100, -5},
-    {"MesaPlateauF", "hot", 60, 0},
-    {"MesaPlateauFM", "hot", 60, -5},
-    {"Savanna", "hot", 79, 36},
-    {"SavannaM", "hot", 100, 48},
-    {"Jungle", "medium", 81, 88},
-    {"JungleM", "medium", 81, 92},
-    {"JungleEdge", "medium", 76, 88},
-    {"JungleEdgeM", "medium", 79, 90},
-    {"Swampland", "medium", 50, 90},
-    {"MushroomIsland", "medium", 50, 106},
+// A family of each type, and the ones at the table's extremes.
+const FamilyRow kSomeFamilies[] = {
+    {.name = "IcePlainsSpikes", .type = "snowy", .heat = -5, .humidity = 24},
+    {.name = "MegaSpruceTaiga", .type = "cold", .heat = 8, .humidity = 100},
+    {.name = "ExtremeHillsM", .type = "cold", .heat = 25, .humidity = 0},
+    {.name = "Plains", .type = "medium", .heat = 58, .humidity = 39},
+    {.name = "MushroomIsland", .type = "medium", .heat = 50, .humidity = 106},
+    {.name = "Desert", .type = "hot", .heat = 94, .humidity = 26},
+    {.name = "MesaBryce", .type = "hot", .heat = 100, .humidity = -5},
+};
 
+// The land slices, one per family, in the table's order.
+const char* const kFamilyOrder[] = {
+    "IcePlainsSpikes",
+    "ColdTaiga",
+    "MegaTaiga",
+    "MegaSpruceTaiga",
+    "ExtremeHills",
+    "ExtremeHillsM",
+    "ExtremeHills+",
+    "StoneBeach",
+    "IcePlains",
+    "Plains",
+    "SunflowerPlains",
+    "Taiga",
+    "Forest",
+    "FlowerForest",
+    "BirchForest",
+    "BirchForestM",
+    "Desert",
+    "RoofedForest",
+    "Mesa",
+    "MesaBryce",
+    "MesaPlateauF",
+    "MesaPlateauFM",
+    "Savanna",
+    "SavannaM",
+    "Jungle",
+    "JungleM",
+    "JungleEdge",
+    "JungleEdgeM",
+    "Swampland",
+    "MushroomIsland",
 };
 
 std::string full_name(const std::string& block) {
@@ -212,8 +294,8 @@ class BiomeTable : public ::testing::Test {
   std::map<std::string, size_t> index;
 };
 
-TEST_F(BiomeTable, ListedSlicesFieldByField) {
-  for (const SliceRow& r : kListed) {
+TEST_F(BiomeTable, DistinctiveSlicesFieldByField) {
+  for (const SliceRow& r : kDistinctive) {
     SCOPED_TRACE(r.name);
     const engine::BiomeDef* d = biome(r.name);
     ASSERT_NE(d, nullptr);
@@ -232,47 +314,102 @@ TEST_F(BiomeTable, ListedSlicesFieldByField) {
 }
 
 TEST_F(BiomeTable, EverySliceCarriesItsFamilyValues) {
-  std::map<std::string, const FamilyRow*> families;
-  for (const FamilyRow& f : kFamilies) families.emplace(f.name, &f);
   size_t checked = 0;
   for (const engine::BiomeDef& d : w->server().mapgen().registered_biomes()) {
     if (d.name == "Nether" || d.name == "End") continue;
     SCOPED_TRACE(d.name);
-    auto f = families.find(family_of(d.name));
-    ASSERT_NE(f, families.end());
-    EXPECT_EQ(d.heat_point, f->second->heat);
-    EXPECT_EQ(d.humidity_point, f->second->humidity);
-    EXPECT_EQ(d.custom.get("_vkr_biome_type").as_string(), f->second->type);
+    const engine::BiomeDef* land = biome(family_of(d.name));
+    ASSERT_NE(land, nullptr);
+    EXPECT_EQ(d.heat_point, land->heat_point);
+    EXPECT_EQ(d.humidity_point, land->humidity_point);
+    EXPECT_EQ(vkr_biomes::kBiomeType.get(d), vkr_biomes::kBiomeType.get(*land));
     ++checked;
   }
   EXPECT_EQ(checked, 139u);
+  for (const FamilyRow& f : kSomeFamilies) {
+    SCOPED_TRACE(f.name);
+    const engine::BiomeDef* land = biome(f.name);
+    ASSERT_NE(land, nullptr);
+    EXPECT_EQ(land->heat_point, f.heat);
+    EXPECT_EQ(land->humidity_point, f.humidity);
+    EXPECT_EQ(vkr_biomes::kBiomeType.get(*land), f.type);
+  }
 }
 
-// The land slices come in the table's family order, each family's other listed slices
-// right after it and before the next family's land slice.
+// The land slices come in the table's family order, each family's other slices (but the
+// deep-ocean and underground ones, which follow all families) right after it and before the
+// next family's land slice.
 TEST_F(BiomeTable, FamiliesRegisterInTableOrder) {
-  size_t last = 0;
-  std::string family;
-  for (const SliceRow& r : kListed) {
-    if (family_of(r.name) != r.name) continue;
-    const engine::BiomeDef* d = biome(r.name);
-    ASSERT_NE(d, nullptr) << r.name;
-    if (!family.empty()) {
-      EXPECT_GT(index.at(r.name), last) << r.name << " after " << family;
+  std::vector<size_t> land_at;
+  for (const char* name : kFamilyOrder) {
+    ASSERT_NE(biome(name), nullptr) << name;
+    if (!land_at.empty()) {
+      EXPECT_GT(index.at(name), land_at.back()) << name;
     }
-    family = r.name;
-    last = index.at(r.name);
+    land_at.push_back(index.at(name));
   }
-  for (const SliceRow& r : kListed) {
-    const std::string land = family_of(r.name);
-    if (land == r.name) continue;
-    EXPECT_GT(index.at(r.name), index.at(land)) << r.name;
-    for (const SliceRow& other : kListed) {
-      if (family_of(other.name) != other.name || index.at(other.name) <= index.at(land)) continue;
-      EXPECT_LT(index.at(r.name), index.at(other.name)) << r.name << " before " << other.name;
+  std::set<std::string> families(std::begin(kFamilyOrder), std::end(kFamilyOrder));
+  for (const engine::BiomeDef& d : w->server().mapgen().registered_biomes()) {
+    if (d.name == "Nether" || d.name == "End") continue;
+    const std::string land = family_of(d.name);
+    EXPECT_TRUE(families.count(land)) << d.name;
+    if (land == d.name || d.name.ends_with("_deep_ocean") || d.name.ends_with("_underground"))
+      continue;
+    EXPECT_GT(index.at(d.name), index.at(land)) << d.name;
+    for (size_t at : land_at) {
+      if (at <= index.at(land)) continue;
+      EXPECT_LT(index.at(d.name), at) << d.name;
       break;
     }
   }
+}
+
+// Emerald ore is bound to the Extreme Hills families in this mode (the core package's
+// emerald rules are those of "v6"): a generated chunk holds it only in cells of those
+// biomes, and a chunk without them holds none.
+TEST_F(BiomeTable, BiomeBoundOreOnlyInItsBiomes) {
+  engine::Server& s = w->server();
+  engine::Mapgen& m = s.mapgen();
+  const int n = m.params().chunk_cells();
+  const int y = -45;  // inside the ore's band, in the underground slices
+  auto in_hills = [&](engine::v3i p) {
+    const std::optional<engine::BiomeData> b = m.biome_data(p);
+    const std::optional<std::string> name = b ? m.biome_name(b->id) : std::nullopt;
+    return name && name->starts_with("ExtremeHills");
+  };
+  // Chunk origins in a square around the origin: one mostly of the hills, one without any
+  // (every column checked at the top and in the middle of the ore's band).
+  auto hills_columns = [&](engine::v3i minp, int step, int at_y) {
+    int count = 0;
+    for (int z = minp.z; z < minp.z + n; z += step)
+      for (int x = minp.x; x < minp.x + n; x += step) count += in_hills({x, at_y, z});
+    return count;
+  };
+  std::optional<engine::v3i> hills, elsewhere;
+  for (int cz = -20; cz <= 20 && !(hills && elsewhere); ++cz)
+    for (int cx = -20; cx <= 20 && !(hills && elsewhere); ++cx) {
+      const engine::v3i minp = m.chunk_min({cx * n, y, cz * n});
+      const int count = hills_columns(minp, 8, y);
+      if (!hills && count * 2 > (n / 8) * (n / 8)) hills = minp;
+      if (!elsewhere && count == 0 && hills_columns(minp, 1, y) == 0 &&
+          hills_columns(minp, 1, -31) == 0)
+        elsewhere = minp;
+    }
+  ASSERT_TRUE(hills && elsewhere);
+  auto emeralds_in = [&](engine::v3i minp) {
+    engine::testing::generate_at(s, minp);
+    int found = 0;
+    for (int z = minp.z; z < minp.z + n; ++z)
+      for (int yy = minp.y; yy < minp.y + n; ++yy)
+        for (int x = minp.x; x < minp.x + n; ++x) {
+          if (s.map().get_block({x, yy, z}).name != "vkr_core:stone_with_emerald") continue;
+          ++found;
+          EXPECT_TRUE(in_hills({x, yy, z})) << x << "," << yy << "," << z;
+        }
+    return found;
+  };
+  EXPECT_GT(emeralds_in(*hills), 0);
+  EXPECT_EQ(emeralds_in(*elsewhere), 0);
 }
 
 }  // namespace

@@ -24,9 +24,20 @@ struct DimensionBiome {
 constexpr int kAboveTop = 80;
 
 constexpr DimensionBiome kDimensionBiomes[] = {
-    {"Nether", "vkr_nether:netherrack", &VkrVars::mg_nether_min, &VkrVars::mg_nether_max, 100, 0,
-     "hot"},
-    {"End", "air", &VkrVars::mg_end_min, &VkrVars::mg_end_max, 50, 50, "medium"},
+    {.name = "Nether",
+     .rock = "vkr_nether:netherrack",
+     .bottom = &VkrVars::mg_nether_min,
+     .top = &VkrVars::mg_nether_max,
+     .heat = 100,
+     .humidity = 0,
+     .type = "hot"},
+    {.name = "End",
+     .rock = "air",
+     .bottom = &VkrVars::mg_end_min,
+     .top = &VkrVars::mg_end_max,
+     .heat = 50,
+     .humidity = 50,
+     .type = "medium"},
 };
 
 }  // namespace
@@ -45,7 +56,7 @@ void register_dimension_biomes(Game& game) {
     def.y_max = vars.*row.top + kAboveTop;
     def.heat_point = row.heat;
     def.humidity_point = row.humidity;
-    def.custom.set("_vkr_biome_type", row.type);
+    vkr_biomes::kBiomeType.set(def, row.type);
     mapgen.register_biome(std::move(def));
   }
 }

@@ -9,6 +9,7 @@
 #include "engine/mapgen/mapgen.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/MAPGEN/vkr_biomes/biomes_test_support.h"
+#include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {
@@ -111,7 +112,7 @@ TEST(VkrBiomesDimensions, BiomeFields) {
     EXPECT_EQ(d->heat_point, c.heat) << c.name;
     EXPECT_EQ(d->humidity_point, c.humidity) << c.name;
     EXPECT_EQ(d->vertical_blend, 0) << c.name;
-    EXPECT_EQ(d->custom.get("_vkr_biome_type").as_string(), c.type) << c.name;
+    EXPECT_EQ(vkr_biomes::kBiomeType.get(*d), c.type) << c.name;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/mapgen/mapgen.h"
 #include "survival/MAPGEN/vkr_biomes/biomes_test_support.h"
+#include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {
@@ -45,7 +46,7 @@ TEST(VkrBiomesOverworld, AllSlicesInRegistrationOrder) {
   std::map<std::string, int> seen;
   for (const engine::BiomeDef& d : biomes) {
     EXPECT_EQ(++seen[d.name], 1) << d.name;
-    const std::string type = d.custom.get("_vkr_biome_type").as_string();
+    const std::string type = vkr_biomes::kBiomeType.get(d);
     EXPECT_TRUE(type == "snowy" || type == "cold" || type == "medium" || type == "hot") << d.name;
   }
 }
@@ -91,7 +92,7 @@ TEST(VkrBiomesOverworld, SliceFieldsFollowTheFamily) {
   ASSERT_NE(under, nullptr);
   EXPECT_EQ(under->heat_point, -5);
   EXPECT_EQ(under->humidity_point, 24);
-  EXPECT_EQ(under->custom.get("_vkr_biome_type").as_string(), "snowy");
+  EXPECT_EQ(vkr_biomes::kBiomeType.get(*under), "snowy");
   EXPECT_TRUE(under->top.empty() && under->filler.empty() && under->stone.empty() &&
               under->riverbed.empty());
 
@@ -100,7 +101,7 @@ TEST(VkrBiomesOverworld, SliceFieldsFollowTheFamily) {
   EXPECT_EQ(deep->top, "vkr_core:gravel");
   EXPECT_EQ(deep->depth_filler, 2);
   EXPECT_EQ(deep->vertical_blend, 5);
-  EXPECT_EQ(deep->custom.get("_vkr_biome_type").as_string(), "hot");
+  EXPECT_EQ(vkr_biomes::kBiomeType.get(*deep), "hot");
 
   const engine::BiomeDef* fm = find_biome(m, "MesaPlateauFM_sandlevel");
   ASSERT_NE(fm, nullptr);
@@ -141,7 +142,7 @@ TEST(VkrBiomesOverworld, CountByGeneratorMode) {
   EXPECT_EQ(flat->top, "vkr_core:dirt_with_grass");
   EXPECT_EQ(flat->stone, "vkr_core:dirt");
   EXPECT_EQ(flat->y_max, 31000);
-  EXPECT_EQ(flat->custom.get("_vkr_biome_type").as_string(), "medium");
+  EXPECT_EQ(vkr_biomes::kBiomeType.get(*flat), "medium");
 }
 
 }  // namespace

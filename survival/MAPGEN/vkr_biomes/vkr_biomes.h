@@ -2,6 +2,8 @@
 // bound to biomes and dimensions, registered by generator mode while the packages load.
 #pragma once
 
+#include "engine/core/custom_field.h"
+
 #include "survival/MAPGEN/vkr_mapgen_core/core_pass.h"
 
 namespace survival {
@@ -29,5 +31,10 @@ void register_dimension_ores(Game& game, const MapgenMode& mode);
 void register_for_mode(Game& game, const MapgenMode& mode);
 
 void load_vkr_biomes(Game& game);
+
+// The biome field of its climate family ("hot", "medium", "snowy", ...).
+namespace vkr_biomes {
+inline constexpr engine::CustomField<std::string> kBiomeType{"_vkr_biome_type"};
+}  // namespace vkr_biomes
 
 }  // namespace survival

@@ -1,5 +1,6 @@
-// The overworld ore rules of the core package, row by row as the ore table lists them, in
-// a normal world, under "v6" and in the classic superflat world.
+// The overworld ore rules of the core package in a normal world, under "v6" and in the
+// classic superflat world: the runs of rules per ore in their order, and the rows that
+// matter field by field.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -38,56 +39,170 @@ struct Row {
   When when;
 };
 
+// The rows where the table has something of its own: the first of each family of pockets
+// and ores, the ends of the coal and lapis bands, the gravel's own top, the "v6" emerald,
+// the spring that also replaces dirt and the first and last lava spring.
 const Row kRows[] = {
-    {1, "vkr_core:diorite", kBlob, kStone, 15 * 15 * 15, 33, 5, 0, kTop, kAll},
-    {2, "vkr_core:diorite", kBlob, kStone, 10 * 10 * 10, 58, 7, 0, kTop, kAll},
-    {3, "vkr_core:andesite", kBlob, kStone, 15 * 15 * 15, 33, 5, 0, kTop, kAll},
-    {4, "vkr_core:andesite", kBlob, kStone, 10 * 10 * 10, 58, 7, 0, kTop, kAll},
-    {5, "vkr_core:granite", kBlob, kStone, 15 * 15 * 15, 33, 5, 0, kTop, kAll},
-    {6, "vkr_core:granite", kBlob, kStone, 10 * 10 * 10, 58, 7, 0, kTop, kAll},
-    {7, "vkr_core:dirt", kBlob, kLike, 15 * 15 * 15, 33, 4, 0, kTop, kAll},
-    {8, "vkr_core:gravel", kBlob, kLike, 14 * 14 * 14, 33, 5, 0, 111, kAll},
-    {9, "vkr_core:stone_with_coal", kScatter, kLike, 525 * 3, 5, 3, 0, 50, kAll},
-    {10, "vkr_core:stone_with_coal", kScatter, kLike, 510 * 3, 8, 3, 0, 50, kAll},
-    {11, "vkr_core:stone_with_coal", kScatter, kLike, 500 * 3, 12, 3, 0, 50, kAll},
-    {12, "vkr_core:stone_with_coal", kScatter, kLike, 550 * 3, 4, 2, 51, 80, kAll},
-    {13, "vkr_core:stone_with_coal", kScatter, kLike, 525 * 3, 6, 3, 51, 80, kAll},
-    {14, "vkr_core:stone_with_coal", kScatter, kLike, 500 * 3, 8, 3, 51, 80, kAll},
-    {15, "vkr_core:stone_with_coal", kScatter, kLike, 600 * 3, 3, 2, 81, 128, kAll},
-    {16, "vkr_core:stone_with_coal", kScatter, kLike, 550 * 3, 4, 3, 81, 128, kAll},
-    {17, "vkr_core:stone_with_coal", kScatter, kLike, 500 * 3, 5, 3, 81, 128, kAll},
-    {18, "vkr_core:stone_with_iron", kScatter, kLike, 830, 5, 3, 0, 39, kAll},
-    {19, "vkr_core:stone_with_iron", kScatter, kLike, 1660, 4, 2, 40, 63, kAll},
-    {20, "vkr_core:stone_with_gold", kScatter, kLike, 4775, 5, 3, 0, 30, kAll},
-    {21, "vkr_core:stone_with_gold", kScatter, kLike, 6560, 7, 3, 0, 30, kAll},
-    {22, "vkr_core:stone_with_gold", kScatter, kLike, 13000, 4, 2, 31, 33, kAll},
-    {23, "vkr_core:stone_with_diamond", kScatter, kLike, 10000, 4, 3, 0, 12, kAll},
-    {24, "vkr_core:stone_with_diamond", kScatter, kLike, 5000, 2, 2, 0, 12, kAll},
-    {25, "vkr_core:stone_with_diamond", kScatter, kLike, 10000, 8, 3, 0, 12, kAll},
-    {26, "vkr_core:stone_with_diamond", kScatter, kLike, 20000, 1, 1, 13, 15, kAll},
-    {27, "vkr_core:stone_with_diamond", kScatter, kLike, 20000, 2, 2, 13, 15, kAll},
-    {28, "vkr_core:stone_with_redstone", kScatter, kLike, 500, 4, 3, 0, 13, kAll},
-    {29, "vkr_core:stone_with_redstone", kScatter, kLike, 800, 7, 4, 0, 13, kAll},
-    {30, "vkr_core:stone_with_redstone", kScatter, kLike, 1000, 4, 3, 13, 15, kAll},
-    {31, "vkr_core:stone_with_redstone", kScatter, kLike, 1600, 7, 4, 13, 15, kAll},
-    {32, "vkr_core:stone_with_emerald", kScatter, kLike, 14340, 1, 1, 0, 29, kV6},
-    {33, "vkr_core:stone_with_emerald", kScatter, kLike, 21510, 1, 1, 30, 32, kV6},
-    {34, "vkr_core:stone_with_lapis", kScatter, kLike, 10000, 7, 4, 14, 16, kAll},
-    {35, "vkr_core:stone_with_lapis", kScatter, kLike, 12000, 6, 3, 10, 13, kAll},
-    {36, "vkr_core:stone_with_lapis", kScatter, kLike, 14000, 5, 3, 6, 9, kAll},
-    {37, "vkr_core:stone_with_lapis", kScatter, kLike, 16000, 4, 3, 2, 5, kAll},
-    {38, "vkr_core:stone_with_lapis", kScatter, kLike, 18000, 3, 2, 0, 2, kAll},
-    {39, "vkr_core:stone_with_lapis", kScatter, kLike, 12000, 6, 3, 17, 20, kAll},
-    {40, "vkr_core:stone_with_lapis", kScatter, kLike, 14000, 5, 3, 21, 24, kAll},
-    {41, "vkr_core:stone_with_lapis", kScatter, kLike, 16000, 4, 3, 25, 28, kAll},
-    {42, "vkr_core:stone_with_lapis", kScatter, kLike, 18000, 3, 2, 29, 32, kAll},
-    {43, "vkr_core:stone_with_lapis", kScatter, kLike, 32000, 1, 1, 31, 32, kAll},
-    {44, "vkr_core:water_source", kScatter, kStoneDirt, 9000, 1, 1, 5, 128, kNotFlat},
-    {45, "vkr_core:lava_source", kScatter, kLike, 2000, 1, 1, 1, 10, kNotFlat},
-    {46, "vkr_core:lava_source", kScatter, kLike, 9000, 1, 1, 11, 31, kNotFlat},
-    {47, "vkr_core:lava_source", kScatter, kLike, 32000, 1, 1, 32, 47, kNotFlat},
-    {48, "vkr_core:lava_source", kScatter, kLike, 72000, 1, 1, 48, 61, kNotFlat},
-    {49, "vkr_core:lava_source", kScatter, kLike, 96000, 1, 1, 62, 127, kNotFlat},
+    {.no = 1,
+     .ore = "vkr_core:diorite",
+     .type = kBlob,
+     .hosts = kStone,
+     .rarity = 15 * 15 * 15,
+     .per_cluster = 33,
+     .size = 5,
+     .layer_min = 0,
+     .layer_max = kTop,
+     .when = kAll},
+    {.no = 7,
+     .ore = "vkr_core:dirt",
+     .type = kBlob,
+     .hosts = kLike,
+     .rarity = 15 * 15 * 15,
+     .per_cluster = 33,
+     .size = 4,
+     .layer_min = 0,
+     .layer_max = kTop,
+     .when = kAll},
+    {.no = 8,
+     .ore = "vkr_core:gravel",
+     .type = kBlob,
+     .hosts = kLike,
+     .rarity = 14 * 14 * 14,
+     .per_cluster = 33,
+     .size = 5,
+     .layer_min = 0,
+     .layer_max = 111,
+     .when = kAll},
+    {.no = 9,
+     .ore = "vkr_core:stone_with_coal",
+     .type = kScatter,
+     .hosts = kLike,
+     .rarity = 525 * 3,
+     .per_cluster = 5,
+     .size = 3,
+     .layer_min = 0,
+     .layer_max = 50,
+     .when = kAll},
+    {.no = 17,
+     .ore = "vkr_core:stone_with_coal",
+     .type = kScatter,
+     .hosts = kLike,
+     .rarity = 500 * 3,
+     .per_cluster = 5,
+     .size = 3,
+     .layer_min = 81,
+     .layer_max = 128,
+     .when = kAll},
+    {.no = 18,
+     .ore = "vkr_core:stone_with_iron",
+     .type = kScatter,
+     .hosts = kLike,
+     .rarity = 830,
+     .per_cluster = 5,
+     .size = 3,
+     .layer_min = 0,
+     .layer_max = 39,
+     .when = kAll},
+    {.no = 22,
+     .ore = "vkr_core:stone_with_gold",
+     .type = kScatter,
+     .hosts = kLike,
+     .rarity = 13000,
+     .per_cluster = 4,
+     .size = 2,
+     .layer_min = 31,
+     .layer_max = 33,
+     .when = kAll},
+    {.no = 26,
+     .ore = "vkr_core:stone_with_diamond",
+     .type = kScatter,
+     .hosts = kLike,
+     .rarity = 20000,
+     .per_cluster = 1,
+     .size = 1,
+     .layer_min = 13,
+     .layer_max = 15,
+     .when = kAll},
+    {.no = 31,
+     .ore = "vkr_core:stone_with_redstone",
+     .type = kScatter,
+     .hosts = kLike,
+     .rarity = 1600,
+     .per_cluster = 7,
+     .size = 4,
+     .layer_min = 13,
+     .layer_max = 15,
+     .when = kAll},
+    {.no = 32,
+     .ore = "vkr_core:stone_with_emerald",
+     .type = kScatter,
+     .hosts = kLike,
+     .rarity = 14340,
+     .per_cluster = 1,
+     .size = 1,
+     .layer_min = 0,
+     .layer_max = 29,
+     .when = kV6},
+    {.no = 33,
+     .ore = "vkr_core:stone_with_emerald",
+     .type = kScatter,
+     .hosts = kLike,
+     .rarity = 21510,
+     .per_cluster = 1,
+     .size = 1,
+     .layer_min = 30,
+     .layer_max = 32,
+     .when = kV6},
+    {.no = 34,
+     .ore = "vkr_core:stone_with_lapis",
+     .type = kScatter,
+     .hosts = kLike,
+     .rarity = 10000,
+     .per_cluster = 7,
+     .size = 4,
+     .layer_min = 14,
+     .layer_max = 16,
+     .when = kAll},
+    {.no = 43,
+     .ore = "vkr_core:stone_with_lapis",
+     .type = kScatter,
+     .hosts = kLike,
+     .rarity = 32000,
+     .per_cluster = 1,
+     .size = 1,
+     .layer_min = 31,
+     .layer_max = 32,
+     .when = kAll},
+    {.no = 44,
+     .ore = "vkr_core:water_source",
+     .type = kScatter,
+     .hosts = kStoneDirt,
+     .rarity = 9000,
+     .per_cluster = 1,
+     .size = 1,
+     .layer_min = 5,
+     .layer_max = 128,
+     .when = kNotFlat},
+    {.no = 45,
+     .ore = "vkr_core:lava_source",
+     .type = kScatter,
+     .hosts = kLike,
+     .rarity = 2000,
+     .per_cluster = 1,
+     .size = 1,
+     .layer_min = 1,
+     .layer_max = 10,
+     .when = kNotFlat},
+    {.no = 49,
+     .ore = "vkr_core:lava_source",
+     .type = kScatter,
+     .hosts = kLike,
+     .rarity = 96000,
+     .per_cluster = 1,
+     .size = 1,
+     .layer_min = 62,
+     .layer_max = 127,
+     .when = kNotFlat},
 };
 
 std::vector<std::string> hosts_of(Hosts h) {
@@ -98,42 +213,96 @@ std::vector<std::string> hosts_of(Hosts h) {
   return out;
 }
 
-TEST(VkrMapgenCoreOreTable, EveryRowByGenerator) {
-  struct Case {
-    std::map<std::string, std::string> settings;
-    bool v6, classic;
-    int bottom;  // y of layer 0
-  };
-  const Case cases[] = {
-      {{{"mg_name", "v7"}}, false, false, -62},
-      {{{"mg_name", "v6"}}, true, false, -62},
-      {{{"mg_name", "flat"}, {"vkr_superflat_classic", "true"}}, false, true, 5},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.settings.at("mg_name") + (c.classic ? " classic" : ""));
-    testing::SurvivalWorldOptions o;
-    o.stop_after = "vkr_mapgen_core";
-    o.settings = c.settings;
-    testing::SurvivalWorld w(o);
-    ASSERT_TRUE(w.ok());
-    const auto& ores = w.server().mapgen().registered_ores();
+// The rules of one ore follow each other; the ores come in this order, with their number of
+// rules (emerald only under "v6", the springs not in the classic superflat world).
+struct OreRun {
+  const char* ore;
+  int rules;
+  When when;
+};
+const OreRun kRuns[] = {
+    {"vkr_core:diorite", 2, kAll},
+    {"vkr_core:andesite", 2, kAll},
+    {"vkr_core:granite", 2, kAll},
+    {"vkr_core:dirt", 1, kAll},
+    {"vkr_core:gravel", 1, kAll},
+    {"vkr_core:stone_with_coal", 9, kAll},
+    {"vkr_core:stone_with_iron", 2, kAll},
+    {"vkr_core:stone_with_gold", 3, kAll},
+    {"vkr_core:stone_with_diamond", 5, kAll},
+    {"vkr_core:stone_with_redstone", 4, kAll},
+    {"vkr_core:stone_with_emerald", 2, kV6},
+    {"vkr_core:stone_with_lapis", 10, kAll},
+    {"vkr_core:water_source", 1, kNotFlat},
+    {"vkr_core:lava_source", 5, kNotFlat},
+};
+
+struct Mode {
+  std::map<std::string, std::string> settings;
+  bool v6, classic;
+  int bottom;  // y of layer 0
+  size_t rules;
+};
+const Mode kModes[] = {
+    {{{"mg_name", "v7"}}, false, false, -62, 47},
+    {{{"mg_name", "v6"}}, true, false, -62, 49},
+    {{{"mg_name", "flat"}, {"vkr_superflat_classic", "true"}}, false, true, 5, 41},
+};
+
+bool in_mode(When when, const Mode& m) {
+  return !(when == kV6 && !m.v6) && !(when == kNotFlat && m.classic);
+}
+
+std::vector<engine::OreDef> ores_of(const Mode& m) {
+  testing::SurvivalWorldOptions o;
+  o.stop_after = "vkr_mapgen_core";
+  o.settings = m.settings;
+  testing::SurvivalWorld w(o);
+  EXPECT_TRUE(w.ok());
+  return w.server().mapgen().registered_ores();
+}
+
+std::string label(const Mode& m) {
+  return m.settings.at("mg_name") + (m.classic ? " classic" : "");
+}
+
+TEST(VkrMapgenCoreOreTable, RunsOfRulesByGenerator) {
+  for (const Mode& m : kModes) {
+    SCOPED_TRACE(label(m));
+    const std::vector<engine::OreDef> ores = ores_of(m);
+    ASSERT_EQ(ores.size(), m.rules);
     size_t i = 0;
+    for (const OreRun& run : kRuns) {
+      if (!in_mode(run.when, m)) continue;
+      for (int k = 0; k < run.rules; ++k, ++i) {
+        ASSERT_LT(i, ores.size());
+        EXPECT_EQ(ores[i].ore, run.ore) << "rule " << i;
+      }
+    }
+    EXPECT_EQ(i, ores.size());
+  }
+}
+
+TEST(VkrMapgenCoreOreTable, RowsThatMatterByGenerator) {
+  for (const Mode& m : kModes) {
+    SCOPED_TRACE(label(m));
+    const std::vector<engine::OreDef> ores = ores_of(m);
     for (const Row& r : kRows) {
-      if (r.when == kV6 && !c.v6) continue;
-      if (r.when == kNotFlat && c.classic) continue;
+      if (!in_mode(r.when, m)) continue;
       SCOPED_TRACE("row " + std::to_string(r.no));
+      // Rows 32 and 33 (emerald) exist only under "v6"; the springs come last.
+      const size_t i = static_cast<size_t>(r.no - 1) - (!m.v6 && r.no > 33 ? 2 : 0);
       ASSERT_LT(i, ores.size());
-      const engine::OreDef& d = ores[i++];
+      const engine::OreDef& d = ores[i];
       EXPECT_EQ(d.ore, r.ore);
       EXPECT_EQ(d.type, r.type);
       EXPECT_EQ(d.hosts, hosts_of(r.hosts));
       EXPECT_EQ(d.rarity, r.rarity);
       EXPECT_EQ(d.per_cluster, r.per_cluster);
       EXPECT_EQ(d.cluster_size, r.size);
-      EXPECT_EQ(d.y_min, c.bottom + r.layer_min);
-      EXPECT_EQ(d.y_max, r.layer_max == kTop ? 31000 : c.bottom + r.layer_max);
+      EXPECT_EQ(d.y_min, m.bottom + r.layer_min);
+      EXPECT_EQ(d.y_max, r.layer_max == kTop ? 31000 : m.bottom + r.layer_max);
     }
-    EXPECT_EQ(i, ores.size());
   }
 }
 

@@ -70,8 +70,6 @@ constexpr AchievementRow kAchievements[] = {
      ""},
 };
 
-constexpr const char* kButtonField = "__vkr_achievements";
-
 }  // namespace
 
 void load_vkr_achievements(Game& game) {
@@ -88,7 +86,8 @@ void load_vkr_achievements(Game& game) {
   }
   s.hooks().form_submit.push_back(
       [&s](engine::Player& player, const std::string&, const engine::Fields& fields) {
-        if (fields.count(kButtonField)) s.screens().show_achievements(player.name(), player.name());
+        if (fields.count(vkr_achievements::kButton))
+          s.screens().show_achievements(player.name(), player.name());
       });
 }
 

@@ -8,6 +8,7 @@
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
 #include "engine/testing/player_fixtures.h"
+#include "survival/PLAYER/vkr_achievements/vkr_achievements.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {
@@ -120,7 +121,7 @@ TEST_F(AchievementList, ButtonOfAnyFormShowsThePlayersOwnList) {
     SCOPED_TRACE(form);
     screens().close_form("ana");
     if (*form) screens().show_form("ana", form, "size[8,8]button[0,0;2,1;__vkr_achievements;A]");
-    screens().submit_form(*player, form, {{"__vkr_achievements", "x"}});
+    screens().submit_form(*player, form, {{vkr_achievements::kButton, "x"}});
     EXPECT_EQ(engine::testing::form_name_of(w.server(), "ana"), "engine:achievements");
   }
   screens().close_form("ana");

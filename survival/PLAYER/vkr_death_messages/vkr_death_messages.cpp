@@ -13,6 +13,9 @@
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
+#include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
+#include "survival/ENTITIES/zuva_da/zuva_da.h"
+#include "survival/ITEMS/vkr_bows/vkr_bows.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -24,7 +27,7 @@ constexpr uint32_t kSequenceWrap = 65535;
 // An entity that carries the creature mark.
 bool is_creature(engine::Object& o) {
   engine::Entity* e = o.entity();
-  return e && e->field("_cmi_is_mob").truthy();
+  return e && vkr_mobs::kIsMob.value(*e).truthy();
 }
 
 // A creature's name tag ("" when it has none).
@@ -37,7 +40,7 @@ std::string nametag_of(engine::Object& o) {
 
 // The object whose id a projectile's `_shooter` field holds (null when none is left).
 engine::ObjectRef shooter_of(engine::Server& server, engine::Entity& projectile) {
-  const engine::Value& id = projectile.field("_shooter");
+  const engine::Value& id = vkr_bows::kShooter.value(projectile);
   if (!id.is_number() || id.as_number() < 1) return nullptr;
   const auto wanted = static_cast<uint32_t>(id.as_int());
   for (engine::Player* p : server.players().connected_players())
@@ -76,7 +79,7 @@ std::optional<std::string> VkrDeathMessages::node_damage_text(engine::Player& pl
       worst = def;
   }
   if (!worst) return std::nullopt;
-  const engine::Value& field = worst->custom.get("_vkr_node_death_message");
+  const engine::Value& field = vkr_death_messages::kNodeDeathMessage.value(*worst);
   std::string text;
   if (field.is_string()) {
     text = field.as_string();
@@ -115,8 +118,8 @@ std::optional<std::string> VkrDeathMessages::punch_text(engine::Player& player,
     return from_list("arrow", name);
   }
   if (kind == "zuva_da:blaze_fireball")
-    return from_list(e->field("_shot_from_dispenser").truthy() ? "fire_charge" : "blaze_fireball",
-                     name);
+    return from_list(
+        zuva_da::kShotFromDispenser.value(*e).truthy() ? "fire_charge" : "blaze_fireball", name);
   if (kind == kGhastFireball) return from_list("ghast_fireball", name);
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/custom_field.h"
 #include "engine/core/text.h"
 
 namespace engine {
@@ -67,5 +68,10 @@ class VkrDeathMessages {
 };
 
 void load_vkr_death_messages(Game& game);
+
+// The block field of the death by its damage per second: one text, or a list of texts.
+namespace vkr_death_messages {
+inline constexpr engine::CustomField<engine::Value> kNodeDeathMessage{"_vkr_node_death_message"};
+}  // namespace vkr_death_messages
 
 }  // namespace survival

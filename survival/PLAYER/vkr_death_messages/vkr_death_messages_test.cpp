@@ -12,6 +12,9 @@
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
+#include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
+#include "survival/ENTITIES/zuva_da/zuva_da.h"
+#include "survival/ITEMS/vkr_bows/vkr_bows.h"
 #include "survival/testing/dig_session.h"
 #include "survival/testing/survival_world.h"
 
@@ -38,7 +41,7 @@ engine::PackageSpec killers_package() {
       engine::NodeDef def = engine::testing::test_block(row.name);
       def.blocks_movement = false;
       def.damage_per_second = row.damage;
-      if (!row.message.is_nil()) def.custom.set("_vkr_node_death_message", row.message);
+      if (!row.message.is_nil()) vkr_death_messages::kNodeDeathMessage.set(def, row.message);
       s.registry().register_block(def);
     }
     struct KindRow {
@@ -54,7 +57,7 @@ engine::PackageSpec killers_package() {
                              {":dmtest:rock", false}};
     for (const KindRow& row : kinds) {
       engine::EntityKind kind;
-      if (row.creature) kind.custom.set("_cmi_is_mob", true);
+      if (row.creature) vkr_mobs::kIsMob.set(kind, true);
       s.entities().register_entity(row.name, kind);
     }
   });
@@ -151,24 +154,26 @@ TEST_F(DeathMessages, PunchDeathsNameTheKiller) {
        spawn("vkr_bows:arrow_entity"),
        {"ana was fatally hit by an arrow.", "ana has been killed with an arrow."}},
       {"player's arrow",
-       spawn("zuva_da:arrow_entity", fields({{"_shooter", static_cast<double>(bob->id())}})),
+       spawn("zuva_da:arrow_entity",
+             fields({{vkr_bows::kShooter.name, static_cast<double>(bob->id())}})),
        {"ana was shot by an arrow from bob."}},
       {"named creature's arrow",
        spawn("vkr_bows:arrow_entity",
-             fields({{"_shooter",
+             fields({{vkr_bows::kShooter.name,
                       static_cast<double>(
                           spawn("zuva_da:polar_bear", fields({{"nametag", "Ice"}}))->id())}})),
        {"ana was shot by an arrow from Ice."}},
       {"creature's arrow",
        spawn("vkr_bows:arrow_entity",
-             fields({{"_shooter", static_cast<double>(spawn("zuva_da:polar_bear")->id())}})),
+             fields({{vkr_bows::kShooter.name,
+                      static_cast<double>(spawn("zuva_da:polar_bear")->id())}})),
        {"ana was fatally hit by an arrow.", "ana has been killed with an arrow."}},
       {"blaze fireball",
        spawn("zuva_da:blaze_fireball"),
        {"ana was burned to death by a blaze's fireball.",
         "ana was killed by a fireball from a blaze."}},
       {"fire charge",
-       spawn("zuva_da:blaze_fireball", fields({{"_shot_from_dispenser", true}})),
+       spawn("zuva_da:blaze_fireball", fields({{zuva_da::kShotFromDispenser.name, true}})),
        {"ana was burned by a fire charge."}},
       {"ghast fireball",
        spawn("zuva_da:fireball"),

@@ -112,8 +112,7 @@ VkrHunger::EatFunction VkrHunger::item_eat(double hunger_change, std::string rep
     } else {
       std::string image;
       if (def) image = def->inventory_image.empty() ? def->wield_image : def->inventory_image;
-      const bool particles = !(def && def->custom.get("_food_particles").is_bool() &&
-                               !def->custom.get("_food_particles").as_bool());
+      const bool particles = !(def && !vkr_hunger::kFoodParticles.get(*def, true));
       if (particles && !image.empty()) {
         engine::ParticleSpawnerDef sp;
         sp.amount = static_cast<int>(std::min(std::max(8.0, 2 * hunger_change), 25.0));
@@ -135,7 +134,7 @@ VkrHunger::EatFunction VkrHunger::item_eat(double hunger_change, std::string rep
     }
     if (active) {
       const double hunger_before = get_hunger(*player);
-      const double sat = def ? def->custom.get("_vkr_saturation").as_number(0) : 0;
+      const double sat = def ? vkr_hunger::kSaturation.get(*def, 0) : 0;
       const double room = std::max(0.0, hunger_before - get_saturation(*player));
       set_saturation(*player, get_saturation(*player) + std::min(sat, room), false);
       if (hunger_before < HUNGER_MAX)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/custom_field.h"
 #include "engine/core/defs.h"
 #include "engine/core/random.h"
 #include "engine/core/text.h"
@@ -144,5 +145,12 @@ class VkrHunger {
 };
 
 void load_vkr_hunger(Game& game);
+
+// The food fields read when an item is eaten: the saturation it adds, and false to eat
+// without crumbs.
+namespace vkr_hunger {
+inline constexpr engine::CustomField<double> kSaturation{"_vkr_saturation"};
+inline constexpr engine::CustomField<bool> kFoodParticles{"_food_particles"};
+}  // namespace vkr_hunger
 
 }  // namespace survival

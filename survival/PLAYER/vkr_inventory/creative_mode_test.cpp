@@ -10,8 +10,12 @@
 #include "engine/players/inventories.h"
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
+#include "survival/HELP/doc/doc.h"
+#include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
 #include "survival/ITEMS/gearward/gearward.h"
+#include "survival/PLAYER/vkr_achievements/vkr_achievements.h"
 #include "survival/PLAYER/vkr_inventory/creative_test_support.h"
+#include "survival/PLAYER/vkr_skins/vkr_skins.h"
 #include "survival/testing/dig_session.h"
 
 namespace survival {
@@ -168,10 +172,11 @@ TEST_F(CreativeMode, ArmorChangesShowTheSurvivalPage) {
   std::optional<engine::FormElement> head = find_element(e, "list", 0, mirror);
   ASSERT_TRUE(head);
   EXPECT_EQ(head->arg(2), "2.5,1.3");
-  for (const char* field : {"__vkr_craftguide", "__vkr_doc", "__vkr_skins", "__vkr_achievements"})
+  for (const char* field : {vkr_craftguide::kInventoryButton, doc::kInventoryButton,
+                            VkrSkins::kButton, vkr_achievements::kButton})
     EXPECT_TRUE(find_element(e, "imagebutton", 3, field)) << field;
-  EXPECT_EQ(find_element(e, "imagebutton", 3, "__vkr_craftguide")->arg(0), "9,1");
-  EXPECT_EQ(find_element(e, "imagebutton", 3, "__vkr_achievements")->arg(0), "9,4");
+  EXPECT_EQ(find_element(e, "imagebutton", 3, vkr_craftguide::kInventoryButton)->arg(0), "9,1");
+  EXPECT_EQ(find_element(e, "imagebutton", 3, vkr_achievements::kButton)->arg(0), "9,4");
   const Elements rings = of_kind(e, "ring");
   ASSERT_EQ(rings.size(), 5u);
   EXPECT_EQ(rings[3].arg(0), mirror);

@@ -5,6 +5,11 @@
 
 #include <string>
 
+#include "survival/HELP/doc/doc.h"
+#include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
+#include "survival/PLAYER/vkr_achievements/vkr_achievements.h"
+#include "survival/PLAYER/vkr_skins/vkr_skins.h"
+
 namespace engine {
 class Player;
 }  // namespace engine
@@ -27,10 +32,10 @@ struct InventoryButton {
 // In the order of the creative survival page's column (rows 1 to 4): recipe book, help,
 // skins, achievements.
 inline constexpr InventoryButton kInventoryButtons[] = {
-    {"__vkr_craftguide", "craftguide_book.png", "Recipe book", 4.5},
-    {"__vkr_doc", "doc_button_icon_lores.png", "Help", 8},
-    {"__vkr_skins", "vkr_skins_button.png", "Select player skin", 3},
-    {"__vkr_achievements", "vkr_achievements_button.png", "Achievements", 7},
+    {vkr_craftguide::kInventoryButton, "craftguide_book.png", "Recipe book", 4.5},
+    {doc::kInventoryButton, "doc_button_icon_lores.png", "Help", 8},
+    {VkrSkins::kButton, "vkr_skins_button.png", "Select player skin", 3},
+    {vkr_achievements::kButton, "vkr_achievements_button.png", "Achievements", 7},
 };
 
 // The pictures of empty armor slots 2 to 5 (head, torso, legs, feet).

@@ -9,10 +9,15 @@
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
+#include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
+#include "survival/HELP/doc/doc.h"
+#include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
 #include "survival/ITEMS/gearward/gearward.h"
+#include "survival/PLAYER/vkr_achievements/vkr_achievements.h"
 #include "survival/PLAYER/vkr_inventory/inventory_test_support.h"
 #include "survival/PLAYER/vkr_inventory/vkr_inventory.h"
 #include "survival/PLAYER/vkr_player/vkr_player.h"
+#include "survival/PLAYER/vkr_skins/vkr_skins.h"
 #include "survival/testing/dig_session.h"
 
 namespace survival {
@@ -76,10 +81,10 @@ TEST_F(SurvivalScreen, TheFourButtonsSubmitTheirFields) {
     const char* place;
   };
   const Row rows[] = {
-      {"__vkr_skins", "vkr_skins_button.png", "Select player skin", "3,3"},
-      {"__vkr_craftguide", "craftguide_book.png", "Recipe book", "4.5,3"},
-      {"__vkr_achievements", "vkr_achievements_button.png", "Achievements", "7,3"},
-      {"__vkr_doc", "doc_button_icon_lores.png", "Help", "8,3"},
+      {VkrSkins::kButton, "vkr_skins_button.png", "Select player skin", "3,3"},
+      {vkr_craftguide::kInventoryButton, "craftguide_book.png", "Recipe book", "4.5,3"},
+      {vkr_achievements::kButton, "vkr_achievements_button.png", "Achievements", "7,3"},
+      {doc::kInventoryButton, "doc_button_icon_lores.png", "Help", "8,3"},
   };
   engine::Player& p = testing::join_on_floor(w);
   const Elements e = screen(p);
@@ -178,7 +183,7 @@ TEST_F(SurvivalScreen, ClosingAnyFormGivesTheCraftGridBack) {
   }
   // Without the close field nothing moves.
   p.inventory().set_stack("craft", 1, engine::ItemStack("vkr_core:cobble"));
-  ASSERT_TRUE(s().screens().submit_form(p, "", {{"__vkr_doc", ""}}));
+  ASSERT_TRUE(s().screens().submit_form(p, "", {{doc::kInventoryButton, ""}}));
   EXPECT_EQ(p.inventory().get_stack("craft", 1).get_name(), "vkr_core:cobble");
 }
 
@@ -194,8 +199,8 @@ TEST_F(SurvivalScreen, StacksThatDoNotFitFlyOutWithAPickupDelay) {
   std::vector<engine::ObjectRef> items = dropped_near(s(), p);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(itemstring_of(items[0]), "vkr_core:cobble 5");
-  EXPECT_TRUE(items[0]->entity()->field("_insta_collect").is_bool());
-  EXPECT_FALSE(items[0]->entity()->field("_insta_collect").as_bool());
+  EXPECT_TRUE(vkr_item_entity::kInstaCollect.value(*items[0]->entity()).is_bool());
+  EXPECT_FALSE(vkr_item_entity::kInstaCollect.get(*items[0]->entity()));
   const engine::v3f v = items[0]->get_velocity();
   const engine::v3f look = p.look_dir();
   EXPECT_NEAR(v.x, 4 * look.x, 1e-9);

@@ -12,6 +12,7 @@
 #include "engine/players/player.h"
 #include "engine/players/players.h"
 #include "engine/testing/fixtures.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/PLAYER/vkr_spawn/vkr_spawn.h"
 #include "survival/testing/survival_world.h"
 
@@ -28,7 +29,7 @@ inline engine::PackageSpec bed_standins() {
       engine::NodeDef def =
           engine::testing::test_block(std::string(":") + name, {{"bed", group}, {"handy", 1}});
       def.blocks_movement = false;
-      def.custom.set("_vkr_hardness", 0.2);
+      vkr_autogroup::kHardness.set(def, 0.2);
       s.registry().register_block(def);
     }
   });

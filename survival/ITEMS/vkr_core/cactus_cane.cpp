@@ -6,9 +6,11 @@
 #include "engine/core/text.h"
 #include "engine/map/map.h"
 #include "engine/server/server.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
-#include "survival/ITEMS/vkr_core/plants.h"
+#include "survival/HELP/doc_items/doc_items.h"
+#include "survival/ITEMS/vkr_core/cactus_cane.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -75,16 +77,16 @@ engine::NodeDef cactus(Game& game) {
   def.groups = {{"handy", 1},      {"attached_node", 1}, {"plant", 1},
                 {"deco_block", 1}, {"dig_by_piston", 1}, {"enderman_takable", 1}};
   def.sounds = VkrSounds::node_sound_wood_defaults();
-  def.custom.set("_vkr_hardness", 0.4);
-  def.custom.set("_vkr_blast_resistance", 2.0);
-  def.custom.set(
-      "_doc_items_longdesc",
+  vkr_autogroup::kHardness.set(def, 0.4);
+  vkr_autogroup::kBlastResistance.set(def, 2.0);
+  doc_items::kLongdesc.set(
+      def,
       tr("This is a piece of cactus commonly found in dry areas, especially deserts. Over time, "
          "cacti will grow up to 3 blocks high on sand or red sand. A cactus hurts living beings "
          "touching it with a damage of 1 HP every half second. When a cactus block is broken, all "
          "cactus blocks connected above it will break as well."));
-  def.custom.set("_doc_items_usagehelp",
-                 tr("A cactus can only be placed on top of another cactus or any sand."));
+  doc_items::kUsagehelp.set(
+      def, tr("A cactus can only be placed on top of another cactus or any sand."));
   if (game.vkr_util)
     def.on_place = game.vkr_util->generate_on_place_plant_function(
         [&game](v3i cell, const engine::Node&, const engine::ItemStack&) {
@@ -111,16 +113,16 @@ engine::NodeDef reeds(Game& game) {
   def.groups = {{"dig_immediate", 3}, {"craftitem", 1},          {"deco_block", 1},
                 {"plant", 1},         {"non_mycelium_plant", 1}, {"dig_by_piston", 1}};
   def.sounds = VkrSounds::node_sound_leaves_defaults();
-  def.custom.set("_vkr_hardness", 0.0);
-  def.custom.set("_vkr_blast_resistance", 0.0);
-  def.custom.set("_doc_items_longdesc",
-                 tr("Sugar canes are a plant which has some uses in crafting. Sugar canes will "
-                    "slowly grow up to 3 blocks when they are next to water and are placed on a "
-                    "grass block, dirt, sand, red sand, podzol or coarse dirt. When a sugar cane "
-                    "is broken, all sugar canes connected above will break as well."));
-  def.custom.set("_doc_items_usagehelp",
-                 tr("Sugar canes can only be placed top of other sugar canes and on top of blocks "
-                    "on which they would grow."));
+  vkr_autogroup::kHardness.set(def, 0.0);
+  vkr_autogroup::kBlastResistance.set(def, 0.0);
+  doc_items::kLongdesc.set(
+      def, tr("Sugar canes are a plant which has some uses in crafting. Sugar canes will "
+              "slowly grow up to 3 blocks when they are next to water and are placed on a "
+              "grass block, dirt, sand, red sand, podzol or coarse dirt. When a sugar cane "
+              "is broken, all sugar canes connected above will break as well."));
+  doc_items::kUsagehelp.set(
+      def, tr("Sugar canes can only be placed top of other sugar canes and on top of blocks "
+              "on which they would grow."));
   if (game.vkr_util)
     def.on_place = game.vkr_util->generate_on_place_plant_function(
         [&game](v3i cell, const engine::Node&, const engine::ItemStack&) {

@@ -11,8 +11,11 @@
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
-#include "survival/ITEMS/vkr_core/plants.h"
+#include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
+#include "survival/HELP/doc_items/doc_items.h"
+#include "survival/ITEMS/vkr_core/climbing.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/game.h"
 
@@ -120,83 +123,109 @@ bool dig_vine(Game& game, v3i pos, const engine::Node& node, const engine::Objec
   }
 }
 
-engine::NodeDef ladder(Game& game) {
-  const engine::Translator tr = game.server().translator("vkr_core");
-  engine::NodeDef def;
-  def.name = kLadder;
-  def.description = tr("Ladder");
-  def.stack_max = 64;
-  def.drawtype = "signlike";
-  def.tiles = {"default_ladder.png"};
-  def.inventory_image = "default_ladder.png";
-  def.wield_image = "default_ladder.png";
-  def.carries_light = true;
-  def.sunlight_passes = true;
-  def.climbable = true;
-  def.ground_content = false;
-  def.state_mode = engine::StateMode::Wallmount;
-  const engine::NodeBox plate = wall_plate();
-  def.box = plate;
-  def.collision_box = plate;
-  def.selection_box = plate;
-  def.node_placement_prediction = "";
-  def.groups = {
-      {"handy", 1}, {"axey", 1}, {"attached_node", 1}, {"deco_block", 1}, {"dig_by_piston", 1}};
-  def.sounds = VkrSounds::node_sound_wood_defaults();
-  def.custom.set("_vkr_hardness", 0.4);
-  def.custom.set("_vkr_blast_resistance", 2.0);
-  def.custom.set("_doc_items_longdesc",
-                 tr("A piece of ladder which allows you to climb vertically. Ladders can only be "
-                    "placed on the side of solid blocks and not on glass, leaves, ice, slabs, "
-                    "glowstone, nor sea lanterns."));
-  def.on_place = [&game](engine::ItemStack stack, const engine::ObjectRef& placer,
-                         const engine::PointedThing& pointed) {
-    return std::optional<engine::ItemStack>(place_ladder(game, std::move(stack), placer, pointed));
-  };
-  return def;
-}
+using PlaceFn = engine::ItemStack (*)(Game&, engine::ItemStack, const engine::ObjectRef&,
+                                      const engine::PointedThing&);
+using DigFn = bool (*)(Game&, v3i, const engine::Node&, const engine::ObjectRef&);
 
-engine::NodeDef vine(Game& game) {
-  const engine::Translator tr = game.server().translator("vkr_core");
-  engine::NodeDef def;
-  def.name = kVineBlock;
-  def.description = tr("Vines");
-  def.stack_max = 64;
-  def.drawtype = "signlike";
-  def.tiles = {"vkr_core_vine.png"};
-  def.inventory_image = "vkr_core_vine.png";
-  def.wield_image = "vkr_core_vine.png";
-  def.carries_light = true;
-  def.sunlight_passes = true;
-  def.blocks_movement = false;
-  def.climbable = true;
-  def.replaceable = true;
-  def.state_mode = engine::StateMode::Wallmount;
-  def.selection_box = wall_plate();
-  def.node_placement_prediction = "";
-  def.groups = {{"handy", 1},
+// One climbing block: a wall-mounted sign-like picture that players climb.
+struct ClimbRow {
+  const char* name;
+  const char* description;
+  const char* image;  // tile, inventory and wield image
+  bool walkable;      // also collides as a full wall plate (the ladder)
+  bool replaceable;
+  bool ground_content;
+  engine::Groups groups;
+  VkrSounds::Table (*sounds)(VkrSounds::Table);
+  bool drops_nothing;  // shears still give the block itself
+  double hardness, blast_resistance;
+  const char* longdesc;
+  PlaceFn place;
+  DigFn dig;  // nullptr: the platform's dig
+};
+
+const ClimbRow kClimbRows[] = {
+    {.name = kLadder,
+     .description = "Ladder",
+     .image = "default_ladder.png",
+     .walkable = true,
+     .replaceable = false,
+     .ground_content = false,
+     .groups =
+         {{"handy", 1}, {"axey", 1}, {"attached_node", 1}, {"deco_block", 1}, {"dig_by_piston", 1}},
+     .sounds = VkrSounds::node_sound_wood_defaults,
+     .drops_nothing = false,
+     .hardness = 0.4,
+     .blast_resistance = 2.0,
+     .longdesc = "A piece of ladder which allows you to climb vertically. Ladders can only be "
+                 "placed on the side of solid blocks and not on glass, leaves, ice, slabs, "
+                 "glowstone, nor sea lanterns.",
+     .place = place_ladder,
+     .dig = nullptr},
+    {.name = kVineBlock,
+     .description = "Vines",
+     .image = "vkr_core_vine.png",
+     .walkable = false,
+     .replaceable = true,
+     .ground_content = true,
+     .groups = {{"handy", 1},
                 {"axey", 1},
                 {"shearsy", 1},
                 {"swordy", 1},
                 {"flammable", 2},
                 {"deco_block", 1},
                 {"destroy_by_lava_flow", 1},
-                {"dig_by_piston", 1}};
-  def.drop = engine::Drop(std::string());
-  def.sounds = VkrSounds::node_sound_leaves_defaults();
-  def.custom.set("_vkr_shears_drop", true);
-  def.custom.set("_vkr_hardness", 0.2);
-  def.custom.set("_vkr_blast_resistance", 1.0);
-  def.custom.set("_doc_items_longdesc",
-                 tr("Vines are climbable blocks which can be placed on the sides of solid "
-                    "full-cube blocks. Vines slowly grow and spread."));
-  def.on_place = [&game](engine::ItemStack stack, const engine::ObjectRef& placer,
-                         const engine::PointedThing& pointed) {
-    return std::optional<engine::ItemStack>(place_vine(game, std::move(stack), placer, pointed));
+                {"dig_by_piston", 1}},
+     .sounds = VkrSounds::node_sound_leaves_defaults,
+     .drops_nothing = true,
+     .hardness = 0.2,
+     .blast_resistance = 1.0,
+     .longdesc = "Vines are climbable blocks which can be placed on the sides of solid "
+                 "full-cube blocks. Vines slowly grow and spread.",
+     .place = place_vine,
+     .dig = dig_vine},
+};
+
+engine::NodeDef climbing_def(Game& game, const engine::Translator& tr, const ClimbRow& row) {
+  engine::NodeDef def;
+  def.name = row.name;
+  def.description = tr(row.description);
+  def.stack_max = 64;
+  def.drawtype = "signlike";
+  def.tiles = {row.image};
+  def.inventory_image = row.image;
+  def.wield_image = row.image;
+  def.carries_light = true;
+  def.sunlight_passes = true;
+  def.blocks_movement = row.walkable;
+  def.climbable = true;
+  def.replaceable = row.replaceable;
+  def.ground_content = row.ground_content;
+  def.state_mode = engine::StateMode::Wallmount;
+  const engine::NodeBox plate = wall_plate();
+  if (row.walkable) {
+    def.box = plate;
+    def.collision_box = plate;
+  }
+  def.selection_box = plate;
+  def.node_placement_prediction = "";
+  def.groups = row.groups;
+  if (row.drops_nothing) def.drop = engine::Drop(std::string());
+  def.sounds = row.sounds({});
+  if (row.drops_nothing) vkr_item_entity::kShearsDrop.set(def, true);
+  vkr_autogroup::kHardness.set(def, row.hardness);
+  vkr_autogroup::kBlastResistance.set(def, row.blast_resistance);
+  doc_items::kLongdesc.set(def, tr(row.longdesc));
+  def.on_place = [&game, place = row.place](engine::ItemStack stack,
+                                            const engine::ObjectRef& placer,
+                                            const engine::PointedThing& pointed) {
+    return std::optional<engine::ItemStack>(place(game, std::move(stack), placer, pointed));
   };
-  def.on_dig = [&game](v3i pos, const engine::Node& node, const engine::ObjectRef& digger) {
-    return dig_vine(game, pos, node, digger);
-  };
+  if (row.dig)
+    def.on_dig = [&game, dig = row.dig](v3i pos, const engine::Node& node,
+                                        const engine::ObjectRef& digger) {
+      return dig(game, pos, node, digger);
+    };
   return def;
 }
 
@@ -212,9 +241,9 @@ bool ladder_refuses(Game& game, const std::string& name) {
 }
 
 void load_nodes_climb(Game& game) {
-  engine::Registry& reg = game.server().registry();
-  reg.register_block(ladder(game));
-  reg.register_block(vine(game));
+  const engine::Translator tr = game.server().translator("vkr_core");
+  for (const ClimbRow& row : kClimbRows)
+    game.server().registry().register_block(climbing_def(game, tr, row));
 }
 
 }  // namespace survival

@@ -7,7 +7,9 @@
 #include "engine/core/text.h"
 #include "engine/players/crafting.h"
 #include "engine/server/server.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/glass.h"
 #include "survival/game.h"
 
@@ -61,8 +63,8 @@ engine::NodeDef glass_def(const std::string& name, const std::string& descriptio
   def.groups = {{"handy", 1}, {"glass", 1}, {"building_block", 1}, {"material_glass", 1}};
   def.drop = engine::Drop(std::string());
   def.sounds = VkrSounds::node_sound_glass_defaults();
-  def.custom.set("_vkr_hardness", 0.3);
-  def.custom.set("_vkr_blast_resistance", 1.5);
+  vkr_autogroup::kHardness.set(def, 0.3);
+  vkr_autogroup::kBlastResistance.set(def, 1.5);
   return def;
 }
 
@@ -77,11 +79,11 @@ void add_stained_glass(Game& game, const std::string& description, const std::st
   engine::NodeDef def = glass_def(name, description, "vkr_core_glass_" + colour_id + ".png");
   def.use_texture_alpha = "blend";
   if (colour_id == kEntryColour) {
-    def.custom.set("_doc_items_entry_name", tr("Stained Glass"));
-    def.custom.set("_doc_items_longdesc", tr("Stained glass is a decorative and mostly transparent "
-                                             "block which comes in various different colors."));
+    doc_items::kEntryName.set(def, tr("Stained Glass"));
+    doc_items::kLongdesc.set(def, tr("Stained glass is a decorative and mostly transparent "
+                                     "block which comes in various different colors."));
   } else {
-    def.custom.set("_doc_items_create_entry", false);
+    doc_items::kCreateEntry.set(def, false);
   }
   s.registry().register_block(def);
   s.crafting().register_craft(engine::CraftRecipe::shaped(
@@ -102,7 +104,7 @@ void load_nodes_glass(Game& game) {
   engine::Server& s = game.server();
   const engine::Translator tr = s.translator("vkr_core");
   engine::NodeDef glass = glass_def(kGlass, tr("Glass"), "default_glass.png");
-  glass.custom.set("_doc_items_longdesc", tr("A decorative and mostly transparent block."));
+  doc_items::kLongdesc.set(glass, tr("A decorative and mostly transparent block."));
   s.registry().register_block(glass);
   for (const StainedGlassRow& row : kColours)
     add_stained_glass(game, tr(row.description), row.dye, row.colour_group, row.id);

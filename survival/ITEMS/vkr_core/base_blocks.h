@@ -1,5 +1,5 @@
-// The files of the core package, each a register function that the loader runs in the
-// package's fixed order, and the helpers the block files share.
+// The base-block file: its register function, the help aliases of its block variants and
+// the building-block help text that the block files share.
 #pragma once
 
 #include <span>
@@ -10,10 +10,9 @@ namespace survival {
 class Game;
 
 // The base blocks: stone and its varieties, cobblestone, the ores, the storage blocks,
-// obsidian and bedrock; then the help aliases of the block variants.
+// obsidian and bedrock, the soils and the cold blocks; then the help aliases of the block
+// variants.
 void load_nodes_base(Game& game);
-// The seventeen craft items.
-void load_craftitems(Game& game);
 
 // A help alias of category `nodes`: the alias item opens the entry of `entry`.
 struct HelpAlias {

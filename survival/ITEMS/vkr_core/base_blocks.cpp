@@ -1,5 +1,6 @@
 // The base-block file: its block families in order, then the help aliases of the block
 // variants that have no help entry of their own.
+#include "survival/ITEMS/vkr_core/base_blocks.h"
 #include "engine/core/text.h"
 #include "engine/server/server.h"
 #include "survival/ITEMS/vkr_core/core_files.h"

@@ -7,8 +7,11 @@
 #include "engine/core/text.h"
 #include "engine/core/value.h"
 #include "engine/server/server.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/liquids.h"
+#include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -34,14 +37,40 @@ struct LiquidRow {
   bool lava;
 };
 
-// clang-format off
 constexpr LiquidRow kLiquids[] = {
-    {kWaterSource, kWaterFlowing, "Water Source", "Flowing Water", "Water", true, false, 7, true, 1, 0, 0,
-     "#d1033c5c", "default_water_source_animated.png", "default_water_flowing_animated.png", false},
-    {kLavaSource, kLavaFlowing, "Lava Source", "Flowing Lava", "Lava", false, true, 3, false, 7, 14, 8,
-     "#ffd0490a", "default_lava_source_animated.png", "default_lava_flowing_animated.png", true},
+    {.source = kWaterSource,
+     .flowing = kWaterFlowing,
+     .source_description = "Water Source",
+     .flowing_description = "Flowing Water",
+     .entry_name = "Water",
+     .translate_entry_name = true,
+     .entry_hidden = false,
+     .range = 7,
+     .renewable = true,
+     .viscosity = 1,
+     .light = 0,
+     .damage_per_second = 0,
+     .view_tint = "#d1033c5c",
+     .source_texture = "default_water_source_animated.png",
+     .flowing_texture = "default_water_flowing_animated.png",
+     .lava = false},
+    {.source = kLavaSource,
+     .flowing = kLavaFlowing,
+     .source_description = "Lava Source",
+     .flowing_description = "Flowing Lava",
+     .entry_name = "Lava",
+     .translate_entry_name = false,
+     .entry_hidden = true,
+     .range = 3,
+     .renewable = false,
+     .viscosity = 7,
+     .light = 14,
+     .damage_per_second = 8,
+     .view_tint = "#ffd0490a",
+     .source_texture = "default_lava_source_animated.png",
+     .flowing_texture = "default_lava_flowing_animated.png",
+     .lava = true},
 };
-// clang-format on
 
 constexpr const char* kLavaDeathMessages[] = {
     "@1 melted in lava.",
@@ -120,14 +149,14 @@ engine::NodeDef liquid_block(Game& game, const LiquidRow& row, bool source) {
     def.special_tiles = {row.flowing_texture, row.flowing_texture};
   }
   def.use_texture_alpha = row.lava ? "opaque" : "blend";
-  def.custom.set("_vkr_hardness", -1.0);
-  def.custom.set("_vkr_blast_resistance", 500.0);
+  vkr_autogroup::kHardness.set(def, -1.0);
+  vkr_autogroup::kBlastResistance.set(def, 500.0);
   if (row.lava) {
     def.groups = {{"lava", 3}, {"liquid", 2}, {"destroys_items", 1}};
     def.sounds = VkrSounds::node_sound_lava_defaults();
     std::vector<engine::Value> messages;
     for (const char* m : kLavaDeathMessages) messages.emplace_back(std::string(m));
-    def.custom.set("_vkr_node_death_message", engine::Value::list(std::move(messages)));
+    vkr_death_messages::kNodeDeathMessage.set(def, engine::Value::list(std::move(messages)));
   } else {
     def.groups = {{"water", 3}, {"liquid", 3}, {"puts_out_fire", 1}};
     def.sounds = VkrSounds::node_sound_water_defaults();
@@ -135,13 +164,13 @@ engine::NodeDef liquid_block(Game& game, const LiquidRow& row, bool source) {
   def.groups["not_in_creative_inventory"] = 1;
   def.groups["dig_by_piston"] = 1;
   if (source) {
-    def.custom.set("_doc_items_entry_name",
-                   row.translate_entry_name ? tr(row.entry_name) : std::string(row.entry_name));
-    def.custom.set("_doc_items_longdesc",
-                   row.lava ? joined_help(tr, kLavaHelp) : joined_help(tr, kWaterHelp));
-    def.custom.set("_doc_items_hidden", row.entry_hidden);
+    doc_items::kEntryName.set(
+        def, row.translate_entry_name ? tr(row.entry_name) : std::string(row.entry_name));
+    doc_items::kLongdesc.set(def,
+                             row.lava ? joined_help(tr, kLavaHelp) : joined_help(tr, kWaterHelp));
+    doc_items::kHidden.set(def, row.entry_hidden);
   } else {
-    def.custom.set("_doc_items_create_entry", false);
+    doc_items::kCreateEntry.set(def, false);
   }
   return def;
 }
