@@ -141,18 +141,37 @@ Player* current_player(Console& c) {
   return p;
 }
 
-bool join_local_player(Console& c) {
-  const std::string name = c.local_name().empty() ? "singleplayer" : c.local_name();
+namespace {
+
+// A join made by the console; in a local game the first player to join is its single
+// player. The new player becomes the current one when there is none.
+Player* console_join(Console& c, const std::string& name, const std::string& refused_text) {
+  engine::Commands& commands = c.server().commands();
+  const bool names_local = c.server().is_single_player() && commands.local_player().empty();
+  if (names_local) commands.set_local_player(name);
   engine::JoinResult r = c.server().players().join(name);
   if (!r) {
-    c.print("join of " + name + " refused: " + r.refusal);
-    return false;
+    if (names_local) commands.set_local_player("");
+    c.print(refused_text + r.refusal);
+    return nullptr;
   }
-  engine::PrivSet all;
-  for (const auto& [priv, def] : c.server().commands().registered_privileges()) all.insert(priv);
-  c.server().commands().grant(name, all);
-  c.set_player(name);
   c.print(name + " joined at " + pos_text(r.player->get_pos()));
+  return r.player.get();
+}
+
+}  // namespace
+
+bool join_local_player(Console& c) {
+  const std::string name = c.local_name().empty() ? "singleplayer" : c.local_name();
+  const bool local_game = c.server().is_single_player();
+  if (local_game) c.server().commands().set_local_player(name);
+  if (!console_join(c, name, "join of " + name + " refused: ")) return false;
+  if (local_game) {
+    engine::PrivSet all;
+    for (const auto& [priv, def] : c.server().commands().registered_privileges()) all.insert(priv);
+    c.server().commands().grant(name, all);
+  }
+  c.set_player(name);
   return true;
 }
 
@@ -176,9 +195,7 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console) {
                       {"join NAME", "a player joins (and becomes the current player when none is)",
                        [view](Console& c, const RequestLine& l) {
                          if (l.words.size() != 2) return c.print("usage: join NAME");
-                         engine::JoinResult r = c.server().players().join(l.words[1]);
-                         if (!r) return c.print("join refused: " + r.refusal);
-                         c.print(l.words[1] + " joined at " + pos_text(r.player->get_pos()));
+                         if (!console_join(c, l.words[1], "join refused: ")) return;
                          if (c.player().empty() || !c.server().players().player(c.player())) {
                            c.set_player(l.words[1]);
                            view->skip_to_now();
@@ -193,17 +210,22 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console) {
                          if (c.player() == l.words[1]) c.set_player("");
                        }});
   console.add_request(
-      "as",
-      {"as [NAME]", "print or choose the current player", [view](Console& c, const RequestLine& l) {
-         if (l.words.size() == 1)
-           return c.print("current player: " + (c.player().empty() ? "(none)" : c.player()));
-         if (l.words.size() != 2) return c.print("usage: as [NAME]");
-         if (!c.server().players().player(l.words[1]))
-           return c.print(l.words[1] + " is not online");
-         c.set_player(l.words[1]);
-         view->skip_to_now();
-         c.print("current player: " + l.words[1]);
-       }});
+      "as", {"as [NAME | *]",
+             "print or choose the current player (* chooses none: chat commands run as the admin)",
+             [view](Console& c, const RequestLine& l) {
+               if (l.words.size() == 1)
+                 return c.print("current player: " + (c.player().empty() ? "(none)" : c.player()));
+               if (l.words.size() != 2) return c.print("usage: as [NAME | *]");
+               if (l.words[1] == "*") {
+                 c.set_player("");
+                 return c.print("current player: (none)");
+               }
+               if (!c.server().players().player(l.words[1]))
+                 return c.print(l.words[1] + " is not online");
+               c.set_player(l.words[1]);
+               view->skip_to_now();
+               c.print("current player: " + l.words[1]);
+             }});
   console.add_request("pos", {"pos [X Y Z]", "print or set the current player's position",
                               as_player(view, [](Console& c, Player& p, const RequestLine& l) {
                                 if (l.words.size() == 4) {

@@ -36,8 +36,10 @@ class PlayerView {
 // The view is shared by every request (other request sets may print through it).
 std::shared_ptr<PlayerView> add_player_requests(Console& console);
 
-// Joins the local player (--name, default "singleplayer") with every registered
-// privilege and makes it the current player; false (printed) when the join is refused.
+// Joins the local player (--name, default "singleplayer") and makes it the current
+// player; false (printed) when the join is refused. In a local game (a single-player
+// server) it is the game's one single player and gets every registered privilege; on a
+// server it is an ordinary player.
 bool join_local_player(Console& console);
 
 // The console's current player, or null (and a printed line) when none is online.

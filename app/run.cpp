@@ -139,7 +139,8 @@ int run(const std::vector<std::string>& args, const GameSource& games) {
   so.game = o.game.value_or("");
   so.settings = std::move(settings);
   so.seed = o.seed;
-  so.single_player = true;
+  // A local game unless --server: then nobody is a single player.
+  so.single_player = !o.server;
   so.quiet = true;
   engine::Server server(std::move(so));
   engine::Logger& log = server.log();
@@ -160,6 +161,8 @@ int run(const std::vector<std::string>& args, const GameSource& games) {
   if (o.name) console.set_local_name(*o.name);
   int status = 0;
   if (o.script) {
+    // The --name player joins before the script's first line (in a local game as its
+    // single player); without it the script's first join is the local game's player.
     std::string err;
     auto text = engine::read_whole_file(*o.script, &err);
     if (!text) {
@@ -167,6 +170,7 @@ int run(const std::vector<std::string>& args, const GameSource& games) {
                    err.c_str());
       status = 1;
     } else {
+      if (o.name) join_local_player(console);
       size_t start = 0;
       while (start < text->size() && !console.quit_requested()) {
         size_t nl = text->find('\n', start);
@@ -181,8 +185,9 @@ int run(const std::vector<std::string>& args, const GameSource& games) {
     engine::Logger& l = server.log();
     l.print("quarry: world " + o.world.string() + ", game " + server.game_name() +
             "; \"help\" lists the requests");
-    // A single-player server: the local player joins with every privilege.
-    join_local_player(console);
+    // A local game: the local player joins with every privilege. A server's console is
+    // its operator's, with the --name player (an ordinary one) when one is given.
+    if (!o.server || o.name) join_local_player(console);
     real_time_loop(console);
   }
   server.shutdown();
