@@ -311,6 +311,7 @@ void Console::run_line(std::string_view line) {
   if (line.front() == '#') return;
   if (line.front() == '/') {
     run_chat_command(std::string(line));
+    print_news();
     return;
   }
   RequestLine req;
@@ -327,6 +328,7 @@ void Console::run_line(std::string_view line) {
     return;
   }
   it->second.handler(*this, req);
+  print_news();
 }
 
 void Console::run_chat_command(const std::string& line) {
@@ -343,7 +345,10 @@ void Console::run_chat_command(const std::string& line) {
 }
 
 void Console::run_steps(int64_t n) {
-  for (int64_t i = 0; i < n && !server_.shutdown_requested(); ++i) server_.step(kStepSeconds);
+  for (int64_t i = 0; i < n && !server_.shutdown_requested(); ++i) {
+    server_.step(kStepSeconds);
+    print_news();
+  }
 }
 
 void Console::run_seconds(double seconds) {
@@ -351,7 +356,10 @@ void Console::run_seconds(double seconds) {
   const int64_t whole = static_cast<int64_t>(std::floor(exact + 1e-9));
   run_steps(whole);
   const double rest = seconds - static_cast<double>(whole) * kStepSeconds;
-  if (rest > 1e-9 && !server_.shutdown_requested()) server_.step(rest);
+  if (rest > 1e-9 && !server_.shutdown_requested()) {
+    server_.step(rest);
+    print_news();
+  }
 }
 
 }  // namespace quarry

@@ -1,5 +1,6 @@
 #include "app/console_players.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -98,37 +99,54 @@ void PlayerView::skip_to_now() {
   chat_ = s.chat_log().next_seq();
   forms_ = s.form_log().next_seq();
   sounds_ = s.sound_log().next_seq();
+  hud_ = s.hud_log().next_seq();
 }
 
 void PlayerView::skip_forms() { forms_ = server_.screens().form_log().next_seq(); }
 
+void PlayerView::skip_hud() { hud_ = server_.screens().hud_log().next_seq(); }
+
 void PlayerView::print_news(Console& c) {
   engine::Screens& s = server_.screens();
   const std::string& who = c.player();
-  auto from = [](uint64_t seen, uint64_t first) { return seen > first ? seen - first : 0; };
-  const auto& chat = s.chat_log();
-  for (size_t i = from(chat_, chat.first_seq()); i < chat.items().size(); ++i)
-    if (chat.items()[i].to == who) c.print("chat: " + chat.items()[i].text);
-  const auto& forms = s.form_log();
-  for (size_t i = from(forms_, forms.first_seq()); i < forms.items().size(); ++i) {
-    const engine::FormEvent& e = forms.items()[i];
-    if (e.player != who) continue;
+  // The new entries of the four records, each with its place in the order raised.
+  std::vector<std::pair<uint64_t, std::string>> news;
+  auto each_new = [](const auto& log, uint64_t& seen, auto&& fn) {
+    const uint64_t first = seen > log.first_seq() ? seen - log.first_seq() : 0;
+    for (size_t i = first; i < log.items().size(); ++i) fn(log.items()[i]);
+    seen = log.next_seq();
+  };
+  each_new(s.chat_log(), chat_, [&](const engine::ChatLine& l) {
+    if (l.to == who) news.emplace_back(l.order, "chat: " + l.text);
+  });
+  each_new(s.form_log(), forms_, [&](const engine::FormEvent& e) {
+    if (e.player != who) return;
     const std::string name = e.block ? "at " + pos_text(v3f(*e.block)) : "\"" + e.name + "\"";
-    if (e.kind == engine::FormEvent::Kind::Shown) c.print("form " + name + ": " + e.text);
-    if (e.kind == engine::FormEvent::Kind::Closed) c.print("form " + name + " closed");
-  }
-  const auto& sounds = s.sound_log();
-  for (size_t i = from(sounds_, sounds.first_seq()); i < sounds.items().size(); ++i) {
-    const engine::SoundEvent& e = sounds.items()[i];
-    if (e.kind != engine::SoundEvent::Kind::Play) continue;
+    if (e.kind == engine::FormEvent::Kind::Shown)
+      news.emplace_back(e.order, "form " + name + ": " + e.text);
+    if (e.kind == engine::FormEvent::Kind::Closed)
+      news.emplace_back(e.order, "form " + name + " closed");
+  });
+  each_new(s.sound_log(), sounds_, [&](const engine::SoundEvent& e) {
+    if (e.kind != engine::SoundEvent::Kind::Play) return;
     for (const std::string& h : e.hearers)
       if (h == who)
-        c.print("sound " + e.spec.name +
-                (e.loop ? " (loop " + std::to_string(e.handle) + ")" : ""));
-  }
-  chat_ = chat.next_seq();
-  forms_ = forms.next_seq();
-  sounds_ = sounds.next_seq();
+        news.emplace_back(e.order, "sound " + e.spec.name +
+                                       (e.loop ? " (loop " + std::to_string(e.handle) + ")" : ""));
+  });
+  each_new(s.hud_log(), hud_, [&](const engine::HudEvent& e) {
+    if (e.player != who) return;
+    using Kind = engine::HudEvent::Kind;
+    if (e.kind == Kind::Added) news.emplace_back(e.order, hud_text(e.id, e.element) + " (added)");
+    if (e.kind == Kind::Changed)
+      news.emplace_back(e.order, hud_text(e.id, e.element) + " (" + e.field + " changed)");
+    if (e.kind == Kind::Removed)
+      news.emplace_back(e.order, "hud " + std::to_string(e.id) + " removed");
+  });
+  if (who.empty()) return;
+  std::stable_sort(news.begin(), news.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [order, text] : news) c.print(text);
 }
 
 Player* current_player(Console& c) {
@@ -178,6 +196,7 @@ bool join_local_player(Console& c) {
 std::shared_ptr<PlayerView> add_player_requests(Console& console) {
   auto view = std::make_shared<PlayerView>(console.server());
   engine::Server& server = console.server();
+  console.set_news_printer([view](Console& c) { view->print_news(c); });
 
   // Chat commands run as the current player (replies arrive as chat), or as the admin
   // with every privilege when there is none.
@@ -321,7 +340,8 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console) {
                    c.print("submitted");
                  })});
   console.add_request("hud", {"hud", "print the current player's HUD elements",
-                              as_player(view, [](Console& c, Player& p, const RequestLine&) {
+                              as_player(view, [view](Console& c, Player& p, const RequestLine&) {
+                                view->skip_hud();
                                 auto list = c.server().screens().hud_list(p);
                                 if (list.empty()) c.print("no HUD elements");
                                 for (const auto& [id, e] : list) c.print(hud_text(id, e));

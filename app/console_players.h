@@ -1,6 +1,7 @@
 // The console's player requests (join, leave, as, pos, look, face, wield, sneak, inv,
 // form, submit, hud, say, give) and the local player of the interactive console. Each
-// request prints what the current player would see afterwards: chat, forms, sounds.
+// request prints what the current player would see afterwards: chat, forms, sounds and
+// HUD changes, in the order they were raised.
 #pragma once
 
 #include <cstdint>
@@ -20,16 +21,19 @@ namespace quarry {
 class PlayerView {
  public:
   explicit PlayerView(engine::Server& server);
-  // Prints the new chat lines, forms and sounds of the console's current player.
+  // Prints the new chat lines, forms, sounds and HUD changes of the console's current
+  // player, in the order they were raised.
   void print_news(Console& console);
   // Forgets what happened so far (a new current player starts with a clean view).
   void skip_to_now();
   // Forgets the forms shown so far (the form request has just printed the open one).
   void skip_forms();
+  // Forgets the HUD changes so far (the hud request has just printed the whole HUD).
+  void skip_hud();
 
  private:
   engine::Server& server_;
-  uint64_t chat_ = 0, forms_ = 0, sounds_ = 0;
+  uint64_t chat_ = 0, forms_ = 0, sounds_ = 0, hud_ = 0;
 };
 
 // Registers the requests and the chat-command runner that acts as the current player.

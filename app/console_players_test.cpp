@@ -16,7 +16,10 @@ using engine::testing::TestWorld;
 using Lines = std::vector<std::string>;
 
 struct Session {
-  TestWorld world{testdata::test_game_packages("survival")};
+  explicit Session(
+      std::vector<engine::PackageSpec> packages = testdata::test_game_packages("survival"))
+      : world(std::move(packages)) {}
+  TestWorld world;
   Console console{world.server()};
 
   // The printed lines of one request, without the log lines.
@@ -83,6 +86,41 @@ TEST(ConsolePlayers, HudAndSounds) {
             (Lines{"hud 1 text text=\"Hello\" number=0 position=(0,0) offset=(0,0)"}));
   s.world->screens().play_sound({"t_ping"});
   EXPECT_EQ(s.run("pos"), (Lines{"pos (0,0,0)", "sound t_ping"}));
+}
+
+// Chat, forms, sounds and HUD changes a request raised come after the request's own
+// lines, in the order they were raised; the steps of a request print as they go.
+TEST(ConsolePlayers, NewsComeInTheOrderRaised) {
+  std::vector<engine::PackageSpec> packages = testdata::test_game_packages("survival");
+  packages.push_back({"raiser", {}, [](engine::Server& server) {
+                        engine::Server* s = &server;
+                        auto raise = [s](const std::string& caller, const std::string&) {
+                          engine::Player& p = *s->players().player(caller);
+                          engine::Screens& screens = s->screens();
+                          screens.send_chat(caller, "first");
+                          const int id = *screens.hud_new(p, engine::HudElement{});
+                          screens.play_sound({"t_second"});
+                          screens.send_chat("bob", "not for ana");
+                          screens.hud_set(p, id, "number", 3);
+                          screens.show_form(caller, "f", "size[1,1]");
+                          screens.hud_delete(p, id);
+                          return engine::CommandResult{true, "raised"};
+                        };
+                        server.commands().register_chat_command("raise", {"", "", {}, raise});
+                      }});
+  Session s(std::move(packages));
+  s.run("join ana");
+  s.run("join bob");
+  const std::string hud = "hud 1 text text=\"\" number=";
+  const std::string at = " position=(0,0) offset=(0,0)";
+  EXPECT_EQ(s.run("/raise"), (Lines{"chat: first", hud + "0" + at + " (added)", "sound t_second",
+                                    hud + "3" + at + " (number changed)", "form \"f\": size[1,1]",
+                                    "hud 1 removed", "chat: raised"}));
+  // A timer that fires during a step: its sound is printed with that step, before the
+  // step request's own line.
+  s.run("setnode 3 3 3 quarry_test:timer");
+  EXPECT_EQ(s.run("step 11s"), (Lines{"sound quarry_test_tick", "game time 11"}));
+  EXPECT_EQ(s.run("as"), (Lines{"current player: ana"})) << "printed once only";
 }
 
 TEST(ConsolePlayers, LocalPlayerHasEveryPrivilege) {

@@ -170,6 +170,22 @@ TEST(Program, LocalGamesAndServersGiveTheirPlayersTheirPrivileges) {
   }
 }
 
+// What a step raised is printed with it, before the next request is read: the log line of
+// a timer and the sound it plays come before the step's own line and the script's end.
+TEST(Program, WhatAStepRaisedIsPrintedAsItGoes) {
+  TempFolder dir;
+  engine::write_file_atomic(dir.path() / "s.txt",
+                            "join ana\nsetnode 3 3 3 quarry_test:timer\nstep 11s\nquit\n");
+  RunResult r = run_program(
+      {"--world", (dir.path() / "world").string(), "--script", (dir.path() / "s.txt").string()}, "",
+      dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(
+      has_lines_in_order(r.out, {"(3,3,3) set to quarry_test:timer", "timer fired at game time 10",
+                                 "sound quarry_test_tick", "game time 11"}))
+      << r.out;
+}
+
 TEST(Program, BadFlagsUnreadableWorldsAndOtherGamesFailWithAMessage) {
   TempFolder dir;
   const std::string world = (dir.path() / "world").string();

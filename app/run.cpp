@@ -101,7 +101,7 @@ void real_time_loop(Console& console) {
     // A long request (a big "step") is not made up for afterwards.
     behind = std::min(behind, 1.0);
     while (behind >= dt && !console.quit_requested()) {
-      console.server().step(dt);
+      console.run_steps(1);
       behind -= dt;
     }
   }
@@ -145,7 +145,15 @@ int run(const std::vector<std::string>& args, const GameSource& games) {
   engine::Server server(std::move(so));
   engine::Logger& log = server.log();
   for (const engine::LogLine& l : log.lines()) emit(l, log.threshold());
-  log.add_sink([&log](const engine::LogLine& l) { emit(l, log.threshold()); });
+  // Once the console exists, what players saw before a log line is printed before it, so
+  // that the output keeps the order things were raised in.
+  Console* news = nullptr;
+  log.add_sink([&log, &news](const engine::LogLine& l) {
+    if (l.output || !news) return emit(l, log.threshold());
+    const engine::LogLine line = l;  // printing the news adds to the record l lives in
+    news->print_news();
+    emit(line, log.threshold());
+  });
 
   if (server.open_failed()) return fail(server.open_error(), 1);
   if (!games.is_game(server.game_name())) {
@@ -158,6 +166,7 @@ int run(const std::vector<std::string>& args, const GameSource& games) {
     return fail("the start failed: " + server.start_error(), 1);
 
   Console console(server);
+  news = &console;
   if (o.name) console.set_local_name(*o.name);
   int status = 0;
   if (o.script) {
@@ -190,6 +199,7 @@ int run(const std::vector<std::string>& args, const GameSource& games) {
     if (!o.server || o.name) join_local_player(console);
     real_time_loop(console);
   }
+  news = nullptr;
   server.shutdown();
   return status;
 }
