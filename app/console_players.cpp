@@ -294,16 +294,55 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console) {
                                   c.print("wield " + std::to_string(p.wield_index()) + ": " +
                                           (s.is_empty() ? "(empty)" : s.to_string()));
                                 })});
-  console.add_request("sneak",
-                      {"sneak on|off", "hold or release sneak",
-                       as_player(view, [](Console& c, Player& p, const RequestLine& l) {
-                         if (l.words.size() != 2 || (l.words[1] != "on" && l.words[1] != "off"))
-                           return c.print("usage: sneak on|off");
-                         engine::Controls ctl = p.controls();
-                         ctl.sneak = l.words[1] == "on";
-                         if (!c.server().players().set_controls(p, ctl)) return refused(c, p);
-                         c.print("sneak " + l.words[1]);
+  // The movement keys: held controls that the server's player movement applies while
+  // steps run.
+  struct Key {
+    const char* name;
+    bool engine::Controls::*control;
+  };
+  static constexpr Key kKeys[] = {
+      {"up", &engine::Controls::up},     {"down", &engine::Controls::down},
+      {"left", &engine::Controls::left}, {"right", &engine::Controls::right},
+      {"jump", &engine::Controls::jump}, {"sneak", &engine::Controls::sneak},
+      {"aux1", &engine::Controls::aux1},
+  };
+  auto set_key = [](Console& c, Player& p, const std::string& key, const std::string& state,
+                    const char* usage) {
+    const Key* found = nullptr;
+    for (const Key& k : kKeys)
+      if (key == k.name) found = &k;
+    if (!found || (state != "on" && state != "off")) return c.print(usage);
+    engine::Controls ctl = p.controls();
+    ctl.*(found->control) = state == "on";
+    if (!c.server().players().set_controls(p, ctl)) return refused(c, p);
+    c.print(key + " " + state);
+  };
+  console.add_request("key",
+                      {"key NAME on|off",
+                       "hold or release a movement key (up, down, left, right, jump, sneak, aux1); "
+                       "the movement applies it while steps run",
+                       as_player(view, [set_key](Console& c, Player& p, const RequestLine& l) {
+                         const char* usage = "usage: key up|down|left|right|jump|sneak|aux1 on|off";
+                         if (l.words.size() != 3) return c.print(usage);
+                         set_key(c, p, l.words[1], l.words[2], usage);
                        })});
+  console.add_request("sneak",
+                      {"sneak on|off", "hold or release sneak (key sneak on|off)",
+                       as_player(view, [set_key](Console& c, Player& p, const RequestLine& l) {
+                         const char* usage = "usage: sneak on|off";
+                         if (l.words.size() != 2) return c.print(usage);
+                         set_key(c, p, "sneak", l.words[1], usage);
+                       })});
+  console.add_request("respawn",
+                      {"respawn", "a dead current player respawns (as the respawn button does)",
+                       [view](Console& c, const RequestLine& l) {
+                         if (l.words.size() != 1) return c.print("usage: respawn");
+                         Player* p = current_player(c);
+                         if (!p) return;
+                         if (!p->is_dead()) return c.print("not dead");
+                         if (!c.server().players().respawn(*p)) return refused(c, *p);
+                         c.print("respawned at " + pos_text(p->get_pos()));
+                       }});
   console.add_request("inv", {"inv [LIST]", "print the current player's lists (slots 0-based)",
                               as_player(view, [](Console& c, Player& p, const RequestLine& l) {
                                 const engine::Inventory& inv = p.inventory();

@@ -1,7 +1,7 @@
-// The console's player requests (join, leave, as, pos, look, face, wield, sneak, inv,
-// form, submit, hud, say, give) and the local player of the interactive console. Each
-// request prints what the current player would see afterwards: chat, forms, sounds and
-// HUD changes, in the order they were raised.
+// The console's player requests (join, leave, as, pos, look, face, wield, sneak, key,
+// respawn, inv, form, submit, hud, say, give) and the local player of the interactive
+// console. Each request prints what the current player would see afterwards: chat, forms,
+// sounds and HUD changes, in the order they were raised.
 #pragma once
 
 #include <cstdint>

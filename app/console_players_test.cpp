@@ -5,6 +5,7 @@
 
 #include "app/testdata/test_game.h"
 #include "engine/core/commands.h"
+#include "engine/players/player.h"
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
 #include "engine/testing/fixtures.h"
@@ -121,6 +122,71 @@ TEST(ConsolePlayers, NewsComeInTheOrderRaised) {
   s.run("setnode 3 3 3 quarry_test:timer");
   EXPECT_EQ(s.run("step 11s"), (Lines{"sound quarry_test_tick", "game time 11"}));
   EXPECT_EQ(s.run("as"), (Lines{"current player: ana"})) << "printed once only";
+}
+
+TEST(ConsolePlayers, RespawnRunsTheRespawnHooksOfADeadPlayer) {
+  Session s;
+  int hooks = 0;
+  s.world->hooks().respawn.push_back([&](engine::Player& p) {
+    ++hooks;
+    p.set_pos({3, 0, -2});
+    return true;
+  });
+  EXPECT_EQ(s.run("respawn"), (Lines{"no current player (join NAME or as NAME)"}));
+  s.run("join ana");
+  engine::Player& ana = *s.world->players().player("ana");
+  struct Case {
+    bool dead;
+    Lines printed;
+    int hooks;
+  };
+  const Case cases[] = {
+      {false, {"not dead"}, 0},
+      {true, {"respawned at (3,0,-2)"}, 1},
+      {false, {"not dead"}, 1},
+  };
+  for (const Case& c : cases) {
+    if (c.dead) ana.set_health(0);
+    EXPECT_EQ(s.run("respawn"), c.printed);
+    EXPECT_EQ(hooks, c.hooks);
+    EXPECT_EQ(ana.health(), 20);
+  }
+}
+
+// The movement keys are held controls that the server's movement applies while steps run.
+TEST(ConsolePlayers, MovementKeysMoveThePlayerWhileStepsRun) {
+  struct Case {
+    std::vector<std::string> requests;
+    Lines printed;  // by the last request
+    engine::v3f moved;
+    double within;
+  };
+  const Case cases[] = {
+      // Walking speed 4 blocks/s along the yaw (yaw 0 faces +z).
+      {{"key up on", "step 1s"}, {"game time 2"}, {0, 0, 4}, 0.25},
+      {{"key right on", "step 1s"}, {"game time 2"}, {4, 0, 0}, 0.25},
+      {{"key up on", "key up off", "step 1s"}, {"game time 2"}, {0, 0, 0}, 1e-9},
+      // A jump leaves the ground: 0.2 s after it the feet are well above the floor.
+      {{"key jump on", "step 0.2s"}, {"game time 1.2"}, {0, 0.8, 0}, 0.15},
+      {{"sneak on"}, {"sneak on"}, {0, 0, 0}, 1e-9},
+      {{"key fly on"}, {"usage: key up|down|left|right|jump|sneak|aux1 on|off"}, {0, 0, 0}, 1e-9},
+      {{"key up maybe"}, {"usage: key up|down|left|right|jump|sneak|aux1 on|off"}, {0, 0, 0}, 1e-9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.requests.front());
+    Session s;
+    s.run("join ana");
+    s.run("step 1s");  // lands on the floor
+    engine::Player& ana = *s.world->players().player("ana");
+    const engine::v3f start = ana.get_pos();
+    Lines last;
+    for (const std::string& r : c.requests) last = s.run(r);
+    EXPECT_EQ(last, c.printed);
+    const engine::v3f d = ana.get_pos() - start;
+    EXPECT_NEAR(d.x, c.moved.x, c.within);
+    EXPECT_NEAR(d.y, c.moved.y, c.within);
+    EXPECT_NEAR(d.z, c.moved.z, c.within);
+  }
 }
 
 TEST(ConsolePlayers, LocalPlayerHasEveryPrivilege) {
