@@ -154,6 +154,23 @@ TEST(ConsoleInteract, DropThrowsTheWieldedStackThroughTheDiscardHandler) {
   }
 }
 
+// A player who joins can point at the blocks around it with the first request: the join
+// makes them ready (here at a spawn point far from any block made so far).
+TEST(ConsoleInteract, TheBlocksAroundAJoiningPlayerAreReadyForTheFirstRequest) {
+  TestWorld world({engine::testing::interact_package()}, {{"static_spawnpoint", "(300,0.5,-300)"}});
+  Console console(world.server());
+  console.run_line("join bob");
+  engine::Map& map = world->map();
+  for (engine::v3i d : {engine::v3i{0, -1, 0}, {4, -2, 4}, {-4, 3, -4}, {0, 5, 0}})
+    EXPECT_TRUE(map.loaded_section(engine::section_of(engine::v3i{300, 0, -300} + d)))
+        << d.x << "," << d.y << "," << d.z;
+  const size_t before = world.printed().size();
+  console.run_line("dig 300 -1 -300");
+  const Lines all = world.printed();
+  const Lines out(all.begin() + static_cast<long>(before), all.end());
+  EXPECT_FALSE(has(out, "not loaded")) << ::testing::PrintToString(out);
+}
+
 TEST(ConsoleList, Parse) {
   struct Case {
     std::string text, location, list;

@@ -12,6 +12,7 @@
 #include "engine/players/player.h"
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
+#include "engine/world/area_loader.h"
 
 namespace quarry {
 
@@ -159,6 +160,14 @@ Player* current_player(Console& c) {
   return p;
 }
 
+void load_surroundings(Console& c, const Player& p) {
+  // A box of reach around the eye: what the first dig, place or look may point at.
+  constexpr int kReach = 8;
+  const engine::v3i at = engine::cell_of(p.eye_pos());
+  c.server().area_loader().prepare_area_now(at - engine::v3i{kReach, kReach, kReach},
+                                            at + engine::v3i{kReach, kReach, kReach});
+}
+
 namespace {
 
 // A join made by the console; in a local game the first player to join is its single
@@ -173,6 +182,7 @@ Player* console_join(Console& c, const std::string& name, const std::string& ref
     c.print(refused_text + r.refusal);
     return nullptr;
   }
+  load_surroundings(c, *r.player);
   c.print(name + " joined at " + pos_text(r.player->get_pos()));
   return r.player.get();
 }
@@ -341,6 +351,7 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console) {
                          if (!p) return;
                          if (!p->is_dead()) return c.print("not dead");
                          if (!c.server().players().respawn(*p)) return refused(c, *p);
+                         load_surroundings(c, *p);
                          c.print("respawned at " + pos_text(p->get_pos()));
                        }});
   console.add_request("inv", {"inv [LIST]", "print the current player's lists (slots 0-based)",

@@ -46,6 +46,10 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console);
 // server it is an ordinary player.
 bool join_local_player(Console& console);
 
+// Makes the blocks around the player ready (loaded, or generated) so that the requests
+// that follow a join or a move can point at them at once.
+void load_surroundings(Console& console, const engine::Player& player);
+
 // The console's current player, or null (and a printed line) when none is online.
 engine::Player* current_player(Console& console);
 
