@@ -10,6 +10,7 @@
 #include "engine/core/pos_text.h"
 #include "engine/core/table_text.h"
 #include "engine/map/map.h"
+#include "engine/world/light.h"
 
 namespace quarry {
 
@@ -164,8 +165,13 @@ void node_request(Console& c, const RequestLine& l) {
   engine::Map& map = c.server().map();
   map.prepare_section(engine::section_of(*p));
   const engine::Node n = map.get_block(*p);
-  c.print(pos_text(*p) + " " + n.name + " light=" + std::to_string(n.light) +
-          " state=" + std::to_string(n.state));
+  // The stored byte holds the sunlight and the block light; what a player sees now is the
+  // larger of the block light and the sunlight dimmed by the time of day.
+  const std::optional<int> now = c.server().light().light_at(*p);
+  c.print(pos_text(*p) + " " + n.name + " light=" + std::to_string(n.light) + " (sun " +
+          std::to_string(engine::Light::sun_bank(n.light)) + ", block " +
+          std::to_string(engine::Light::block_bank(n.light)) + ", seen now " +
+          (now ? std::to_string(*now) : std::string("-")) + ") state=" + std::to_string(n.state));
   if (!with_meta) return;
   const engine::BlockMeta* meta = map.find_meta(*p);
   c.print("meta: " + (meta ? engine::serialize(meta->to_table()).value_or("(unprintable)")
@@ -280,7 +286,10 @@ void Console::add_builtin_requests() {
   const Builtin builtins[] = {
       {"step", "step N | step Ns", "advance N steps of 0.05 s, or N seconds of game time",
        step_request},
-      {"node", "node [-m] X Y Z", "print the block (with -m its metadata and timer)", node_request},
+      {"node", "node [-m] X Y Z",
+       "print the block: name, stored light (sun and block banks), the light seen now, state "
+       "byte (with -m its metadata and timer)",
+       node_request},
       {"def", "def NAME", "print a registered definition",
        [](Console& c, const RequestLine& l) {
          if (l.words.size() != 2) return c.print("usage: def NAME");
