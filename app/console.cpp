@@ -10,6 +10,7 @@
 #include "engine/core/table_text.h"
 #include "engine/map/map.h"
 #include "engine/server/commands.h"
+#include "engine/world/light.h"
 
 namespace quarry {
 
@@ -164,8 +165,13 @@ void node_request(Console& c, const RequestLine& l) {
   engine::Map& map = c.server().map();
   map.prepare_section(engine::section_of(*p));
   const engine::Node n = map.get_block(*p);
-  c.print(pos_text(*p) + " " + n.name + " light=" + std::to_string(n.light) +
-          " state=" + std::to_string(n.state));
+  // The stored byte holds the sunlight and the block light; what a player sees now is the
+  // larger of the block light and the sunlight dimmed by the time of day.
+  const std::optional<int> now = c.server().light().light_at(*p);
+  c.print(pos_text(*p) + " " + n.name + " light=" + std::to_string(n.light) + " (sun " +
+          std::to_string(engine::Light::sun_bank(n.light)) + ", block " +
+          std::to_string(engine::Light::block_bank(n.light)) + ", seen now " +
+          (now ? std::to_string(*now) : std::string("-")) + ") state=" + std::to_string(n.state));
   if (!with_meta) return;
   const engine::BlockMeta* meta = map.find_meta(*p);
   c.print("meta: " + (meta ? engine::serialize(meta->to_table()).value_or("(unprintable)")
@@ -280,7 +286,10 @@ void Console::add_builtin_requests() {
   const Builtin builtins[] = {
       {"step", "step N | step Ns", "advance N steps of 0.05 s, or N seconds of game time",
        step_request},
-      {"node", "node [-m] X Y Z", "print the block (with -m its metadata and timer)", node_request},
+      {"node", "node [-m] X Y Z",
+       "print the block: name, stored light (sun and block banks), the light seen now, state "
+       "byte (with -m its metadata and timer)",
+       node_request},
       {"def", "def NAME", "print a registered definition",
        [](Console& c, const RequestLine& l) {
          if (l.words.size() != 2) return c.print("usage: def NAME");
@@ -311,6 +320,7 @@ void Console::run_line(std::string_view line) {
   if (line.front() == '#') return;
   if (line.front() == '/') {
     run_chat_command(std::string(line));
+    print_news();
     return;
   }
   RequestLine req;
@@ -327,6 +337,7 @@ void Console::run_line(std::string_view line) {
     return;
   }
   it->second.handler(*this, req);
+  print_news();
 }
 
 void Console::run_chat_command(const std::string& line) {
@@ -343,7 +354,10 @@ void Console::run_chat_command(const std::string& line) {
 }
 
 void Console::run_steps(int64_t n) {
-  for (int64_t i = 0; i < n && !server_.shutdown_requested(); ++i) server_.step(kStepSeconds);
+  for (int64_t i = 0; i < n && !server_.shutdown_requested(); ++i) {
+    server_.step(kStepSeconds);
+    print_news();
+  }
 }
 
 void Console::run_seconds(double seconds) {
@@ -351,7 +365,10 @@ void Console::run_seconds(double seconds) {
   const int64_t whole = static_cast<int64_t>(std::floor(exact + 1e-9));
   run_steps(whole);
   const double rest = seconds - static_cast<double>(whole) * kStepSeconds;
-  if (rest > 1e-9 && !server_.shutdown_requested()) server_.step(rest);
+  if (rest > 1e-9 && !server_.shutdown_requested()) {
+    server_.step(rest);
+    print_news();
+  }
 }
 
 }  // namespace quarry

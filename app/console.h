@@ -37,8 +37,8 @@ class Console {
   void add_request(const std::string& word, Request request);
   const std::map<std::string, Request>& requests() const { return requests_; }
 
-  // Runs one line. Blank lines and lines starting with '#' do nothing; a line starting with
-  // '/' is a chat command.
+  // Runs one line, then prints the news. Blank lines and lines starting with '#' do
+  // nothing; a line starting with '/' is a chat command.
   void run_line(std::string_view line);
   bool quit_requested() const { return quit_ || server_.shutdown_requested(); }
   void request_quit() { quit_ = true; }
@@ -59,6 +59,14 @@ class Console {
     command_runner_ = std::move(fn);
   }
 
+  // What a request raised for the current player (chat, forms, sounds, HUD changes) is
+  // printed by the news printer (the players module installs it): after every request,
+  // after every server step the console runs, and before a log line is shown.
+  void set_news_printer(std::function<void(Console&)> fn) { news_printer_ = std::move(fn); }
+  void print_news() {
+    if (news_printer_) news_printer_(*this);
+  }
+
   // The step length of `step N` and of the real-time loop.
   static constexpr double kStepSeconds = 0.05;
   void run_steps(int64_t n);
@@ -75,6 +83,7 @@ class Console {
   std::string local_name_;
   bool quit_ = false;
   std::function<void(Console&, const std::string&)> command_runner_;
+  std::function<void(Console&)> news_printer_;
 };
 
 // Splits a line at blanks (spaces and tabs).

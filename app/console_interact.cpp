@@ -230,6 +230,30 @@ void craft_request(Console& c, Player& p, const RequestLine& l) {
   print_list(c, inv, "craft", "craft");
 }
 
+// The drop key: the wielded stack goes to the item's discard handler (the game's throws
+// the stack, or one item while sneaking); with COUNT only that many are offered.
+void drop_request(Console& c, Player& p, const RequestLine& l) {
+  const char* usage = "usage: drop [COUNT]";
+  if (l.words.size() > 2) return c.print(usage);
+  std::optional<int64_t> count = l.words.size() == 2 ? whole(l.words[1]) : int64_t{0};
+  if (!count || *count < 0 || *count > 65535 || (l.words.size() == 2 && *count == 0))
+    return c.print(usage);
+  const ItemStack before = p.wielded();
+  if (before.is_empty()) return c.print("nothing wielded");
+  if (!c.server().inventories().inventory_drop(p, "current_player", "main", p.wield_index(),
+                                               static_cast<int>(*count)))
+    return refused(c, p);
+  const ItemStack after = p.wielded();
+  const int left =
+      !after.is_empty() && after.get_name() == before.get_name() ? after.get_count() : 0;
+  const int thrown = before.get_count() - left;
+  if (thrown <= 0)
+    c.print("nothing dropped");
+  else
+    c.print("dropped " + before.get_name() + " " + std::to_string(thrown));
+  print_wield(c, p);
+}
+
 using PlayerRequest = void (*)(Console&, Player&, const RequestLine&);
 
 RequestHandler as_player(std::shared_ptr<PlayerView> view, PlayerRequest fn) {
@@ -283,6 +307,10 @@ void add_interact_requests(Console& console, std::shared_ptr<PlayerView> view) {
        "move items (lists: player:main, node:X,Y,Z:main, detached:NAME:main; slots 0-based)",
        move_request},
       {"craft", "craft", "take the craft result into the main list", craft_request},
+      {"drop", "drop [COUNT]",
+       "throw the wielded stack as the drop key does (the game's handler: one item while "
+       "sneaking), or COUNT of it",
+       drop_request},
   };
   for (const Row& r : rows)
     console.add_request(r.word, Request{r.usage, r.help, as_player(view, r.fn)});

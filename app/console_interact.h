@@ -1,5 +1,5 @@
-// The console's interaction requests: dig, place, use, rightclick, punch, move and craft,
-// each made as the current player through the engine's checked requests.
+// The console's interaction requests: dig, place, use, rightclick, punch, move, craft and
+// drop, each made as the current player through the engine's checked requests.
 #pragma once
 
 #include <memory>

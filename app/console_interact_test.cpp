@@ -6,6 +6,7 @@
 
 #include "engine/players/crafting.h"
 #include "engine/players/interact_test_support.h"
+#include "engine/world/entities.h"
 
 namespace quarry {
 namespace {
@@ -26,6 +27,18 @@ struct Session {
     };
     s.registry().register_block(chest);
     s.crafting().register_craft(engine::CraftRecipe::shapeless("t:leaves 2", {"t:dirt", "t:dirt"}));
+    // An item with a discard handler of its own, as a game gives one: one item while the
+    // dropper sneaks, else the whole stack, each logged.
+    engine::ItemDef pebble;
+    pebble.name = "t:pebble";
+    pebble.on_discard = [&s](engine::ItemStack stack, const engine::ObjectRef& dropper,
+                             engine::v3f) {
+      const bool sneaking = dropper && dropper->as_player()->controls().sneak;
+      const engine::ItemStack thrown = stack.take(sneaking ? 1 : stack.get_count());
+      s.log().action("threw " + thrown.to_string());
+      return stack;
+    };
+    s.registry().register_craft_item(pebble);
   })});
   std::unique_ptr<Console> console = std::make_unique<Console>(world->server());
 
@@ -99,6 +112,63 @@ TEST(ConsoleInteract, MoveAndCraft) {
   EXPECT_TRUE(has(s.run("move detached:bag:main 0 player:main 1"),
                   "refused: no such standalone inventory"));
   EXPECT_TRUE(has(s.run("move nowhere 0 player:main 1"), "usage: move"));
+}
+
+// The drop key hands the wielded stack (or COUNT of it) to the item's discard handler.
+TEST(ConsoleInteract, DropThrowsTheWieldedStackThroughTheDiscardHandler) {
+  struct Case {
+    std::vector<std::string> requests;  // after the give
+    std::string give;
+    std::string printed;  // the first line of the last request
+    int left;             // in the wielded slot
+    int thrown_items;     // dropped item objects made
+    const char* logged;   // by the item's own handler
+  };
+  const Case cases[] = {
+      {{"drop"}, "t:dirt 5", "dropped t:dirt 5", 0, 1, nullptr},
+      {{"drop 2"}, "t:dirt 5", "dropped t:dirt 2", 3, 1, nullptr},
+      {{"drop 9"}, "t:dirt 5", "refused: more items than the slot holds", 5, 0, nullptr},
+      {{"drop 0"}, "t:dirt 5", "usage: drop [COUNT]", 5, 0, nullptr},
+      {{"drop"}, "", "nothing wielded", 0, 0, nullptr},
+      {{"drop"}, "t:pebble 4", "dropped t:pebble 4", 0, 0, "threw t:pebble 4"},
+      {{"sneak on", "drop"}, "t:pebble 4", "dropped t:pebble 1", 3, 0, "threw t:pebble"},
+      {{"sneak on", "drop 3"}, "t:pebble 4", "dropped t:pebble 1", 3, 0, "threw t:pebble"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.give + " " + c.requests.back());
+    Session s;
+    if (!c.give.empty()) s.run("give " + c.give);
+    Lines out;
+    for (const std::string& r : c.requests) out = s.run(r);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0], c.printed);
+    engine::Player& ana = *s.server().players().player("ana");
+    EXPECT_EQ(ana.wielded().get_count(), c.left);
+    int items = 0;
+    for (const engine::ObjectRef& o : s.server().entities().all_objects())
+      items += o->is_player() ? 0 : 1;
+    EXPECT_EQ(items, c.thrown_items);
+    if (c.logged) {
+      EXPECT_TRUE(s.world->logged(c.logged));
+    }
+  }
+}
+
+// A player who joins can point at the blocks around it with the first request: the join
+// makes them ready (here at a spawn point far from any block made so far).
+TEST(ConsoleInteract, TheBlocksAroundAJoiningPlayerAreReadyForTheFirstRequest) {
+  TestWorld world({engine::testing::interact_package()}, {{"static_spawnpoint", "(300,0.5,-300)"}});
+  Console console(world.server());
+  console.run_line("join bob");
+  engine::Map& map = world->map();
+  for (engine::v3i d : {engine::v3i{0, -1, 0}, {4, -2, 4}, {-4, 3, -4}, {0, 5, 0}})
+    EXPECT_TRUE(map.loaded_section(engine::section_of(engine::v3i{300, 0, -300} + d)))
+        << d.x << "," << d.y << "," << d.z;
+  const size_t before = world.printed().size();
+  console.run_line("dig 300 -1 -300");
+  const Lines all = world.printed();
+  const Lines out(all.begin() + static_cast<long>(before), all.end());
+  EXPECT_FALSE(has(out, "not loaded")) << ::testing::PrintToString(out);
 }
 
 TEST(ConsoleList, Parse) {

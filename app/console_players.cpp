@@ -1,5 +1,6 @@
 #include "app/console_players.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
 #include "engine/server/commands.h"
+#include "engine/world/area_loader.h"
 
 namespace quarry {
 
@@ -98,37 +100,54 @@ void PlayerView::skip_to_now() {
   chat_ = s.chat_log().next_seq();
   forms_ = s.form_log().next_seq();
   sounds_ = s.sound_log().next_seq();
+  hud_ = s.hud_log().next_seq();
 }
 
 void PlayerView::skip_forms() { forms_ = server_.screens().form_log().next_seq(); }
 
+void PlayerView::skip_hud() { hud_ = server_.screens().hud_log().next_seq(); }
+
 void PlayerView::print_news(Console& c) {
   engine::Screens& s = server_.screens();
   const std::string& who = c.player();
-  auto from = [](uint64_t seen, uint64_t first) { return seen > first ? seen - first : 0; };
-  const auto& chat = s.chat_log();
-  for (size_t i = from(chat_, chat.first_seq()); i < chat.items().size(); ++i)
-    if (chat.items()[i].to == who) c.print("chat: " + chat.items()[i].text);
-  const auto& forms = s.form_log();
-  for (size_t i = from(forms_, forms.first_seq()); i < forms.items().size(); ++i) {
-    const engine::FormEvent& e = forms.items()[i];
-    if (e.player != who) continue;
+  // The new entries of the four records, each with its place in the order raised.
+  std::vector<std::pair<uint64_t, std::string>> news;
+  auto each_new = [](const auto& log, uint64_t& seen, auto&& fn) {
+    const uint64_t first = seen > log.first_seq() ? seen - log.first_seq() : 0;
+    for (size_t i = first; i < log.items().size(); ++i) fn(log.items()[i]);
+    seen = log.next_seq();
+  };
+  each_new(s.chat_log(), chat_, [&](const engine::ChatLine& l) {
+    if (l.to == who) news.emplace_back(l.order, "chat: " + l.text);
+  });
+  each_new(s.form_log(), forms_, [&](const engine::FormEvent& e) {
+    if (e.player != who) return;
     const std::string name = e.block ? "at " + pos_text(v3f(*e.block)) : "\"" + e.name + "\"";
-    if (e.kind == engine::FormEvent::Kind::Shown) c.print("form " + name + ": " + e.text);
-    if (e.kind == engine::FormEvent::Kind::Closed) c.print("form " + name + " closed");
-  }
-  const auto& sounds = s.sound_log();
-  for (size_t i = from(sounds_, sounds.first_seq()); i < sounds.items().size(); ++i) {
-    const engine::SoundEvent& e = sounds.items()[i];
-    if (e.kind != engine::SoundEvent::Kind::Play) continue;
+    if (e.kind == engine::FormEvent::Kind::Shown)
+      news.emplace_back(e.order, "form " + name + ": " + e.text);
+    if (e.kind == engine::FormEvent::Kind::Closed)
+      news.emplace_back(e.order, "form " + name + " closed");
+  });
+  each_new(s.sound_log(), sounds_, [&](const engine::SoundEvent& e) {
+    if (e.kind != engine::SoundEvent::Kind::Play) return;
     for (const std::string& h : e.hearers)
       if (h == who)
-        c.print("sound " + e.spec.name +
-                (e.loop ? " (loop " + std::to_string(e.handle) + ")" : ""));
-  }
-  chat_ = chat.next_seq();
-  forms_ = forms.next_seq();
-  sounds_ = sounds.next_seq();
+        news.emplace_back(e.order, "sound " + e.spec.name +
+                                       (e.loop ? " (loop " + std::to_string(e.handle) + ")" : ""));
+  });
+  each_new(s.hud_log(), hud_, [&](const engine::HudEvent& e) {
+    if (e.player != who) return;
+    using Kind = engine::HudEvent::Kind;
+    if (e.kind == Kind::Added) news.emplace_back(e.order, hud_text(e.id, e.element) + " (added)");
+    if (e.kind == Kind::Changed)
+      news.emplace_back(e.order, hud_text(e.id, e.element) + " (" + e.field + " changed)");
+    if (e.kind == Kind::Removed)
+      news.emplace_back(e.order, "hud " + std::to_string(e.id) + " removed");
+  });
+  if (who.empty()) return;
+  std::stable_sort(news.begin(), news.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [order, text] : news) c.print(text);
 }
 
 Player* current_player(Console& c) {
@@ -141,24 +160,53 @@ Player* current_player(Console& c) {
   return p;
 }
 
-bool join_local_player(Console& c) {
-  const std::string name = c.local_name().empty() ? "singleplayer" : c.local_name();
+void load_surroundings(Console& c, const Player& p) {
+  // A box of reach around the eye: what the first dig, place or look may point at.
+  constexpr int kReach = 8;
+  const engine::v3i at = engine::cell_of(p.eye_pos());
+  c.server().area_loader().prepare_area_now(at - engine::v3i{kReach, kReach, kReach},
+                                            at + engine::v3i{kReach, kReach, kReach});
+}
+
+namespace {
+
+// A join made by the console; in a local game the first player to join is its single
+// player. The new player becomes the current one when there is none.
+Player* console_join(Console& c, const std::string& name, const std::string& refused_text) {
+  engine::Commands& commands = c.server().commands();
+  const bool names_local = c.server().is_single_player() && commands.local_player().empty();
+  if (names_local) commands.set_local_player(name);
   engine::JoinResult r = c.server().players().join(name);
   if (!r) {
-    c.print("join of " + name + " refused: " + r.refusal);
-    return false;
+    if (names_local) commands.set_local_player("");
+    c.print(refused_text + r.refusal);
+    return nullptr;
   }
-  engine::PrivSet all;
-  for (const auto& [priv, def] : c.server().commands().registered_privileges()) all.insert(priv);
-  c.server().commands().grant(name, all);
-  c.set_player(name);
+  load_surroundings(c, *r.player);
   c.print(name + " joined at " + pos_text(r.player->get_pos()));
+  return r.player.get();
+}
+
+}  // namespace
+
+bool join_local_player(Console& c) {
+  const std::string name = c.local_name().empty() ? "singleplayer" : c.local_name();
+  const bool local_game = c.server().is_single_player();
+  if (local_game) c.server().commands().set_local_player(name);
+  if (!console_join(c, name, "join of " + name + " refused: ")) return false;
+  if (local_game) {
+    engine::PrivSet all;
+    for (const auto& [priv, def] : c.server().commands().registered_privileges()) all.insert(priv);
+    c.server().commands().grant(name, all);
+  }
+  c.set_player(name);
   return true;
 }
 
 std::shared_ptr<PlayerView> add_player_requests(Console& console) {
   auto view = std::make_shared<PlayerView>(console.server());
   engine::Server& server = console.server();
+  console.set_news_printer([view](Console& c) { view->print_news(c); });
 
   // Chat commands run as the current player (replies arrive as chat), or as the admin
   // with every privilege when there is none.
@@ -176,9 +224,7 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console) {
                       {"join NAME", "a player joins (and becomes the current player when none is)",
                        [view](Console& c, const RequestLine& l) {
                          if (l.words.size() != 2) return c.print("usage: join NAME");
-                         engine::JoinResult r = c.server().players().join(l.words[1]);
-                         if (!r) return c.print("join refused: " + r.refusal);
-                         c.print(l.words[1] + " joined at " + pos_text(r.player->get_pos()));
+                         if (!console_join(c, l.words[1], "join refused: ")) return;
                          if (c.player().empty() || !c.server().players().player(c.player())) {
                            c.set_player(l.words[1]);
                            view->skip_to_now();
@@ -193,17 +239,22 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console) {
                          if (c.player() == l.words[1]) c.set_player("");
                        }});
   console.add_request(
-      "as",
-      {"as [NAME]", "print or choose the current player", [view](Console& c, const RequestLine& l) {
-         if (l.words.size() == 1)
-           return c.print("current player: " + (c.player().empty() ? "(none)" : c.player()));
-         if (l.words.size() != 2) return c.print("usage: as [NAME]");
-         if (!c.server().players().player(l.words[1]))
-           return c.print(l.words[1] + " is not online");
-         c.set_player(l.words[1]);
-         view->skip_to_now();
-         c.print("current player: " + l.words[1]);
-       }});
+      "as", {"as [NAME | *]",
+             "print or choose the current player (* chooses none: chat commands run as the admin)",
+             [view](Console& c, const RequestLine& l) {
+               if (l.words.size() == 1)
+                 return c.print("current player: " + (c.player().empty() ? "(none)" : c.player()));
+               if (l.words.size() != 2) return c.print("usage: as [NAME | *]");
+               if (l.words[1] == "*") {
+                 c.set_player("");
+                 return c.print("current player: (none)");
+               }
+               if (!c.server().players().player(l.words[1]))
+                 return c.print(l.words[1] + " is not online");
+               c.set_player(l.words[1]);
+               view->skip_to_now();
+               c.print("current player: " + l.words[1]);
+             }});
   console.add_request("pos", {"pos [X Y Z]", "print or set the current player's position",
                               as_player(view, [](Console& c, Player& p, const RequestLine& l) {
                                 if (l.words.size() == 4) {
@@ -253,16 +304,56 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console) {
                                   c.print("wield " + std::to_string(p.wield_index()) + ": " +
                                           (s.is_empty() ? "(empty)" : s.to_string()));
                                 })});
-  console.add_request("sneak",
-                      {"sneak on|off", "hold or release sneak",
-                       as_player(view, [](Console& c, Player& p, const RequestLine& l) {
-                         if (l.words.size() != 2 || (l.words[1] != "on" && l.words[1] != "off"))
-                           return c.print("usage: sneak on|off");
-                         engine::Controls ctl = p.controls();
-                         ctl.sneak = l.words[1] == "on";
-                         if (!c.server().players().set_controls(p, ctl)) return refused(c, p);
-                         c.print("sneak " + l.words[1]);
+  // The movement keys: held controls that the server's player movement applies while
+  // steps run.
+  struct Key {
+    const char* name;
+    bool engine::Controls::*control;
+  };
+  static constexpr Key kKeys[] = {
+      {"up", &engine::Controls::up},     {"down", &engine::Controls::down},
+      {"left", &engine::Controls::left}, {"right", &engine::Controls::right},
+      {"jump", &engine::Controls::jump}, {"sneak", &engine::Controls::sneak},
+      {"aux1", &engine::Controls::aux1},
+  };
+  auto set_key = [](Console& c, Player& p, const std::string& key, const std::string& state,
+                    const char* usage) {
+    const Key* found = nullptr;
+    for (const Key& k : kKeys)
+      if (key == k.name) found = &k;
+    if (!found || (state != "on" && state != "off")) return c.print(usage);
+    engine::Controls ctl = p.controls();
+    ctl.*(found->control) = state == "on";
+    if (!c.server().players().set_controls(p, ctl)) return refused(c, p);
+    c.print(key + " " + state);
+  };
+  console.add_request("key",
+                      {"key NAME on|off",
+                       "hold or release a movement key (up, down, left, right, jump, sneak, aux1); "
+                       "the movement applies it while steps run",
+                       as_player(view, [set_key](Console& c, Player& p, const RequestLine& l) {
+                         const char* usage = "usage: key up|down|left|right|jump|sneak|aux1 on|off";
+                         if (l.words.size() != 3) return c.print(usage);
+                         set_key(c, p, l.words[1], l.words[2], usage);
                        })});
+  console.add_request("sneak",
+                      {"sneak on|off", "hold or release sneak (key sneak on|off)",
+                       as_player(view, [set_key](Console& c, Player& p, const RequestLine& l) {
+                         const char* usage = "usage: sneak on|off";
+                         if (l.words.size() != 2) return c.print(usage);
+                         set_key(c, p, "sneak", l.words[1], usage);
+                       })});
+  console.add_request("respawn",
+                      {"respawn", "a dead current player respawns (as the respawn button does)",
+                       [view](Console& c, const RequestLine& l) {
+                         if (l.words.size() != 1) return c.print("usage: respawn");
+                         Player* p = current_player(c);
+                         if (!p) return;
+                         if (!p->is_dead()) return c.print("not dead");
+                         if (!c.server().players().respawn(*p)) return refused(c, *p);
+                         load_surroundings(c, *p);
+                         c.print("respawned at " + pos_text(p->get_pos()));
+                       }});
   console.add_request("inv", {"inv [LIST]", "print the current player's lists (slots 0-based)",
                               as_player(view, [](Console& c, Player& p, const RequestLine& l) {
                                 const engine::Inventory& inv = p.inventory();
@@ -299,7 +390,8 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console) {
                    c.print("submitted");
                  })});
   console.add_request("hud", {"hud", "print the current player's HUD elements",
-                              as_player(view, [](Console& c, Player& p, const RequestLine&) {
+                              as_player(view, [view](Console& c, Player& p, const RequestLine&) {
+                                view->skip_hud();
                                 auto list = c.server().screens().hud_list(p);
                                 if (list.empty()) c.print("no HUD elements");
                                 for (const auto& [id, e] : list) c.print(hud_text(id, e));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/testdata/test_game.h"
+#include "engine/players/player.h"
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
 #include "engine/server/commands.h"
@@ -16,7 +17,10 @@ using engine::testing::TestWorld;
 using Lines = std::vector<std::string>;
 
 struct Session {
-  TestWorld world{testdata::test_game_packages("survival")};
+  explicit Session(
+      std::vector<engine::PackageSpec> packages = testdata::test_game_packages("survival"))
+      : world(std::move(packages)) {}
+  TestWorld world;
   Console console{world.server()};
 
   // The printed lines of one request, without the log lines.
@@ -83,6 +87,106 @@ TEST(ConsolePlayers, HudAndSounds) {
             (Lines{"hud 1 text text=\"Hello\" number=0 position=(0,0) offset=(0,0)"}));
   s.world->screens().play_sound({"t_ping"});
   EXPECT_EQ(s.run("pos"), (Lines{"pos (0,0,0)", "sound t_ping"}));
+}
+
+// Chat, forms, sounds and HUD changes a request raised come after the request's own
+// lines, in the order they were raised; the steps of a request print as they go.
+TEST(ConsolePlayers, NewsComeInTheOrderRaised) {
+  std::vector<engine::PackageSpec> packages = testdata::test_game_packages("survival");
+  packages.push_back({"raiser", {}, [](engine::Server& server) {
+                        engine::Server* s = &server;
+                        auto raise = [s](const std::string& caller, const std::string&) {
+                          engine::Player& p = *s->players().player(caller);
+                          engine::Screens& screens = s->screens();
+                          screens.send_chat(caller, "first");
+                          const int id = *screens.hud_new(p, engine::HudElement{});
+                          screens.play_sound({"t_second"});
+                          screens.send_chat("bob", "not for ana");
+                          screens.hud_set(p, id, "number", 3);
+                          screens.show_form(caller, "f", "size[1,1]");
+                          screens.hud_delete(p, id);
+                          return engine::CommandResult{true, "raised"};
+                        };
+                        server.commands().register_chat_command("raise", {"", "", {}, raise});
+                      }});
+  Session s(std::move(packages));
+  s.run("join ana");
+  s.run("join bob");
+  const std::string hud = "hud 1 text text=\"\" number=";
+  const std::string at = " position=(0,0) offset=(0,0)";
+  EXPECT_EQ(s.run("/raise"), (Lines{"chat: first", hud + "0" + at + " (added)", "sound t_second",
+                                    hud + "3" + at + " (number changed)", "form \"f\": size[1,1]",
+                                    "hud 1 removed", "chat: raised"}));
+  // A timer that fires during a step: its sound is printed with that step, before the
+  // step request's own line.
+  s.run("setnode 3 3 3 quarry_test:timer");
+  EXPECT_EQ(s.run("step 11s"), (Lines{"sound quarry_test_tick", "game time 11"}));
+  EXPECT_EQ(s.run("as"), (Lines{"current player: ana"})) << "printed once only";
+}
+
+TEST(ConsolePlayers, RespawnRunsTheRespawnHooksOfADeadPlayer) {
+  Session s;
+  int hooks = 0;
+  s.world->hooks().respawn.push_back([&](engine::Player& p) {
+    ++hooks;
+    p.set_pos({3, 0, -2});
+    return true;
+  });
+  EXPECT_EQ(s.run("respawn"), (Lines{"no current player (join NAME or as NAME)"}));
+  s.run("join ana");
+  engine::Player& ana = *s.world->players().player("ana");
+  struct Case {
+    bool dead;
+    Lines printed;
+    int hooks;
+  };
+  const Case cases[] = {
+      {false, {"not dead"}, 0},
+      {true, {"respawned at (3,0,-2)"}, 1},
+      {false, {"not dead"}, 1},
+  };
+  for (const Case& c : cases) {
+    if (c.dead) ana.set_health(0);
+    EXPECT_EQ(s.run("respawn"), c.printed);
+    EXPECT_EQ(hooks, c.hooks);
+    EXPECT_EQ(ana.health(), 20);
+  }
+}
+
+// The movement keys are held controls that the server's movement applies while steps run.
+TEST(ConsolePlayers, MovementKeysMoveThePlayerWhileStepsRun) {
+  struct Case {
+    std::vector<std::string> requests;
+    Lines printed;  // by the last request
+    engine::v3f moved;
+    double within;
+  };
+  const Case cases[] = {
+      // Walking speed 4 blocks/s along the yaw (yaw 0 faces +z).
+      {{"key up on", "step 1s"}, {"game time 2"}, {0, 0, 4}, 0.25},
+      {{"key right on", "step 1s"}, {"game time 2"}, {4, 0, 0}, 0.25},
+      {{"key up on", "key up off", "step 1s"}, {"game time 2"}, {0, 0, 0}, 1e-9},
+      // A jump leaves the ground: 0.2 s after it the feet are well above the floor.
+      {{"key jump on", "step 0.2s"}, {"game time 1.2"}, {0, 0.8, 0}, 0.15},
+      {{"sneak on"}, {"sneak on"}, {0, 0, 0}, 1e-9},
+      {{"key fly on"}, {"usage: key up|down|left|right|jump|sneak|aux1 on|off"}, {0, 0, 0}, 1e-9},
+      {{"key up maybe"}, {"usage: key up|down|left|right|jump|sneak|aux1 on|off"}, {0, 0, 0}, 1e-9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.requests.front());
+    Session s;
+    s.run("join ana");
+    s.run("step 1s");  // lands on the floor
+    engine::Player& ana = *s.world->players().player("ana");
+    const engine::v3f start = ana.get_pos();
+    Lines last;
+    for (const std::string& r : c.requests) last = s.run(r);
+    EXPECT_EQ(last, c.printed);
+    const engine::v3f d = ana.get_pos() - start;
+    EXPECT_NEAR(d.x, c.moved.x, c.within);
+    EXPECT_NEAR(d.y, c.moved.y, c.within);
+    EXPECT_NEAR(d.z, c.moved.z, c.within);
+  }
 }
 
 TEST(ConsolePlayers, LocalPlayerHasEveryPrivilege) {

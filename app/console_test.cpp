@@ -45,6 +45,25 @@ TEST(Console, SetnodeThenNodeAcrossARestart) {
   EXPECT_NE(out[0].find(" state=3"), std::string::npos) << out[0];
 }
 
+// node names the two values of the stored light byte and the light a player sees there
+// now, which follows the time of day.
+TEST(Console, NodePrintsTheStoredLightAndTheLightSeenNow) {
+  Session s;
+  s.run("setnode 5 5 5 quarry_test:block");
+  struct Case {
+    const char* time;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"time 12:00", "(5,6,5) air light=15 (sun 15, block 0, seen now 15) state=0"},
+      {"time 0:00", "(5,6,5) air light=15 (sun 15, block 0, seen now 4) state=0"},
+  };
+  for (const Case& c : cases) {
+    s.run(c.time);
+    EXPECT_EQ(s.run("node 5 6 5"), Lines{c.printed}) << c.time;
+  }
+}
+
 TEST(Console, NodeWithMetadataPrintsTheTableAndTheTimer) {
   Session s;
   s.run("setnode 1 2 3 quarry_test:timer");  // starts a 10 s timer

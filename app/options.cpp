@@ -15,14 +15,17 @@ bool parse_count(const std::string& text, int64_t& out) {
 
 std::string usage_text() {
   return "usage: quarry [--world DIR] [--game survival|tutorial] [--seed N] [--set KEY=VALUE]...\n"
-         "              [--steps N] [--script FILE] [--name NAME]\n"
+         "              [--steps N] [--script FILE] [--name NAME] [--server]\n"
          "  --world DIR     the world folder (default worlds/default), created when missing\n"
          "  --game NAME     the game of a new world; an existing world must match\n"
          "  --seed N        the seed of a new world\n"
          "  --set KEY=VALUE a server setting (over the world's quarry.conf)\n"
          "  --steps N       run N server steps of 0.05 s and exit\n"
          "  --script FILE   run the console requests of FILE and exit\n"
-         "  --name NAME     the console's local player\n";
+         "  --name NAME     the console's local player (with --script: joins first)\n"
+         "  --server        run a server: players get default_privileges (admin_name the\n"
+         "                  admin's); without it a local game whose first player may do\n"
+         "                  everything\n";
 }
 
 ParsedOptions parse_options(const std::vector<std::string>& args) {
@@ -35,11 +38,16 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       o.help = true;
       continue;
     }
+    if (flag == "--server") {
+      o.server = true;
+      continue;
+    }
     if (flag.rfind("--", 0) != 0) return fail("unexpected argument \"" + flag + "\"");
     if (auto eq = flag.find('='); eq != std::string::npos) {
       value = flag.substr(eq + 1);
       flag = flag.substr(0, eq);
     }
+    if (flag == "--server") return fail("--server takes no value");
     static constexpr const char* kValued[] = {"--world", "--game",   "--seed", "--set",
                                               "--steps", "--script", "--name"};
     bool known = false;

@@ -18,6 +18,9 @@ struct Options {
   std::optional<int64_t> steps;
   std::optional<std::filesystem::path> script;
   std::optional<std::string> name;  // the console's local player
+  // A server: no player is a single player (players have the privileges an operator
+  // gave them). Without it the world runs as a local game.
+  bool server = false;
   bool help = false;
 };
 

@@ -8,7 +8,7 @@ namespace {
 TEST(Options, FlagsTakeTheirValueAsTheNextWordOrAfterAnEqualsSign) {
   ParsedOptions p = parse_options({"--world", "w1", "--game=tutorial", "--seed", "-5", "--set",
                                    "a=b=c", "--set=map_save_interval=3", "--steps", "12",
-                                   "--script", "s.txt", "--name", "ana"});
+                                   "--script", "s.txt", "--name", "ana", "--server"});
   ASSERT_TRUE(p.options) << p.error;
   const Options& o = *p.options;
   EXPECT_EQ(o.world, "w1");
@@ -19,6 +19,7 @@ TEST(Options, FlagsTakeTheirValueAsTheNextWordOrAfterAnEqualsSign) {
   EXPECT_EQ(o.steps, 12);
   EXPECT_EQ(o.script, "s.txt");
   EXPECT_EQ(o.name, "ana");
+  EXPECT_TRUE(o.server);
 }
 
 TEST(Options, DefaultsNeedNoFlags) {
@@ -28,6 +29,7 @@ TEST(Options, DefaultsNeedNoFlags) {
   EXPECT_FALSE(p.options->game);
   EXPECT_FALSE(p.options->steps);
   EXPECT_FALSE(p.options->script);
+  EXPECT_FALSE(p.options->server) << "a local game unless --server";
 }
 
 TEST(Options, BadFlagsGiveAClearMessage) {
@@ -45,6 +47,7 @@ TEST(Options, BadFlagsGiveAClearMessage) {
       {{"--world"}, "--world needs a value"},
       {{"stray"}, "unexpected argument \"stray\""},
       {{"--name="}, "--name needs a player name"},
+      {{"--server=yes"}, "--server takes no value"},
   };
   for (const Case& c : cases) {
     ParsedOptions p = parse_options(c.args);

@@ -109,6 +109,83 @@ TEST(Program, SettingsComeFromQuarryConfAndSetFlags) {
   EXPECT_TRUE(has_line(r.out, "time of day 6000 (6:00), day 1, game time 10")) << r.out;
 }
 
+// True when the lines appear in the text as whole lines, in this order.
+bool has_lines_in_order(const std::string& text, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  const std::string all = "\n" + text;
+  for (const std::string& l : lines) {
+    at = all.find("\n" + l + "\n", at);
+    if (at == std::string::npos) return false;
+    at += l.size() + 1;
+  }
+  return true;
+}
+
+// A local game's first player may do everything and later ones get default_privileges;
+// on a server (--server) players have only what an operator grants.
+TEST(Program, LocalGamesAndServersGiveTheirPlayersTheirPrivileges) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> flags;
+    const char* script;
+    std::vector<std::string> printed;  // in this order
+  };
+  const char* two = "join alice\njoin bob\n/clearinv bob\nas bob\n/clearinv alice\n";
+  const Case cases[] = {
+      {"a local game: the first join",
+       {},
+       two,
+       {"chat: Cleared the inventory of bob.", "current player: bob",
+        "chat: Missing privileges: server"}},
+      {"a server: nobody",
+       {"--server"},
+       two,
+       {"chat: Missing privileges: server", "current player: bob",
+        "chat: Missing privileges: server"}},
+      {"a server: what the operator grants",
+       {"--server"},
+       "join alice\njoin bob\n/clearinv bob\nas *\n/grant alice server\nas alice\n/clearinv bob\n",
+       {"chat: Missing privileges: server", "current player: (none)", "current player: alice",
+        "chat: Cleared the inventory of bob."}},
+      {"a server: admin_name",
+       {"--server", "--set", "admin_name=bob"},
+       two,
+       {"chat: Missing privileges: server", "current player: bob",
+        "chat: Cleared the inventory of alice."}},
+      {"a local game: --name joins before the script",
+       {"--name", "carol"},
+       "as\njoin alice\n/clearinv alice\nas alice\n/clearinv carol\n",
+       {"current player: carol", "chat: Cleared the inventory of alice.", "current player: alice",
+        "chat: Missing privileges: server"}},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    engine::write_file_atomic(dir.path() / "s.txt", c.script);
+    std::vector<std::string> args = {"--world", (dir.path() / "world").string(), "--script",
+                                     (dir.path() / "s.txt").string()};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    RunResult r = run_program(args, "", dir.path());
+    EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
+    EXPECT_TRUE(has_lines_in_order(r.out, c.printed)) << c.what << "\n" << r.out;
+  }
+}
+
+// What a step raised is printed with it, before the next request is read: the log line of
+// a timer and the sound it plays come before the step's own line and the script's end.
+TEST(Program, WhatAStepRaisedIsPrintedAsItGoes) {
+  TempFolder dir;
+  engine::write_file_atomic(dir.path() / "s.txt",
+                            "join ana\nsetnode 3 3 3 quarry_test:timer\nstep 11s\nquit\n");
+  RunResult r = run_program(
+      {"--world", (dir.path() / "world").string(), "--script", (dir.path() / "s.txt").string()}, "",
+      dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(
+      has_lines_in_order(r.out, {"(3,3,3) set to quarry_test:timer", "timer fired at game time 10",
+                                 "sound quarry_test_tick", "game time 11"}))
+      << r.out;
+}
+
 TEST(Program, BadFlagsUnreadableWorldsAndOtherGamesFailWithAMessage) {
   TempFolder dir;
   const std::string world = (dir.path() / "world").string();

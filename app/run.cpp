@@ -101,7 +101,7 @@ void real_time_loop(Console& console) {
     // A long request (a big "step") is not made up for afterwards.
     behind = std::min(behind, 1.0);
     while (behind >= dt && !console.quit_requested()) {
-      console.server().step(dt);
+      console.run_steps(1);
       behind -= dt;
     }
   }
@@ -139,12 +139,21 @@ int run(const std::vector<std::string>& args, const GameSource& games) {
   so.game = o.game.value_or("");
   so.settings = std::move(settings);
   so.seed = o.seed;
-  so.single_player = true;
+  // A local game unless --server: then nobody is a single player.
+  so.single_player = !o.server;
   so.quiet = true;
   engine::Server server(std::move(so));
   engine::Logger& log = server.log();
   for (const engine::LogLine& l : log.lines()) emit(l, log.threshold());
-  log.add_sink([&log](const engine::LogLine& l) { emit(l, log.threshold()); });
+  // Once the console exists, what players saw before a log line is printed before it, so
+  // that the output keeps the order things were raised in.
+  Console* news = nullptr;
+  log.add_sink([&log, &news](const engine::LogLine& l) {
+    if (l.output || !news) return emit(l, log.threshold());
+    const engine::LogLine line = l;  // printing the news adds to the record l lives in
+    news->print_news();
+    emit(line, log.threshold());
+  });
 
   if (server.open_failed()) return fail(server.open_error(), 1);
   if (!games.is_game(server.game_name())) {
@@ -157,9 +166,12 @@ int run(const std::vector<std::string>& args, const GameSource& games) {
     return fail("the start failed: " + server.start_error(), 1);
 
   Console console(server);
+  news = &console;
   if (o.name) console.set_local_name(*o.name);
   int status = 0;
   if (o.script) {
+    // The --name player joins before the script's first line (in a local game as its
+    // single player); without it the script's first join is the local game's player.
     std::string err;
     auto text = engine::read_whole_file(*o.script, &err);
     if (!text) {
@@ -167,6 +179,7 @@ int run(const std::vector<std::string>& args, const GameSource& games) {
                    err.c_str());
       status = 1;
     } else {
+      if (o.name) join_local_player(console);
       size_t start = 0;
       while (start < text->size() && !console.quit_requested()) {
         size_t nl = text->find('\n', start);
@@ -181,10 +194,12 @@ int run(const std::vector<std::string>& args, const GameSource& games) {
     engine::Logger& l = server.log();
     l.print("quarry: world " + o.world.string() + ", game " + server.game_name() +
             "; \"help\" lists the requests");
-    // A single-player server: the local player joins with every privilege.
-    join_local_player(console);
+    // A local game: the local player joins with every privilege. A server's console is
+    // its operator's, with the --name player (an ordinary one) when one is given.
+    if (!o.server || o.name) join_local_player(console);
     real_time_loop(console);
   }
+  news = nullptr;
   server.shutdown();
   return status;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/format.h"
 #include "engine/map/map.h"
+#include "engine/players/screens.h"
 
 namespace quarry::testdata {
 
@@ -23,6 +24,7 @@ std::vector<engine::PackageSpec> test_game_packages(const std::string& game) {
     timed.on_timer = [s](engine::v3i p, double elapsed) {
       s->log().action("timer fired at game time " +
                       engine::fmt_plain(s->clock().game_time_precise()));
+      s->screens().play_sound({"quarry_test_tick"});
       return false;
     };
     server.registry().register_block(timed);

@@ -28,6 +28,7 @@ struct FormEvent {
   std::optional<v3i> block;  // stored forms
   Fields fields;             // Submitted: the accepted fields; Dropped: what was sent
   double time = 0;
+  uint64_t order = 0;  // Screens::next_order() when it was recorded
 };
 
 }  // namespace engine

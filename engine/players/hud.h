@@ -30,6 +30,19 @@ struct HudElement {
   bool operator==(const HudElement&) const = default;
 };
 
+// A change of one player's HUD: an element added, a field of it changed (only when the
+// value differs), or the element removed.
+struct HudEvent {
+  enum class Kind { Added, Changed, Removed };
+  Kind kind = Kind::Added;
+  std::string player;
+  int id = 0;
+  std::string field;   // Changed: the field that was set
+  HudElement element;  // Added, Changed: the element afterwards
+  double time = 0;     // game time
+  uint64_t order = 0;  // Screens::next_order() when it was recorded
+};
+
 // True for the kinds a HUD element may have.
 bool valid_hud_kind(const std::string& kind);
 

@@ -9,6 +9,7 @@
 #include "engine/server/commands.h"
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
+#include "engine/world/entity.h"
 
 namespace engine {
 
@@ -166,6 +167,12 @@ void Players::register_commands() {
                       pos = p->get_pos();
                     } else {
                       return fail("Give a position.");
+                    }
+                    // The kinds that take their item or block after spawning would be
+                    // empty, and remove themselves at once.
+                    if (const EntityKind* k = server.entities().entity_kind(kind)) {
+                      if (k->set_item) return fail("Cannot spawn " + kind + " without an item.");
+                      if (k->take_block) return fail("Cannot spawn " + kind + " without a block.");
                     }
                     ObjectRef obj = server.entities().spawn_entity(*pos, kind);
                     if (!obj) return fail("Cannot spawn " + kind + " at " + pos_text(*pos) + ".");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/players/players_test_support.h"
+#include "engine/world/entities.h"
 
 namespace engine::testing {
 namespace {
@@ -21,6 +22,9 @@ struct CommandWorld {
 };
 
 TEST(PlayerCommands, ReplyAndEffect) {
+  const auto no_entity = [](CommandWorld& c) {
+    for (const ObjectRef& o : c.w->entities().all_objects()) EXPECT_TRUE(o->is_player());
+  };
   struct Case {
     std::string caller, line;
     bool success;
@@ -57,6 +61,10 @@ TEST(PlayerCommands, ReplyAndEffect) {
       {"ana", "/kill", true, "Killed ana.", [](CommandWorld& c) { EXPECT_TRUE(c.ana->is_dead()); }},
       {"ana", "/spawnentity t:nothing 1,2,3", false, "Cannot spawn t:nothing at (1,2,3).", {}},
       {"ana", "/spawnentity t:nothing here", false, "Invalid position here.", {}},
+      {"ana", "/spawnentity platform:item 1,2,3", false,
+       "Cannot spawn platform:item without an item.", no_entity},
+      {"ana", "/spawnentity platform:falling_block 1,2,3", false,
+       "Cannot spawn platform:falling_block without a block.", no_entity},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -97,6 +97,7 @@ void Screens::clear_records() {
   form_log_.clear();
   chat_log_.clear();
   sound_log_.clear();
+  hud_log_.clear();
   particle_log_.clear();
   spawner_log_.clear();
 }

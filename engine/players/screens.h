@@ -29,7 +29,8 @@ class Player;
 struct ChatLine {
   std::string to;  // the receiving player
   std::string text;
-  double time = 0;  // game time
+  double time = 0;     // game time
+  uint64_t order = 0;  // Screens::next_order() when it was recorded
 };
 
 class Screens {
@@ -70,6 +71,7 @@ class Screens {
   bool hud_delete(Player& player, int id);
   std::optional<HudElement> hud_read(const Player& player, int id) const;
   std::vector<std::pair<int, HudElement>> hud_list(const Player& player) const;  // id order
+  const EventLog<HudEvent>& hud_log() const { return hud_log_; }
 
   bool set_display_switches(Player& player, const DisplaySwitches& switches);
   DisplaySwitches display_switches(const Player& player) const;
@@ -152,6 +154,9 @@ class Screens {
   std::optional<int> wield_name_hud(const Player& player) const;
 
   // --- Engine ------------------------------------------------------------------------
+  // Every chat line, form, sound and HUD event gets the next number of one count, so that
+  // a reader of several records (the console) can tell the order they were raised in.
+  uint64_t next_order() { return ++order_; }
   void player_joined(Player& player);
   // Sounds stop, HUD elements and forms go.
   void player_left(Player& player);
@@ -175,6 +180,8 @@ class Screens {
   void log_form(FormEvent::Kind kind, const std::string& player, const std::string& name,
                 const std::string& text, std::optional<v3i> block, const Fields& fields);
   void stop_sound_record(int handle);
+  // Sets one field of an element; false (logged) for an unknown field or a wrong value.
+  bool set_hud_field(HudElement& e, const std::string& field, const Value& value);
   std::vector<std::string> hearers(const SoundEvent& e) const;
   void wield_name(Player& player);
   void apply_movement_factors(Player& player);
@@ -186,6 +193,8 @@ class Screens {
   EventLog<FormEvent> form_log_;
   EventLog<ChatLine> chat_log_;
   EventLog<SoundEvent> sound_log_;
+  EventLog<HudEvent> hud_log_;
+  uint64_t order_ = 0;
   std::map<int, SoundEvent> active_sounds_;
   int next_sound_ = 1;
   EventLog<ParticleEvent> particle_log_;

@@ -9,7 +9,7 @@ namespace engine {
 
 bool Screens::send_chat(const std::string& name, const std::string& text) {
   if (!screen(name)) return false;
-  chat_log_.push(ChatLine{name, text, server_.clock().game_time_precise()});
+  chat_log_.push(ChatLine{name, text, server_.clock().game_time_precise(), next_order()});
   return true;
 }
 

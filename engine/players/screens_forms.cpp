@@ -33,8 +33,8 @@ std::string joined(const std::vector<std::string>& names) {
 
 void Screens::log_form(FormEvent::Kind kind, const std::string& player, const std::string& name,
                        const std::string& text, std::optional<v3i> block, const Fields& fields) {
-  form_log_.push(
-      FormEvent{kind, player, name, text, block, fields, server_.clock().game_time_precise()});
+  form_log_.push(FormEvent{kind, player, name, text, block, fields,
+                           server_.clock().game_time_precise(), next_order()});
 }
 
 void Screens::show_parsed(const std::string& player, PlayerScreen& s, const std::string& name,

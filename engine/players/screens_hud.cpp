@@ -48,6 +48,8 @@ std::optional<int> Screens::hud_new(Player& player, const HudElement& def) {
   }
   int id = s->next_hud++;
   s->hud[id] = def;
+  hud_log_.push(HudEvent{HudEvent::Kind::Added, player.name(), id, "", def,
+                         server_.clock().game_time_precise(), next_order()});
   return id;
 }
 
@@ -56,7 +58,15 @@ bool Screens::hud_set(Player& player, int id, const std::string& field, const Va
   if (!s) return false;
   auto it = s->hud.find(id);
   if (it == s->hud.end()) return false;
-  HudElement& e = it->second;
+  const HudElement before = it->second;
+  if (!set_hud_field(it->second, field, value)) return false;
+  if (!(it->second == before))
+    hud_log_.push(HudEvent{HudEvent::Kind::Changed, player.name(), id, field, it->second,
+                           server_.clock().game_time_precise(), next_order()});
+  return true;
+}
+
+bool Screens::set_hud_field(HudElement& e, const std::string& field, const Value& value) {
   if (HudVec* v = vec_field(e, field)) {
     const Value& x = value.get("x");
     const Value& y = value.get("y");
@@ -94,6 +104,13 @@ bool Screens::hud_delete(Player& player, int id) {
   PlayerScreen* s = screen(player);
   if (!s || !s->hud.erase(id)) return false;
   if (s->wield_hud == id) s->wield_hud.reset();
+  hud_log_.push(HudEvent{HudEvent::Kind::Removed,
+                         player.name(),
+                         id,
+                         "",
+                         {},
+                         server_.clock().game_time_precise(),
+                         next_order()});
   return true;
 }
 

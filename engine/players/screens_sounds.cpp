@@ -45,6 +45,7 @@ std::optional<int> Screens::play_sound(const SoundSpec& spec, const SoundParams&
     active_sounds_[e.handle] = e;
     if (params.object) sound_objects_[e.handle] = params.object;
   }
+  e.order = next_order();
   sound_log_.push(std::move(e));
   return next_sound_ - 1;
 }
@@ -60,6 +61,7 @@ void Screens::stop_sound_record(int handle) {
   e.kind = SoundEvent::Kind::Stop;
   e.handle = handle;
   e.time = server_.clock().game_time_precise();
+  e.order = next_order();
   sound_log_.push(std::move(e));
 }
 

@@ -8,6 +8,42 @@
 namespace engine::testing {
 namespace {
 
+// Chat lines, forms, sounds and HUD changes are numbered by one count in the order they
+// were raised; a HUD field set to the value it has is no change.
+TEST(Hud, ChangesAreRecordedInOneOrderWithChatFormsAndSounds) {
+  TestWorld w({players_package()});
+  Screens& screens = w->screens();
+  Player& ana = join(w, "ana");
+  screens.clear_records();
+  std::vector<uint64_t> orders;
+  screens.send_chat("ana", "hello");
+  const int id = *screens.hud_new(ana, HudElement{});
+  screens.play_sound({"t_ping"});
+  EXPECT_TRUE(screens.hud_set(ana, id, "number", 0));  // unchanged: not recorded
+  screens.show_form("ana", "f", "size[1,1]");
+  EXPECT_TRUE(screens.hud_set(ana, id, "number", 5));
+  EXPECT_TRUE(screens.hud_delete(ana, id));
+  for (const ChatLine& c : screens.chat_log().items()) orders.push_back(c.order);
+  for (const SoundEvent& e : screens.sound_log().items()) orders.push_back(e.order);
+  for (const FormEvent& e : screens.form_log().items()) orders.push_back(e.order);
+  const auto& hud = screens.hud_log().items();
+  ASSERT_EQ(hud.size(), 3u);
+  for (const HudEvent& e : hud) orders.push_back(e.order);
+  // chat, sound, form, then the three HUD events: added, changed, removed.
+  EXPECT_LT(orders[0], orders[3]);
+  EXPECT_LT(orders[3], orders[1]);
+  EXPECT_LT(orders[1], orders[2]);
+  EXPECT_LT(orders[2], orders[4]);
+  EXPECT_LT(orders[4], orders[5]);
+  EXPECT_EQ(hud[0].kind, HudEvent::Kind::Added);
+  EXPECT_EQ(hud[1].kind, HudEvent::Kind::Changed);
+  EXPECT_EQ(hud[1].field, "number");
+  EXPECT_EQ(hud[1].element.number, 5);
+  EXPECT_EQ(hud[2].kind, HudEvent::Kind::Removed);
+  for (const HudEvent& e : hud) EXPECT_EQ(e.player, "ana");
+  EXPECT_EQ(hud[0].id, id);
+}
+
 TEST(Hud, ElementsPerPlayer) {
   TestWorld w({players_package()});
   Screens& screens = w->screens();

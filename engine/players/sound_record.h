@@ -34,6 +34,7 @@ struct SoundEvent {
   std::vector<std::string> except;
   double time = 0;                   // game time
   std::vector<std::string> hearers;  // connected players who hear it, in join order
+  uint64_t order = 0;                // Screens::next_order() when it was recorded
 };
 
 }  // namespace engine

@@ -174,12 +174,16 @@ void Commands::set_privileges(const std::string& player, PrivSet privs) {
 
 PrivSet Commands::initial_privileges(const std::string& player) const {
   PrivSet set = parse_privs(server_.settings().get("default_privileges").value_or(""));
-  bool single = server_.is_single_player();
+  const bool single = is_single_player(player);
   std::string admin = server_.settings().get("admin_name").value_or("");
   bool is_admin = !admin.empty() && admin == player;
   for (const auto& [name, def] : privileges_)
     if ((single && def.give_to_singleplayer) || (is_admin && def.give_to_admin)) set.insert(name);
   return set;
+}
+
+bool Commands::is_single_player(const std::string& player) const {
+  return server_.is_single_player() && (local_player_.empty() || local_player_ == player);
 }
 
 bool Commands::ensure_record(const std::string& player) {

@@ -81,10 +81,17 @@ class Commands {
   // Replaces the whole set (creating the record).
   void set_privileges(const std::string& player, PrivSet privs);
   bool has_record(const std::string& player) const { return player_privs_.count(player) > 0; }
-  // The privileges a new player starts with: `default_privileges`, plus in a single-player
-  // server every privilege given to the single player, plus for the player named
+  // The privileges a new player starts with: `default_privileges`, plus for the single
+  // player every privilege given to the single player, plus for the player named
   // `admin_name` every privilege given to the admin.
   PrivSet initial_privileges(const std::string& player) const;
+  // The one player who plays a single-player server locally; every other player who
+  // joins is an ordinary one. While none is named, every player of a single-player
+  // server counts as its single player.
+  void set_local_player(std::string name) { local_player_ = std::move(name); }
+  const std::string& local_player() const { return local_player_; }
+  // Whether the player gets the single player's privileges when first joining.
+  bool is_single_player(const std::string& player) const;
   // At a join: gives a player without a record the initial privileges. True when it did.
   bool ensure_record(const std::string& player);
   // "a, b" and "a,b" lists (blanks trimmed, empty entries skipped).
@@ -155,6 +162,7 @@ class Commands {
   bool db_ok_ = false;
   std::map<std::string, PrivilegeDef> privileges_;
   std::map<std::string, PrivSet> player_privs_;
+  std::string local_player_;
   std::map<std::string, ChatCommand> commands_;
   ChatSender chat_sender_;
   std::vector<ChatMessage> sent_;

@@ -107,6 +107,34 @@ TEST_F(CommandsTest, ReplacingACommandAndCallingItsFunctionDirectly) {
   EXPECT_THROW(cmds().register_chat_command("nofunc", {}), RegistrationError);
 }
 
+TEST_F(CommandsTest, OnlyTheNamedLocalPlayerIsTheSinglePlayer) {
+  struct Case {
+    bool single_server;
+    const char* local;  // "" names nobody
+    const char* player;
+    bool single;
+  };
+  const Case cases[] = {
+      {true, "", "ana", true},        {true, "", "bob", true},   {true, "ana", "ana", true},
+      {true, "ana", "bob", false},    {false, "", "ana", false}, {false, "ana", "ana", false},
+      {false, "root", "root", false},
+  };
+  for (const Case& c : cases) {
+    reopen({{"default_privileges", "shout"}, {"admin_name", "root"}}, c.single_server);
+    cmds().set_local_player(c.local);
+    const std::string where = std::string(c.single_server ? "single-player" : "server") +
+                              ", local \"" + c.local + "\", " + c.player;
+    EXPECT_EQ(cmds().is_single_player(c.player), c.single) << where;
+    const PrivSet privs = cmds().initial_privileges(c.player);
+    const bool admin = std::string(c.player) == "root";
+    EXPECT_EQ(privs.count("server") > 0, c.single || admin) << where;
+    EXPECT_TRUE(privs.count("shout")) << where;
+    if (!c.single && !admin) {
+      EXPECT_EQ(privs, (PrivSet{"shout"})) << where;
+    }
+  }
+}
+
 TEST_F(CommandsTest, InitialPrivilegesFollowTheDefaultsSinglePlayerAndAdmin) {
   cmds().register_privilege("quiet", {"not for the single player", false, true});
   cmds().register_privilege("nobody", {"for nobody", false, false});
