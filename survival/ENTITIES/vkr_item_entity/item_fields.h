@@ -6,14 +6,14 @@
 #include "engine/core/geometry.h"
 #include "engine/core/value.h"
 #include "engine/world/entity.h"
+#include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 
 namespace survival::item_fields {
 
-// Saved with the item.
+// Saved with the item (and `kInstaCollect`, which other packages set).
 inline constexpr const char* kItemstring = "itemstring";
 inline constexpr const char* kAlwaysCollect = "always_collect";
 inline constexpr const char* kAge = "age";
-inline constexpr const char* kInstaCollect = "_insta_collect";
 inline constexpr const char* kFlowing = "_flowing";
 inline constexpr const char* kRemoved = "_removed";
 // Set again at every activation.

@@ -21,6 +21,12 @@ namespace survival {
 
 class Game;
 
+namespace item_fields {
+// The entity field of a dropped item that, set to false, makes it wait the settings' `age`
+// before it can be picked up (saved with the item).
+inline constexpr const char* kInstaCollect = "_insta_collect";
+}  // namespace item_fields
+
 // The package's settings table `item_drop_settings`.
 struct ItemDropSettings {
   double age = 1.0;                    // pickup delay of items with `_insta_collect` false

@@ -8,7 +8,6 @@
 #include "engine/server.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/ITEMS/vkr_colorblocks/colorblocks_internal.h"
-#include "survival/ITEMS/vkr_colorblocks/colours.h"
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
 #include "survival/game.h"
 

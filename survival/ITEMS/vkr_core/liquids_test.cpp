@@ -17,6 +17,7 @@
 #include "survival/ITEMS/vkr_core/core_files.h"
 #include "survival/ITEMS/vkr_core/ice_trees_test_support.h"
 #include "survival/ITEMS/vkr_core/liquids.h"
+#include "survival/ITEMS/vkrx_core/vkrx_core.h"
 
 namespace survival {
 namespace {

@@ -1,5 +1,6 @@
-// The core package of basic materials: its interface object `vkr_core`, the ignition hook
-// type that blocks offer to fire starters, and the package loader.
+// The core package of basic materials: its interface object `vkr_core`, the names of its
+// liquid blocks, the ignition hook type that blocks offer to fire starters, and the package
+// loader.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,12 @@
 namespace survival {
 
 class Game;
+
+// The package's liquid blocks, each a source and a flowing form.
+inline constexpr const char* kWaterSource = "vkr_core:water_source";
+inline constexpr const char* kWaterFlowing = "vkr_core:water_flowing";
+inline constexpr const char* kLavaSource = "vkr_core:lava_source";
+inline constexpr const char* kLavaFlowing = "vkr_core:lava_flowing";
 
 // The block field `_on_ignite` (a custom object field): called by a fire starter with the
 // igniting player and the pointed target; true when the hook placed fire itself, false

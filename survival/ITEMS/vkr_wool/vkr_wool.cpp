@@ -8,7 +8,7 @@
 #include "engine/players/crafting.h"
 #include "engine/server.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
-#include "survival/ITEMS/vkr_colorblocks/colours.h"
+#include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
 #include "survival/game.h"
 
 namespace survival {

@@ -6,7 +6,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/text.h"
 #include "engine/server.h"
-#include "survival/ITEMS/vkr_core/liquids.h"
+#include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/game.h"
 
 namespace survival {

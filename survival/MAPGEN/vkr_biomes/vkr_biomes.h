@@ -2,7 +2,7 @@
 // bound to biomes and dimensions, registered by generator mode while the packages load.
 #pragma once
 
-#include "survival/MAPGEN/vkr_mapgen_core/core_pass.h"
+#include "survival/MAPGEN/vkr_mapgen_core/vkr_mapgen_core.h"
 
 namespace survival {
 

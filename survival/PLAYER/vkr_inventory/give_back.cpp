@@ -8,7 +8,7 @@
 #include "engine/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
-#include "survival/ENTITIES/vkr_item_entity/item_fields.h"
+#include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 #include "survival/PLAYER/vkr_inventory/vkr_inventory.h"
 #include "survival/game.h"
 
