@@ -78,7 +78,7 @@ void item_step(Entity& self, double dtime, const MoveResult&) {
 }
 
 bool item_punch(Entity& self, const ObjectRef& puncher, double, const ToolProfile&, v3f, double) {
-  Player* player = puncher ? puncher->as_player() : nullptr;
+  Player* player = player_of(puncher);
   if (!player) return true;
   const ItemStack stack = ItemStack::from_string(self.field("itemstring").as_string());
   if (stack.is_empty()) {
