@@ -3,7 +3,6 @@
 #include "survival/ITEMS/vkr_core/base_blocks.h"
 #include "engine/core/text.h"
 #include "engine/server/server.h"
-#include "survival/ITEMS/vkr_core/core_files.h"
 #include "survival/ITEMS/vkr_core/ice_snow.h"
 #include "survival/ITEMS/vkr_core/soils.h"
 #include "survival/ITEMS/vkr_core/stone.h"

@@ -7,7 +7,6 @@
 #include "engine/players/interact.h"
 #include "engine/server/server.h"
 #include "survival/HELP/doc_items/doc_items.h"
-#include "survival/ITEMS/vkr_core/core_files.h"
 #include "survival/ITEMS/vkr_core/craftitems.h"
 #include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
 #include "survival/game.h"

@@ -8,7 +8,6 @@
 #include "engine/server/server.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/base_blocks.h"
-#include "survival/ITEMS/vkr_core/core_files.h"
 #include "survival/ITEMS/vkr_core/stone.h"
 #include "survival/testing/dig_session.h"
 

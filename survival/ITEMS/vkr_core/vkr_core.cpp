@@ -6,7 +6,6 @@
 #include "survival/ITEMS/vkr_core/base_blocks.h"
 #include "survival/ITEMS/vkr_core/cactus_cane.h"
 #include "survival/ITEMS/vkr_core/climbing.h"
-#include "survival/ITEMS/vkr_core/core_files.h"
 #include "survival/ITEMS/vkr_core/crafting.h"
 #include "survival/ITEMS/vkr_core/craftitems.h"
 #include "survival/ITEMS/vkr_core/decorative_blocks.h"
