@@ -8,6 +8,7 @@
 #include "engine/core/format.h"
 #include "engine/core/pos_text.h"
 #include "engine/core/table_text.h"
+#include "engine/core/text.h"
 #include "engine/map/map.h"
 #include "engine/server/commands.h"
 #include "engine/world/light.h"
@@ -313,10 +314,8 @@ void Console::add_builtin_requests() {
 }
 
 void Console::run_line(std::string_view line) {
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-  size_t first = line.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return;
-  line.remove_prefix(first);
+  line = engine::trim_start(engine::trim_end(line, "\r\n"));
+  if (line.empty()) return;
   if (line.front() == '#') return;
   if (line.front() == '/') {
     run_chat_command(std::string(line));
@@ -327,9 +326,7 @@ void Console::run_line(std::string_view line) {
   req.words = split_words(line);
   const size_t end = line.find_first_of(" \t");
   if (end != std::string_view::npos) {
-    std::string_view rest = line.substr(end);
-    rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(" \t")));
-    req.rest = std::string(rest);
+    req.rest = std::string(engine::trim_start(line.substr(end)));
   }
   auto it = requests_.find(req.words[0]);
   if (it == requests_.end()) {

@@ -20,6 +20,7 @@ namespace quarry {
 using engine::ItemStack;
 using engine::Player;
 using engine::PointedThing;
+using engine::text_of;
 using engine::v3f;
 using engine::v3i;
 
@@ -45,8 +46,6 @@ std::optional<v3i> cell(const RequestLine& l, size_t first) {
   if (!x || !y || !z) return std::nullopt;
   return v3i{*x, *y, *z};
 }
-
-std::string text_of(v3i p) { return engine::pos_to_text({double(p.x), double(p.y), double(p.z)}); }
 
 std::string stack_text(const ItemStack& s) { return s.is_empty() ? "(empty)" : s.to_string(); }
 

@@ -6,18 +6,13 @@
 
 #include "engine/core/format.h"
 #include "engine/core/table_text.h"
+#include "engine/core/text.h"
 
 namespace engine {
 
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Splits off the next field (up to a blank) and the blanks after it.
 std::string_view next_field(std::string_view& rest) {

@@ -6,10 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/geometry.h"
+
 namespace engine {
 
 // "(" + x + "," + y + "," + z + ")", each coordinate as fmt_plain writes it.
 std::string pos_to_text(const std::array<double, 3>& p);
+
+// A block position as pos_to_text writes it: "(x,y,z)".
+std::string text_of(v3i p);
 
 // Three comma-separated decimal numbers, blanks allowed around each, optionally inside
 // one pair of parentheses; anything else (including non-finite results) gives absent.

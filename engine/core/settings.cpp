@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/core/format.h"
+#include "engine/core/text.h"
 
 namespace engine {
 
@@ -37,16 +38,6 @@ constexpr PlatformDefault kPlatformDefaults[] = {
     {"sqlite_synchronous", "normal"},
 };
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 std::string lower(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -71,14 +62,14 @@ std::optional<std::string> Settings::get(const std::string& key) const {
 }
 
 std::optional<bool> Settings::parse_bool(const std::string& text) {
-  std::string t = lower(trim(text));
+  std::string t = lower(trim(text, kAsciiWhitespace));
   if (t == "true" || t == "yes" || t == "on" || t == "1") return true;
   if (t == "false" || t == "no" || t == "off" || t == "0") return false;
   return std::nullopt;
 }
 
 std::optional<double> Settings::parse_number(const std::string& text) {
-  auto d = parse_decimal(trim(text));
+  auto d = parse_decimal(trim(text, kAsciiWhitespace));
   if (!d || !std::isfinite(*d)) return std::nullopt;
   return d;
 }
@@ -116,12 +107,12 @@ std::map<std::string, std::string> Settings::parse_conf(const std::string& text)
     return line;
   };
   while (!rest.empty()) {
-    std::string_view line = trim(next_line());
+    std::string_view line = trim(next_line(), kAsciiWhitespace);
     if (line.empty() || line.front() == '#') continue;
     size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    std::string key(trim(line.substr(0, eq)));
-    std::string_view value = trim(line.substr(eq + 1));
+    std::string key(trim(line.substr(0, eq), kAsciiWhitespace));
+    std::string_view value = trim(line.substr(eq + 1), kAsciiWhitespace);
     if (key.empty()) continue;
     if (value != kMultiline) {
       out[key] = std::string(value);
@@ -132,7 +123,7 @@ std::map<std::string, std::string> Settings::parse_conf(const std::string& text)
     bool first = true;
     while (!rest.empty()) {
       std::string_view l = next_line();
-      if (trim(l) == kMultiline) break;
+      if (trim(l, kAsciiWhitespace) == kMultiline) break;
       if (!first) joined += '\n';
       joined += l;
       first = false;
@@ -146,11 +137,11 @@ std::string Settings::write_conf(const std::map<std::string, std::string>& value
   std::string out;
   for (const auto& [key, value] : values) {
     // A key that could not be read back is left out.
-    if (key.empty() || key != trim(key) || key.front() == '#' ||
+    if (key.empty() || key != trim(key, kAsciiWhitespace) || key.front() == '#' ||
         key.find_first_of("=\n\r") != std::string::npos)
       continue;
-    bool multiline = value.find_first_of("\n\r") != std::string::npos || value != trim(value) ||
-                     value == kMultiline;
+    bool multiline = value.find_first_of("\n\r") != std::string::npos ||
+                     value != trim(value, kAsciiWhitespace) || value == kMultiline;
     if (!multiline) {
       out += key + " = " + value + "\n";
     } else {

@@ -6,6 +6,20 @@
 
 namespace engine {
 
+std::string_view trim_start(std::string_view text, std::string_view blanks) {
+  const size_t first = text.find_first_not_of(blanks);
+  return first == std::string_view::npos ? text.substr(text.size()) : text.substr(first);
+}
+
+std::string_view trim_end(std::string_view text, std::string_view blanks) {
+  const size_t last = text.find_last_not_of(blanks);
+  return last == std::string_view::npos ? text.substr(0, 0) : text.substr(0, last + 1);
+}
+
+std::string_view trim(std::string_view text, std::string_view blanks) {
+  return trim_end(trim_start(text, blanks), blanks);
+}
+
 namespace {
 
 constexpr char kEsc = '\x1b';

@@ -1,5 +1,5 @@
 // Texts shown to players: colour escapes, the form-text escape, placeholder substitution
-// and translation through optional per-language catalogues.
+// and translation through optional per-language catalogues; and trimming blanks off a text.
 #pragma once
 
 #include <filesystem>
@@ -10,6 +10,18 @@
 #include <vector>
 
 namespace engine {
+
+// The characters that trim removes. Callers differ in what counts as blank: spaces and tabs
+// only; those and the line ends; or all of ASCII's white space (adding vertical tab and form
+// feed).
+inline constexpr std::string_view kSpacesAndTabs = " \t";
+inline constexpr std::string_view kSpacesTabsLineEnds = " \t\r\n";
+inline constexpr std::string_view kAsciiWhitespace = " \t\n\v\f\r";
+
+// The text without any of `blanks` at its start, at its end, or at both ends.
+std::string_view trim_start(std::string_view text, std::string_view blanks = kSpacesAndTabs);
+std::string_view trim_end(std::string_view text, std::string_view blanks = kSpacesAndTabs);
+std::string_view trim(std::string_view text, std::string_view blanks = kSpacesAndTabs);
 
 // "\x1b(c:" + colour + ")" + text + "\x1b(c:)"; the closing escape returns to the default.
 std::string colorize(std::string_view colour, std::string_view text);

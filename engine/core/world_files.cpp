@@ -10,26 +10,17 @@
 #include "engine/core/format.h"
 #include "engine/core/settings.h"
 #include "engine/core/table_text.h"
+#include "engine/core/text.h"
 
 namespace engine {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() &&
-         (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
-    s.remove_prefix(1);
-  while (!s.empty() &&
-         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
-}
-
 std::optional<double> read_number(const std::map<std::string, std::string>& conf,
                                   const std::string& key, Logger& log) {
   auto it = conf.find(key);
   if (it == conf.end()) return std::nullopt;
-  auto v = parse_decimal(trim(it->second));
+  auto v = parse_decimal(trim(it->second, kSpacesTabsLineEnds));
   if (!v || !std::isfinite(*v)) {
     log.warning("[engine] environment.conf: unreadable " + key + " \"" + it->second + "\"");
     return std::nullopt;
@@ -40,7 +31,7 @@ std::optional<double> read_number(const std::map<std::string, std::string>& conf
 }  // namespace
 
 std::optional<uint64_t> seed_from_text(std::string_view text) {
-  text = trim(text);
+  text = trim(text, kSpacesTabsLineEnds);
   if (text.empty()) return std::nullopt;
   std::string_view digits = text;
   const bool negative = !digits.empty() && digits.front() == '-';
@@ -74,13 +65,13 @@ std::optional<WorldConf> read_world_conf(const std::string& text, Logger& log) {
   auto conf = Settings::parse_conf(text);
   WorldConf out;
   auto game = conf.find("game");
-  if (game == conf.end() || trim(game->second).empty()) {
+  if (game == conf.end() || trim(game->second, kSpacesTabsLineEnds).empty()) {
     log.error("[engine] world.conf names no game");
     return std::nullopt;
   }
-  out.game = std::string(trim(game->second));
+  out.game = std::string(trim(game->second, kSpacesTabsLineEnds));
   if (auto c = conf.find("created"); c != conf.end()) {
-    auto v = parse_decimal(trim(c->second));
+    auto v = parse_decimal(trim(c->second, kSpacesTabsLineEnds));
     if (v && std::isfinite(*v)) out.created = static_cast<int64_t>(*v);
   }
   return out;
@@ -106,7 +97,7 @@ Environment read_environment(const std::string& text, Logger& log) {
   if (auto v = read_number(conf, "day_count", log); v && *v >= 0)
     env.day_count = static_cast<int64_t>(*v);
   if (auto it = conf.find("introduced_load_rules"); it != conf.end()) {
-    auto t = deserialize(trim(it->second), &log);
+    auto t = deserialize(trim(it->second, kSpacesTabsLineEnds), &log);
     if (!t || !t->is_table()) {
       log.warning("[engine] environment.conf: unreadable introduced_load_rules");
     } else {

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/text.h"
+
 namespace engine {
 
 namespace {
@@ -17,12 +19,6 @@ bool is_kind_char(char c) {
 
 // The first argument of these kinds is an inventory location such as "block:(1,2,3)".
 bool first_arg_whole(std::string_view kind) { return kind == "list" || kind == "ring"; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 void write_part(std::string& out, std::string_view part, bool bare_commas) {
   for (char c : part) {
@@ -120,7 +116,7 @@ std::vector<std::string> FormElement::items(size_t i) const {
 }
 
 std::optional<double> FormElement::number(size_t i, size_t j) const {
-  const std::string_view s = trim(part(i, j));
+  const std::string_view s = trim(part(i, j), kSpacesTabsLineEnds);
   if (s.empty()) return std::nullopt;
   double v = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -129,7 +125,7 @@ std::optional<double> FormElement::number(size_t i, size_t j) const {
 }
 
 std::optional<int64_t> FormElement::integer(size_t i, size_t j) const {
-  const std::string_view s = trim(part(i, j));
+  const std::string_view s = trim(part(i, j), kSpacesTabsLineEnds);
   if (s.empty()) return std::nullopt;
   int64_t v = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -138,7 +134,7 @@ std::optional<int64_t> FormElement::integer(size_t i, size_t j) const {
 }
 
 std::optional<bool> FormElement::boolean(size_t i, size_t j) const {
-  const std::string_view s = trim(part(i, j));
+  const std::string_view s = trim(part(i, j), kSpacesTabsLineEnds);
   if (s == "true") return true;
   if (s == "false") return false;
   return std::nullopt;

@@ -4,16 +4,11 @@
 #include <string_view>
 
 #include "engine/core/settings.h"
+#include "engine/core/text.h"
 
 namespace engine {
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 // Calls set(word, on) for every word of a comma-separated switch text.
 template <class Set>

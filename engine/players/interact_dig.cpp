@@ -16,8 +16,6 @@ namespace engine {
 
 namespace {
 
-std::string text_of(v3i p) { return pos_to_text({double(p.x), double(p.y), double(p.z)}); }
-
 const SoundSpec* sound_of(const ItemDef& def, const std::string& which) {
   auto it = def.sounds.find(which);
   return it == def.sounds.end() || it->second.name.empty() ? nullptr : &it->second;

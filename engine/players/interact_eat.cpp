@@ -19,7 +19,7 @@ OnUse Interact::eat_handler(double hp_change, std::string replace_with) {
 
 ItemStack Interact::default_eat(double hp_change, const std::string& replace_with, ItemStack stack,
                                 const ObjectRef& user, const PointedThing& pointed) {
-  Player* player = user ? user->as_player() : nullptr;
+  Player* player = player_of(user);
   if (!player || stack.is_empty()) return stack;
   ItemStack after = stack;
   after.take(1);

@@ -18,8 +18,6 @@ namespace engine {
 
 namespace {
 
-std::string text_of(v3i p) { return pos_to_text({double(p.x), double(p.y), double(p.z)}); }
-
 bool loaded(Map& map, v3i p) {
   std::optional<Node> n = map.get_block_or_absent(p);
   return n && n->name != "ignore";
@@ -31,7 +29,7 @@ bool replaceable(const Registry& reg, const std::string& name) {
 }
 
 bool sneaking(const ObjectRef& obj) {
-  const Player* p = obj ? obj->as_player() : nullptr;
+  const Player* p = player_of(obj);
   return p && p->controls().sneak;
 }
 
@@ -74,7 +72,7 @@ bool attached_supported(Server& server, const NodeDef& def, v3i target, uint8_t 
 
 std::optional<ItemStack> Interact::default_place(ItemStack stack, const ObjectRef& placer,
                                                  const PointedThing& pointed) {
-  Player* player = placer ? placer->as_player() : nullptr;
+  Player* player = player_of(placer);
   if (pointed.is_node()) {
     const Node under = server_.map().get_block(pointed.under);
     const NodeDef* def = server_.registry().block(under.name);

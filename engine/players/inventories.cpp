@@ -335,7 +335,7 @@ ItemStack Inventories::default_discard(ItemStack stack, const ObjectRef& dropper
     return stack;
   }
   v3f look;
-  if (Player* p = dropper ? dropper->as_player() : nullptr)
+  if (Player* p = player_of(dropper))
     look = p->look_dir();
   else if (dropper)
     look = yaw_to_dir(dropper->yaw());

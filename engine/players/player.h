@@ -108,4 +108,8 @@ class Player : public Object {
   std::string last_refusal_;
 };
 
+// The player behind an object: null for no object and for an object that is no player.
+inline Player* player_of(Object* object) { return object ? object->as_player() : nullptr; }
+inline Player* player_of(const ObjectRef& object) { return player_of(object.get()); }
+
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/pos_text.h"
+#include "engine/core/text.h"
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
 #include "engine/server/commands.h"
@@ -15,19 +16,12 @@ namespace engine {
 
 namespace {
 
-std::string trimmed(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return "";
-  size_t b = s.find_last_not_of(" \t");
-  return s.substr(a, b - a + 1);
-}
-
 // The first word and the rest after its blanks.
 std::pair<std::string, std::string> first_word(const std::string& param) {
-  std::string t = trimmed(param);
+  std::string t(trim(param));
   size_t blank = t.find_first_of(" \t");
   if (blank == std::string::npos) return {t, ""};
-  return {t.substr(0, blank), trimmed(t.substr(blank))};
+  return {t.substr(0, blank), std::string(trim(t.substr(blank)))};
 }
 
 std::string pos_text(v3f p) { return pos_to_text({p.x, p.y, p.z}); }
@@ -52,7 +46,7 @@ void Players::register_commands() {
                           "Kill a player or yourself",
                           {"server"},
                           [this](const std::string& caller, const std::string& param) {
-                            std::string name = trimmed(param).empty() ? caller : trimmed(param);
+                            std::string name(trim(param).empty() ? caller : trim(param));
                             if (name.empty()) return fail("Give the name of a player.");
                             Player* p = player(name);
                             if (!p) return fail("Player " + name + " is not online.");
@@ -82,7 +76,7 @@ void Players::register_commands() {
                   "Teleport yourself to a position or a player, or one player to another",
                   {"teleport"},
                   [this](const std::string& caller, const std::string& param) {
-                    std::string text = trimmed(param);
+                    std::string text(trim(param));
                     Player* who = nullptr;
                     std::optional<v3f> to;
                     if (auto p = parse_pos(text)) {
@@ -109,7 +103,7 @@ void Players::register_commands() {
                               "Clear the inventory of yourself or another player",
                               {},
                               [&server, this](const std::string& caller, const std::string& param) {
-                                std::string name = trimmed(param).empty() ? caller : trimmed(param);
+                                std::string name(trim(param).empty() ? caller : trim(param));
                                 if (name.empty()) return fail("Give the name of a player.");
                                 // The server console (no caller) may clear anybody's.
                                 if (name != caller && !caller.empty() &&

@@ -5,6 +5,7 @@
 
 #include "engine/core/defs.h"
 #include "engine/core/sqlite_db.h"
+#include "engine/core/text.h"
 #include "engine/server/players_database.h"
 #include "engine/server/server.h"
 #include "engine/server/storage.h"
@@ -35,14 +36,6 @@ constexpr BuiltinPrivilege kBuiltinPrivileges[] = {
     {"creative", "Can use creative mode", false, false},
     {"privileges", "Can grant and revoke privileges", true, true},
 };
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Printable, without blanks (and without the characters a list would split at).
 bool valid_word(std::string_view s, std::string_view forbidden) {

@@ -8,6 +8,7 @@
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/core/sqlite_db.h"
+#include "engine/core/text.h"
 #include "engine/server/server.h"
 
 namespace engine {
@@ -15,12 +16,6 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 std::string errno_text(int e) { return std::generic_category().message(e); }
 

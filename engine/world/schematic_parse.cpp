@@ -3,6 +3,7 @@
 #include <charconv>
 #include <map>
 
+#include "engine/core/text.h"
 #include "engine/world/schematic.h"
 
 namespace engine {
@@ -10,13 +11,6 @@ namespace engine {
 namespace {
 
 constexpr int32_t kMaxAxis = 65535;
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
 
 std::vector<std::string_view> tokens(std::string_view s) {
   std::vector<std::string_view> out;
@@ -48,7 +42,7 @@ class Lines {
     while (pos_ < text_.size()) {
       const size_t end = text_.find('\n', pos_);
       const size_t stop = end == std::string_view::npos ? text_.size() : end;
-      const std::string_view line = trim(text_.substr(pos_, stop - pos_));
+      const std::string_view line = trim_end(trim_start(text_.substr(pos_, stop - pos_)), " \t\r");
       pos_ = end == std::string_view::npos ? text_.size() : end + 1;
       ++number_;
       if (line.empty() || line.front() == '#') continue;

@@ -1,4 +1,4 @@
-#include "survival/CORE/vkr_util/load_report.h"
+#include "survival/CORE/vkr_util/vkr_util.h"
 
 #include "engine/core/format.h"
 #include "engine/server/server.h"

@@ -102,7 +102,7 @@ std::optional<engine::ItemStack> VkrUtil::rotate_axis_and_place(engine::ItemStac
 engine::ItemStack VkrUtil::rotate_axis(engine::ItemStack stack, const engine::ObjectRef& placer,
                                        const engine::PointedThing& pointed) {
   const bool creative = game_.server().settings().get_bool("creative_mode", false);
-  const engine::Player* player = placer ? placer->as_player() : nullptr;
+  const engine::Player* player = engine::player_of(placer);
   const bool sneaking = player && player->controls().sneak;
   if (std::optional<engine::ItemStack> used =
           rotate_axis_and_place(stack, placer, pointed, creative, sneaking))

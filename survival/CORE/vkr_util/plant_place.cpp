@@ -15,7 +15,7 @@ namespace survival {
 namespace {
 
 bool sneaking(const engine::ObjectRef& placer) {
-  const engine::Player* player = placer ? placer->as_player() : nullptr;
+  const engine::Player* player = engine::player_of(placer);
   return player && player->controls().sneak;
 }
 

@@ -1,6 +1,6 @@
 // The shared toolbox of the survival game: pillar placement along the clicked face's axis,
 // place handlers for plants made from a placement rule, and one-item transfers between
-// container blocks steered by their `container` group.
+// container blocks steered by their `container` group; and the load-time report of a package.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,8 @@
 
 namespace engine {
 class Inventory;
-}
+class Server;
+}  // namespace engine
 
 namespace survival {
 
@@ -105,6 +106,20 @@ class VkrUtil {
 
  private:
   Game& game_;
+};
+
+// The load report of a package: the processor time from the start of its loading, as the
+// line "[MOD] <package> loaded in <seconds, four decimals> s".
+class LoadTimer {
+ public:
+  // Starts timing now, on the server's processor clock.
+  explicit LoadTimer(engine::Server& server);
+  // The report line of the processor seconds since the start.
+  std::string line(std::string_view package) const;
+
+ private:
+  engine::Server& server_;
+  double start_;
 };
 
 // Creates `game.vkr_util`.

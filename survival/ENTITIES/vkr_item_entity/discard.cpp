@@ -19,7 +19,7 @@ constexpr double kThrowLift = 2;
 
 engine::ItemStack VkrItemEntity::discard(engine::ItemStack stack, const engine::ObjectRef& dropper,
                                          engine::v3f pos) {
-  engine::Player* player = dropper ? dropper->as_player() : nullptr;
+  engine::Player* player = engine::player_of(dropper);
   // Not thrown: the whole stack stays where it was.
   if (!player || stack.is_empty()) return stack;
   const int count = player->controls().sneak ? 1 : stack.get_count();

@@ -10,7 +10,7 @@
 
 namespace survival::item_fields {
 
-// Saved with the item.
+// Saved with the item (and `kInstaCollect`, which other packages set).
 inline constexpr const char* kItemstring = "itemstring";
 inline constexpr const char* kAlwaysCollect = "always_collect";
 inline constexpr const char* kAge = "age";

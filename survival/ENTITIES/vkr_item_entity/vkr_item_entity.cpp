@@ -60,7 +60,7 @@ void load_vkr_item_entity(Game& game) {
   s.hooks().punch_block.push_back([&items](engine::v3i pos, const engine::Node&,
                                            const engine::ObjectRef& puncher,
                                            const engine::PointedThing&) {
-    if (engine::Player* p = puncher ? puncher->as_player() : nullptr) items.remember_punch(*p, pos);
+    if (engine::Player* p = engine::player_of(puncher)) items.remember_punch(*p, pos);
   });
   s.hooks().leave.push_back([&items](engine::Player& p, bool) { items.forget_player(p.name()); });
   s.interact().set_drop_handler(

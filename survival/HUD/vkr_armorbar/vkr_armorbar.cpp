@@ -23,8 +23,8 @@ constexpr double kPieces = 4;
 
 bool wears_armor(const Game& game, const std::string& name) {
   if (!game.armor) return false;
-  auto it = game.armor->def.find(name);
-  return it != game.armor->def.end() && it->second.count > 0;
+  auto it = game.armor->def().find(name);
+  return it != game.armor->def().end() && it->second.count > 0;
 }
 
 void on_join(Game& game, engine::Player& player) {
@@ -47,8 +47,8 @@ void redraw(Game& game, engine::Player& player) {
 
 std::optional<double> armor_bar_value(const Game& game, const std::string& player) {
   if (!game.armor) return std::nullopt;
-  auto it = game.armor->def.find(player);
-  if (it == game.armor->def.end()) return std::nullopt;
+  auto it = game.armor->def().find(player);
+  if (it == game.armor->def().end()) return std::nullopt;
   const ArmorState& st = it->second;
   if (st.count <= 0) return 0.0;
   const double left = (st.count * kFullWear - st.state) / (kPieces * kFullWear) * 100;

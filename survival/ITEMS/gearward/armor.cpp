@@ -1,5 +1,7 @@
 // The methods of the interface object `armor`: the armor computation applied to a player,
 // the model textures, and the checks that a player's records are all there.
+#include <utility>
+
 #include "engine/players/inventories.h"
 #include "engine/players/player.h"
 #include "engine/server/server.h"
@@ -37,11 +39,30 @@ void Armor::set_player_armor(engine::Player& player) {
   const ArmorComputation result =
       compute_armor(valid->inventory->get_list("armor"), game_.server().registry(), config);
   player.set_armor(result.ratings);
-  ArmorTextures& tex = textures[valid->name];
+  ArmorTextures& tex = textures_[valid->name];
   tex.armor = result.armor_layer;
   tex.preview = result.preview;
-  def[valid->name] = result.state;
+  def_[valid->name] = result.state;
   update_player_visuals(&player);
+}
+
+void Armor::start_records(const std::string& player, ArmorTextures tex) {
+  def_[player] = ArmorState{};
+  textures_[player] = std::move(tex);
+}
+
+void Armor::set_wear(const std::string& player, double state, int count) {
+  ArmorState& record = def_[player];
+  record.state = state;
+  record.count = count;
+}
+
+void Armor::set_skin_texture(const std::string& player, std::string texture) {
+  textures_[player].skin = std::move(texture);
+}
+
+void Armor::set_wielditem_texture(const std::string& player, std::string texture) {
+  textures_[player].wielditem = std::move(texture);
 }
 
 void Armor::update_inventory(engine::Player& player) {
@@ -55,8 +76,8 @@ void Armor::update_inventory(engine::Player& player) {
 
 void Armor::update_player_visuals(engine::Player* player) {
   if (!player) return;
-  auto it = textures.find(player->name());
-  if (it == textures.end() || !game_.vkr_player) return;
+  auto it = textures_.find(player->name());
+  if (it == textures_.end() || !game_.vkr_player) return;
   const ArmorTextures& tex = it->second;
   game_.vkr_player->player_set_textures(*player, {tex.skin, tex.armor, tex.wielditem});
 }

@@ -26,8 +26,6 @@ struct ArmorComputation {
   std::map<std::string, double> ratings{{"fleshy", 100}};
 };
 
-// The worn layer of an item: its name with the colon replaced by an underscore, ".png".
-std::string worn_layer(const std::string& item);
 // The preview overlay: the same base name followed by "_preview.png".
 std::string preview_overlay(const std::string& item);
 // The part of the item name after the last underscore behind the colon ("" for none).

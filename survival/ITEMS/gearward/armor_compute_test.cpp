@@ -73,7 +73,7 @@ TEST_F(ArmorLevels, WornPiecesGiveLevelHealRatingsAndLayers) {
     engine::Player& p = w.join(name);
     for (size_t i = 0; i < c.pieces.size(); ++i)
       ASSERT_TRUE(armor_test::put_on(s, p, c.pieces[i], int(i) + 2));
-    const ArmorState& st = w.game().armor->def.at(name);
+    const ArmorState& st = w.game().armor->def().at(name);
     EXPECT_DOUBLE_EQ(st.level, c.level);
     EXPECT_DOUBLE_EQ(st.heal, c.heal);
     EXPECT_EQ(st.count, static_cast<int>(c.pieces.size()));
@@ -86,8 +86,8 @@ TEST_F(ArmorLevels, WornPiecesGiveLevelHealRatingsAndLayers) {
       layer += (layer.empty() ? "" : "^") + worn_layer(piece);
       preview += "^" + preview_overlay(piece);
     }
-    EXPECT_EQ(w.game().armor->textures.at(name).armor, layer);
-    EXPECT_EQ(w.game().armor->textures.at(name).preview, preview);
+    EXPECT_EQ(w.game().armor->textures().at(name).armor, layer);
+    EXPECT_EQ(w.game().armor->textures().at(name).preview, preview);
   }
 }
 
@@ -97,9 +97,9 @@ TEST_F(ArmorLevels, NothingWornLeavesOnlyTheFleshyRating) {
   ASSERT_TRUE(w.server().inventories().inventory_move(p, armor_test::mirror_location(p), "armor", 1,
                                                       "current_player", "main", 5));
   EXPECT_EQ(p.armor(), (std::map<std::string, double>{{"fleshy", 100}}));
-  EXPECT_EQ(w.game().armor->textures.at("ana").armor, "gearward_trans.png");
-  EXPECT_EQ(w.game().armor->textures.at("ana").preview, "character_preview.png");
-  EXPECT_EQ(w.game().armor->def.at("ana").count, 0);
+  EXPECT_EQ(w.game().armor->textures().at("ana").armor, "gearward_trans.png");
+  EXPECT_EQ(w.game().armor->textures().at("ana").preview, "character_preview.png");
+  EXPECT_EQ(w.game().armor->def().at("ana").count, 0);
 }
 
 TEST_F(ArmorLevels, PunchDamageIsScaledByTheRating) {

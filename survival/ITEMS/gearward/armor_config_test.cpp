@@ -160,7 +160,7 @@ TEST(ArmorWater, WaterBreathingKeepsTheBreathUp) {
   engine::Server& s = w.server();
   engine::Player& diver = testing::join_on_floor(w, "diver");
   ASSERT_TRUE(armor_test::put_on(s, diver, armor_test::kDiver, 2));
-  EXPECT_EQ(w.game().armor->def.at("diver").water, 1);
+  EXPECT_EQ(w.game().armor->def().at("diver").water, 1);
   engine::Player& plain = testing::join_on_floor(w, "plain");
   plain.set_pos({4, 0.5, 0});
   for (engine::Player* p : {&diver, &plain})

@@ -57,9 +57,7 @@ double on_health_change(Game& game, engine::Player& player, double change,
     armor.set_player_armor(player);
     armor.update_inventory(player);
   }
-  ArmorState& record = armor.def[valid->name];
-  record.state = state;
-  record.count = count;
+  armor.set_wear(valid->name, state, count);
   heal *= armor.config.heal_multiplier;
   // The whole loss is cancelled, after the pieces wore, when the heal sum beats the draw.
   if (heal > static_cast<double>(s.random().next(1, 100))) return 0;

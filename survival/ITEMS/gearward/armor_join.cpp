@@ -86,11 +86,10 @@ void on_join(Game& game, engine::Player& player) {
   player.inventory().set_size(kList, kSlots);
   for (int i = 0; i < kSlots; ++i)
     mirror.set_stack(kList, i, player.inventory().get_stack(kList, i));
-  armor.def[name] = ArmorState{};
   ArmorTextures tex;
   if (armor.skin_lookup)
     if (std::optional<std::string> skin = armor.skin_lookup(name)) tex.skin = *skin + ".png";
-  armor.textures[name] = tex;
+  armor.start_records(name, tex);
   const int times = static_cast<int>(armor.config.init_times);
   for (int i = 1; i <= times; ++i) recompute_later(game, armor.config.init_delay * i, name);
 }
@@ -112,7 +111,7 @@ void on_form_submit(Game& game, engine::Player& player, const engine::Fields& fi
     game.server().scheduler().defer(0, [&game, name] {
       engine::Player* p = game.server().players().player(name);
       if (!p) return;
-      game.armor->textures[name].skin = game.armor->get_player_skin(name) + ".png";
+      game.armor->set_skin_texture(name, game.armor->get_player_skin(name) + ".png");
       game.armor->set_player_armor(*p);
     });
   }

@@ -32,8 +32,8 @@ TEST_F(ArmorMirror, JoinMakesTheMirrorAndBothListsOfSixSlots) {
   EXPECT_FALSE(s().inventories().standalone_visible("ana_armor", "bob"));
   EXPECT_EQ(mirror().get_size("armor"), 6);
   EXPECT_EQ(p->inventory().get_size("armor"), 6);
-  EXPECT_EQ(w.game().armor->def.count("ana"), 1u);
-  const ArmorTextures& tex = w.game().armor->textures.at("ana");
+  EXPECT_EQ(w.game().armor->def().count("ana"), 1u);
+  const ArmorTextures& tex = w.game().armor->textures().at("ana");
   EXPECT_EQ(tex.skin, "character.png");
   EXPECT_EQ(tex.armor, "gearward_trans.png");
   EXPECT_EQ(tex.wielditem, "gearward_trans.png");
@@ -72,7 +72,7 @@ TEST_F(ArmorMirror, AnEmptySlotTakesOneItemOfAStack) {
   ASSERT_TRUE(move_in(engine::ItemStack(armor_test::kHead, 5), 2));
   EXPECT_EQ(mirror().get_stack("armor", 1).to_string(), armor_test::kHead);
   EXPECT_EQ(p->inventory().get_stack("main", 0).get_count(), 4);
-  EXPECT_EQ(w.game().armor->def.at("ana").level, 1);
+  EXPECT_EQ(w.game().armor->def().at("ana").level, 1);
 }
 
 TEST_F(ArmorMirror, AnOccupiedSlotSwapsOnlyForASingleDifferentItem) {
@@ -99,8 +99,8 @@ TEST_F(ArmorMirror, AnOccupiedSlotSwapsOnlyForASingleDifferentItem) {
       EXPECT_EQ(p->inventory().get_stack("main", 0).get_name(), before);
     }
   }
-  EXPECT_EQ(w.game().armor->def.at("ana").level, 15);
-  EXPECT_EQ(w.game().armor->textures.at("ana").armor, "gearward_helmet_gold.png");
+  EXPECT_EQ(w.game().armor->def().at("ana").level, 15);
+  EXPECT_EQ(w.game().armor->textures().at("ana").armor, "gearward_helmet_gold.png");
 }
 
 TEST_F(ArmorMirror, MovesInsideAreRefusedAndTakingEmptiesTheOwnSlot) {
@@ -112,7 +112,7 @@ TEST_F(ArmorMirror, MovesInsideAreRefusedAndTakingEmptiesTheOwnSlot) {
                                                "current_player", "main", 3));
   EXPECT_TRUE(p->inventory().get_stack("armor", 1).is_empty());
   EXPECT_EQ(p->inventory().get_stack("main", 3).get_name(), "gearward:helmet_iron");
-  EXPECT_EQ(w.game().armor->def.at("ana").count, 0);
+  EXPECT_EQ(w.game().armor->def().at("ana").count, 0);
   EXPECT_EQ(p->armor_group("fleshy"), 100);
 }
 
@@ -133,19 +133,19 @@ TEST_F(ArmorMirror, ADroppedPieceLeavesBothLists) {
   ASSERT_TRUE(s().inventories().inventory_drop(*p, mirror_location(*p), "armor", 4));
   EXPECT_TRUE(mirror().get_stack("armor", 4).is_empty());
   EXPECT_TRUE(p->inventory().get_stack("armor", 4).is_empty());
-  EXPECT_EQ(w.game().armor->def.at("ana").level, 0);
+  EXPECT_EQ(w.game().armor->def().at("ana").level, 0);
 }
 
 TEST_F(ArmorMirror, RecordsAndMirrorStayAfterLeavingAndAreMadeAnewAtTheNextJoin) {
   ASSERT_TRUE(move_in(engine::ItemStack("gearward:helmet_iron"), 2));
   s().players().leave("ana");
-  EXPECT_EQ(w.game().armor->def.at("ana").level, 10);
+  EXPECT_EQ(w.game().armor->def().at("ana").level, 10);
   ASSERT_NE(s().inventories().standalone_inventory("ana_armor"), nullptr);
   p = &testing::join_on_floor(w, "ana");
   // The mirror holds the saved list again, and the armor is worn at the latest 1 s later.
   EXPECT_EQ(mirror().get_stack("armor", 1).get_name(), "gearward:helmet_iron");
   w.step_seconds(1.1);
-  EXPECT_EQ(w.game().armor->def.at("ana").level, 10);
+  EXPECT_EQ(w.game().armor->def().at("ana").level, 10);
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ constexpr double kHeadHeight = 1.4, kFeetHeight = 0.2;
 
 void check_player(Game& game, engine::Player& player) {
   Armor& armor = *game.armor;
-  auto it = armor.def.find(player.name());
-  if (it == armor.def.end()) return;
+  auto it = armor.def().find(player.name());
+  if (it == armor.def().end()) return;
   const ArmorState& st = it->second;
   if (st.water > 0 && player.breath() < kBreathKept) player.set_breath(kBreathKept);
   if (!armor.config.fire_protect) return;

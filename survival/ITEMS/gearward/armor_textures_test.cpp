@@ -49,7 +49,7 @@ TEST_F(ArmorLooks, WornPiecesShowOnTheBodyAndInThePreview) {
   ASSERT_TRUE(armor_test::put_on(s(), p, "gearward:helmet_iron", 2));
   EXPECT_EQ(p.get_properties().textures,
             (Layers{"character.png", "gearward_helmet_iron.png", "gearward_trans.png"}));
-  EXPECT_EQ(w.game().armor->textures.at("ana").preview,
+  EXPECT_EQ(w.game().armor->textures().at("ana").preview,
             "character_preview.png^gearward_helmet_iron_preview.png");
   ASSERT_TRUE(armor_test::put_on(s(), p, "gearward:boots_gold", 5));
   EXPECT_EQ(p.get_properties().textures[1], "gearward_helmet_iron.png^gearward_boots_gold.png");
@@ -77,7 +77,7 @@ TEST_F(ArmorLooks, TheWieldedItemIsTheThirdLayer) {
   engine::Player& p = w.join("ana");
   p.inventory().set_stack("main", 0, engine::ItemStack("vkr_core:stick"));
   w.step_seconds(0.1);
-  EXPECT_EQ(w.game().armor->textures.at("ana").wielditem, "default_stick.png");
+  EXPECT_EQ(w.game().armor->textures().at("ana").wielditem, "default_stick.png");
   EXPECT_EQ(p.get_properties().textures[2], "default_stick.png");
   p.inventory().set_stack("main", 0, {});
   w.step_seconds(0.1);
@@ -98,7 +98,7 @@ TEST_F(ArmorLooks, ASkinChoiceReachesTheSkinLayer) {
     return std::nullopt;
   };
   engine::Player& p = w.join("ana");
-  EXPECT_EQ(w.game().armor->textures.at("ana").skin, "character_3.png");
+  EXPECT_EQ(w.game().armor->textures().at("ana").skin, "character_3.png");
   EXPECT_EQ(w.game().armor->get_player_skin("bob"), "character");
   w.game().armor->skin_lookup = [](const std::string&) -> std::optional<std::string> {
     return "character_7";

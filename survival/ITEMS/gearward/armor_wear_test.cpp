@@ -52,8 +52,8 @@ TEST_F(ArmorWear, PiecesBreakOnTheLossThatTakesThemPastFullWear) {
     const engine::ItemStack worn = p->inventory().get_stack("armor", c.slot - 1);
     ASSERT_EQ(worn.get_name(), c.piece);
     EXPECT_EQ(mirror().get_stack("armor", c.slot - 1), worn);
-    EXPECT_EQ(w.game().armor->def.at("ana").state, worn.get_wear());
-    EXPECT_EQ(w.game().armor->def.at("ana").count, 1);
+    EXPECT_EQ(w.game().armor->def().at("ana").state, worn.get_wear());
+    EXPECT_EQ(w.game().armor->def().at("ana").count, 1);
     const size_t lines = engine::testing::chat_of(s(), "ana").size();
     lose_one();
     EXPECT_TRUE(p->inventory().get_stack("armor", c.slot - 1).is_empty());
@@ -62,10 +62,10 @@ TEST_F(ArmorWear, PiecesBreakOnTheLossThatTakesThemPastFullWear) {
     ASSERT_EQ(chat.size(), lines + 1);
     EXPECT_EQ(chat.back(), c.chat);
     // The last piece is gone: the status bar's numbers are 0 and the armor is recomputed.
-    EXPECT_EQ(w.game().armor->def.at("ana").count, 0);
-    EXPECT_EQ(w.game().armor->def.at("ana").state, 0);
+    EXPECT_EQ(w.game().armor->def().at("ana").count, 0);
+    EXPECT_EQ(w.game().armor->def().at("ana").state, 0);
     EXPECT_EQ(p->armor_group("fleshy"), 100);
-    EXPECT_EQ(w.game().armor->textures.at("ana").armor, "gearward_trans.png");
+    EXPECT_EQ(w.game().armor->textures().at("ana").armor, "gearward_trans.png");
   }
 }
 
@@ -77,9 +77,9 @@ TEST_F(ArmorWear, APieceWithoutDescriptionBreaksSilently) {
   EXPECT_TRUE(p->inventory().get_stack("armor", 1).is_empty());
   EXPECT_EQ(engine::testing::chat_of(s(), "ana").size(), lines);
   // The boots stay worn, with this loss's wear.
-  EXPECT_EQ(w.game().armor->def.at("ana").count, 1);
-  EXPECT_EQ(w.game().armor->def.at("ana").state, 250);
-  EXPECT_EQ(w.game().armor->def.at("ana").level, 10);
+  EXPECT_EQ(w.game().armor->def().at("ana").count, 1);
+  EXPECT_EQ(w.game().armor->def().at("ana").state, 250);
+  EXPECT_EQ(w.game().armor->def().at("ana").level, 10);
 }
 
 TEST_F(ArmorWear, OnlyLossesUpTo100WearAndCanBeCancelled) {
@@ -157,7 +157,7 @@ TEST_F(ArmorWear, EveryKindOfLossWears) {
   drown.type = "drown";
   p->set_health(p->health() - 1, drown);
   EXPECT_EQ(p->inventory().get_stack("armor", 1).get_wear(), 300);
-  EXPECT_EQ(w.game().armor->def.at("ana").state, 300);
+  EXPECT_EQ(w.game().armor->def().at("ana").state, 300);
 }
 
 }  // namespace

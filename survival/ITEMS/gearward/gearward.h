@@ -1,5 +1,5 @@
 // The armor package `gearward`: its interface object `armor` with the per-player armor
-// state and texture records, the armor computation, and the package loader.
+// state and texture records, the worn layer of a piece, and the package loader.
 #pragma once
 
 #include <array>
@@ -52,8 +52,16 @@ class Armor {
  public:
   explicit Armor(Game& game) : game_(game) {}
 
-  std::map<std::string, ArmorState> def;          // player name -> armor state
-  std::map<std::string, ArmorTextures> textures;  // player name -> texture record
+  // The records by player name: armor state and texture record.
+  const std::map<std::string, ArmorState>& def() const { return def_; }
+  const std::map<std::string, ArmorTextures>& textures() const { return textures_; }
+  // A joining player's records: nothing worn, these textures.
+  void start_records(const std::string& player, ArmorTextures tex);
+  // Record writers; each makes the player's record when there is none.
+  void set_wear(const std::string& player, double state, int count);
+  void set_skin_texture(const std::string& player, std::string texture);
+  void set_wielditem_texture(const std::string& player, std::string texture);
+
   static constexpr std::array<const char*, 4> elements{"head", "torso", "legs", "feet"};
   static constexpr std::array<const char*, 3> physics{"jump", "speed", "gravity"};
   // A health change whose reason carries this extra field as true (the kill command's)
@@ -84,8 +92,13 @@ class Armor {
 
  private:
   Game& game_;
+  std::map<std::string, ArmorState> def_;
+  std::map<std::string, ArmorTextures> textures_;
   std::vector<std::function<void(engine::Player&)>> inventory_updates_;
 };
+
+// The worn layer of an item: its name with the colon replaced by an underscore, ".png".
+std::string worn_layer(const std::string& item);
 
 // The name of the armor mirror of a player.
 std::string armor_mirror_name(const std::string& player);

@@ -50,7 +50,7 @@ engine::ItemStack on_right_click(Game& game, engine::v3i pos, const engine::Obje
     refresh_armor_stand(game, pos);
     return wielded;
   }
-  engine::Player* player = clicker ? clicker->as_player() : nullptr;
+  engine::Player* player = engine::player_of(clicker);
   for (const char* list : kStandLists) {
     const engine::ItemStack piece = inv.get_stack(list, 0);
     if (piece.is_empty()) continue;

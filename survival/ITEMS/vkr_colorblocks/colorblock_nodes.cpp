@@ -10,7 +10,6 @@
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_colorblocks/colorblocks_internal.h"
-#include "survival/ITEMS/vkr_colorblocks/colours.h"
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
 #include "survival/game.h"
 

@@ -12,7 +12,7 @@
 #include "engine/players/player.h"
 #include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
-#include "survival/ITEMS/vkr_colorblocks/colours.h"
+#include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
 #include "survival/testing/dig_session.h"
 
 namespace survival::colour_test {

@@ -38,7 +38,7 @@ std::optional<engine::ItemStack> place_powder(Game& game, engine::ItemStack stac
 
   const engine::Node under = map.get_block(pointed.under);
   const engine::NodeDef* under_def = reg.block(under.name);
-  const engine::Player* player = placer ? placer->as_player() : nullptr;
+  const engine::Player* player = engine::player_of(placer);
   if (player && !player->controls().sneak && under_def && under_def->on_right_click) {
     auto handler = under_def->on_right_click;
     std::optional<engine::ItemStack> result = handler(pointed.under, under, placer, stack, pointed);

@@ -5,9 +5,8 @@
 
 #include "engine/players/crafting.h"
 #include "engine/server/server.h"
-#include "survival/CORE/vkr_util/load_report.h"
+#include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/ITEMS/vkr_colorblocks/colorblocks_internal.h"
-#include "survival/ITEMS/vkr_colorblocks/colours.h"
 #include "survival/game.h"
 
 namespace survival {

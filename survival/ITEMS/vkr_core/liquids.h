@@ -2,16 +2,11 @@
 // the world rules that act on liquids and on the cactus and sugar cane columns.
 #pragma once
 
+#include "survival/ITEMS/vkr_core/vkr_core.h"
+
 namespace survival {
 
 class Game;
-
-inline constexpr const char* kWaterSource = "vkr_core:water_source";
-inline constexpr const char* kWaterFlowing = "vkr_core:water_flowing";
-inline constexpr const char* kLavaSource = "vkr_core:lava_source";
-inline constexpr const char* kLavaFlowing = "vkr_core:lava_flowing";
-inline constexpr const char* kRiverWaterSource = "vkrx_core:river_water_source";
-inline constexpr const char* kRiverWaterFlowing = "vkrx_core:river_water_flowing";
 
 // Labels of the timed rules (tests force them with run_rule_now).
 inline constexpr const char* kLavaCoolingRule = "Lava cooling";

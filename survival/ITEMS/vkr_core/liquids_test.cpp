@@ -19,6 +19,7 @@
 #include "survival/ITEMS/vkr_core/base_blocks.h"
 #include "survival/ITEMS/vkr_core/ice_trees_test_support.h"
 #include "survival/ITEMS/vkr_core/liquids.h"
+#include "survival/ITEMS/vkrx_core/vkrx_core.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 
 namespace survival {

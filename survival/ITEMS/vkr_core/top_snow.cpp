@@ -24,7 +24,7 @@ namespace {
 constexpr engine::v3i kDown{0, -1, 0};
 
 bool sneaking(const engine::ObjectRef& placer) {
-  const engine::Player* player = placer ? placer->as_player() : nullptr;
+  const engine::Player* player = engine::player_of(placer);
   return player && player->controls().sneak;
 }
 

@@ -1,5 +1,5 @@
-// The core package of basic materials: its interface object `vkr_core`, the soil fields
-// of snow cover, and the package loader.
+// The core package of basic materials: its interface object `vkr_core`, the names of its
+// liquid blocks, the soil fields of snow cover, and the package loader.
 #pragma once
 
 #include <functional>
@@ -12,6 +12,12 @@
 namespace survival {
 
 class Game;
+
+// The package's liquid blocks, each a source and a flowing form.
+inline constexpr const char* kWaterSource = "vkr_core:water_source";
+inline constexpr const char* kWaterFlowing = "vkr_core:water_flowing";
+inline constexpr const char* kLavaSource = "vkr_core:lava_source";
+inline constexpr const char* kLavaFlowing = "vkr_core:lava_flowing";
 
 struct LeafDecayState;
 

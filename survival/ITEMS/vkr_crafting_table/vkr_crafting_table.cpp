@@ -26,7 +26,7 @@ constexpr const char* kOldNames[] = {"crafting:workbench", "vkr_inventory:workbe
 
 // Gives the player the 3x3 grid and shows the crafting screen; the wielded stack stays.
 std::optional<engine::ItemStack> on_right_click(Game& game, const engine::ObjectRef& clicker) {
-  engine::Player* player = clicker ? clicker->as_player() : nullptr;
+  engine::Player* player = engine::player_of(clicker);
   if (!player) return std::nullopt;
   player->inventory().set_width("craft", 3);
   player->inventory().set_size("craft", 9);

@@ -2,6 +2,7 @@
 // of its files.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -71,14 +72,25 @@ void register_tools(Game& game);
 void register_tool_recipes(Game& game);
 void register_tool_aliases(Game& game);
 
-// The first step of the shovels' and the shears' place handlers: a player who does not
-// sneak uses the pointed block's right-click handler instead; its result (the stack
-// itself when it gives none). Absent when the handler is not used.
-std::optional<engine::ItemStack> right_click_first(Game& game, const engine::ItemStack& stack,
-                                                   const engine::ObjectRef& placer,
-                                                   const engine::PointedThing& pointed);
-// The player's name for the protection check ("" for no player).
-std::string placer_name(const engine::ObjectRef& placer);
+// A tool's use on a block, as a place handler of the tool does it.
+struct BlockUse {
+  // The block the pointed block (pointed.under) becomes; absent where the tool does nothing.
+  std::function<std::optional<engine::Node>(const engine::PointedThing& pointed)> result;
+  // The dig ability of the used item whose uses wear it.
+  std::function<std::string(const std::string& item)> ability;
+  // What else the use does once the block is swapped (may be empty).
+  std::function<void(const engine::PointedThing& pointed)> after;
+};
+
+// The shovels' and the shears' place handlers: a player who does not sneak uses the pointed
+// block's right-click handler instead (its result, the stack itself when it gives none).
+// Otherwise, on a block that `use` gives a result for and outside protection (a protected
+// cell records the violation), the tool wears as one dig of its ability (not in creative
+// mode), the footstep sound plays above the block and the block is swapped for the result.
+// Gives the stack the placer keeps.
+engine::ItemStack use_tool_on_block(Game& game, engine::ItemStack stack,
+                                    const engine::ObjectRef& placer,
+                                    const engine::PointedThing& pointed, const BlockUse& use);
 
 // Place handlers: a shovel makes a grass path, shears carve a pumpkin.
 engine::OnPlace grass_path_handler(Game& game);

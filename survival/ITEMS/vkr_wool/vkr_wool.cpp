@@ -10,7 +10,7 @@
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/HELP/doc_items/doc_items.h"
-#include "survival/ITEMS/vkr_colorblocks/colours.h"
+#include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
 #include "survival/game.h"
 
 namespace survival {

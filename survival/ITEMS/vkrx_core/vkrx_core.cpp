@@ -7,7 +7,7 @@
 #include "engine/core/text.h"
 #include "engine/server/server.h"
 #include "survival/HELP/doc_items/doc_items.h"
-#include "survival/ITEMS/vkr_core/liquids.h"
+#include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/game.h"
 
 namespace survival {

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "engine/core/custom_field.h"
-
-#include "survival/MAPGEN/vkr_mapgen_core/core_pass.h"
+#include "survival/MAPGEN/vkr_mapgen_core/vkr_mapgen_core.h"
 
 namespace survival {
 

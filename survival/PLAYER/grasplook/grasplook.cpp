@@ -74,8 +74,8 @@ std::string Grasplook::wield_texture(const engine::ItemStack& stack) const {
 void Grasplook::update(engine::Player& player) {
   Armor* armor = game_.armor.get();
   if (!armor) return;
-  auto record = armor->textures.find(player.name());
-  if (record == armor->textures.end()) return;
+  auto record = armor->textures().find(player.name());
+  if (record == armor->textures().end()) return;
   const engine::ItemStack wielded = player.wielded();
   const std::string item = wielded.get_name();
   auto shown = shown_.find(player.name());
@@ -83,7 +83,7 @@ void Grasplook::update(engine::Player& player) {
   shown_[player.name()] = item;
   const std::string layer = wield_texture(wielded);
   if (record->second.wielditem == layer) return;
-  record->second.wielditem = layer;
+  armor->set_wielditem_texture(player.name(), layer);
   armor->update_player_visuals(&player);
 }
 

@@ -75,7 +75,7 @@ class DeathDrop : public ::testing::Test {
 
 TEST_F(DeathDrop, ScattersEverySlotFromPointsUpToThreeBlocksInPlusXAndZ) {
   engine::Player& p = equipped({2, 1.5, -3});
-  ASSERT_EQ(w.game().armor->def.at("ana").count, 1);
+  ASSERT_EQ(w.game().armor->def().at("ana").count, 1);
   p.set_health(0);
   ASSERT_TRUE(p.is_dead());
 
@@ -83,7 +83,7 @@ TEST_F(DeathDrop, ScattersEverySlotFromPointsUpToThreeBlocksInPlusXAndZ) {
     EXPECT_EQ(count_in(p.inventory(), list), 0) << list;
   EXPECT_EQ(count_in(mirror(), "armor"), 0);
   expect_untouched(p);
-  EXPECT_EQ(w.game().armor->def.at("ana").count, 0);  // recomputed
+  EXPECT_EQ(w.game().armor->def().at("ana").count, 0);  // recomputed
 
   const std::vector<Dropped> items = dropped_items(w);
   std::map<std::string, int> counts;
@@ -146,7 +146,7 @@ TEST_F(DeathDrop, InTheDeadlyVoidEverythingIsLost) {
   EXPECT_EQ(count_in(mirror(), "armor"), 0);
   EXPECT_TRUE(dropped_items(w).empty());
   expect_untouched(p);
-  EXPECT_EQ(w.game().armor->def.at("ana").count, 0);
+  EXPECT_EQ(w.game().armor->def().at("ana").count, 0);
 }
 
 }  // namespace

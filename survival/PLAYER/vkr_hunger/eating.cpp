@@ -35,7 +35,7 @@ engine::ItemStack VkrHunger::eat_procedure(double hp_change, const std::string& 
                                            engine::ItemStack stack, const engine::ObjectRef& user,
                                            const engine::PointedThing& pointed) {
   engine::Server& server = game_.server();
-  engine::Player* player = user ? user->as_player() : nullptr;
+  engine::Player* player = engine::player_of(user);
   if (!player) return stack;
   if (pointed.kind == engine::PointedThing::Kind::Node && !player->controls().sneak) {
     const engine::Node node = server.map().get_block(pointed.under);
@@ -96,7 +96,7 @@ VkrHunger::EatFunction VkrHunger::item_eat(double hunger_change, std::string rep
   return [this, hunger_change, replace = std::move(replace_with_item), poisontime, poison, exhaust,
           poisonchance](engine::ItemStack stack, const engine::ObjectRef& eater,
                         const engine::PointedThing&) {
-    engine::Player* player = eater ? eater->as_player() : nullptr;
+    engine::Player* player = engine::player_of(eater);
     if (!player) return stack;
     engine::Server& server = game_.server();
     const bool creative = server.creative_mode();

@@ -90,7 +90,7 @@ bool CreativeInventory::keeps_placed_stack(const engine::ItemStack& stack) const
 
 void CreativeInventory::drop_handling(engine::v3i, const std::vector<std::string>& drops,
                                       const engine::ObjectRef& digger) {
-  engine::Player* player = digger ? digger->as_player() : nullptr;
+  engine::Player* player = engine::player_of(digger);
   if (!player) return;
   const engine::Registry& reg = game_.server().registry();
   engine::Inventory& inv = player->inventory();

@@ -8,7 +8,7 @@
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
-#include "survival/ENTITIES/vkr_item_entity/item_fields.h"
+#include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 #include "survival/PLAYER/vkr_inventory/vkr_inventory.h"
 #include "survival/game.h"
 
@@ -33,7 +33,7 @@ bool throw_out(engine::Server& s, engine::Player& player, const engine::ItemStac
   const engine::v3f look = player.look_dir();
   item->set_velocity(
       {kThrowSpeed * look.x, kThrowSpeed * look.y + kThrowLift, kThrowSpeed * look.z});
-  if (engine::Entity* e = item->entity()) e->set_field(item_fields::kInstaCollect, false);
+  if (engine::Entity* e = item->entity()) vkr_item_entity::kInstaCollect.set(*e, false);
   return true;
 }
 

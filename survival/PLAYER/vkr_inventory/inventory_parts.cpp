@@ -19,7 +19,7 @@ std::string armor_mirror_location(const engine::Player& player) {
 }
 
 bool has_armor_record(Game& game, const engine::Player& player) {
-  return game.armor && game.armor->textures.count(player.name()) > 0;
+  return game.armor && game.armor->textures().count(player.name()) > 0;
 }
 
 std::string player_picture(Game& game, const engine::Player& player) {
@@ -27,7 +27,7 @@ std::string player_picture(Game& game, const engine::Player& player) {
       game.vkr_player ? game.vkr_player->player_get_preview(player) : "player.png";
   if (!has_armor_record(game, player)) return picture;
   // The armor preview starts with the default preview; what follows it are the overlays.
-  const std::string& armor_preview = game.armor->textures.at(player.name()).preview;
+  const std::string& armor_preview = game.armor->textures().at(player.name()).preview;
   const size_t at = armor_preview.find(kPreviewBase);
   if (at == std::string::npos) return picture;
   const bool file = armor_preview.compare(at, kPreviewFile.size(), kPreviewFile) == 0;

@@ -183,7 +183,7 @@ TEST(SkinChange, AChangeReachesStoredIdHandModelArmorScreenAndCallbacks) {
 
   EXPECT_EQ(stored_id(p), "3");
   EXPECT_EQ(hand_of(p), "vkr_meshhand:vkr_skins_character_3");
-  EXPECT_EQ(w.game().armor->textures.at("ana").skin, "vkr_skins_character_3.png");
+  EXPECT_EQ(w.game().armor->textures().at("ana").skin, "vkr_skins_character_3.png");
   EXPECT_EQ(p.get_properties().textures.at(0), "vkr_skins_character_3.png");
   EXPECT_EQ(w.game().vkr_player->player_get_preview(p), "vkr_skins_player_3.png");
   EXPECT_EQ(told,

@@ -47,8 +47,7 @@ bool VkrSkins::set_player_skin(engine::Player* player, int64_t skin_id) {
   if (game_.vkr_player)
     game_.vkr_player->player_set_textures(*player, {texture + ".png"}, preview + ".png");
   if (game_.armor) {
-    auto record = game_.armor->textures.find(name);
-    if (record != game_.armor->textures.end()) record->second.skin = texture + ".png";
+    if (game_.armor->textures().count(name)) game_.armor->set_skin_texture(name, texture + ".png");
     game_.armor->update_player_visuals(player);
   }
   if (game_.vkr_inventory) game_.vkr_inventory->update_inventory_formspec(*player);

@@ -49,7 +49,7 @@ std::optional<engine::v3f> VkrSpawn::stored_spawn(const engine::Player& player) 
 }
 
 std::pair<engine::v3f, bool> VkrSpawn::get_spawn_pos(engine::Object* object) {
-  engine::Player* player = object ? object->as_player() : nullptr;
+  engine::Player* player = engine::player_of(object);
   if (player)
     if (std::optional<engine::v3f> bed = stored_spawn(*player)) return {*bed, true};
   return {get_world_spawn_pos(), false};
