@@ -9,6 +9,7 @@
 
 #include "engine/core/defs.h"
 #include "engine/core/hooks.h"
+#include "engine/core/replaceable.h"
 #include "engine/players/dig_params.h"
 
 namespace engine {
@@ -136,6 +137,9 @@ class Interact {
   DropHandler drop_handler_;
   ProtectionCheck protection_;
   EatProcedure eat_;
+  SlotOwner drop_owner_{"drop handler"};
+  SlotOwner protection_owner_{"protection check"};
+  SlotOwner eat_owner_{"eat procedure"};
   std::vector<ProtectionViolation> violations_;
 };
 

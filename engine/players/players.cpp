@@ -190,6 +190,25 @@ bool Players::save_all() {
   return store().save(records);
 }
 
+// Installed by other engine modules (the map generator, the world simulation), and
+// replaceable by a package; an empty function empties the slot (no spawn level, no
+// movement).
+void Players::set_spawn_level(std::function<std::optional<int>(int x, int z)> fn) {
+  spawn_level_ = std::move(fn);
+  if (spawn_level_)
+    spawn_level_owner_.replace(server_.log(), server_.current_package());
+  else
+    spawn_level_owner_.clear();
+}
+
+void Players::set_movement_step(std::function<void(Player&, double dtime)> fn) {
+  movement_step_ = std::move(fn);
+  if (movement_step_)
+    movement_step_owner_.replace(server_.log(), server_.current_package());
+  else
+    movement_step_owner_.clear();
+}
+
 void Players::step(double dtime) {
   departed_.clear();
   Screens& screens = server_.screens();

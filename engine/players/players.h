@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/defs.h"
+#include "engine/core/replaceable.h"
 #include "engine/players/player.h"
 
 namespace engine {
@@ -75,9 +76,7 @@ class Players {
   // else (0, s + 1, 0) above the surface at the origin.
   v3f spawn_position();
   // The map generator's spawn-level query (absent for an unsuitable column).
-  void set_spawn_level(std::function<std::optional<int>(int x, int z)> fn) {
-    spawn_level_ = std::move(fn);
-  }
+  void set_spawn_level(std::function<std::optional<int>(int x, int z)> fn);
   std::optional<int> spawn_level(int x, int z) const;
   // The generator's estimate of the surface height of a column: the chunk holding it is
   // generated before the fallback reads the surface (default: the chunk at height 0).
@@ -92,9 +91,7 @@ class Players {
   void add_leave_step(std::function<void(Player&)> fn) { leave_steps_.push_back(std::move(fn)); }
   // The movement of a living player that is not attached (installed by the world
   // simulation); it runs after the key events and before walk-over.
-  void set_movement_step(std::function<void(Player&, double dtime)> fn) {
-    movement_step_ = std::move(fn);
-  }
+  void set_movement_step(std::function<void(Player&, double dtime)> fn);
   // The players' part of a server step.
   void step(double dtime);
   // Positions of the connected players in join order (the active area, loading).
@@ -117,6 +114,8 @@ class Players {
   std::function<std::optional<int>(int, int)> spawn_level_, surface_estimate_;
   std::vector<std::function<void(Player&)>> join_steps_, leave_steps_;
   std::function<void(Player&, double)> movement_step_;
+  SlotOwner spawn_level_owner_{"spawn level"};
+  SlotOwner movement_step_owner_{"movement step"};
 };
 
 }  // namespace engine
