@@ -10,9 +10,7 @@
 namespace engine {
 
 Interact::Interact(Server& server) : server_(server) {
-  set_drop_handler([this](v3i pos, const std::vector<std::string>& drops, const ObjectRef& digger) {
-    default_drop_handler(pos, drops, digger);
-  });
+  set_drop_handler([this](const DigOutcome& dig) { default_drop_handler(dig); });
   set_protection_check([](v3i, const std::string&) { return false; });
   set_eat_procedure([this](double hp_change, const std::string& replace_with, ItemStack stack,
                            const ObjectRef& user, const PointedThing& pointed) {

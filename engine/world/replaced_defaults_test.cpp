@@ -24,11 +24,7 @@ struct Slot {
 
 std::vector<Slot> slots() {
   return {
-      {"drop handler",
-       [](Server& s) {
-         s.interact().set_drop_handler(
-             [](v3i, const std::vector<std::string>&, const ObjectRef&) {});
-       }},
+      {"drop handler", [](Server& s) { s.interact().set_drop_handler([](const DigOutcome&) {}); }},
       {"discard handler",
        [](Server& s) {
          s.registry().set_default_handlers(
