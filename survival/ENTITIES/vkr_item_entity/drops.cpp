@@ -1,6 +1,6 @@
-// The drop handling of dug blocks: which tool gets a block's useful drop, the shears' own
-// drops, and one dropped item per single item, thrown up and scattered around the block.
-#include <algorithm>
+// The drop handling of dug blocks: the block's useful drop when the digger's tool harvests
+// it, the shears' own drops, and one dropped item per single item, thrown up and scattered
+// around the block.
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,19 +11,12 @@
 #include "engine/players/player.h"
 #include "engine/server.h"
 #include "engine/world/entities.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 
 namespace survival {
 
 namespace {
-
-// The special digging groups, tested in this order; each one's dig ability adds "_dig".
-constexpr const char* kSpecialGroups[] = {"shearsy", "swordy", "shearsy_wool", "swordy_cobweb"};
-// The tool-kind digging groups; their abilities add "_dig_" and a material.
-constexpr const char* kToolKindGroups[] = {"pickaxey", "axey", "shovely"};
-// The materials by their number, 1 to 5.
-constexpr const char* kMaterials[] = {"wood", "gold", "stone", "iron", "diamond"};
-constexpr int kMaterialCount = 5;
 
 bool has_ability(const engine::ToolProfile& profile, const std::string& name) {
   return profile.dig.count(name) > 0;
@@ -48,24 +41,6 @@ int random_sign(engine::Pcg32& random) { return random.next_int(0, 1) == 0 ? -1 
 
 }  // namespace
 
-bool VkrItemEntity::check_can_drop(const std::string& block,
-                                   const engine::ToolProfile* profile) const {
-  const engine::Registry& reg = server_.registry();
-  const int immediate = reg.group_rating(block, "dig_immediate");
-  if (reg.group_rating(block, "handy") == 1 || immediate == 2 || immediate == 3) return true;
-  if (!profile) return false;
-  for (const char* g : kSpecialGroups)
-    if (reg.group_rating(block, g) != 0 && has_ability(*profile, std::string(g) + "_dig"))
-      return true;
-  for (const char* g : kToolKindGroups) {
-    const int needed = reg.group_rating(block, g);
-    if (needed == 0) continue;
-    for (int material = std::max(needed, 1); material <= kMaterialCount; ++material)
-      if (has_ability(*profile, std::string(g) + "_dig_" + kMaterials[material - 1])) return true;
-  }
-  return false;
-}
-
 void VkrItemEntity::drop_handling(const engine::DigOutcome& dig) {
   if (!server_.settings().get_bool("vkr_doTileDrops", true)) return;
   if (dig.digger && server_.creative_mode()) return;
@@ -79,7 +54,7 @@ void VkrItemEntity::drop_handling(const engine::DigOutcome& dig) {
     profile = server_.interact().tool_profile_of(dig.tool_broke ? dig.tool_before : dig.tool_after,
                                                  *player);
   const engine::Registry& reg = server_.registry();
-  if (!check_can_drop(dig.node.name, profile ? &*profile : nullptr)) return;
+  if (!VkrAutogroup::can_harvest(reg, dig.node.name, profile ? &*profile : nullptr)) return;
   if (profile && has_ability(*profile, "shearsy_dig"))
     if (const engine::NodeDef* def = reg.block(dig.node.name))
       if (std::optional<std::vector<std::string>> own = shears_drops(*def)) {

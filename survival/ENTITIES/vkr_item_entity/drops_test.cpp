@@ -6,6 +6,7 @@
 #include "engine/core/settings.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/ENTITIES/vkr_item_entity/item_entity_testing.h"
 
 namespace survival {
@@ -57,7 +58,7 @@ TEST(DropRule, WhichToolGetsAUsefulDrop) {
       profile = reg.item_definition(c.tool).tool;
       ASSERT_TRUE(profile) << "no profile";
     }
-    EXPECT_EQ(items(w).check_can_drop(c.block, profile ? &*profile : nullptr), c.drops);
+    EXPECT_EQ(VkrAutogroup::can_harvest(reg, c.block, profile ? &*profile : nullptr), c.drops);
   }
 }
 

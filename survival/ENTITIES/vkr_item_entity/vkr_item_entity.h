@@ -68,11 +68,9 @@ class VkrItemEntity {
   // ---- Items and players.
   // The pickup magnet, run every server step.
   void magnet_step(double dtime);
-  // True when a tool of this profile (none: no tool at all) gets the block's useful drop.
-  bool check_can_drop(const std::string& block, const engine::ToolProfile* profile) const;
   // The drop handling of a dug block: every single item of the drops becomes a dropped
   // item scattered around the block, when the digger's tool (the one that dug, even if the
-  // dig broke it) may get the block's drop.
+  // dig broke it) harvests the block (VkrAutogroup::can_harvest).
   void drop_handling(const engine::DigOutcome& dig);
   // The discard handler of every item without its own: throws the stack (one item while
   // the player sneaks) along the look direction; returns what stays in the slot.
