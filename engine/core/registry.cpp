@@ -376,6 +376,7 @@ const NodeDef& Registry::content_def(ContentId id) const {
 void Registry::set_default_handlers(OnPlace place, OnDiscard discard) {
   default_place_ = std::move(place);
   default_discard_ = std::move(discard);
+  discard_owner_.replace(log_, current_package_);
   // Definitions registered before the defaults were known get them now (not the reserved ones).
   for (const auto& [name, def] : items_) {
     if (def->kind == ItemKind::Block && ids_.at(name) < std::size(kReserved)) continue;

@@ -14,6 +14,7 @@
 
 #include "engine/core/defs.h"
 #include "engine/core/log.h"
+#include "engine/core/replaceable.h"
 
 namespace engine {
 
@@ -88,7 +89,8 @@ class Registry {
   bool window_open() const { return window_open_; }
   void set_current_package(std::string name) { current_package_ = std::move(name); }
   const std::string& current_package() const { return current_package_; }
-  // The default on_place / on_discard given to definitions without their own.
+  // The default on_place / on_discard given to definitions without their own. Replacing
+  // them logs at verbose level whose discard handler the current package replaced.
   void set_default_handlers(OnPlace place, OnDiscard discard);
   // Checks a registration name and returns it with a leading ':' stripped; throws
   // RegistrationError for an invalid name. Without a current package any prefix is accepted.
@@ -120,6 +122,7 @@ class Registry {
   std::shared_ptr<ItemDef> unknown_item_;
   OnPlace default_place_;
   OnDiscard default_discard_;
+  SlotOwner discard_owner_{"discard handler"};
 };
 
 }  // namespace engine

@@ -10,14 +10,12 @@
 namespace engine {
 
 Interact::Interact(Server& server) : server_(server) {
-  drop_handler_ = [this](v3i pos, const std::vector<std::string>& drops, const ObjectRef& digger) {
-    default_drop_handler(pos, drops, digger);
-  };
-  protection_ = [](v3i, const std::string&) { return false; };
-  eat_ = [this](double hp_change, const std::string& replace_with, ItemStack stack,
-                const ObjectRef& user, const PointedThing& pointed) {
+  set_drop_handler([this](const DigOutcome& dig) { default_drop_handler(dig); });
+  set_protection_check([](v3i, const std::string&) { return false; });
+  set_eat_procedure([this](double hp_change, const std::string& replace_with, ItemStack stack,
+                           const ObjectRef& user, const PointedThing& pointed) {
     return default_eat(hp_change, replace_with, std::move(stack), user, pointed);
-  };
+  });
   // Every item without its own place and discard handlers gets the platform's.
   server_.registry().set_default_handlers(
       [this](ItemStack stack, const ObjectRef& placer, const PointedThing& pointed) {
@@ -29,11 +27,15 @@ Interact::Interact(Server& server) : server_(server) {
 }
 
 void Interact::set_drop_handler(DropHandler fn) {
-  if (fn) drop_handler_ = std::move(fn);
+  if (!fn) return;
+  drop_handler_ = std::move(fn);
+  drop_owner_.replace(server_.log(), server_.current_package());
 }
 
 void Interact::set_protection_check(ProtectionCheck fn) {
-  if (fn) protection_ = std::move(fn);
+  if (!fn) return;
+  protection_ = std::move(fn);
+  protection_owner_.replace(server_.log(), server_.current_package());
 }
 
 bool Interact::is_protected(v3i pos, const std::string& name) {
@@ -47,7 +49,9 @@ void Interact::record_protection_violation(v3i pos, const std::string& name) {
 }
 
 void Interact::set_eat_procedure(EatProcedure fn) {
-  if (fn) eat_ = std::move(fn);
+  if (!fn) return;
+  eat_ = std::move(fn);
+  eat_owner_.replace(server_.log(), server_.current_package());
 }
 
 const Interact::DigHooks& Interact::dig_hooks() const { return server_.hooks().dig_block; }

@@ -9,6 +9,7 @@
 
 #include "engine/core/defs.h"
 #include "engine/core/hooks.h"
+#include "engine/core/replaceable.h"
 #include "engine/players/dig_params.h"
 
 namespace engine {
@@ -21,6 +22,21 @@ struct PlayerDig {
   DigParams params;
   // True when the wielded item's own profile digs it (only then does the dig wear it).
   bool by_wielded_tool = false;
+};
+
+// What a dig did, handed to the drop handling: the block dug and where, who dug it, the
+// digger's wielded stack before and after the dig's wear, and the drops. The block is
+// still in place while the drop handling runs.
+struct DigOutcome {
+  v3i pos{};
+  Node node{};
+  ObjectRef digger{};  // null for a dig by nobody
+  // The wielded stack (empty without a player digger); tool_after is what the wielded
+  // slot holds now: the same stack, worn by the dig, or empty when the wear broke it.
+  ItemStack tool_before{};
+  ItemStack tool_after{};
+  bool tool_broke = false;
+  std::vector<std::string> drops{};
 };
 
 // One recorded protection violation.
@@ -62,19 +78,22 @@ class Interact {
   // The block's on_punch, then the punch-block hooks.
   void punch_block(v3i pos, const Node& node, const ObjectRef& puncher,
                    const PointedThing& pointed);
-  // The dig procedure every block has unless its on_dig replaces it.
+  // The dig procedure every block has unless its on_dig replaces it: checks, drops, the
+  // tool's wear, then the drop handler gets the outcome while the block is still in
+  // place, then the block is removed and the after-dig handler and dig hooks run.
   bool default_dig(v3i pos, const Node& node, const ObjectRef& digger);
   // The block's on_dig, or default_dig.
   bool run_on_dig(v3i pos, const Node& node, const ObjectRef& digger);
   // The item strings a block drops when dug with the named tool.
   std::vector<std::string> drops_for(const Node& node, const std::string& tool_name);
-  using DropHandler =
-      std::function<void(v3i pos, const std::vector<std::string>& drops, const ObjectRef& digger)>;
+  using DropHandler = std::function<void(const DigOutcome& dig)>;
+  // Replaces the drop handling (an empty function is ignored); a replacement may keep and
+  // call the previous one (drop_handler()).
   void set_drop_handler(DropHandler fn);
   const DropHandler& drop_handler() const { return drop_handler_; }
-  // Into the digger's main list, the rest dropped at pos; without a digger all dropped.
-  void default_drop_handler(v3i pos, const std::vector<std::string>& drops,
-                            const ObjectRef& digger);
+  // Into the digger's main list, the rest dropped at the dug position; without a digger
+  // all dropped.
+  void default_drop_handler(const DigOutcome& dig);
   // A dig by nobody: no player, no tool, no wear.
   bool dig_block(v3i pos);
   using DigHooks = decltype(Hooks::dig_block);
@@ -136,6 +155,9 @@ class Interact {
   DropHandler drop_handler_;
   ProtectionCheck protection_;
   EatProcedure eat_;
+  SlotOwner drop_owner_{"drop handler"};
+  SlotOwner protection_owner_{"protection check"};
+  SlotOwner eat_owner_{"eat procedure"};
   std::vector<ProtectionViolation> violations_;
 };
 

@@ -81,28 +81,28 @@ bool Interact::default_dig(v3i pos, const Node& node, const ObjectRef& digger) {
     server_.engine_log(LogLevel::Action, who + " digs " + node.name + " at " + text_of(pos));
   }
 
-  const std::string tool_name = player ? player->wielded().get_name() : std::string();
-  const std::vector<std::string> drops = drops_for(node, tool_name);
+  DigOutcome dig{.pos = pos, .node = node, .digger = digger};
+  if (player) dig.tool_before = player->wielded();
+  dig.tool_after = dig.tool_before;
+  dig.drops = drops_for(node, dig.tool_before.get_name());
 
   if (player && !server_.creative_mode()) {
     const PlayerDig how = player_dig_params(*player, node);
     if (how.by_wielded_tool && how.params.wear > 0) {
-      const int slot = player->wield_index();
-      ItemStack tool = player->wielded();
-      const ItemDef& tool_def = reg.item_definition(tool.get_name());
-      const bool broke = tool.add_wear(how.params.wear);
-      if (broke)
+      const ItemDef& tool_def = reg.item_definition(dig.tool_after.get_name());
+      dig.tool_broke = dig.tool_after.add_wear(how.params.wear);
+      if (dig.tool_broke)
         if (const SoundSpec* s = sound_of(tool_def, "breaks")) {
           SoundSpec spec = *s;
           spec.gain = 0.5;
           play_sound_on(spec, digger);
         }
-      player->inventory().set_stack(player->wield_list(), slot, tool);
+      player->inventory().set_stack(player->wield_list(), player->wield_index(), dig.tool_after);
     }
   }
 
   DropHandler handler = drop_handler_;
-  handler(pos, drops, digger);
+  handler(dig);
 
   const BlockMeta* meta = map.find_meta(pos);
   const Value old_meta = meta ? meta->to_table() : BlockMeta().to_table();
@@ -138,11 +138,10 @@ std::vector<std::string> Interact::drops_for(const Node& node, const std::string
   return out;
 }
 
-void Interact::default_drop_handler(v3i pos, const std::vector<std::string>& drops,
-                                    const ObjectRef& digger) {
+void Interact::default_drop_handler(const DigOutcome& dig) {
   const Registry& reg = server_.registry();
-  Player* player = digger ? digger->as_player() : nullptr;
-  for (const std::string& text : drops) {
+  Player* player = dig.digger ? dig.digger->as_player() : nullptr;
+  for (const std::string& text : dig.drops) {
     ItemStack stack = stack_from_text(reg, text);
     if (stack.is_empty()) {
       if (!text.empty()) server_.engine_log(LogLevel::Warning, "bad drop item string: " + text);
@@ -150,9 +149,9 @@ void Interact::default_drop_handler(v3i pos, const std::vector<std::string>& dro
     }
     if (player) stack = player->inventory().add_item(reg, "main", stack);
     if (stack.is_empty()) continue;
-    if (!server_.entities().spawn_item(v3f(pos), stack))
+    if (!server_.entities().spawn_item(v3f(dig.pos), stack))
       server_.engine_log(LogLevel::Warning,
-                         "could not drop " + stack.to_string() + " at " + text_of(pos));
+                         "could not drop " + stack.to_string() + " at " + text_of(dig.pos));
   }
 }
 

@@ -187,10 +187,9 @@ class DigOrderTest : public DigTest {
           s.hooks().dig_block.push_back([this](v3i, const Node& n, const ObjectRef&) {
             trace_.push_back("dig hook " + n.name);
           });
-          s.interact().set_drop_handler(
-              [this, &s](v3i pos, const std::vector<std::string>& drops, const ObjectRef& digger) {
-                trace_.push_back("drops " + drops.at(0) + " " + s.map().get_block(pos).name);
-              });
+          s.interact().set_drop_handler([this, &s](const DigOutcome& dig) {
+            trace_.push_back("drops " + dig.drops.at(0) + " " + s.map().get_block(dig.pos).name);
+          });
         }) {}
   bool allow_ = true;
   std::vector<std::string> trace_;
@@ -280,8 +279,9 @@ TEST_F(DropTest, DefaultHandlerFillsTheMainListAndDropsTheRest) {
   Inventory& inv = p().inventory();
   for (int i = 0; i < inv.get_size("main"); ++i) inv.set_stack("main", i, ItemStack("t:dirt", 99));
   inv.set_stack("main", 3, ItemStack("t:stick", 98));
-  interact().default_drop_handler({2, 1, 0}, {"t:stick 3"},
-                                  s().players().player("ana")->weak_from_this().lock());
+  interact().default_drop_handler({.pos = {2, 1, 0},
+                                   .digger = s().players().player("ana")->weak_from_this().lock(),
+                                   .drops = {"t:stick 3"}});
   EXPECT_EQ(inv.get_stack("main", 3), ItemStack("t:stick", 99));
   // Two did not fit: they become a dropped item at the position.
   std::vector<ObjectRef> items = s().entities().objects_in_radius({2, 1, 0}, 0.5);
@@ -294,9 +294,9 @@ TEST_F(DropTest, ScriptDigUsesNoToolAndNoPlayer) {
   set({2, 1, 0}, "t:ore");
   std::vector<std::string> got;
   bool had_digger = true;
-  interact().set_drop_handler([&](v3i, const std::vector<std::string>& d, const ObjectRef& digger) {
-    got = d;
-    had_digger = digger != nullptr;
+  interact().set_drop_handler([&](const DigOutcome& dig) {
+    got = dig.drops;
+    had_digger = dig.digger != nullptr;
   });
   EXPECT_TRUE(interact().dig_block({2, 1, 0}));
   EXPECT_EQ(got, (std::vector<std::string>{"t:stone", "t:stick 2"}));
@@ -312,11 +312,10 @@ TEST_F(DropTest, ScriptDigUsesNoToolAndNoPlayer) {
 TEST_F(DropTest, ReplacedDropHandlerMayCallThePreviousOne) {
   Interact::DropHandler previous = interact().drop_handler();
   std::vector<std::string> seen;
-  interact().set_drop_handler(
-      [&, previous](v3i pos, const std::vector<std::string>& d, const ObjectRef& digger) {
-        seen = d;
-        previous(pos, d, digger);
-      });
+  interact().set_drop_handler([&, previous](const DigOutcome& dig) {
+    seen = dig.drops;
+    previous(dig);
+  });
   set({2, 1, 0}, "t:stone");
   wield(ItemStack("t:pick"));
   start({2, 1, 0});

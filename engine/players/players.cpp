@@ -190,6 +190,16 @@ bool Players::save_all() {
   return store().save(records);
 }
 
+// Installed by the host from the map generator, and replaceable by a package; an empty
+// function empties the slot (no spawn level).
+void Players::set_spawn_level(std::function<std::optional<int>(int x, int z)> fn) {
+  spawn_level_ = std::move(fn);
+  if (spawn_level_)
+    spawn_level_owner_.replace(server_.log(), server_.current_package());
+  else
+    spawn_level_owner_.clear();
+}
+
 void Players::step(double dtime) {
   departed_.clear();
   Screens& screens = server_.screens();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/defs.h"
+#include "engine/core/replaceable.h"
 #include "engine/players/player.h"
 #include "engine/world/player_link.h"
 
@@ -78,9 +79,7 @@ class Players : public PlayerLink {
   // else (0, s + 1, 0) above the surface at the origin.
   v3f spawn_position();
   // The map generator's spawn-level query (absent for an unsuitable column).
-  void set_spawn_level(std::function<std::optional<int>(int x, int z)> fn) {
-    spawn_level_ = std::move(fn);
-  }
+  void set_spawn_level(std::function<std::optional<int>(int x, int z)> fn);
   std::optional<int> spawn_level(int x, int z) const;
   // The generator's estimate of the surface height of a column: the chunk holding it is
   // generated before the fallback reads the surface (default: the chunk at height 0).
@@ -120,6 +119,7 @@ class Players : public PlayerLink {
   std::vector<KickRecord> kicks_;
   std::function<std::optional<int>(int, int)> spawn_level_, surface_estimate_;
   std::vector<std::function<void(Player&)>> join_steps_, leave_steps_;
+  SlotOwner spawn_level_owner_{"spawn level"};
 };
 
 }  // namespace engine

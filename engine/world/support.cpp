@@ -9,7 +9,7 @@
 namespace engine {
 
 Support::Support(Server& server) : server_(server) {
-  check_ = [this](v3i pos) { return default_support_check(pos); };
+  set_support_check([this](v3i pos) { return default_support_check(pos); });
 }
 
 void Support::refresh() {
@@ -35,6 +35,7 @@ void Support::set_support_check(SupportCheck fn) {
     return;
   }
   check_ = std::move(fn);
+  check_owner_.replace(server_.log(), server_.current_package());
 }
 
 bool Support::default_support_check(v3i pos) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/geometry.h"
 #include "engine/core/registry.h"
+#include "engine/core/replaceable.h"
 #include "engine/world/id_table.h"
 
 namespace engine {
@@ -74,6 +75,7 @@ class Support {
 
   Server& server_;
   SupportCheck check_;
+  SlotOwner check_owner_{"support check"};
   IdTable<Traits> traits_;
 };
 

@@ -1,7 +1,9 @@
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 
 #include <cmath>
+#include <string_view>
 
+#include "engine/core/defs.h"
 #include "engine/core/registry.h"
 #include "engine/server/server.h"
 #include "survival/game.h"
@@ -10,13 +12,6 @@ namespace survival {
 
 namespace {
 
-struct Material {
-  const char* name;
-  int rating;
-  double divisor;
-};
-constexpr Material kMaterials[] = {
-    {"wood", 1, 2}, {"gold", 2, 12}, {"stone", 3, 4}, {"iron", 4, 6}, {"diamond", 5, 8}};
 constexpr const char* kToolKinds[] = {"pickaxey", "axey", "shovely"};
 
 struct SingleKind {
@@ -25,6 +20,10 @@ struct SingleKind {
 };
 constexpr SingleKind kSingleKinds[] = {
     {"handy", 1}, {"shearsy", 15}, {"swordy", 1.5}, {"shearsy_wool", 5}, {"swordy_cobweb", 15}};
+
+bool has_ability(const engine::ToolProfile& profile, const std::string& name) {
+  return profile.dig.count(name) > 0;
+}
 
 bool is_regular(const std::optional<engine::NodeBox>& box) {
   return !box || box->type == engine::NodeBox::Type::Regular;
@@ -44,7 +43,9 @@ const std::vector<std::string>& VkrAutogroup::group_names() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> n;
     for (const char* kind : kToolKinds)
-      for (const Material& m : kMaterials) n.push_back(std::string(kind) + "_dig_" + m.name);
+      for (int rank = 1; rank <= kToolMaterialCount; ++rank)  // by rank: wood, gold, stone ...
+        for (const ToolMaterial& m : kToolMaterials)
+          if (m.rank == rank) n.push_back(std::string(kind) + "_dig_" + m.name);
     for (const SingleKind& k : kSingleKinds) n.push_back(std::string(k.group) + "_dig");
     return n;
   }();
@@ -56,6 +57,27 @@ double VkrAutogroup::dig_time(double hardness, int actual, int expected, double 
   const double t = (hardness * factor) / divisor;
   if (t <= 0.05) return 0;
   return std::ceil(t * 20) / 20;
+}
+
+bool VkrAutogroup::can_harvest(const engine::Registry& reg, const std::string& block,
+                               const engine::ToolProfile* profile) {
+  const int immediate = reg.group_rating(block, "dig_immediate");
+  if (reg.group_rating(block, "handy") == 1 || immediate == 2 || immediate == 3) return true;
+  if (!profile) return false;
+  for (const SingleKind& k : kSingleKinds) {
+    if (std::string_view(k.group) == "handy") continue;  // decided above
+    if (reg.group_rating(block, k.group) != 0 &&
+        has_ability(*profile, std::string(k.group) + "_dig"))
+      return true;
+  }
+  for (const char* kind : kToolKinds) {
+    const int needed = reg.group_rating(block, kind);
+    if (needed == 0) continue;
+    for (const ToolMaterial& m : kToolMaterials)
+      if (m.rank >= needed && has_ability(*profile, std::string(kind) + "_dig_" + m.name))
+        return true;
+  }
+  return false;
 }
 
 void VkrAutogroup::run_pass(Game& game) {
@@ -90,9 +112,11 @@ void VkrAutogroup::run_pass(Game& game) {
       for (const char* kind : kToolKinds) {
         const int expected = def->group(kind);
         if (expected == 0) continue;
-        for (const Material& m : kMaterials)
-          add(std::string(kind) + "_dig_" + m.name,
-              dig_time(hardness, m.rating, expected, m.divisor));
+        for (int rank = 1; rank <= kToolMaterialCount; ++rank)
+          for (const ToolMaterial& m : kToolMaterials)
+            if (m.rank == rank)
+              add(std::string(kind) + "_dig_" + m.name,
+                  dig_time(hardness, m.rank, expected, m.divisor));
       }
       for (const SingleKind& k : kSingleKinds) {
         if (!single_kind_applies(*def, k.group)) continue;

@@ -81,8 +81,7 @@ TEST(DropRule, WhichToolGetsTheUsefulDrop) {
     SCOPED_TRACE(std::string(c.block) + " / " + c.tool);
     std::optional<engine::ToolProfile> profile;
     if (std::string(c.tool) != "-") profile = reg.item_definition(c.tool).tool;
-    EXPECT_EQ(w.game().vkr_item_entity->check_can_drop(c.block, profile ? &*profile : nullptr),
-              c.drops);
+    EXPECT_EQ(VkrAutogroup::can_harvest(reg, c.block, profile ? &*profile : nullptr), c.drops);
   }
 }
 

@@ -1,31 +1,22 @@
-// The drop handling of dug blocks: which tool gets a block's useful drop, the shears' own
-// drops, and one dropped item per single item, thrown up and scattered around the block.
-#include <algorithm>
+// The drop handling of dug blocks: the block's useful drop when the digger's tool harvests
+// it, the shears' own drops, and one dropped item per single item, thrown up and scattered
+// around the block.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/registry.h"
 #include "engine/core/settings.h"
-#include "engine/map/map.h"
-#include "engine/players/dig_params.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 
 namespace survival {
 
 namespace {
-
-// The special digging groups, tested in this order; each one's dig ability adds "_dig".
-constexpr const char* kSpecialGroups[] = {"shearsy", "swordy", "shearsy_wool", "swordy_cobweb"};
-// The tool-kind digging groups; their abilities add "_dig_" and a material.
-constexpr const char* kToolKindGroups[] = {"pickaxey", "axey", "shovely"};
-// The materials by their number, 1 to 5.
-constexpr const char* kMaterials[] = {"wood", "gold", "stone", "iron", "diamond"};
-constexpr int kMaterialCount = 5;
 
 bool has_ability(const engine::ToolProfile& profile, const std::string& name) {
   return profile.dig.count(name) > 0;
@@ -50,66 +41,27 @@ int random_sign(engine::Pcg32& random) { return random.next_int(0, 1) == 0 ? -1 
 
 }  // namespace
 
-bool VkrItemEntity::check_can_drop(const std::string& block,
-                                   const engine::ToolProfile* profile) const {
-  const engine::Registry& reg = server_.registry();
-  const int immediate = reg.group_rating(block, "dig_immediate");
-  if (reg.group_rating(block, "handy") == 1 || immediate == 2 || immediate == 3) return true;
-  if (!profile) return false;
-  for (const char* g : kSpecialGroups)
-    if (reg.group_rating(block, g) != 0 && has_ability(*profile, std::string(g) + "_dig"))
-      return true;
-  for (const char* g : kToolKindGroups) {
-    const int needed = reg.group_rating(block, g);
-    if (needed == 0) continue;
-    for (int material = std::max(needed, 1); material <= kMaterialCount; ++material)
-      if (has_ability(*profile, std::string(g) + "_dig_" + kMaterials[material - 1])) return true;
-  }
-  return false;
-}
-
-void VkrItemEntity::drop_handling(engine::v3i pos, const std::vector<std::string>& drops,
-                                  const engine::ObjectRef& digger) {
+void VkrItemEntity::drop_handling(const engine::DigOutcome& dig) {
   if (!server_.settings().get_bool("vkr_doTileDrops", true)) return;
-  if (digger && server_.creative_mode()) return;
-  if (!digger) {
-    spawn_scattered(pos, drops);
+  if (dig.digger && server_.creative_mode()) return;
+  if (!dig.digger) {
+    spawn_scattered(dig.pos, dig.drops);
     return;
   }
-  const engine::Node node = server_.map().get_block(pos);
+  // A tool broken by this dig's own wear still decides this dig's drops.
   std::optional<engine::ToolProfile> profile;
-  if (engine::Player* player = digger->as_player())
-    profile = server_.interact().tool_profile_of(digging_tool(*player, pos, node), *player);
-  if (!check_can_drop(node.name, profile ? &*profile : nullptr)) return;
+  if (engine::Player* player = dig.digger->as_player())
+    profile = server_.interact().tool_profile_of(dig.tool_broke ? dig.tool_before : dig.tool_after,
+                                                 *player);
+  const engine::Registry& reg = server_.registry();
+  if (!VkrAutogroup::can_harvest(reg, dig.node.name, profile ? &*profile : nullptr)) return;
   if (profile && has_ability(*profile, "shearsy_dig"))
-    if (const engine::NodeDef* def = server_.registry().block(node.name))
+    if (const engine::NodeDef* def = reg.block(dig.node.name))
       if (std::optional<std::vector<std::string>> own = shears_drops(*def)) {
-        spawn_scattered(pos, *own);
+        spawn_scattered(dig.pos, *own);
         return;
       }
-  spawn_scattered(pos, drops);
-}
-
-void VkrItemEntity::remember_punch(engine::Player& player, engine::v3i pos) {
-  last_punch_[player.name()] = LastPunch{pos, player.wield_index(), player.wielded()};
-}
-
-void VkrItemEntity::forget_player(const std::string& name) { last_punch_.erase(name); }
-
-engine::ItemStack VkrItemEntity::digging_tool(engine::Player& player, engine::v3i pos,
-                                              const engine::Node& node) const {
-  engine::ItemStack wielded = player.wielded();
-  if (!wielded.is_empty()) return wielded;
-  auto it = last_punch_.find(player.name());
-  if (it == last_punch_.end() || !(it->second.pos == pos) ||
-      it->second.slot != player.wield_index())
-    return wielded;
-  const engine::ItemStack& before = it->second.stack;
-  const engine::ItemDef& def = server_.registry().item_definition(before.get_name());
-  const engine::NodeDef* block = server_.registry().block(node.name);
-  if (before.is_empty() || !def.tool || !block) return wielded;
-  const engine::DigParams dig = engine::dig_params(*block, *def.tool);
-  return dig.diggable && before.get_wear() + dig.wear > 65535 ? before : wielded;
+  spawn_scattered(dig.pos, dig.drops);
 }
 
 void VkrItemEntity::spawn_scattered(engine::v3i pos, const std::vector<std::string>& drops) {

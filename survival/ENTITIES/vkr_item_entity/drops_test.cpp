@@ -6,6 +6,7 @@
 #include "engine/core/settings.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/ENTITIES/vkr_item_entity/item_entity_testing.h"
 
 namespace survival {
@@ -57,7 +58,7 @@ TEST(DropRule, WhichToolGetsAUsefulDrop) {
       profile = reg.item_definition(c.tool).tool;
       ASSERT_TRUE(profile) << "no profile";
     }
-    EXPECT_EQ(items(w).check_can_drop(c.block, profile ? &*profile : nullptr), c.drops);
+    EXPECT_EQ(VkrAutogroup::can_harvest(reg, c.block, profile ? &*profile : nullptr), c.drops);
   }
 }
 
@@ -147,9 +148,11 @@ TEST_F(DigDrops, InCreativeModeThisHandlingDropsNothingForAPlayer) {
   open({{"creative_mode", "true"}});
   // Called directly: in the game the creative inventory's handling comes first.
   s().map().set_block(pos, engine::Node{"itemtest:soft", 0, 0});
-  items(*w).drop_handling(pos, {"vkr_core:stick 3"}, p->shared_from_this());
+  const engine::Node node{"itemtest:soft", 0, 0};
+  items(*w).drop_handling(
+      {.pos = pos, .node = node, .digger = p->shared_from_this(), .drops = {"vkr_core:stick 3"}});
   EXPECT_EQ(take_items(), Drops{});
-  items(*w).drop_handling(pos, {"vkr_core:stick 3"}, nullptr);
+  items(*w).drop_handling({.pos = pos, .node = node, .drops = {"vkr_core:stick 3"}});
   EXPECT_EQ(take_items(), Drops(3, "vkr_core:stick"));
 }
 
@@ -166,11 +169,10 @@ TEST_F(DigDrops, AnotherDropHandlingCanWrapThisOne) {
   // As the creative inventory does later: the handler in place is replaceable and callable.
   engine::Interact::DropHandler previous = s().interact().drop_handler();
   std::vector<std::string> seen;
-  s().interact().set_drop_handler(
-      [&](engine::v3i at, const std::vector<std::string>& drops, const engine::ObjectRef& digger) {
-        seen = drops;
-        previous(at, drops, digger);
-      });
+  s().interact().set_drop_handler([&](const engine::DigOutcome& dig) {
+    seen = dig.drops;
+    previous(dig);
+  });
   EXPECT_EQ(script_dig("itemtest:soft"), Drops(3, "vkr_core:stick"));
   EXPECT_EQ(seen, Drops{"vkr_core:stick 3"});
 }

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "engine/core/hooks.h"
 #include "engine/core/registry.h"
 #include "engine/core/settings.h"
 #include "engine/players/interact.h"
@@ -57,15 +56,8 @@ void load_vkr_item_entity(Game& game) {
 
   s.entities().register_entity(std::string(":") + VkrItemEntity::kKind, item_kind(items));
   s.scheduler().on_step([&items](double dtime) { items.magnet_step(dtime); });
-  s.hooks().punch_block.push_back([&items](engine::v3i pos, const engine::Node&,
-                                           const engine::ObjectRef& puncher,
-                                           const engine::PointedThing&) {
-    if (engine::Player* p = engine::player_of(puncher)) items.remember_punch(*p, pos);
-  });
-  s.hooks().leave.push_back([&items](engine::Player& p, bool) { items.forget_player(p.name()); });
   s.interact().set_drop_handler(
-      [&items](engine::v3i pos, const std::vector<std::string>& drops,
-               const engine::ObjectRef& digger) { items.drop_handling(pos, drops, digger); });
+      [&items](const engine::DigOutcome& dig) { items.drop_handling(dig); });
 
   // Every item registered from here on without a discard handler of its own gets this
   // package's; placing stays the platform's.

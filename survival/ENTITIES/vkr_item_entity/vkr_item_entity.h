@@ -3,7 +3,6 @@
 // handling of dug blocks and the discard handler of every item.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 namespace engine {
 class Entity;
 class Object;
+struct DigOutcome;
 class Player;
 class Server;
 struct MoveResult;
@@ -69,32 +69,16 @@ class VkrItemEntity {
   // ---- Items and players.
   // The pickup magnet, run every server step.
   void magnet_step(double dtime);
-  // True when a tool of this profile (none: no tool at all) gets the block's useful drop.
-  bool check_can_drop(const std::string& block, const engine::ToolProfile* profile) const;
-  // The drop handling of a dug block at pos (read before the block is removed): every
-  // single item of the drops becomes a dropped item scattered around the block, when the
-  // digger's tool may get the block's drop.
-  void drop_handling(engine::v3i pos, const std::vector<std::string>& drops,
-                     const engine::ObjectRef& digger);
+  // The drop handling of a dug block: every single item of the drops becomes a dropped
+  // item scattered around the block, when the digger's tool (the one that dug, even if the
+  // dig broke it) harvests the block (VkrAutogroup::can_harvest).
+  void drop_handling(const engine::DigOutcome& dig);
   // The discard handler of every item without its own: throws the stack (one item while
   // the player sneaks) along the look direction; returns what stays in the slot.
   engine::ItemStack discard(engine::ItemStack stack, const engine::ObjectRef& dropper,
                             engine::v3f pos);
-  // What a player held when punching a block (every dig starts with a punch), so that a
-  // tool broken by the dig's own wear still decides that dig's drops; forgotten on leaving.
-  void remember_punch(engine::Player& player, engine::v3i pos);
-  void forget_player(const std::string& name);
 
  private:
-  struct LastPunch {
-    engine::v3i pos;
-    int slot = 0;
-    engine::ItemStack stack;
-  };
-  // The tool whose profile decides a player's drops: the wielded one, or the one that the
-  // dig's wear has just broken.
-  engine::ItemStack digging_tool(engine::Player& player, engine::v3i pos,
-                                 const engine::Node& node) const;
   double gravity() const;
   void show_stack(engine::Entity& self, const engine::ItemStack& stack, int stack_max);
   void schedule_random_velocity(engine::Entity& self);
@@ -112,7 +96,6 @@ class VkrItemEntity {
   void spawn_scattered(engine::v3i pos, const std::vector<std::string>& drops);
 
   engine::Server& server_;
-  std::map<std::string, LastPunch> last_punch_;  // by player name
 };
 
 // Creates `game.vkr_item_entity`, registers the dropped-item kind under the platform's

@@ -39,7 +39,7 @@ engine::ItemDef tool_def(Game& game, const engine::Translator& tr, const ToolKin
   if (shovel) def.wield_image = def.inventory_image + "^[transformR90";
   engine::ToolProfile profile;
   profile.full_punch_time = kind.full_punch_time[m];
-  profile.drop_tier = material.drop_tier;
+  profile.drop_tier = material.rank;
   if (kind.dig_group) {
     const std::string group = std::string(kind.dig_group) + "_dig_" + material.name;
     profile.dig[group] = ability(game, group, material.uses);

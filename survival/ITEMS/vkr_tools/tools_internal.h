@@ -1,5 +1,5 @@
-// The tools package's shared tables (materials and tool kinds) and the register functions
-// of its files.
+// The tools package's shared tables (the tool kinds, over the digging package's
+// materials) and the register functions of its files.
 #pragma once
 
 #include <functional>
@@ -9,30 +9,15 @@
 #include <vector>
 
 #include "engine/core/defs.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 
 namespace survival {
 
 class Game;
 
-struct ToolMaterial {
-  const char* name;     // in the item names and dig abilities: wood, stone, iron, gold, diamond
-  const char* picture;  // in the picture names ("steel" for iron)
-  int drop_tier;
-  int uses;
-  const char* material;   // the recipe material and the repair material
-  bool burns;             // wooden tools are fuel
-  const char* smelts_to;  // what cooking the tool gives, or nullptr
-};
-
-// In registration order.
-inline constexpr ToolMaterial kToolMaterials[] = {
-    {"wood", "wood", 1, 60, "group:wood", true, nullptr},
-    {"stone", "stone", 3, 132, "vkr_core:cobble", false, nullptr},
-    {"iron", "steel", 4, 251, "vkr_core:iron_ingot", false, "vkr_core:iron_nugget"},
-    {"gold", "gold", 2, 33, "vkr_core:gold_ingot", false, "vkr_core:gold_nugget"},
-    {"diamond", "diamond", 5, 1562, "vkr_core:diamond", false, nullptr},
-};
-inline constexpr int kMaterialCount = 5;
+// The materials are the digging package's (kToolMaterials); the kinds' per-material
+// columns follow its order.
+inline constexpr int kMaterialCount = kToolMaterialCount;
 
 struct ToolGroup {
   const char* name;

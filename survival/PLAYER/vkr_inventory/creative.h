@@ -13,6 +13,7 @@
 namespace engine {
 class Player;
 class Registry;
+struct DigOutcome;
 }  // namespace engine
 
 namespace survival {
@@ -96,8 +97,7 @@ class CreativeInventory {
   // Placing keeps the stack except for shulker boxes.
   bool keeps_placed_stack(const engine::ItemStack& stack) const;
   // A player's dig adds each drop to the main list unless it holds as many already.
-  void drop_handling(engine::v3i pos, const std::vector<std::string>& drops,
-                     const engine::ObjectRef& digger);
+  void drop_handling(const engine::DigOutcome& dig);
 
  private:
   // The number of items a page shows in its list (0 on the survival page).

@@ -88,13 +88,12 @@ bool CreativeInventory::keeps_placed_stack(const engine::ItemStack& stack) const
   return game_.server().registry().group_rating(stack.get_name(), "shulker_box") == 0;
 }
 
-void CreativeInventory::drop_handling(engine::v3i, const std::vector<std::string>& drops,
-                                      const engine::ObjectRef& digger) {
-  engine::Player* player = engine::player_of(digger);
+void CreativeInventory::drop_handling(const engine::DigOutcome& dig) {
+  engine::Player* player = engine::player_of(dig.digger);
   if (!player) return;
   const engine::Registry& reg = game_.server().registry();
   engine::Inventory& inv = player->inventory();
-  for (const std::string& text : drops) {
+  for (const std::string& text : dig.drops) {
     const engine::ItemStack stack = reg.make_stack(text);
     if (stack.is_empty()) continue;
     // What does not fit is lost: the player can take any amount from the creative list.
@@ -118,9 +117,9 @@ void load_creative_inventory(Game& game) {
       [&creative](engine::v3i, const engine::Node&, const engine::ObjectRef&, const engine::Node&,
                   const engine::ItemStack& stack,
                   const engine::PointedThing&) { return creative.keeps_placed_stack(stack); });
+  // Takes the place of the dropped-item package's drop handling (the engine logs it).
   s.interact().set_drop_handler(
-      [&creative](engine::v3i pos, const std::vector<std::string>& drops,
-                  const engine::ObjectRef& digger) { creative.drop_handling(pos, drops, digger); });
+      [&creative](const engine::DigOutcome& dig) { creative.drop_handling(dig); });
   s.hooks().join.push_back(
       [&creative](engine::Player& p, std::optional<double>) { creative.on_join(p); });
   s.hooks().form_submit.push_back(
