@@ -26,10 +26,6 @@ namespace {
 constexpr double kTechnicalBlastResistance = 18000003;
 constexpr const char* kBarrierImage = "vkr_core_barrier.png";
 
-engine::Player* player_of(const engine::ObjectRef& placer) {
-  return placer ? placer->as_player() : nullptr;
-}
-
 // The barrier's place handler: a right-click handler of the pointed block first, then only
 // holders of `maphack` place it; the placer alone then sees a particle at the barrier.
 engine::OnPlace barrier_place(Game& game) {
@@ -37,7 +33,7 @@ engine::OnPlace barrier_place(Game& game) {
                  const engine::PointedThing& pointed) -> std::optional<engine::ItemStack> {
     if (!pointed.is_node()) return std::nullopt;
     engine::Server& s = game.server();
-    engine::Player* player = player_of(placer);
+    engine::Player* player = engine::player_of(placer);
     const engine::Node under = s.map().get_block(pointed.under);
     const engine::NodeDef* under_def = s.registry().block(under.name);
     if (under_def && under_def->on_right_click && !(player && player->controls().sneak)) {
@@ -69,7 +65,7 @@ engine::OnPlace barrier_place(Game& game) {
 engine::OnPlace refuse_place(Game& game, const char* message) {
   return [&game, message](engine::ItemStack stack, const engine::ObjectRef& placer,
                           const engine::PointedThing&) -> std::optional<engine::ItemStack> {
-    if (engine::Player* player = player_of(placer))
+    if (engine::Player* player = engine::player_of(placer))
       game.server().screens().send_chat(player->name(), engine::colorize("#FF0000", message));
     return stack;
   };
