@@ -70,7 +70,7 @@ bool Interact::default_dig(v3i pos, const Node& node, const ObjectRef& digger) {
   if (!def) return false;
   const NodeDef& block = *def;
   if (block.can_dig && !block.can_dig(pos, digger)) return false;
-  Player* player = digger ? digger->as_player() : nullptr;
+  Player* player = player_of(digger);
   const std::string name = digger ? digger->player_name() : std::string();
   if (is_protected(pos, name)) {
     record_protection_violation(pos, name);
@@ -140,7 +140,7 @@ std::vector<std::string> Interact::drops_for(const Node& node, const std::string
 
 void Interact::default_drop_handler(const DigOutcome& dig) {
   const Registry& reg = server_.registry();
-  Player* player = dig.digger ? dig.digger->as_player() : nullptr;
+  Player* player = player_of(dig.digger);
   for (const std::string& text : dig.drops) {
     ItemStack stack = stack_from_text(reg, text);
     if (stack.is_empty()) {
