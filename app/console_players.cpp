@@ -323,7 +323,8 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console) {
          }
          const engine::Registry& reg = server.registry();
          const std::string name = reg.resolve_alias(l.words[1]);
-         if (!reg.item(name)) return c.print("unknown item " + l.words[1]);
+         if (!reg.item(name) || engine::is_reserved_item_name(name))
+           return c.print("unknown item " + l.words[1]);
          engine::ItemStack stack(name, count);
          engine::ItemStack left = p.inventory().add_item(reg, "main", stack);
          c.print(

@@ -136,7 +136,8 @@ void Players::register_commands() {
                             if (!stack || stack->is_empty())
                               return fail("Cannot give an invalid item string.");
                             const Registry& reg = server.registry();
-                            if (!reg.item(reg.resolve_alias(stack->get_name())))
+                            const std::string item_name = reg.resolve_alias(stack->get_name());
+                            if (!reg.item(item_name) || is_reserved_item_name(item_name))
                               return fail("Cannot give an unknown item.");
                             Player* p = player(name);
                             if (!p) return fail("Player " + name + " is not online.");
