@@ -186,6 +186,8 @@ bool Inventories::inventory_drop(Player& player, const std::string& loc, const s
   if (source.is_empty()) return no("source slot is empty");
   if (count < 0 || count > source.get_count()) return no("more items than the slot holds");
   if (count == 0) count = source.get_count();
+  if (server_.registry().group_rating(source.get_name(), kGroupNotObtainable) != 0)
+    return no("the item cannot be dropped");
 
   const int take = allow_take(*at, player, list, i, source.peek(count));
   const bool endless = take == -1;

@@ -139,6 +139,8 @@ void Players::register_commands() {
                             const std::string item_name = reg.resolve_alias(stack->get_name());
                             if (!reg.item(item_name) || is_reserved_item_name(item_name))
                               return fail("Cannot give an unknown item.");
+                            if (reg.group_rating(item_name, kGroupNotObtainable) != 0)
+                              return fail("Cannot give " + item_name + ": no player may have it.");
                             Player* p = player(name);
                             if (!p) return fail("Player " + name + " is not online.");
                             ItemStack left = p->inventory().add_item(reg, "main", *stack);
