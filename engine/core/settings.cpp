@@ -35,6 +35,7 @@ constexpr PlatformDefault kPlatformDefaults[] = {
     {"language", ""},
     {"log_level", "action"},
     {"sqlite_synchronous", "normal"},
+    {"chat_message_max_size", "500"},  // characters of a chat line or direct message
 };
 
 bool is_blank(char c) {

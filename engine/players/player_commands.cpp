@@ -67,6 +67,7 @@ void Players::register_commands() {
                            auto [name, text] = first_word(param);
                            if (name.empty() || text.empty())
                              return fail("Invalid usage, see /help msg.");
+                           if (auto too_long = chat_length_refusal(text)) return fail(*too_long);
                            if (!player(name)) return fail("The player " + name + " is not online.");
                            std::string from = caller.empty() ? "the server" : caller;
                            server.engine_log(LogLevel::Action,
