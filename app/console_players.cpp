@@ -415,7 +415,10 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console) {
          }
          const engine::Registry& reg = server.registry();
          const std::string name = reg.resolve_alias(l.words[1]);
-         if (!reg.item(name)) return c.print("unknown item " + l.words[1]);
+         if (!reg.item(name) || engine::is_reserved_item_name(name))
+           return c.print("unknown item " + l.words[1]);
+         if (reg.group_rating(name, engine::kGroupNotObtainable) != 0)
+           return c.print("cannot give " + name + ": no player may have it");
          engine::ItemStack stack(name, count);
          engine::ItemStack left = p.inventory().add_item(reg, "main", stack);
          c.print(

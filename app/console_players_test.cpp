@@ -198,5 +198,38 @@ TEST(ConsolePlayers, LocalPlayerHasEveryPrivilege) {
     EXPECT_TRUE(s.world->commands().has_priv("local", priv)) << priv;
 }
 
+// "ignore", "air" and "unknown" are no items: the console's give and the give command
+// refuse them as they refuse an unknown item, and nothing reaches any list.
+TEST(ConsolePlayers, GivingItemsThatAreNoItemsIsRefused) {
+  Session s;
+  s.run("join ana");
+  s.run("join bob");
+  s.world->commands().grant("ana", {"give"});
+  engine::Player& ana = *s.world->players().player("ana");
+  engine::Player& bob = *s.world->players().player("bob");
+  const std::string lists = ana.inventory().serialize() + bob.inventory().serialize();
+  struct Case {
+    std::string line;
+    Lines printed;
+  };
+  const Case cases[] = {
+      {"give ignore", {"unknown item ignore"}},
+      {"give air 5", {"unknown item air"}},
+      {"give unknown 2", {"unknown item unknown"}},
+      {"/give ana ignore", {"chat: Cannot give an unknown item."}},
+      {"/give ana air 5", {"chat: Cannot give an unknown item."}},
+      {"/give bob unknown", {"chat: Cannot give an unknown item."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    s.world.clear_log();
+    const size_t bob_chat = s.world->screens().chat_lines("bob").size();
+    EXPECT_EQ(s.run(c.line), c.printed);
+    EXPECT_EQ(ana.inventory().serialize() + bob.inventory().serialize(), lists);
+    EXPECT_EQ(s.world->screens().chat_lines("bob").size(), bob_chat);
+    EXPECT_FALSE(s.world.logged(" gives "));
+  }
+}
+
 }  // namespace
 }  // namespace quarry

@@ -159,6 +159,10 @@ class CustomFields {
   std::map<std::string, std::any> objects_;
 };
 
+// The group of items that no player may have (a game keeps them in lists of its own, as
+// the first-person hand): the platform never gives, drops or places them.
+inline constexpr const char* kGroupNotObtainable = "not_obtainable";
+
 struct ItemDef;
 using OnPlace = std::function<std::optional<ItemStack>(ItemStack stack, const ObjectRef& placer,
                                                        const PointedThing& pointed)>;

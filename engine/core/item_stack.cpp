@@ -216,4 +216,8 @@ std::string ItemStack::to_string() const {
   return s;
 }
 
+bool is_reserved_item_name(std::string_view name) {
+  return name == "air" || name == "ignore" || name == "unknown";
+}
+
 }  // namespace engine

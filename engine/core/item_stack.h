@@ -83,4 +83,8 @@ class ItemStack {
   ItemMeta meta_;
 };
 
+// The reserved block names that are no items ("air", "ignore", "unknown"): no inventory
+// holds a stack of them and nothing gives one.
+bool is_reserved_item_name(std::string_view name);
+
 }  // namespace engine

@@ -36,6 +36,7 @@ constexpr PlatformDefault kPlatformDefaults[] = {
     {"language", ""},
     {"log_level", "action"},
     {"sqlite_synchronous", "normal"},
+    {"chat_message_max_size", "500"},  // characters of a chat line or direct message
 };
 
 std::string lower(std::string_view s) {

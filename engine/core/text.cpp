@@ -82,6 +82,13 @@ bool is_colour(std::string_view colour) {
   return false;
 }
 
+size_t text_length(std::string_view text) {
+  size_t n = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
 std::string strip_colors(std::string_view text) {
   std::string out;
   out.reserve(text.size());

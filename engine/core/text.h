@@ -32,6 +32,10 @@ bool is_colour(std::string_view colour);
 // The text without any escape: "\x1b(...)" up to its ")", otherwise ESC and the byte after.
 std::string strip_colors(std::string_view text);
 
+// The number of characters of a UTF-8 text (every byte that does not continue a
+// character counts one, so malformed bytes count too).
+size_t text_length(std::string_view text);
+
 // A backslash before each of \ [ ] ; , so the text can stand in a form.
 std::string form_escape(std::string_view text);
 

@@ -57,6 +57,11 @@ void put_string(std::string& out, std::string_view s, char delim) {
   out += delim;
 }
 
+// A stack of a reserved name that is no item ("air", "ignore", "unknown").
+bool is_no_item(const ItemStack& stack) {
+  return !stack.is_empty() && is_reserved_item_name(stack.get_name());
+}
+
 // A whole non-negative number that fits a list width.
 std::optional<int> whole_width(const Value& v) {
   if (!v.is_number()) return std::nullopt;
@@ -123,6 +128,7 @@ ItemStack Inventory::get_stack(const std::string& list, int i) const {
 bool Inventory::set_stack(const std::string& list, int i, const ItemStack& stack) {
   InventoryList* l = find(list);
   if (!l || i < 0 || i >= static_cast<int>(l->stacks.size())) return false;
+  if (is_no_item(stack)) return false;
   l->stacks[static_cast<size_t>(i)] = stack.is_empty() ? ItemStack() : stack;
   bump(list);
   return true;
@@ -133,7 +139,8 @@ std::vector<ItemStack> Inventory::get_list(const std::string& list) const {
   return l ? l->stacks : std::vector<ItemStack>{};
 }
 
-void Inventory::set_list(const std::string& list, const std::vector<ItemStack>& stacks) {
+bool Inventory::set_list(const std::string& list, const std::vector<ItemStack>& stacks) {
+  if (std::any_of(stacks.begin(), stacks.end(), is_no_item)) return false;
   InventoryList* l = find(list);
   if (!l) {
     lists_.push_back(InventoryList{list, 0, {}});
@@ -144,6 +151,7 @@ void Inventory::set_list(const std::string& list, const std::vector<ItemStack>& 
   for (size_t i = 0; i < l->stacks.size(); ++i)
     l->stacks[i] = i < stacks.size() && !stacks[i].is_empty() ? stacks[i] : ItemStack();
   bump(list);
+  return true;
 }
 
 bool Inventory::is_empty(const std::string& list) const {
@@ -171,7 +179,7 @@ std::vector<std::string> Inventory::lists() const {
 ItemStack Inventory::add_item(const Registry& reg, const std::string& list,
                               const ItemStack& stack) {
   InventoryList* l = find(list);
-  if (!l || stack.is_empty()) return stack;
+  if (!l || stack.is_empty() || is_no_item(stack)) return stack;
   ItemStack rest = stack;
   const int max = std::max(1, reg.stack_max(stack));
   bool changed = false;
@@ -284,7 +292,7 @@ bool Inventory::from_table(const Value& t) {
       if (!item.is_string()) return false;
       std::optional<ItemStack> s = ItemStack::parse(item.as_string());
       if (!s) return false;
-      l.stacks.push_back(std::move(*s));
+      l.stacks.push_back(is_no_item(*s) ? ItemStack() : std::move(*s));
     }
     lists.push_back(std::move(l));
   }
@@ -343,7 +351,7 @@ bool Inventory::deserialize(std::string_view text) {
       if (!r.string(item, '\n')) return false;
       std::optional<ItemStack> s = ItemStack::parse(item);
       if (!s) return false;
-      l.stacks.push_back(std::move(*s));
+      l.stacks.push_back(is_no_item(*s) ? ItemStack() : std::move(*s));
     }
     lists.push_back(std::move(l));
   }

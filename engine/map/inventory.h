@@ -28,12 +28,14 @@ class Inventory {
   void set_width(const std::string& list, int w);
   int get_width(const std::string& list) const;
   bool has_list(const std::string& list) const { return find(list) != nullptr; }
-  // Out-of-range indices (0-based) read empty and refuse writes.
+  // Out-of-range indices (0-based) read empty and refuse writes. Every write refuses
+  // stacks of the reserved names that are no items (is_reserved_item_name): false, or
+  // the whole stack as leftover, and nothing changes.
   ItemStack get_stack(const std::string& list, int i) const;
   bool set_stack(const std::string& list, int i, const ItemStack& stack);
   std::vector<ItemStack> get_list(const std::string& list) const;
   // Replaces the stacks (a missing list is created with that size).
-  void set_list(const std::string& list, const std::vector<ItemStack>& stacks);
+  bool set_list(const std::string& list, const std::vector<ItemStack>& stacks);
   bool is_empty(const std::string& list) const;
   void remove_list(const std::string& list);
   std::vector<std::string> lists() const;  // in creation order
@@ -53,6 +55,8 @@ class Inventory {
   ItemStack remove_item(const std::string& list, const ItemStack& stack);
 
   // Table form: {list = {"item string", "" for empty, ...}, ...}; widths under "__width".
+  // Reading a table or text (from_table, deserialize) gives a stored stack of a reserved
+  // name an empty slot.
   Value to_table() const;
   bool from_table(const Value& t);  // false (nothing changed) for a malformed table
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,52 @@ TEST(Inventory, TableFormRoundTrip) {
   EXPECT_EQ(back.get_list("craft"), inv.get_list("craft"));
   EXPECT_EQ(back.get_width("craft"), 3);
   EXPECT_EQ(back.get_width("main"), 0);
+}
+
+// "air", "ignore" and "unknown" are blocks, not items: every write of a stack of them is
+// refused with nothing changed, and a stored one reads as an empty slot.
+TEST(Inventory, WritesOfReservedNamesAreRefused) {
+  Items items;
+  struct Write {
+    const char* what;
+    std::function<bool(Inventory&, const ItemStack&)> write;  // true: the write was taken
+  };
+  const Write writes[] = {
+      {"set_stack", [](Inventory& inv, const ItemStack& s) { return inv.set_stack("main", 1, s); }},
+      {"set_list",
+       [](Inventory& inv, const ItemStack& s) {
+         return inv.set_list("main", {ItemStack("t:stone"), s});
+       }},
+      {"add_item",
+       [&items](Inventory& inv, const ItemStack& s) {
+         return !(inv.add_item(items.reg, "main", s) == s);
+       }},
+  };
+  for (const char* name : {"air", "ignore", "unknown"}) {
+    for (const Write& w : writes) {
+      SCOPED_TRACE(std::string(w.what) + " " + name);
+      Inventory inv = with_list({"t:pebble 2", "", "t:stone"});
+      const std::string before = inv.serialize();
+      const uint64_t revision = inv.revision();
+      EXPECT_FALSE(w.write(inv, ItemStack(name, 5)));
+      EXPECT_EQ(inv.serialize(), before);
+      EXPECT_EQ(inv.revision(), revision);
+    }
+    SCOPED_TRACE(std::string("stored ") + name);
+    Value t = with_list({"t:stone"}).to_table();
+    t.get("main").set(Key(2.0), Value(std::string(name) + " 3"));
+    Inventory from_table;
+    ASSERT_TRUE(from_table.from_table(t));
+    EXPECT_EQ(slots(from_table, "main"), (std::vector<std::string>{"t:stone", ""}));
+    Inventory stored = with_list({"t:stone", "t:pebble"});
+    std::string text = stored.serialize();
+    const std::string pebble = "8:t:pebble\n";
+    text.replace(text.find(pebble), pebble.size(),
+                 std::to_string(std::strlen(name)) + ":" + name + "\n");
+    Inventory from_text;
+    ASSERT_TRUE(from_text.deserialize(text));
+    EXPECT_EQ(slots(from_text, "main"), (std::vector<std::string>{"t:stone", ""}));
+  }
 }
 
 TEST(Inventory, MalformedTablesChangeNothing) {

@@ -281,5 +281,139 @@ TEST_F(PlayerCraftTest, CraftAndPreviewHooks) {
   EXPECT_TRUE(inv().contains_item("main", ItemStack("t:bucket")));
 }
 
+// Taking the craft result is a move into its destination: the player's move guards
+// decide, and a take they or the other checks refuse uses nothing up.
+TEST_F(PlayerCraftTest, HostileCraftTakesAreRefusedWithNothingUsedUp) {
+  Player& bob = testing::join_at(world_, "bob", {3, 0.5, 3});
+  std::vector<std::string> asked, noticed;
+  world_->hooks().allow_inventory_action.push_back(
+      [&](Player&, const std::string& action, Inventory&, const InventoryActionInfo& info) {
+        asked.push_back(action + " " + info.from_list + ">" + info.to_list + " " +
+                        std::to_string(info.count));
+        if (info.to_list == "armor") return 0;                       // a guarded list
+        if (info.to_list == "main" && info.to_index == 7) return 1;  // part of the result
+        return info.count;
+      });
+  world_->hooks().inventory_action.push_back(
+      [&](Player&, const std::string& action, Inventory&, const InventoryActionInfo& info) {
+        noticed.push_back(action + " " + info.to_list + " " + std::to_string(info.count));
+      });
+  world_->inventories().create_standalone_inventory("bag").set_size("main", 4);
+  world_->screens().set_inventory_form(
+      *ana_, "size[8,9]ring[current_player;craftpreview]ring[current_player;armor]");
+  inv().set_size("armor", 4);
+  inv().set_stack("craft", 0, ItemStack("t:wood", 2));
+  inv().set_stack("craft", 3, ItemStack("t:wood", 2));
+  inv().set_stack("main", 6, ItemStack("t:dirt"));
+  ASSERT_EQ(inv().get_stack("craftpreview", 0), ItemStack("t:stick", 4));
+  auto snapshot = [&] {
+    return inv().serialize() + "|" + bob.inventory().serialize() + "|" +
+           world_->inventories().standalone_inventory("bag")->serialize();
+  };
+  const std::string before = snapshot();
+
+  struct Case {
+    std::string label;
+    std::string to, to_list;
+    int to_i, count;
+    bool shift;
+    std::string reason;
+    std::function<void()> setup;
+  };
+  const Case cases[] = {
+      {"into a list the guards refuse",
+       "current_player",
+       "armor",
+       2,
+       0,
+       false,
+       "refused by the inventory",
+       {}},
+      {"shift-clicked into a list the guards refuse",
+       "",
+       "",
+       0,
+       0,
+       true,
+       "refused by the inventory",
+       {}},
+      {"into a slot the guards allow part of the result",
+       "current_player",
+       "main",
+       7,
+       0,
+       false,
+       "refused by the inventory",
+       {}},
+      {"into the craft grid",
+       "current_player",
+       "craft",
+       4,
+       0,
+       false,
+       "craft results cannot go into the craft grid",
+       {}},
+      {"into another player's lists",
+       "player:bob",
+       "main",
+       0,
+       0,
+       false,
+       "another player's inventory",
+       {}},
+      {"into a standalone inventory",
+       "standalone:bag",
+       "main",
+       0,
+       0,
+       false,
+       "craft results go into the player's own lists",
+       {}},
+      {"past the end of the list", "current_player", "main", 32, 0, false, "no such slot", {}},
+      {"into a missing list", "current_player", "bag", 0, 0, false, "no such list", {}},
+      {"onto a different item",
+       "current_player",
+       "main",
+       6,
+       0,
+       false,
+       "no room for the craft result",
+       {}},
+      {"more items than the result",
+       "current_player",
+       "main",
+       5,
+       5,
+       false,
+       "more items than the slot holds",
+       {}},
+      {"by a dead player", "current_player", "main", 5, 0, false, "player is dead",
+       [&] { ana_->set_health(0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.setup) c.setup();
+    asked.clear();
+    noticed.clear();
+    const bool done =
+        c.shift ? world_->inventories().inventory_shift(*ana_, "current_player", "craftpreview", 0)
+                : world_->inventories().inventory_move(*ana_, "current_player", "craftpreview", 0,
+                                                       c.to, c.to_list, c.to_i, c.count);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(ana_->last_refusal(), c.reason);
+    EXPECT_EQ(snapshot(), before) << "the grid keeps its items, no list changes";
+    EXPECT_TRUE(noticed.empty());
+  }
+  // The guards were asked about the whole result, as a move out of the craft result.
+  ASSERT_TRUE(world_->players().respawn(*ana_));
+  asked.clear();
+  ASSERT_TRUE(world_->inventories().inventory_move(*ana_, "current_player", "craftpreview", 0,
+                                                   "current_player", "main", 5));
+  EXPECT_EQ(asked, std::vector<std::string>{"move craftpreview>main 4"});
+  EXPECT_EQ(noticed, std::vector<std::string>{"move main 4"});
+  EXPECT_EQ(inv().get_stack("main", 5), ItemStack("t:stick", 4));
+  EXPECT_EQ(inv().get_stack("craft", 0), ItemStack("t:wood"));
+}
+
 }  // namespace
 }  // namespace engine

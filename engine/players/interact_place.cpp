@@ -104,7 +104,7 @@ std::pair<ItemStack, std::optional<v3i>> Interact::place_block_item(ItemStack st
   const std::pair<ItemStack, std::optional<v3i>> refused{stack, std::nullopt};
   if (stack.is_empty()) return refused;
   const NodeDef* def = reg.block(reg.resolve_alias(stack.get_name()));
-  if (!def) return refused;
+  if (!def || def->group(kGroupNotObtainable) != 0) return refused;
   if (!pointed.is_node() || !loaded(map, pointed.under) || !loaded(map, pointed.above))
     return refused;
 

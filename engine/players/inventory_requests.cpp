@@ -186,6 +186,8 @@ bool Inventories::inventory_drop(Player& player, const std::string& loc, const s
   if (source.is_empty()) return no("source slot is empty");
   if (count < 0 || count > source.get_count()) return no("more items than the slot holds");
   if (count == 0) count = source.get_count();
+  if (server_.registry().group_rating(source.get_name(), kGroupNotObtainable) != 0)
+    return no("the item cannot be dropped");
 
   const int take = allow_take(*at, player, list, i, source.peek(count));
   const bool endless = take == -1;
@@ -289,7 +291,9 @@ bool Inventories::inventory_shift(Player& player, const std::string& loc, const 
 }
 
 // Taking the craft result crafts: into the slot when it can hold the whole result, or
-// (shift-click) into the list when it has room for it.
+// (shift-click) into the list when it has room for it. The take is a move inside the
+// player's own lists, asked of the same guards as any other move, and only the whole
+// result moves: a guard that allows less refuses it, with nothing used up.
 bool Inventories::craft_take(Player& player, Place& to, const std::string& to_list,
                              std::optional<int> to_i, const char* request) {
   auto no = [&](const std::string& why) { return refuse(server_, player, request, why); };
@@ -299,22 +303,30 @@ bool Inventories::craft_take(Player& player, Place& to, const std::string& to_li
   Inventory& inv = player.inventory();
   const ItemStack result = server_.crafting().player_craft_result(player);
   if (result.is_empty()) return no("nothing to craft");
-  if (to_i) {
-    const ItemStack slot = inv.get_stack(to_list, *to_i);
-    const bool fits =
-        slot.is_empty() || (slot.item_can_stack(result) &&
-                            slot.get_count() + result.get_count() <= reg.stack_max(slot));
-    if (!fits) return no("no room for the craft result");
-  } else if (!inv.room_for_item(reg, to_list, result)) {
+  if (is_reserved_item_name(result.get_name())) return no("nothing to craft");
+  auto fits = [&](int i) {
+    const ItemStack slot = inv.get_stack(to_list, i);
+    return slot.is_empty() || (slot.item_can_stack(result) &&
+                               slot.get_count() + result.get_count() <= reg.stack_max(slot));
+  };
+  if (to_i ? !fits(*to_i) : !inv.room_for_item(reg, to_list, result))
     return no("no room for the craft result");
-  }
+  const int slot_i = to_i ? *to_i : first_slot_for(reg, inv, to_list, result);
+  const int n = result.get_count();
+  if (allow_move(to, player, kCraftResult, 0, to_list, slot_i, n) < n)
+    return no("refused by the inventory");
+  // A guard may have changed the grid or the destination: insist on what it was asked.
+  if (!player.is_valid() || !(server_.crafting().player_craft_result(player) == result) ||
+      (to_i ? !fits(*to_i) : !inv.room_for_item(reg, to_list, result)))
+    return no("inventory changed by a guard");
+
   ItemStack made = server_.crafting().craft(player);
   if (made.is_empty()) return true;
+  const int made_count = made.get_count();
   if (to_i) {
     ItemStack slot = inv.get_stack(to_list, *to_i);
     if (slot.is_empty()) {
-      inv.set_stack(to_list, *to_i, made);
-      made.clear();
+      if (inv.set_stack(to_list, *to_i, made)) made.clear();
     } else if (slot.item_can_stack(made) &&
                slot.get_count() + made.get_count() <= reg.stack_max(slot)) {
       slot.set_count(slot.get_count() + made.get_count());
@@ -325,9 +337,11 @@ bool Inventories::craft_take(Player& player, Place& to, const std::string& to_li
   // A craft hook may have changed the result: what does not fit goes where it can.
   if (!made.is_empty()) made = inv.add_item(reg, to_list, made);
   if (!made.is_empty()) made = inv.add_item(reg, "main", made);
-  if (!made.is_empty() && !server_.entities().spawn_item(player.get_pos(), made))
+  if (!made.is_empty() && !is_reserved_item_name(made.get_name()) &&
+      !server_.entities().spawn_item(player.get_pos(), made))
     server_.engine_log(LogLevel::Warning,
                        "lost " + made.to_string() + " crafted by " + player.name());
+  notice_move(to, player, kCraftResult, 0, to_list, slot_i, made_count);
   return true;
 }
 

@@ -62,6 +62,7 @@ void Players::register_commands() {
                            auto [name, text] = first_word(param);
                            if (name.empty() || text.empty())
                              return fail("Invalid usage, see /help msg.");
+                           if (auto too_long = chat_length_refusal(text)) return fail(*too_long);
                            if (!player(name)) return fail("The player " + name + " is not online.");
                            std::string from = caller.empty() ? "the server" : caller;
                            server.engine_log(LogLevel::Action,
@@ -131,8 +132,11 @@ void Players::register_commands() {
                             if (!stack || stack->is_empty())
                               return fail("Cannot give an invalid item string.");
                             const Registry& reg = server.registry();
-                            if (!reg.item(reg.resolve_alias(stack->get_name())))
+                            const std::string item_name = reg.resolve_alias(stack->get_name());
+                            if (!reg.item(item_name) || is_reserved_item_name(item_name))
                               return fail("Cannot give an unknown item.");
+                            if (reg.group_rating(item_name, kGroupNotObtainable) != 0)
+                              return fail("Cannot give " + item_name + ": no player may have it.");
                             Player* p = player(name);
                             if (!p) return fail("Player " + name + " is not online.");
                             ItemStack left = p->inventory().add_item(reg, "main", *stack);

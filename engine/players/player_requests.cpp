@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/pos_text.h"
+#include "engine/core/text.h"
 #include "engine/players/hook_run.h"
 #include "engine/players/players.h"
 #include "engine/players/refusal.h"
@@ -13,6 +14,9 @@
 namespace engine {
 
 namespace {
+
+constexpr const char* kChatMaxSizeKey = "chat_message_max_size";
+constexpr int64_t kChatMaxSizeDefault = 500;
 
 constexpr double kMaxBreath = 11;
 
@@ -44,9 +48,23 @@ bool Players::select_slot(Player& player, int index) {
   return true;
 }
 
+size_t Players::chat_message_max_size() const {
+  const int64_t n = server_.settings().get_int(kChatMaxSizeKey, kChatMaxSizeDefault);
+  return static_cast<size_t>(n >= 1 ? n : kChatMaxSizeDefault);
+}
+
+std::optional<std::string> Players::chat_length_refusal(std::string_view text) const {
+  const size_t limit = chat_message_max_size();
+  // Only a text long enough in bytes can be too long in characters.
+  if (text.size() <= limit || text_length(text) <= limit) return std::nullopt;
+  return "Message too long: the limit is " + std::to_string(limit) + " characters.";
+}
+
 bool Players::chat(Player& player, const std::string& text) {
   if (!player.is_valid()) return refuse(server_, player, "chat", "not connected");
   if (text.empty()) return refuse(server_, player, "chat", "empty line");
+  if (std::optional<std::string> why = chat_length_refusal(text))
+    return refuse(server_, player, "chat", *why);
   if (text[0] == '/') {
     server_.commands().dispatch(player.name(), text);
     return true;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/defs.h"
@@ -68,8 +69,15 @@ class Players : public PlayerLink {
   // Yaw taken mod 2 pi, pitch clamped to +-pi/2.
   bool set_look(Player& player, double yaw, double pitch);
   bool select_slot(Player& player, int index);
-  // "/..." runs a chat command; anything else needs `shout` and goes to everyone.
+  // "/..." runs a chat command; anything else needs `shout` and goes to everyone. A line
+  // longer than chat_message_max_size() is refused, command or not: nothing runs, nothing
+  // is relayed, and only the refusal is logged.
   bool chat(Player& player, const std::string& text);
+  // The longest chat line or direct message, in characters: the setting
+  // chat_message_max_size (a whole number of at least 1; otherwise its default).
+  size_t chat_message_max_size() const;
+  // "Message too long: the limit is <n> characters." for a longer text; absent when it fits.
+  std::optional<std::string> chat_length_refusal(std::string_view text) const;
   // A dead player comes back: full health and breath, then the respawn hooks or the
   // spawn rule.
   bool respawn(Player& player);

@@ -291,5 +291,64 @@ TEST(PlayerRequests, ChatNeedsShoutAndRunsCommands) {
   EXPECT_EQ(chat_of(w.server(), "bob").back(), "<ana> one <bob> two");
 }
 
+// A chat line or direct message longer than chat_message_max_size characters is refused
+// with a reason that names the limit: nobody receives it, and the log holds only the
+// short note of the refusal.
+TEST(PlayerRequests, OverlongChatLinesAndMessagesAreRefused) {
+  const std::string megabyte(1 << 20, 'x');
+  const std::string over_default(501, 'y');
+  std::string eleven_umlauts, ten_umlauts;  // two bytes each: the limit counts characters
+  for (int i = 0; i < 11; ++i) eleven_umlauts += "\xc3\xa4";
+  ten_umlauts = eleven_umlauts.substr(2);
+  struct Case {
+    std::string label, limit, line;
+    std::string refusal;  // the reason of the refused request, or the command's reply
+    bool command;
+  };
+  const std::string at_default = "Message too long: the limit is 500 characters.";
+  const Case cases[] = {
+      {"a 1 MB chat line", "", megabyte, at_default, false},
+      {"501 characters", "", over_default, at_default, false},
+      {"a 1 MB direct message", "", "/msg bob " + megabyte, at_default, false},
+      {"11 two-byte characters over a limit of 10", "10", eleven_umlauts,
+       "Message too long: the limit is 10 characters.", false},
+      {"a command line over the limit", "10", "/msg bob " + ten_umlauts,
+       "Message too long: the limit is 10 characters.", false},
+      {"a direct message over the limit from the console", "10", "/msg bob " + eleven_umlauts,
+       "Message too long: the limit is 10 characters.", true},
+      {"an unusable limit reads as the default", "none", over_default, at_default, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::map<std::string, std::string> settings;
+    if (!c.limit.empty()) settings["chat_message_max_size"] = c.limit;
+    TestWorld w({players_package()}, settings);
+    Player& ana = join(w, "ana");
+    join(w, "bob");
+    w.clear_log();
+    if (c.command) {
+      // The console runs commands as the server, outside any player's chat line.
+      CommandResult r = w->commands().dispatch("", c.line, true);
+      EXPECT_FALSE(r.success);
+      EXPECT_EQ(r.reply, c.refusal);
+    } else {
+      EXPECT_FALSE(w->players().chat(ana, c.line));
+      EXPECT_EQ(ana.last_refusal(), c.refusal);
+    }
+    EXPECT_TRUE(chat_of(w.server(), "bob").empty()) << "nothing relayed";
+    EXPECT_TRUE(chat_of(w.server(), "ana").empty());
+    for (const std::string& line : w.log_lines()) {
+      EXPECT_LT(line.size(), 200u) << "only a short note is logged";
+      EXPECT_EQ(line.find("CHAT"), std::string::npos);
+      EXPECT_EQ(line.find("DM from"), std::string::npos);
+    }
+  }
+  // At the limit a line still goes through.
+  TestWorld w({players_package()}, {{"chat_message_max_size", "10"}});
+  Player& ana = join(w, "ana");
+  EXPECT_TRUE(w->players().chat(ana, ten_umlauts));
+  EXPECT_EQ(chat_of(w.server(), "ana"), std::vector<std::string>{"<ana> " + ten_umlauts});
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -14,6 +14,14 @@ namespace engine {
 
 namespace {
 
+// A command's parameter as the log shows it: a long one (a pasted text, a hostile line)
+// only by its start and its length, so one line cannot flood the log.
+std::string log_excerpt(const std::string& param) {
+  constexpr size_t kShown = 100;
+  if (param.size() <= kShown) return param;
+  return param.substr(0, kShown) + "... (" + std::to_string(param.size()) + " bytes)";
+}
+
 struct BuiltinPrivilege {
   const char* name;
   const char* description;
@@ -287,7 +295,7 @@ CommandResult Commands::dispatch(const std::string& caller, const std::string& l
       result = {false, "Missing privileges: " + join(check.missing, ", ")};
     } else {
       server_.log().info("[engine] " + caller + " runs /" + name +
-                         (param.empty() ? "" : " " + param));
+                         (param.empty() ? "" : " " + log_excerpt(param)));
       // A copy: the function may replace its own command while it runs.
       CommandFunc func = cmd->func;
       result = func(caller, param);

@@ -125,6 +125,10 @@ void register_commands(Game& game) {
        {kAnnounce},
        [&s, tr](const std::string& caller, const std::string& param) -> engine::CommandResult {
          if (param.empty()) return refuse(tr("Invalid usage, see /help say."));
+         const size_t limit = s.players().chat_message_max_size();
+         if (engine::text_length(param) > limit)
+           return refuse(
+               tr("Message too long: the limit is @1 characters.", {std::to_string(limit)}));
          s.screens().broadcast_chat("[" + caller + "] " + param);
          return {true, ""};
        }});

@@ -260,6 +260,17 @@ TEST_F(Commands, SayNeedsAnnounceAndReachesEveryone) {
   chat(ana, "/say hello all");
   EXPECT_TRUE(received(s(), "bob", "[ana] hello all"));
   EXPECT_TRUE(received(s(), "ana", "[ana] hello all"));
+  // A line past the chat length limit reaches nobody, whether a player sends it or the
+  // console runs it.
+  const std::string too_long = "/say " + std::string(600, 'x');
+  const std::string refusal = "Message too long: the limit is 500 characters.";
+  const size_t bob_lines = engine::testing::chat_of(s(), "bob").size();
+  EXPECT_FALSE(s().players().chat(ana, too_long));
+  EXPECT_EQ(ana.last_refusal(), refusal);
+  const engine::CommandResult r = s().commands().dispatch("", too_long, true);
+  EXPECT_FALSE(r.success);
+  EXPECT_EQ(r.reply, refusal);
+  EXPECT_EQ(engine::testing::chat_of(s(), "bob").size(), bob_lines);
   EXPECT_EQ(s().commands().privilege("announce")->description, "Can use /say");
   EXPECT_EQ(s().commands().privilege("maphack")->description,
             "Can place and use advanced blocks like mob spawners, command blocks and barriers.");

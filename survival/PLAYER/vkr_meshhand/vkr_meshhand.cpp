@@ -10,6 +10,7 @@ namespace survival {
 
 namespace {
 
+constexpr const char* kHandList = "hand";
 constexpr double kSurvivalReach = 4;
 constexpr double kCreativeReach = 10;
 
@@ -32,7 +33,19 @@ engine::NodeDef hand_block(const std::string& skin, double reach) {
   def.carries_light = true;
   def.node_placement_prediction = "";
   def.range = reach;
+  // The block only ever sits in the player's hand list: never given, dropped or placed.
+  def.groups[engine::kGroupNotObtainable] = 1;
   return def;
+}
+
+// The hand list is the package's own: it holds the block of the player's skin, which only
+// the skin callback changes. Every player request that would move an item into or out of
+// it is refused.
+int guard_hand_list(engine::Player&, const std::string& action, engine::Inventory&,
+                    const engine::InventoryActionInfo& info) {
+  const bool touches = action == "move" ? (info.from_list == kHandList || info.to_list == kHandList)
+                                        : info.list == kHandList;
+  return touches ? 0 : info.count;
 }
 
 }  // namespace
@@ -40,13 +53,14 @@ engine::NodeDef hand_block(const std::string& skin, double reach) {
 std::string meshhand_block(const std::string& skin) { return "vkr_meshhand:" + skin; }
 
 void load_vkr_meshhand(Game& game) {
-  if (!game.vkr_skins) return;
   engine::Server& s = game.server();
+  s.hooks().allow_inventory_action.push_back(guard_hand_list);
+  if (!game.vkr_skins) return;
   const double reach = bare_hand_reach(s);
   for (const std::string& skin : game.vkr_skins->list)
     s.registry().register_block(hand_block(skin, reach));
   game.vkr_skins->register_on_set_skin([](engine::Player& player, const std::string& skin) {
-    player.inventory().set_stack("hand", 0, engine::ItemStack(meshhand_block(skin)));
+    player.inventory().set_stack(kHandList, 0, engine::ItemStack(meshhand_block(skin)));
   });
 }
 
