@@ -80,7 +80,6 @@ void blob(const OreWriter& w, int64_t volume, Pcg32& rnd) {
   const ResolvedOre& ore = w.ore;
   const v3i lo = w.cells.minp, hi = w.cells.maxp;
   const int32_t cs = std::max(1, ore.cluster_size);
-  const double radius = cs / 2.0;
   const int64_t n = cluster_count(ore, volume, rnd);
   for (int64_t k = 0; k < n; ++k) {
     const int32_t cx = static_cast<int32_t>(rnd.next(lo.x, hi.x));
@@ -92,13 +91,22 @@ void blob(const OreWriter& w, int64_t volume, Pcg32& rnd) {
     const int32_t y0 = std::max(cy - a, w.ylo), y1 = std::min(cy - a + cs - 1, w.yhi);
     const int32_t z0 = std::max(cz - a, lo.z), z1 = std::min(cz - a + cs - 1, hi.z);
     if (!w.any_host(y0, y1)) continue;
+    // Within distance cs / 2 of the centre: 4 (dx² + dy² + dz²) <= cs² (the same test in
+    // whole numbers), so each row holds the cells with |dx| <= m.
+    const int64_t cs2 = int64_t{cs} * cs;
     for (int32_t z = z0; z <= z1; ++z)
       for (int32_t y = y0; y <= y1; ++y) {
-        size_t i = x0 <= x1 ? w.cells.buffer.index(x0, y, z) : 0;
-        for (int32_t x = x0; x <= x1; ++x, ++i) {
-          const double dx = x - cx, dy = y - cy, dz = z - cz;
-          if (dx * dx + dy * dy + dz * dz <= radius * radius) w.place_at(i, x, y, z);
-        }
+        const int64_t dy = y - cy, dz = z - cz;
+        const int64_t rest = cs2 - 4 * (dy * dy + dz * dz);
+        if (rest < 0) continue;
+        int64_t m = static_cast<int64_t>(std::sqrt(static_cast<double>(rest) / 4.0));
+        while (4 * (m + 1) * (m + 1) <= rest) ++m;
+        while (m > 0 && 4 * m * m > rest) --m;
+        const int32_t xa = std::max<int32_t>(x0, static_cast<int32_t>(cx - m));
+        const int32_t xb = std::min<int32_t>(x1, static_cast<int32_t>(cx + m));
+        if (xa > xb) continue;
+        size_t i = w.cells.buffer.index(xa, y, z);
+        for (int32_t x = xa; x <= xb; ++x, ++i) w.place_at(i, x, y, z);
       }
   }
 }
