@@ -252,7 +252,11 @@ void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z,
   };
 
   BiomeId surface_biome = kDefaultBiome;
-  if (use_biomes_) {
+  // A surface far enough above or below the buffer lays no layer, dust or top inside it:
+  // every cell there is rock, mountain rock below the layers, water or air, none of which
+  // reads the surface biome.
+  const bool surface_matters = h >= emin_.y - 1 && h <= emax_.y + biomes_.max_layer_depth() + 1;
+  if (use_biomes_ && surface_matters) {
     surface_biome = (h >= emin_.y && h <= emax_.y)
                         ? levels_.at_column(col, heat_map_[col], humidity_map_[col], x, h, z)
                         : biomes_.biome_at(x, h, z, heat_map_[col], humidity_map_[col]);
