@@ -92,6 +92,15 @@ BiomeData BaseTerrain::climate_in_buffer(int32_t x, int32_t z) const {
   return BiomeData{kDefaultBiome, heat_map_[c], humidity_map_[c]};
 }
 
+BiomeId BaseTerrain::biome_in_buffer(int32_t x, int32_t y, int32_t z) {
+  if (!use_biomes_) return kDefaultBiome;
+  if (heat_map_.empty() || x < emin_.x || x > emax_.x || z < emin_.z || z > emax_.z ||
+      !levels_.holds(y))
+    return biome_at({x, y, z}, climate_in_buffer(x, z));
+  const size_t c = column(x, z);
+  return levels_.at_column(c, heat_map_[c], humidity_map_[c], x, y, z);
+}
+
 BiomeId BaseTerrain::biome_at(v3i p) const {
   if (!use_biomes_) return kDefaultBiome;
   return biome_at(p, climate(p.x, p.z));
@@ -192,6 +201,7 @@ void BaseTerrain::fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
     heat_->fill(emin_.x, emin_.z, sx_, sz_, 1, heat_map_.data());
     humidity_->fill(emin_.x, emin_.z, sx_, sz_, 1, humidity_map_.data());
     levels_.build(biomes_, emin_.y, emax_.y);
+    levels_.reset_columns(surface_.size());
   }
   times_.biomes = seconds_since(t);
   t = std::chrono::steady_clock::now();
@@ -242,17 +252,22 @@ void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z,
   };
 
   BiomeId surface_biome = kDefaultBiome;
-  if (use_biomes_) {
-    levels_.begin_column(heat_map_[col], humidity_map_[col]);
+  // A surface far enough above or below the buffer lays no layer, dust or top inside it:
+  // every cell there is rock, mountain rock below the layers, water or air, none of which
+  // reads the surface biome.
+  const bool surface_matters = h >= emin_.y - 1 && h <= emax_.y + biomes_.max_layer_depth() + 1;
+  if (use_biomes_ && surface_matters) {
     surface_biome = (h >= emin_.y && h <= emax_.y)
-                        ? levels_.at(x, h, z)
+                        ? levels_.at_column(col, heat_map_[col], humidity_map_[col], x, h, z)
                         : biomes_.biome_at(x, h, z, heat_map_[col], humidity_map_[col]);
   }
   const ResolvedBiome& sb = biomes_[surface_biome];
   const int32_t layer_depth =
       v6 ? 4 : (c.river ? sb.depth_riverbed + sb.depth_filler : sb.depth_top + sb.depth_filler);
   auto biome = [&](int32_t y) -> const ResolvedBiome& {
-    return use_biomes_ ? biomes_[levels_.at(x, y, z)] : biomes_[kDefaultBiome];
+    return use_biomes_
+               ? biomes_[levels_.at_column(col, heat_map_[col], humidity_map_[col], x, y, z)]
+               : biomes_[kDefaultBiome];
   };
   // The layer block of a terrain cell `depth` cells under the surface.
   auto layer = [&](int32_t y) -> ContentId {
@@ -310,7 +325,9 @@ void BaseTerrain::fill_rock(std::vector<ContentId>& ids, size_t base, int32_t x,
   }
   for (int32_t y = y_top; y >= y_bottom;) {
     const int32_t bottom = std::max(y_bottom, levels_.run_bottom(y));
-    run(y, bottom, biomes_[levels_.at(x, y, z)].stone);
+    const size_t col = column(x, z);
+    run(y, bottom,
+        biomes_[levels_.at_column(col, heat_map_[col], humidity_map_[col], x, y, z)].stone);
     y = bottom - 1;
   }
 }

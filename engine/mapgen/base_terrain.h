@@ -61,6 +61,9 @@ class BaseTerrain {
   // Column data of the last filled buffer (x, z inside it).
   int32_t surface_in_buffer(int32_t x, int32_t z) const { return surface_[column(x, z)]; }
   BiomeData climate_in_buffer(int32_t x, int32_t z) const;
+  // The biome at a cell of the last filled buffer, the same as biome_at with the column's
+  // climate; each column's choice per class of levels is made once and kept.
+  BiomeId biome_in_buffer(int32_t x, int32_t y, int32_t z);
 
   // Whether the generator has a surface (not "singlenode") and biomes ("flat", "terrain").
   bool has_surface() const { return params_.kind != GeneratorKind::Singlenode; }

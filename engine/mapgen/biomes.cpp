@@ -1,6 +1,8 @@
 #include "engine/mapgen/biomes.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "engine/core/hash.h"
 
@@ -120,11 +122,76 @@ BiomeId BiomeSet::nearest(const std::vector<BiomeId>& candidates, double heat,
   return best;
 }
 
+bool BiomeSet::blend_reaches(BiomeId id, int32_t x, int32_t y, int32_t z) const {
+  return blend_passes(biomes_[id], x, y, z);
+}
+
+double BiomeSet::distance(BiomeId id, double heat, double humidity) const {
+  return distance2(biomes_[id], heat, humidity);
+}
+
+NearestBiomeGrid::NearestBiomeGrid(const BiomeSet& set, std::vector<BiomeId> candidates)
+    : set_(set), candidates_(std::move(candidates)), cell_start_(kCells * kCells, -1) {}
+
+BiomeId NearestBiomeGrid::nearest(double heat, double humidity) {
+  const double gx = (heat - kOrigin) / kCell, gy = (humidity - kOrigin) / kCell;
+  // Also false for a climate that is not a number.
+  if (!(gx >= 0 && gx < kCells && gy >= 0 && gy < kCells))
+    return set_.nearest(candidates_, heat, humidity);
+  const int ix = static_cast<int>(gx), iy = static_cast<int>(gy);
+  int32_t& start = cell_start_[static_cast<size_t>(iy * kCells + ix)];
+  if (start < 0) {
+    // The cell's box; the squared distance of each candidate to its nearest and farthest
+    // point. A candidate is kept when its nearest point is no farther than the smallest
+    // farthest distance (with a margin far above rounding), so the nearest of the kept is
+    // the nearest of all, ties included.
+    const double h0 = kOrigin + ix * kCell, h1 = h0 + kCell;
+    const double m0 = kOrigin + iy * kCell, m1 = m0 + kCell;
+    auto span = [](double p, double a, double b, double& lo, double& hi) {
+      const double d = p < a ? a - p : (p > b ? p - b : 0.0);
+      const double f = std::max(std::abs(p - a), std::abs(p - b));
+      lo = d * d;
+      hi = f * f;
+    };
+    std::vector<double> near(candidates_.size());
+    double bound = -1;
+    for (size_t k = 0; k < candidates_.size(); ++k) {
+      const ResolvedBiome& b = set_[candidates_[k]];
+      double hl, hh, ml, mh;
+      span(b.heat_point, h0, h1, hl, hh);
+      span(b.humidity_point, m0, m1, ml, mh);
+      near[k] = hl + ml;
+      if (bound < 0 || hh + mh < bound) bound = hh + mh;
+    }
+    const double limit = bound * (1 + 1e-9) + 1e-9;
+    start = static_cast<int32_t>(kept_.size());
+    kept_.push_back(0);
+    for (size_t k = 0; k < candidates_.size(); ++k)
+      if (near[k] <= limit) kept_.push_back(candidates_[k]);
+    kept_[static_cast<size_t>(start)] = static_cast<BiomeId>(kept_.size() - start - 1);
+  }
+  const size_t first = static_cast<size_t>(start) + 1;
+  const size_t count = kept_[static_cast<size_t>(start)];
+  BiomeId best = kDefaultBiome;
+  double best_d = 0;
+  for (size_t k = first; k < first + count; ++k) {
+    const double d = set_.distance(kept_[k], heat, humidity);
+    if (best == kDefaultBiome || d < best_d) {
+      best = kept_[k];
+      best_d = d;
+    }
+  }
+  return best;
+}
+
 void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
+  if (set_ != &set) grids_.clear();
   set_ = &set;
   y0_ = y_min;
   classes_.clear();
   class_of_level_.assign(static_cast<size_t>(std::max(0, y_max - y_min + 1)), 0);
+  blend_begin_.assign(1, 0);
+  blenders_.clear();
   std::vector<BiomeId> members;
   bool blends = false;
   for (int32_t y = y_min; y <= y_max; ++y) {
@@ -136,10 +203,22 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
         c = k;
         break;
       }
-    if (c == classes_.size()) classes_.push_back(Class{members, blends});
+    if (c == classes_.size()) {
+      std::unique_ptr<NearestBiomeGrid>& grid = grids_[members];
+      if (!grid) grid = std::make_unique<NearestBiomeGrid>(set, members);
+      classes_.push_back(Class{members, blends, grid.get()});
+    }
     class_of_level_[static_cast<size_t>(y - y_min)] = static_cast<uint16_t>(c);
+    if (blends)
+      for (size_t i = 1; i < set.size(); ++i) {
+        const ResolvedBiome& b = set[static_cast<BiomeId>(i)];
+        if (b.blend > 0 && y > b.y_max && y <= b.y_max + b.blend)
+          blenders_.push_back(static_cast<BiomeId>(i));
+      }
+    blend_begin_.push_back(static_cast<uint32_t>(blenders_.size()));
   }
   chosen_.assign(classes_.size(), -1);
+  column_chosen_.clear();
   run_bottom_.assign(class_of_level_.size(), y_min);
   for (size_t i = 0; i < class_of_level_.size(); ++i) {
     const int32_t y = y_min + static_cast<int32_t>(i);
@@ -155,11 +234,31 @@ void BiomeLevels::begin_column(double heat, double humidity) {
   std::fill(chosen_.begin(), chosen_.end(), -1);
 }
 
-BiomeId BiomeLevels::at(int32_t x, int32_t y, int32_t z) {
-  const size_t c = class_of_level_[static_cast<size_t>(y - y0_)];
-  if (classes_[c].blends) return set_->biome_at(x, y, z, heat_, humidity_);
-  if (chosen_[c] < 0) chosen_[c] = set_->nearest(classes_[c].members, heat_, humidity_);
-  return static_cast<BiomeId>(chosen_[c]);
+void BiomeLevels::reset_columns(size_t columns) {
+  column_chosen_.assign(columns * classes_.size(), -1);
+}
+
+// The same choice as BiomeSet::biome_at: the smallest distance among the eligible biomes,
+// ties to the earlier registration. The members' choice is the column's; a biome whose blend
+// reaches the level is eligible at this cell only, and need only be hashed when it would win.
+BiomeId BiomeLevels::choose(int32_t* chosen, double heat, double humidity, int32_t x, int32_t y,
+                            int32_t z) const {
+  const size_t level = static_cast<size_t>(y - y0_);
+  const size_t c = class_of_level_[level];
+  if (chosen[c] < 0) chosen[c] = classes_[c].grid->nearest(heat, humidity);
+  BiomeId best = static_cast<BiomeId>(chosen[c]);
+  if (!classes_[c].blends) return best;
+  double best_d = best == kDefaultBiome ? 0 : set_->distance(best, heat, humidity);
+  for (uint32_t k = blend_begin_[level]; k < blend_begin_[level + 1]; ++k) {
+    const BiomeId id = blenders_[k];
+    const double d = set_->distance(id, heat, humidity);
+    const bool wins = best == kDefaultBiome || d < best_d || (d == best_d && id < best);
+    if (wins && set_->blend_reaches(id, x, y, z)) {
+      best = id;
+      best_d = d;
+    }
+  }
+  return best;
 }
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,21 +57,61 @@ class BiomeSet {
   void candidates(int32_t y, std::vector<BiomeId>& out, bool& blends) const;
   // The nearest of the candidates (ties: the first); "default" for none.
   BiomeId nearest(const std::vector<BiomeId>& candidates, double heat, double humidity) const;
+  // Whether biome id's vertical blend lets it reach the cell (above its y range).
+  bool blend_reaches(BiomeId id, int32_t x, int32_t y, int32_t z) const;
+  // The squared climate distance of biome id from (heat, humidity).
+  double distance(BiomeId id, double heat, double humidity) const;
 
  private:
   std::vector<ResolvedBiome> biomes_;
   int max_depth_ = 4;
 };
 
+// The nearest of one list of candidate biomes, found through a grid over (heat, humidity):
+// each grid cell keeps the few candidates that can be nearest anywhere inside it (the others
+// are farther from every point of the cell than one of those is from every point), found the
+// first time a column's climate falls in that cell. A climate outside the grid compares every
+// candidate. The result is the one BiomeSet::nearest gives.
+class NearestBiomeGrid {
+ public:
+  NearestBiomeGrid(const BiomeSet& set, std::vector<BiomeId> candidates);
+  BiomeId nearest(double heat, double humidity);
+
+ private:
+  static constexpr double kOrigin = -60, kCell = 4;
+  static constexpr int kCells = 70;  // -60 ... 220 on both axes
+  const BiomeSet& set_;
+  std::vector<BiomeId> candidates_;
+  // Per grid cell: the start of its candidates in kept_, -1 not yet found; kept_ holds each
+  // found cell's candidates (registration order) after their count.
+  std::vector<int32_t> cell_start_;
+  std::vector<BiomeId> kept_;
+};
+
 // The biome choice over a range of levels for many columns: the levels are grouped into
-// classes of equal candidate lists, so one choice per class serves a whole column run.
+// classes of equal candidate lists, so one choice per class serves a whole column run. The
+// choices are kept per column, so that cells asked in any order (ores, decorations, the
+// biome map) cost one lookup once their column's class is chosen.
 class BiomeLevels {
  public:
   void build(const BiomeSet& set, int32_t y_min, int32_t y_max);
-  // Starts a column: forgets the choices of the previous one.
+  bool holds(int32_t y) const { return y >= y0_ && y < y0_ + static_cast<int32_t>(levels()); }
+
+  // One column at a time: starts a column, forgetting the choices of the previous one.
   void begin_column(double heat, double humidity);
   // The biome at (x, y, z) of the current column (y inside the built range).
-  BiomeId at(int32_t x, int32_t y, int32_t z);
+  BiomeId at(int32_t x, int32_t y, int32_t z) {
+    return choose(chosen_.data(), heat_, humidity_, x, y, z);
+  }
+
+  // Many columns: forgets every column's choices and makes room for `columns` columns.
+  void reset_columns(size_t columns);
+  // The biome at (x, y, z) of column number `column` with this heat and humidity (the same
+  // for every call of that column until the next reset; y inside the built range).
+  BiomeId at_column(size_t column, double heat, double humidity, int32_t x, int32_t y, int32_t z) {
+    return choose(column_chosen_.data() + column * classes_.size(), heat, humidity, x, y, z);
+  }
+
   // The lowest level of the run of levels below y (y included) that share y's choice for
   // every column: the biome at y holds down to there. y itself when the choice depends on
   // the cell (a vertical blend reaches it).
@@ -79,13 +121,27 @@ class BiomeLevels {
   struct Class {
     std::vector<BiomeId> members;
     bool blends = false;
+    NearestBiomeGrid* grid = nullptr;
   };
+  size_t levels() const { return class_of_level_.size(); }
+  // The nearest of the class's members (kept in `chosen`, -1 unknown), or of those and the
+  // biomes whose vertical blend reaches the level and passes at the cell.
+  BiomeId choose(int32_t* chosen, double heat, double humidity, int32_t x, int32_t y,
+                 int32_t z) const;
+
   const BiomeSet* set_ = nullptr;
   int32_t y0_ = 0;
   std::vector<uint16_t> class_of_level_;
   std::vector<int32_t> run_bottom_;
   std::vector<Class> classes_;
-  std::vector<int32_t> chosen_;  // per class: the biome of the current column, -1 unknown
+  // Per level: the biomes whose vertical blend reaches it, blenders_[blend_begin_[l] ...
+  // blend_begin_[l + 1]).
+  std::vector<uint32_t> blend_begin_;
+  std::vector<BiomeId> blenders_;
+  std::vector<int32_t> chosen_;         // per class: the biome of the current column, -1 unknown
+  std::vector<int32_t> column_chosen_;  // per column and class, the same
+  // The grids of the candidate lists met so far, kept from chunk to chunk.
+  std::map<std::vector<BiomeId>, std::unique_ptr<NearestBiomeGrid>> grids_;
   double heat_ = 0, humidity_ = 0;
 };
 

@@ -71,7 +71,10 @@ void Mapgen::generate_chunk(World& w, v3i minp) {
   } guard{*this};
   generating_ = true;
   const int32_t n = w.params.chunk_cells();
-  Chunk c;
+  // The lists of the previous chunk lend their storage (no new allocation per chunk).
+  if (!w.spare_chunk) w.spare_chunk = std::make_unique<Chunk>();
+  Chunk& c = *w.spare_chunk;
+  c.clear();
   c.minp = minp;
   c.maxp = minp + v3i{n - 1, n - 1, n - 1};
   c.emin = c.minp - v3i{16, 16, 16};
@@ -175,13 +178,14 @@ void Mapgen::chunk_output(World& w, Chunk& c) {
       *buffer_,        c.minp, c.maxp,    c.seed, c.held.empty() ? kNothingHeld : c.held,
       !c.held.empty(), {},     &c.touched};
   if (w.biome_lists) {
-    const BaseTerrain& t = *w.terrain;
-    cells.biome = [&t](int32_t x, int32_t y, int32_t z) {
-      return t.biome_at({x, y, z}, t.climate_in_buffer(x, z));
-    };
+    BaseTerrain& t = *w.terrain;
+    cells.biome = [&t](int32_t x, int32_t y, int32_t z) { return t.biome_in_buffer(x, y, z); };
   }
   auto t = std::chrono::steady_clock::now();
-  for (size_t i = 0; i < w.ores.size(); ++i) place_ore(w.ores[i], i, cells);
+  if (!w.ores.empty()) {
+    w.ore_levels.build(cells, server_.registry().block_count());
+    for (size_t i = 0; i < w.ores.size(); ++i) place_ore(w.ores[i], i, cells, w.ore_levels);
+  }
   times_.ores = seconds_since(t);
   if (!w.params.flags.decorations) return;
   t = std::chrono::steady_clock::now();
@@ -254,7 +258,7 @@ void Mapgen::run_hooks(World& w, Chunk& c) {
   context_ = std::make_unique<GenerationContext>(server_.map(), c.minp, c.maxp, c.seed);
   GenerationContext& ctx = *context_;
   const int32_t width = c.maxp.x - c.minp.x + 1;
-  const BaseTerrain& t = *w.terrain;
+  BaseTerrain& t = *w.terrain;
   if (t.has_surface()) {
     ctx.has_heightmap_ = true;
     ctx.has_biome_map_ = t.has_biomes();
@@ -266,8 +270,7 @@ void Mapgen::run_hooks(World& w, Chunk& c) {
         const int32_t h = t.surface_in_buffer(x, z);
         ctx.heightmap_.push_back(std::clamp(h, c.minp.y - 1, c.maxp.y + 1));
         if (ctx.has_biome_map_)
-          ctx.biome_map_.push_back(
-              t.biome_at({x, std::clamp(h, c.minp.y, c.maxp.y), z}, t.climate_in_buffer(x, z)));
+          ctx.biome_map_.push_back(t.biome_in_buffer(x, std::clamp(h, c.minp.y, c.maxp.y), z));
       }
     times_.biomes += seconds_since(tb);
   }

@@ -221,6 +221,8 @@ Mapgen::World& Mapgen::world() {
     o.state = d.ore_state;
     note_unknown(d.hosts);
     o.hosts = block_set(reg, d.hosts);
+    for (size_t id = 0; id < o.hosts.size(); ++id)
+      if (o.hosts[id]) o.host_ids.push_back(static_cast<ContentId>(id));
     o.biome_list = !d.biomes.empty();
     if (o.biome_list) o.biomes = biome_set(d.biomes, "ore " + d.ore);
     o.rarity = std::max(1, d.rarity);

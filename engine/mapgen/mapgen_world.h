@@ -28,6 +28,7 @@ struct Mapgen::World {
   std::unique_ptr<BaseTerrain> terrain;
   std::unique_ptr<V6Trees> v6;
   std::vector<ResolvedOre> ores;
+  LevelBlocks ore_levels;  // per chunk, kept for its storage
   std::vector<ResolvedDecoration> decorations;
   IdSet liquids, floodable;
   LightTable light;
@@ -38,6 +39,8 @@ struct Mapgen::World {
   // Block names of biomes, ores and decorations without a definition, in the order met
   // (aliases resolved); logged when chunks are generated.
   std::vector<std::string> unknown_blocks;
+  // The lists of the last chunk, whose storage the next chunk reuses.
+  std::unique_ptr<Chunk> spare_chunk;
 };
 
 // The lowest cell of the chunk holding a cell.
@@ -65,6 +68,22 @@ struct Mapgen::Chunk {
   std::vector<uint8_t> states_before;
   std::map<uint32_t, std::vector<v3i>> notices;
   std::vector<v3i> installed;  // the sections of the chunk put into the map
+
+  // Empties every list, keeping their storage for the next chunk.
+  void clear() {
+    sections.clear();
+    fills.clear();
+    fresh.clear();
+    touched.clear();
+    held.clear();
+    held_cells.clear();
+    held_ids.clear();
+    held_states.clear();
+    ids_before.clear();
+    states_before.clear();
+    notices.clear();
+    installed.clear();
+  }
 
   bool inside(v3i section) const {
     const v3i o = section_origin(section);

@@ -20,16 +20,35 @@ struct OreWriter {
   const ResolvedOre& ore;
   ChunkCells& cells;
   int32_t ylo, yhi;  // the part of the ore's y range inside the chunk
+  std::vector<ContentId>& ids;
+  std::vector<uint8_t>& states;
+  LevelBlocks& present;
 
-  void place(int32_t x, int32_t y, int32_t z) const {
-    if (y < ylo || y > yhi || !cells.in_chunk(x, y, z)) return;
-    const size_t i = cells.buffer.index(x, y, z);
-    if (cells.is_held(i)) return;
-    std::vector<ContentId>& ids = cells.buffer.ids();
-    if (!id_in(ore.hosts, ids[i])) return;
+  bool any_host(int32_t y0, int32_t y1) const {
+    return present.any(ore.host_ids, std::max(y0, ylo), std::min(y1, yhi));
+  }
+
+  // A cell of the chunk inside the ore's y range, at buffer index i. The cheapest test,
+  // the host, goes first: most cells fail it.
+  void place_at(size_t i, int32_t x, int32_t y, int32_t z) const {
+    if (!id_in(ore.hosts, ids[i]) || cells.is_held(i)) return;
     if (ore.biome_list && cells.biome && !id_in(ore.biomes, cells.biome(x, y, z))) return;
     ids[i] = ore.ore;
-    cells.buffer.states()[i] = ore.state;
+    states[i] = ore.state;
+    present.add(ore.ore, y);
+  }
+  void place(int32_t x, int32_t y, int32_t z) const {
+    if (y < ylo || y > yhi || !cells.in_chunk(x, y, z)) return;
+    place_at(cells.buffer.index(x, y, z), x, y, z);
+  }
+  // The cells y0 ... y1 of column (x, z) of the chunk, clipped to the ore's y range.
+  void place_column(int32_t x, int32_t z, int32_t y0, int32_t y1) const {
+    y0 = std::max(y0, ylo);
+    y1 = std::min(y1, yhi);
+    if (y0 > y1) return;
+    const size_t stride = static_cast<size_t>(cells.buffer.extent().x);
+    size_t i = cells.buffer.index(x, y0, z);
+    for (int32_t y = y0; y <= y1; ++y, i += stride) place_at(i, x, y, z);
   }
 };
 
@@ -61,19 +80,34 @@ void blob(const OreWriter& w, int64_t volume, Pcg32& rnd) {
   const ResolvedOre& ore = w.ore;
   const v3i lo = w.cells.minp, hi = w.cells.maxp;
   const int32_t cs = std::max(1, ore.cluster_size);
-  const double radius = cs / 2.0;
   const int64_t n = cluster_count(ore, volume, rnd);
   for (int64_t k = 0; k < n; ++k) {
     const int32_t cx = static_cast<int32_t>(rnd.next(lo.x, hi.x));
     const int32_t cy = static_cast<int32_t>(rnd.next(w.ylo, w.yhi));
     const int32_t cz = static_cast<int32_t>(rnd.next(lo.z, hi.z));
     const int32_t a = cs / 2;
-    for (int32_t z = cz - a; z < cz - a + cs; ++z)
-      for (int32_t y = cy - a; y < cy - a + cs; ++y)
-        for (int32_t x = cx - a; x < cx - a + cs; ++x) {
-          const double dx = x - cx, dy = y - cy, dz = z - cz;
-          if (dx * dx + dy * dy + dz * dz <= radius * radius) w.place(x, y, z);
-        }
+    // The cube clipped to the chunk and the ore's y range once, not per cell.
+    const int32_t x0 = std::max(cx - a, lo.x), x1 = std::min(cx - a + cs - 1, hi.x);
+    const int32_t y0 = std::max(cy - a, w.ylo), y1 = std::min(cy - a + cs - 1, w.yhi);
+    const int32_t z0 = std::max(cz - a, lo.z), z1 = std::min(cz - a + cs - 1, hi.z);
+    if (!w.any_host(y0, y1)) continue;
+    // Within distance cs / 2 of the centre: 4 (dx² + dy² + dz²) <= cs² (the same test in
+    // whole numbers), so each row holds the cells with |dx| <= m.
+    const int64_t cs2 = int64_t{cs} * cs;
+    for (int32_t z = z0; z <= z1; ++z)
+      for (int32_t y = y0; y <= y1; ++y) {
+        const int64_t dy = y - cy, dz = z - cz;
+        const int64_t rest = cs2 - 4 * (dy * dy + dz * dz);
+        if (rest < 0) continue;
+        int64_t m = static_cast<int64_t>(std::sqrt(static_cast<double>(rest) / 4.0));
+        while (4 * (m + 1) * (m + 1) <= rest) ++m;
+        while (m > 0 && 4 * m * m > rest) --m;
+        const int32_t xa = std::max<int32_t>(x0, static_cast<int32_t>(cx - m));
+        const int32_t xb = std::min<int32_t>(x1, static_cast<int32_t>(cx + m));
+        if (xa > xb) continue;
+        size_t i = w.cells.buffer.index(xa, y, z);
+        for (int32_t x = xa; x <= xb; ++x, ++i) w.place_at(i, x, y, z);
+      }
   }
 }
 
@@ -97,7 +131,7 @@ void sheet(const OreWriter& w, Pcg32& rnd) {
       const int32_t centre = y_start + static_cast<int32_t>(std::lround(n[k]));
       const int32_t bottom =
           centre - static_cast<int32_t>(std::floor(t * (1.0 - ore.column_midpoint)));
-      for (int32_t y = bottom; y < bottom + t; ++y) w.place(x, y, z);
+      w.place_column(x, z, bottom, bottom + t - 1);
     }
 }
 
@@ -126,20 +160,57 @@ void stratum(const OreWriter& w) {
         y0 = static_cast<int32_t>(std::lround(mid[k])) - floor_div(t, 2);
         y1 = y0 + t - 1;
       }
-      for (int32_t y = std::max(y0, w.ylo); y <= std::min(y1, w.yhi); ++y) w.place(x, y, z);
+      if (w.any_host(y0, y1)) w.place_column(x, z, y0, y1);
     }
 }
 
 }  // namespace
 
-void place_ore(const ResolvedOre& ore, size_t index, ChunkCells& cells) {
+void LevelBlocks::build(const ChunkCells& cells, size_t id_count) {
+  y0_ = cells.minp.y;
+  words_ = id_count / 64 + 1;
+  const int32_t levels = cells.maxp.y - cells.minp.y + 1;
+  bits_.assign(static_cast<size_t>(levels) * words_, 0);
+  const std::vector<ContentId>& ids = cells.buffer.ids();
+  const int32_t w = cells.width();
+  for (int32_t y = cells.minp.y; y <= cells.maxp.y; ++y) {
+    uint64_t* level = bits_.data() + static_cast<size_t>(y - y0_) * words_;
+    for (int32_t z = cells.minp.z; z <= cells.maxp.z; ++z) {
+      const size_t row = cells.buffer.index(cells.minp.x, y, z);
+      // An id beyond the registry ("ignore") is no host of any ore: it is left out.
+      auto note = [&](ContentId id) {
+        if ((id >> 6) < words_) level[id >> 6] |= uint64_t{1} << (id & 63);
+      };
+      ContentId last = ids[row];
+      note(last);
+      for (size_t i = row + 1; i < row + static_cast<size_t>(w); ++i)
+        if (ids[i] != last) {
+          last = ids[i];
+          note(last);
+        }
+    }
+  }
+}
+
+bool LevelBlocks::any(const std::vector<ContentId>& ids, int32_t y0, int32_t y1) const {
+  for (int32_t y = y0; y <= y1; ++y) {
+    const uint64_t* level = bits_.data() + static_cast<size_t>(y - y0_) * words_;
+    for (ContentId id : ids)
+      if ((id >> 6) < words_ && (level[id >> 6] >> (id & 63) & 1) != 0) return true;
+  }
+  return false;
+}
+
+void place_ore(const ResolvedOre& ore, size_t index, ChunkCells& cells, LevelBlocks& present) {
   if (!ore.active) return;
   const int32_t ylo = std::max(ore.y_min, cells.minp.y), yhi = std::min(ore.y_max, cells.maxp.y);
   if (ylo > yhi) return;
+  // No host anywhere in the range: nothing to place (the ore's draws are its own).
+  if (!present.any(ore.host_ids, ylo, yhi)) return;
   const int64_t volume = int64_t{cells.maxp.x - cells.minp.x + 1} *
                          (cells.maxp.z - cells.minp.z + 1) * (yhi - ylo + 1);
   Pcg32 rnd(static_cast<int64_t>(cells.chunk_seed) + 7919 * static_cast<int64_t>(index + 1));
-  const OreWriter w{ore, cells, ylo, yhi};
+  const OreWriter w{ore, cells, ylo, yhi, cells.buffer.ids(), cells.buffer.states(), present};
   switch (ore.type) {
     case OreType::Scatter: scatter(w, volume, rnd); break;
     case OreType::Blob: blob(w, volume, rnd); break;

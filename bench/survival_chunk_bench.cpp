@@ -1,0 +1,119 @@
+// New chunks of the whole survival game on one core: an overworld surface chunk and an
+// underground chunk, each through the engine's passes and every generation hook the game
+// registers, beside the naive reference of the same run: a two-octave 3D gradient noise
+// sampled at every cell of one chunk. Counters per chunk in milliseconds, and the ratio of a
+// chunk to the reference.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/core/noise.h"
+#include "engine/map/map.h"
+#include "engine/mapgen/mapgen.h"
+#include "survival/testing/survival_world.h"
+
+namespace survival {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point t0) {
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The reference: noise3d{spread (48, 24, 48), 2 octaves, persistence 0.5} at every cell of
+// one chunk of edge n, one value at a time. The sum keeps the loop from being dropped.
+double naive_chunk(int32_t n, engine::v3i minp) {
+  engine::NoiseSpec spec;
+  spec.spread_x = spec.spread_z = 48;
+  spec.spread_y = 24;
+  spec.octaves = 2;
+  spec.persistence = 0.5;
+  spec.seed = 7121;
+  static const engine::Noise3D noise(spec, engine::SeedMode::WorldService, 1);
+  double sum = 0;
+  for (int32_t z = minp.z; z < minp.z + n; ++z)
+    for (int32_t y = minp.y; y < minp.y + n; ++y)
+      for (int32_t x = minp.x; x < minp.x + n; ++x) sum += noise.get(x, y, z);
+  return sum;
+}
+
+// The fastest of a few runs of the reference, in seconds.
+double naive_seconds(int32_t n) {
+  double best = 1e9;
+  for (int k = 0; k < 3; ++k) {
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(naive_chunk(n, {k * n, -32, 1000}));
+    best = std::min(best, seconds_since(t0));
+  }
+  return best;
+}
+
+void BM_NaiveNoiseChunk(benchmark::State& state) {
+  int32_t x = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(naive_chunk(80, {x, -32, 1000}));
+    x += 80;
+  }
+}
+BENCHMARK(BM_NaiveNoiseChunk)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Chunks of the whole game in a row along +x at the height of the section y, each new.
+void BM_SurvivalChunk(benchmark::State& state) {
+  testing::SurvivalWorldOptions options;
+  options.settings = {{"section_unload_timeout", "0"}};
+  testing::SurvivalWorld w(options);
+  engine::Server& s = w.server();
+  engine::Mapgen& m = s.mapgen();
+  const int32_t n = m.params().chunk_cells();
+  const int32_t y = static_cast<int32_t>(state.range(0));
+  int32_t x = -32;
+  engine::PassTimes sum;
+  double total = 0;
+  int64_t chunks = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    m.generate_section(engine::section_of({x, y, 1000}));
+    total += seconds_since(t0);
+    const engine::PassTimes& t = m.last_pass_times();
+    sum.terrain += t.terrain;
+    sum.caves += t.caves;
+    sum.biomes += t.biomes;
+    sum.ores += t.ores;
+    sum.decorations += t.decorations;
+    sum.light += t.light;
+    sum.to_map += t.to_map;
+    sum.hooks += t.hooks;
+    ++chunks;
+    x += n;
+    state.PauseTiming();
+    s.map().unload_unused({}, 0);  // keep memory flat; nothing is saved
+    state.ResumeTiming();
+  }
+  const double naive = naive_seconds(n);
+  auto ms = [&](double sec) {
+    return benchmark::Counter(1000.0 * sec / static_cast<double>(chunks));
+  };
+  state.counters["terrain_ms"] = ms(sum.terrain);
+  state.counters["caves_ms"] = ms(sum.caves);
+  state.counters["biomes_ms"] = ms(sum.biomes);
+  state.counters["ores_ms"] = ms(sum.ores);
+  state.counters["decorations_ms"] = ms(sum.decorations);
+  state.counters["light_ms"] = ms(sum.light);
+  state.counters["to_map_ms"] = ms(sum.to_map);
+  state.counters["hooks_ms"] = ms(sum.hooks);
+  state.counters["chunk_ms"] = ms(total);
+  state.counters["naive_ms"] = benchmark::Counter(1000.0 * naive);
+  state.counters["ratio"] = benchmark::Counter(total / static_cast<double>(chunks) / naive);
+}
+// A surface chunk (the chunk of heights -32 ... 47) and an underground one (-112 ... -33).
+BENCHMARK(BM_SurvivalChunk)
+    ->ArgName("section_y")
+    ->Arg(0)
+    ->Arg(-100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+}  // namespace
+}  // namespace survival
