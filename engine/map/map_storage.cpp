@@ -55,6 +55,7 @@ Section* Map::load_section(v3i section) {
   Section& ref = *s;
   last_section_ = nullptr;
   sections_[section] = std::move(s);
+  ++sections_version_;
   if (on_loaded_) on_loaded_(ref);
   return find_loaded(section);
 }
@@ -168,24 +169,28 @@ bool Map::unload_section(v3i section) {
   if (s->modified && !is_unreadable(section) && !write_sections({s})) return false;
   last_section_ = nullptr;
   sections_.erase(section);
+  ++sections_version_;
   return true;
 }
 
 size_t Map::unload_unused(const std::vector<v3i>& keep_centres, int keep_range) {
   const double timeout = ctx_.settings.get_number("section_unload_timeout", 30);
   const double t = now();
+  // Players often share a section: each distinct centre is tested once.
+  std::vector<v3i> centres = keep_centres;
+  std::sort(centres.begin(), centres.end());
+  centres.erase(std::unique(centres.begin(), centres.end()), centres.end());
   auto kept = [&](v3i sp) {
-    return std::any_of(keep_centres.begin(), keep_centres.end(), [&](v3i c) {
+    return std::any_of(centres.begin(), centres.end(), [&](v3i c) {
       return std::abs(sp.x - c.x) <= keep_range && std::abs(sp.y - c.y) <= keep_range &&
              std::abs(sp.z - c.z) <= keep_range;
     });
   };
   std::vector<v3i> drop;
-  for (v3i sp : loaded_sections()) {
-    const Section& s = *sections_.at(sp);
-    if (!s.active && t - s.last_access >= timeout && !kept(sp)) drop.push_back(sp);
-  }
+  for (const auto& [sp, s] : sections_)
+    if (!s->active && t - s->last_access >= timeout && !kept(sp)) drop.push_back(sp);
   if (drop.empty()) return 0;
+  std::sort(drop.begin(), drop.end());  // (z, y, x) order
   if (on_saving_)
     for (v3i sp : drop)
       if (Section* s = find_loaded(sp)) on_saving_(*s, true);
@@ -202,6 +207,7 @@ size_t Map::unload_unused(const std::vector<v3i>& keep_centres, int keep_range) 
     auto it = sections_.find(sp);
     if (it == sections_.end() || (!saved && it->second->modified)) continue;
     sections_.erase(it);
+    ++sections_version_;
     ++dropped;
   }
   return dropped;
