@@ -110,6 +110,10 @@ bool Map::write_sections(const std::vector<Section*>& list) {
   }
   const double t = now();
   const NameOfId name_of = [this](ContentId id) { return ctx_.registry.content_name(id); };
+  // Saving runs while the world waits: the fastest zlib level unless the world asks for
+  // smaller records.
+  const int level = static_cast<int>(
+      std::clamp<int64_t>(ctx_.settings.get_int("map_compression_level", 1), -1, 9));
   std::vector<double> old_stamps;
   old_stamps.reserve(list.size());
   bool ok = true;
@@ -119,7 +123,7 @@ bool Map::write_sections(const std::vector<Section*>& list) {
     const double inactive = s->inactive_since;
     if (s->active || inactive < 0) s->inactive_since = t;
     s->timestamp = t;
-    std::string blob = encode_section(*s, name_of);
+    std::string blob = encode_section(*s, name_of, level);
     s->inactive_since = inactive;
     if (!db_->store(s->pos, blob)) {
       ok = false;
