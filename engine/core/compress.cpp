@@ -17,9 +17,12 @@ Bytef* in_ptr(std::string_view s, size_t at) {
 
 }  // namespace
 
-std::string compress(std::string_view bytes) {
+std::string compress(std::string_view bytes) { return compress(bytes, Z_DEFAULT_COMPRESSION); }
+
+std::string compress(std::string_view bytes, int level) {
+  if (level < -1 || level > 9) level = Z_DEFAULT_COMPRESSION;
   z_stream z{};
-  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return std::string();
+  if (deflateInit(&z, level) != Z_OK) return std::string();
   std::string out;
   out.resize(std::min<size_t>(deflateBound(&z, static_cast<uLong>(std::min(bytes.size(), kPiece))),
                               kPiece) +

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <system_error>
+#include <unordered_set>
 
 #include "engine/core/hash.h"
 #include "engine/core/text.h"
@@ -89,18 +90,40 @@ void Server::section_loaded_from_database(Section& section) {
 }
 
 // Sections near players and forced ones are loaded (or generated) before the active area
-// is computed. Until area loading queues them, this happens at once.
+// is computed. Until area loading queues them, this happens at once. The ranges are
+// walked again only when a player entered another section, the range or the forced set
+// changed, or a section was dropped (a step in which all were loaded and none changed
+// has nothing to load).
 void Server::load_keep_range() {
-  auto prepare = [&](v3i s) {
-    if (!map_->loaded_section(s) && map_->section_in_limits(s) && !map_->is_unreadable(s))
-      map_->prepare_section(s);
-  };
-  const int keep = active_area_->range() + 1;
-  for (const v3i& c : active_area_->player_sections())
-    for (int32_t z = c.z - keep; z <= c.z + keep; ++z)
-      for (int32_t y = c.y - keep; y <= c.y + keep; ++y)
-        for (int32_t x = c.x - keep; x <= c.x + keep; ++x) prepare(v3i{x, y, z});
-  for (const v3i& s : active_area_->forced()) prepare(s);
+  ActiveArea::KeepInputs inputs{active_area_->player_sections(), active_area_->range() + 1,
+                                active_area_->forced_version(), map_->sections_version()};
+  std::optional<ActiveArea::KeepInputs>& loaded_for = active_area_->keep_loaded_for();
+  if (!(loaded_for && *loaded_for == inputs)) {
+    loaded_for.reset();
+    bool complete = true;
+    auto prepare = [&](v3i s) {
+      if (!map_->loaded_section(s) && map_->section_in_limits(s) && !map_->is_unreadable(s))
+        complete = map_->prepare_section(s) && complete;
+    };
+    // The boxes of players in one section are walked once; the order of the first visits
+    // (players in join order, each box in (z, y, x) order) is the order of generation.
+    std::unordered_set<v3i> seen;
+    std::unordered_set<v3i> centres;
+    const int keep = inputs.keep;
+    for (const v3i& c : inputs.centres) {
+      if (!centres.insert(c).second) continue;
+      for (int32_t z = c.z - keep; z <= c.z + keep; ++z)
+        for (int32_t y = c.y - keep; y <= c.y + keep; ++y)
+          for (int32_t x = c.x - keep; x <= c.x + keep; ++x)
+            if (seen.insert(v3i{x, y, z}).second) prepare(v3i{x, y, z});
+    }
+    for (const v3i& s : active_area_->forced()) prepare(s);
+    if (complete) {
+      // Loading changed the map's version; what was loaded is the state the walk saw.
+      inputs.sections = map_->sections_version();
+      loaded_for = std::move(inputs);
+    }
+  }
   area_loader_->step();
 }
 

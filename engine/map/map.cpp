@@ -114,6 +114,7 @@ Section& Map::install_section(v3i section, std::unique_ptr<Section> s) {
   Section& ref = *s;
   last_section_ = nullptr;
   sections_[section] = std::move(s);
+  ++sections_version_;
   if (on_generated_) on_generated_(ref);
   return ref;
 }

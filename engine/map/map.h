@@ -202,7 +202,10 @@ class Map {
   v3i limit_min() const { return limit_min_; }
   v3i limit_max() const { return limit_max_; }
   std::vector<v3i> loaded_sections() const;  // (z, y, x) order
-  void mark_modified(v3i p);                 // p is a cell position
+  // Changes whenever a section is loaded, installed or dropped: what was computed from
+  // the set of loaded sections still holds while it keeps its value.
+  uint64_t sections_version() const { return sections_version_; }
+  void mark_modified(v3i p);  // p is a cell position
   void mark_section_modified(v3i section);
 
   // Pending writes into never-generated sections, kept in memory and written with each save.
@@ -271,6 +274,7 @@ class Map {
   MapContext ctx_;
   v3i limit_min_, limit_max_;
   std::unordered_map<v3i, std::unique_ptr<Section>> sections_;
+  uint64_t sections_version_ = 0;
   Section* last_section_ = nullptr;  // cache of the last looked-up section
   std::set<v3i> unreadable_;
   std::map<v3i, PendingEntry> pending_;

@@ -55,6 +55,7 @@ Section* Map::load_section(v3i section) {
   Section& ref = *s;
   last_section_ = nullptr;
   sections_[section] = std::move(s);
+  ++sections_version_;
   if (on_loaded_) on_loaded_(ref);
   return find_loaded(section);
 }
@@ -109,6 +110,10 @@ bool Map::write_sections(const std::vector<Section*>& list) {
   }
   const double t = now();
   const NameOfId name_of = [this](ContentId id) { return ctx_.registry.content_name(id); };
+  // Saving runs while the world waits: the fastest zlib level unless the world asks for
+  // smaller records.
+  const int level = static_cast<int>(
+      std::clamp<int64_t>(ctx_.settings.get_int("map_compression_level", 1), -1, 9));
   std::vector<double> old_stamps;
   old_stamps.reserve(list.size());
   bool ok = true;
@@ -118,7 +123,7 @@ bool Map::write_sections(const std::vector<Section*>& list) {
     const double inactive = s->inactive_since;
     if (s->active || inactive < 0) s->inactive_since = t;
     s->timestamp = t;
-    std::string blob = encode_section(*s, name_of);
+    std::string blob = encode_section(*s, name_of, level);
     s->inactive_since = inactive;
     if (!db_->store(s->pos, blob)) {
       ok = false;
@@ -168,24 +173,28 @@ bool Map::unload_section(v3i section) {
   if (s->modified && !is_unreadable(section) && !write_sections({s})) return false;
   last_section_ = nullptr;
   sections_.erase(section);
+  ++sections_version_;
   return true;
 }
 
 size_t Map::unload_unused(const std::vector<v3i>& keep_centres, int keep_range) {
   const double timeout = ctx_.settings.get_number("section_unload_timeout", 30);
   const double t = now();
+  // Players often share a section: each distinct centre is tested once.
+  std::vector<v3i> centres = keep_centres;
+  std::sort(centres.begin(), centres.end());
+  centres.erase(std::unique(centres.begin(), centres.end()), centres.end());
   auto kept = [&](v3i sp) {
-    return std::any_of(keep_centres.begin(), keep_centres.end(), [&](v3i c) {
+    return std::any_of(centres.begin(), centres.end(), [&](v3i c) {
       return std::abs(sp.x - c.x) <= keep_range && std::abs(sp.y - c.y) <= keep_range &&
              std::abs(sp.z - c.z) <= keep_range;
     });
   };
   std::vector<v3i> drop;
-  for (v3i sp : loaded_sections()) {
-    const Section& s = *sections_.at(sp);
-    if (!s.active && t - s.last_access >= timeout && !kept(sp)) drop.push_back(sp);
-  }
+  for (const auto& [sp, s] : sections_)
+    if (!s->active && t - s->last_access >= timeout && !kept(sp)) drop.push_back(sp);
   if (drop.empty()) return 0;
+  std::sort(drop.begin(), drop.end());  // (z, y, x) order
   if (on_saving_)
     for (v3i sp : drop)
       if (Section* s = find_loaded(sp)) on_saving_(*s, true);
@@ -202,6 +211,7 @@ size_t Map::unload_unused(const std::vector<v3i>& keep_centres, int keep_range) 
     auto it = sections_.find(sp);
     if (it == sections_.end() || (!saved && it->second->modified)) continue;
     sections_.erase(it);
+    ++sections_version_;
     ++dropped;
   }
   return dropped;

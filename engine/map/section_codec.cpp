@@ -126,9 +126,9 @@ class Reader {
   bool ok_ = true;
 };
 
-std::string finish(uint8_t version, std::string& payload) {
+std::string finish(uint8_t version, std::string& payload, int level = -1) {
   std::string out(1, static_cast<char>(version));
-  out += compress(payload);
+  out += compress(payload, level);
   return out;
 }
 
@@ -139,7 +139,7 @@ std::optional<std::string> open_blob(std::string_view blob, uint8_t version) {
 
 }  // namespace
 
-std::string encode_section(const Section& s, const NameOfId& name_of) {
+std::string encode_section(const Section& s, const NameOfId& name_of, int level) {
   Writer w;
   w.u8(s.generated ? kFlagGenerated : 0);
   w.f64(s.timestamp);
@@ -194,7 +194,7 @@ std::string encode_section(const Section& s, const NameOfId& name_of) {
     w.str(o.data);
     w.f64(o.saved_at);
   }
-  return finish(kSectionFormatVersion, w.out());
+  return finish(kSectionFormatVersion, w.out(), level);
 }
 
 std::unique_ptr<Section> decode_section(std::string_view blob, const IdOfName& id_of) {

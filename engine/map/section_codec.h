@@ -27,7 +27,8 @@ using IdOfName = std::function<ContentId(const std::string&)>;
 // Blocks (names used and a name index per cell), light and state bytes, metadata with
 // inventories, started timers, static objects, the timestamp, the time the section last
 // became inactive and the generated flag. Empty metadata is left out.
-std::string encode_section(const Section& s, const NameOfId& name_of);
+// `level` is the zlib level of the stream (-1: zlib's default).
+std::string encode_section(const Section& s, const NameOfId& name_of, int level = -1);
 // Absent for anything that is not a complete blob of this version (truncated, damaged,
 // trailing bytes, out-of-range indices, non-finite numbers, duplicate cells).
 std::unique_ptr<Section> decode_section(std::string_view blob, const IdOfName& id_of);

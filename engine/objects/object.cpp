@@ -1,6 +1,7 @@
 #include "engine/objects/object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/objects/attach_offset.h"
@@ -27,9 +28,16 @@ PointedThing PointedThing::obj(ObjectRef o) {
   return p;
 }
 
+namespace {
+std::atomic<uint64_t> g_position_changes{0};
+}  // namespace
+
+uint64_t Object::position_changes() { return g_position_changes.load(std::memory_order_relaxed); }
+
 void Object::set_pos(v3f p) {
   if (!valid_ || !finite(p)) return;
   pos_ = p;
+  g_position_changes.fetch_add(1, std::memory_order_relaxed);
   // Attached children follow at once.
   for (const ObjectRef& child : children()) {
     const Attachment& a = *child->attachment_;

@@ -36,6 +36,7 @@ bool ActiveArea::force_active(v3i p1, v3i p2) {
     return false;
   }
   for_box(a, b, [&](v3i s) { forced_.insert(s); });
+  ++forced_version_;
   return true;
 }
 
@@ -48,6 +49,7 @@ void ActiveArea::unforce_active(v3i p1, v3i p2) {
         s.x >= a.x && s.x <= b.x && s.y >= a.y && s.y <= b.y && s.z >= a.z && s.z <= b.z;
     it = inside ? forced_.erase(it) : std::next(it);
   }
+  ++forced_version_;
 }
 
 int ActiveArea::range() const {
@@ -65,8 +67,16 @@ std::vector<v3i> ActiveArea::player_sections() const {
 void ActiveArea::update(double dtime) {
   Map& map = server_.map();
   const int r = range();
+  Inputs inputs{player_sections(), r, forced_version_, map.sections_version()};
+  // Nothing that decides the set changed since it was computed: every section of it is
+  // active already and none joins or leaves.
+  if (computed_from_ && *computed_from_ == inputs) return;
+  // Players standing in one section share one box.
+  std::vector<v3i> centres = inputs.centres;
+  std::sort(centres.begin(), centres.end());
+  centres.erase(std::unique(centres.begin(), centres.end()), centres.end());
   std::set<v3i> next;
-  for (const v3i& c : player_sections())
+  for (const v3i& c : centres)
     for_box(c - v3i{r, r, r}, c + v3i{r, r, r}, [&](v3i s) {
       if (map.loaded_section(s)) next.insert(s);
     });
@@ -91,6 +101,9 @@ void ActiveArea::update(double dtime) {
   }
   for (const auto& [s, inactive_for] : changes.activated)
     server_.rules().section_activated(s, inactive_for);
+  // The map's version from before: when the rules' callbacks loaded or dropped sections,
+  // the next update computes again.
+  computed_from_ = std::move(inputs);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -23,6 +24,8 @@ class ActiveArea {
   bool force_active(v3i p1, v3i p2);
   void unforce_active(v3i p1, v3i p2);
   const std::set<v3i>& forced() const { return forced_; }
+  // Changes whenever the forced set changes.
+  uint64_t forced_version() const { return forced_version_; }
 
   // The server loop, after the clock advanced by dtime: recomputes the set. Sections that
   // joined get their block timers' catch-up from the map (the time they were inactive or
@@ -43,10 +46,31 @@ class ActiveArea {
   // active_block_range (sections, Chebyshev distance).
   int range() const;
 
+  // What the server loop last loaded the keep ranges for (player sections, keep range,
+  // the forced set's and the map's versions); empty when something could not be loaded.
+  struct KeepInputs {
+    std::vector<v3i> centres;
+    int keep = 0;
+    uint64_t forced = 0, sections = 0;
+    bool operator==(const KeepInputs&) const = default;
+  };
+  std::optional<KeepInputs>& keep_loaded_for() { return keep_loaded_for_; }
+
  private:
   Server& server_;
   std::function<std::vector<v3f>()> player_positions_;
   std::set<v3i> forced_;
+  uint64_t forced_version_ = 0;
+  // What the set was last computed from: the player sections, the range, the forced set's
+  // and the map's section versions. While they stay the same the set stays the same.
+  struct Inputs {
+    std::vector<v3i> centres;
+    int range = -1;
+    uint64_t forced = 0, sections = 0;
+    bool operator==(const Inputs&) const = default;
+  };
+  std::optional<Inputs> computed_from_;
+  std::optional<KeepInputs> keep_loaded_for_;
   std::set<v3i> active_;
   std::vector<v3i> active_list_;
 };

@@ -90,6 +90,7 @@ std::shared_ptr<Entity> Entities::add_entity(std::shared_ptr<const EntityKind> k
   auto e = std::make_shared<Entity>(server_, server_.next_object_id(), std::move(kind));
   e->set_pos(pos);
   active_[e->id()] = e;
+  ++members_;
   return e;
 }
 
@@ -149,24 +150,67 @@ std::vector<ObjectRef> Entities::all_objects() {
   return out;
 }
 
-std::vector<ObjectRef> Entities::objects_in_radius(v3f pos, double radius) {
+void Entities::refresh_index() {
+  const uint64_t moves = Object::position_changes();
+  if (moves == index_moves_ && members_ == index_members_) return;
+  // Emptied lists are kept for reuse unless the index has grown far beyond the entities.
+  if (index_.size() > 4 * active_.size() + 64) index_.clear();
+  for (auto& [section, list] : index_) list.clear();
+  for (const auto& [id, e] : active_) index_[section_of(cell_of(e->get_pos()))].push_back(e.get());
+  index_moves_ = moves;
+  index_members_ = members_;
+}
+
+template <class Fn>
+void Entities::for_entities_in_box(v3f lo, v3f hi, Fn fn) {
+  refresh_index();
+  constexpr double kLimit = 1e7;
+  const bool finite_box = std::abs(lo.x) < kLimit && std::abs(lo.y) < kLimit &&
+                          std::abs(lo.z) < kLimit && std::abs(hi.x) < kLimit &&
+                          std::abs(hi.y) < kLimit && std::abs(hi.z) < kLimit;
+  if (finite_box) {
+    const v3i a = section_of(cell_of(lo)), b = section_of(cell_of(hi));
+    const double sections = double(b.x - a.x + 1) * double(b.y - a.y + 1) * double(b.z - a.z + 1);
+    if (sections <= static_cast<double>(index_.size())) {
+      for (int32_t z = a.z; z <= b.z; ++z)
+        for (int32_t y = a.y; y <= b.y; ++y)
+          for (int32_t x = a.x; x <= b.x; ++x) {
+            auto it = index_.find(v3i{x, y, z});
+            if (it == index_.end()) continue;
+            for (Entity* e : it->second) fn(*e);
+          }
+      return;
+    }
+  }
+  for (const auto& [id, e] : active_) fn(*e);
+}
+
+template <class Pred>
+std::vector<ObjectRef> Entities::search(v3f lo, v3f hi, Pred pred) {
   std::vector<ObjectRef> out;
-  if (!(radius >= 0)) return out;
-  for (ObjectRef& o : all_objects())
-    if (distance(o->get_pos(), pos) <= radius) out.push_back(std::move(o));
+  for_entities_in_box(lo, hi, [&](Entity& e) {
+    if (e.is_valid() && pred(e.get_pos())) out.push_back(active_.at(e.id()));
+  });
+  if (player_link_)
+    for (ObjectRef& p : player_link_->connected_objects())
+      if (pred(p->get_pos())) out.push_back(std::move(p));
+  std::sort(out.begin(), out.end(),
+            [](const ObjectRef& a, const ObjectRef& b) { return a->id() < b->id(); });
   return out;
+}
+
+std::vector<ObjectRef> Entities::objects_in_radius(v3f pos, double radius) {
+  if (!(radius >= 0)) return {};
+  const v3f r{radius, radius, radius};
+  return search(pos - r, pos + r, [&](v3f p) { return distance(p, pos) <= radius; });
 }
 
 std::vector<ObjectRef> Entities::objects_in_area(v3f p1, v3f p2) {
   const v3f lo{std::min(p1.x, p2.x), std::min(p1.y, p2.y), std::min(p1.z, p2.z)};
   const v3f hi{std::max(p1.x, p2.x), std::max(p1.y, p2.y), std::max(p1.z, p2.z)};
-  std::vector<ObjectRef> out;
-  for (ObjectRef& o : all_objects()) {
-    const v3f p = o->get_pos();
-    if (p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z)
-      out.push_back(std::move(o));
-  }
-  return out;
+  return search(lo, hi, [&](v3f p) {
+    return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
+  });
 }
 
 std::shared_ptr<Entity> Entities::entity_by_id(uint32_t id) const {
@@ -180,10 +224,13 @@ size_t Entities::active_count() const {
                                            [](const auto& kv) { return kv.second->is_valid(); }));
 }
 
-int Entities::count_in_section(v3i section) const {
+int Entities::count_in_section(v3i section) {
+  refresh_index();
+  auto it = index_.find(section);
+  if (it == index_.end()) return 0;
   int n = 0;
-  for (const auto& [id, e] : active_)
-    if (e->is_valid() && section_of(cell_of(e->get_pos())) == section) ++n;
+  for (const Entity* e : it->second)
+    if (e->is_valid()) ++n;
   return n;
 }
 
@@ -258,7 +305,12 @@ void Entities::step(double dtime) {
 
 void Entities::drop_removed() {
   for (auto it = active_.begin(); it != active_.end();)
-    it = it->second->is_valid() ? std::next(it) : active_.erase(it);
+    if (it->second->is_valid()) {
+      ++it;
+    } else {
+      it = active_.erase(it);
+      ++members_;
+    }
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/defs.h"
@@ -53,7 +54,7 @@ class Entities {
   std::shared_ptr<Entity> entity_by_id(uint32_t id) const;
   size_t active_count() const;
   // Active entities standing in a section (the timed rules' object counts).
-  int count_in_section(v3i section) const;
+  int count_in_section(v3i section);
 
   // ---- Server loop.
   // Activates the static objects of sections that joined the active area and deactivates
@@ -100,6 +101,16 @@ class Entities {
   void place_attached(Object& child, int depth);
   void drop_removed();
   std::vector<std::shared_ptr<Entity>> entities_in(v3i section) const;
+  // The section index of the active entities, rebuilt when an object moved or the set of
+  // active entities changed since it was built.
+  void refresh_index();
+  // Calls fn for every active entity whose section lies in lo..hi (all of them when the
+  // box is not finite or larger than the index); fn filters by the exact position.
+  template <class Fn>
+  void for_entities_in_box(v3f lo, v3f hi, Fn fn);
+  // The searches' result: the matching entities and connected players, ascending id.
+  template <class Pred>
+  std::vector<ObjectRef> search(v3f lo, v3f hi, Pred pred);
   void strip_mirrors(Section& section);
   void flush_pending();
   bool save_pending();
@@ -118,6 +129,11 @@ class Entities {
   // Records of active entities appended to a section's list for a save (its last n
   // entries); taken out again after the save, before anything else reads the list.
   std::map<v3i, size_t> mirrors_;
+  // Section -> the active entities standing in it (valid or not; searches check).
+  std::unordered_map<v3i, std::vector<Entity*>> index_;
+  uint64_t index_moves_ = ~uint64_t{0};  // Object::position_changes() at the last build
+  uint64_t members_ = 0;                 // counts changes of active_
+  uint64_t index_members_ = ~uint64_t{0};
 };
 
 }  // namespace engine

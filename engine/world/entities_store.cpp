@@ -131,7 +131,7 @@ std::optional<StaticObject> Entities::take_record(const std::shared_ptr<Entity>&
     server_.map().mark_section_modified(*e->record_section);
   e->record_section.reset();
   e->deactivate();
-  active_.erase(e->id());
+  if (active_.erase(e->id())) ++members_;
   return rec;
 }
 

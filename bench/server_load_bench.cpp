@@ -1,0 +1,130 @@
+// Server steps of a busy survival world: 50 joined players 12 blocks apart with 2,000
+// dropped items around them, periodic saves and the game's timed rules on, over 600 steps;
+// and a player joining an existing world with its first step. Counters in milliseconds:
+// the median, 99th percentile and worst step, and the join with its first step.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/core/registry.h"
+#include "engine/map/map.h"
+#include "engine/players/player.h"
+#include "engine/server/server.h"
+#include "engine/world/entities.h"
+#include "survival/testing/survival_world.h"
+
+namespace survival {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+testing::SurvivalWorldOptions load_world() {
+  testing::SurvivalWorldOptions o;
+  o.settings = {{"mg_name", "flat"}, {"map_save_interval", "10"}};
+  return o;
+}
+
+// The height above the highest non-air cell of the column at (x, z), searched downward.
+double ground_above(engine::Server& s, int32_t x, int32_t z) {
+  const engine::ContentId air = s.registry().content_id("air");
+  for (int32_t y = 40; y > -40; --y) {
+    const engine::ContentId id = s.map().get_id({x, y, z});
+    if (id != air && id != engine::kIdIgnore) return y + 1.0;
+  }
+  return 1.0;
+}
+
+constexpr int kPlayers = 50;
+constexpr int kItems = 2000;
+constexpr int kSteps = 600;
+const char* const kItemNames[] = {"vkr_core:cobble", "vkr_core:dirt", "vkr_core:sand",
+                                  "vkr_core:gravel", "vkr_core:stick"};
+
+void BM_ServerLoad(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    testing::SurvivalWorld w(load_world());
+    engine::Server& s = w.server();
+    std::vector<engine::Player*> players;
+    for (int i = 0; i < kPlayers; ++i) {
+      const engine::v3f pos{static_cast<double>((i % 10) * 12), 40.0,
+                            static_cast<double>((i / 10) * 12)};
+      players.push_back(&w.join("p" + std::to_string(i), pos));
+    }
+    w.world().step(1);  // loads (generates) the keep ranges
+    for (int i = 0; i < kPlayers; ++i) {
+      const engine::v3f p = players[i]->get_pos();
+      players[i]->set_pos(
+          {p.x, ground_above(s, static_cast<int32_t>(p.x), static_cast<int32_t>(p.z)), p.z});
+    }
+    // The items lie 3 to 5.5 blocks from their player (outside the pickup magnet), each
+    // at its own cell so that none merge.
+    int spawned = 0;
+    for (int i = 0; i < kItems; ++i) {
+      const engine::v3f c = players[i % kPlayers]->get_pos();
+      const int k = i / kPlayers;  // 0..39 around each player
+      const double dx = 3 + (k % 6) * 0.5, dz = -5 + (k / 6) * 1.5;
+      const double x = c.x + ((k & 1) ? dx : -dx), z = c.z + dz;
+      const double y = ground_above(s, static_cast<int32_t>(x), static_cast<int32_t>(z)) + 0.5;
+      if (s.entities().spawn_item({x, y, z}, s.registry().make_stack(kItemNames[i % 5]))) ++spawned;
+    }
+    std::vector<double> times;
+    times.reserve(kSteps);
+    state.ResumeTiming();
+    for (int i = 0; i < kSteps; ++i) {
+      const auto t0 = Clock::now();
+      s.step(0.05);
+      times.push_back(ms_since(t0));
+    }
+    state.PauseTiming();
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    const double p99 = sorted[sorted.size() * 99 / 100];
+    const double worst = sorted.back();
+    state.counters["median_ms"] = median;
+    state.counters["p99_ms"] = p99;
+    state.counters["worst_ms"] = worst;
+    state.counters["items_spawned"] = spawned;
+    state.counters["entities_end"] = static_cast<double>(s.entities().active_count());
+    state.counters["loaded_sections"] = static_cast<double>(s.map().loaded_sections().size());
+    std::printf("server load: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n", median,
+                p99, worst);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ServerLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A world with one player's surroundings saved; then a player joins it again and takes the
+// first step.
+void BM_JoinExistingWorld(benchmark::State& state) {
+  testing::SurvivalWorld w(load_world());
+  w.join("first", {0, 10, 0});
+  w.world().step(5);
+  double total = 0;
+  int64_t n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.restart();
+    engine::Server& s = w.server();
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    w.join("first", {0, 10, 0});
+    s.step(0.05);
+    total += ms_since(t0);
+    ++n;
+  }
+  state.counters["join_first_step_ms"] = total / static_cast<double>(n);
+}
+BENCHMARK(BM_JoinExistingWorld)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace survival
