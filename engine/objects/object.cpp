@@ -1,7 +1,6 @@
 #include "engine/objects/object.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "engine/objects/attach_offset.h"
@@ -28,16 +27,10 @@ PointedThing PointedThing::obj(ObjectRef o) {
   return p;
 }
 
-namespace {
-std::atomic<uint64_t> g_position_changes{0};
-}  // namespace
-
-uint64_t Object::position_changes() { return g_position_changes.load(std::memory_order_relaxed); }
-
 void Object::set_pos(v3f p) {
   if (!valid_ || !finite(p)) return;
   pos_ = p;
-  g_position_changes.fetch_add(1, std::memory_order_relaxed);
+  server_.count_object_move();
   // Attached children follow at once.
   for (const ObjectRef& child : children()) {
     const Attachment& a = *child->attachment_;

@@ -84,9 +84,6 @@ class Object : public std::enable_shared_from_this<Object> {
 
   v3f get_pos() const { return pos_; }
   virtual void set_pos(v3f p);
-  // Counts the position changes of every object in the process: a search index built
-  // when it had some value is still exact while it keeps it.
-  static uint64_t position_changes();
   void move_to(v3f p) { set_pos(p); }
   v3f get_velocity() const { return velocity_; }
   virtual void set_velocity(v3f v) { velocity_ = v; }

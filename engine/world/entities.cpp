@@ -151,7 +151,7 @@ std::vector<ObjectRef> Entities::all_objects() {
 }
 
 void Entities::refresh_index() {
-  const uint64_t moves = Object::position_changes();
+  const uint64_t moves = server_.object_moves();
   if (moves == index_moves_ && members_ == index_members_) return;
   // Emptied lists are kept for reuse unless the index has grown far beyond the entities.
   if (index_.size() > 4 * active_.size() + 64) index_.clear();
