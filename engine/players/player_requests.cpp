@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/pos_text.h"
+#include "engine/core/text.h"
 #include "engine/players/hook_run.h"
 #include "engine/players/players.h"
 #include "engine/players/refusal.h"
@@ -44,8 +45,10 @@ bool Players::select_slot(Player& player, int index) {
   return true;
 }
 
-bool Players::chat(Player& player, const std::string& text) {
+bool Players::chat(Player& player, const std::string& raw) {
   if (!player.is_valid()) return refuse(server_, player, "chat", "not connected");
+  // Control bytes could drive the terminals that show chat and the log (escape injection).
+  const std::string text = clean_player_text(raw);
   if (text.empty()) return refuse(server_, player, "chat", "empty line");
   if (text[0] == '/') {
     server_.commands().dispatch(player.name(), text);
@@ -53,11 +56,8 @@ bool Players::chat(Player& player, const std::string& text) {
   }
   if (!server_.commands().has_priv(player.name(), "shout"))
     return refuse(server_, player, "chat", "missing privilege shout");
-  // A line break in a client's line could fake further lines from other players.
-  std::string said = text;
-  for (char& ch : said)
-    if (ch == '\n' || ch == '\r') ch = ' ';
-  const std::string line = "<" + player.name() + "> " + said;
+  // Line breaks are spaces now: a client's line cannot fake further lines of other players.
+  const std::string line = "<" + player.name() + "> " + text;
   server_.engine_log(LogLevel::Action, "CHAT: " + line);
   server_.screens().broadcast_chat(line);
   return true;
