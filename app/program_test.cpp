@@ -297,6 +297,13 @@ TEST(Program, UnusableWorldsAreRefusedWithTheReason) {
        0,
        {"warning: [engine] the map", "has save generation 1, older than generation 2",
         "opened anyway (map_accept_older)"}},
+      {"a save generation that cannot be read",
+       [](const fs::path& w, const fs::path&) {
+         engine::write_file_atomic(w / "map.generation", "generation = soon\n");
+       },
+       {},
+       1,
+       {"map.generation: no save generation"}},
       {"a generator.conf without a seed",
        [](const fs::path& w, const fs::path&) { fs::resize_file(w / "generator.conf", 0); },
        {},
