@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything in build/ and runs every test; then, when clang with libFuzzer is
-# installed, builds the fuzz targets in build-fuzz/ and runs each for a fixed number of runs.
+# Builds everything in build/ and runs every test; then, when the compiler supports
+# AddressSanitizer and UndefinedBehaviorSanitizer, builds the engine's and the survival
+# game's tests in build-sanitize/ and runs them once more under both; then, when clang
+# with libFuzzer is installed, builds the fuzz targets in build-fuzz/ and runs each for a
+# fixed number of runs.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -10,9 +13,36 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARRY_COMPILE_
 ninja -C build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-fuzz_runs="${QUARRY_FUZZ_RUNS:-20000}"
 probe_dir="$(mktemp -d)"
 trap 'rm -rf "$probe_dir"' EXIT
+
+printf 'int main() { return 0; }\n' >"$probe_dir/main.cpp"
+if "${CXX:-c++}" -fsanitize=address,undefined "$probe_dir/main.cpp" -o "$probe_dir/main" \
+     >/dev/null 2>&1 && "$probe_dir/main"; then
+  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARRY_SANITIZE=ON \
+    -DQUARRY_BENCH=OFF -DQUARRY_COMPILE_JOBS="$jobs"
+  ninja -C build-sanitize -j "$jobs" engine_tests survival_tests app_tests quarry_with_test_game
+  # The three test programs run side by side; any sanitizer report fails its program.
+  pids=()
+  for t in engine/engine_tests survival/survival_tests app/app_tests; do
+    log="build-sanitize/$(basename "$t").log"
+    UBSAN_OPTIONS=print_stacktrace=1 "build-sanitize/$t" --gtest_brief=1 >"$log" 2>&1 &
+    pids+=("$!:$log")
+  done
+  sanitize_failed=0
+  for p in "${pids[@]}"; do
+    if ! wait "${p%%:*}"; then
+      tail -n 60 "${p#*:}"
+      sanitize_failed=1
+    fi
+  done
+  [ "$sanitize_failed" = 0 ] || { echo "the sanitizer run failed"; exit 1; }
+  echo "the sanitizer run passed"
+else
+  echo "the compiler has no AddressSanitizer/UndefinedBehaviorSanitizer: sanitizer run skipped"
+fi
+
+fuzz_runs="${QUARRY_FUZZ_RUNS:-20000}"
 printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' >"$probe_dir/probe.cpp"
 if command -v clang++ >/dev/null 2>&1 &&
    clang++ -fsanitize=fuzzer,address "$probe_dir/probe.cpp" -o "$probe_dir/probe" >/dev/null 2>&1; then
@@ -21,7 +51,7 @@ if command -v clang++ >/dev/null 2>&1 &&
   targets=()
   while IFS= read -r f; do
     targets+=("$(basename "$f" .cpp)")
-  done < <(find engine -name '*_fuzz.cpp' | sort)
+  done < <(find engine app -name '*_fuzz.cpp' | sort)
   if [ ${#targets[@]} -gt 0 ]; then
     ninja -C build-fuzz -j "$jobs" "${targets[@]}"
     for t in "${targets[@]}"; do

@@ -351,7 +351,7 @@ void Console::run_chat_command(const std::string& line) {
 }
 
 void Console::run_steps(int64_t n) {
-  for (int64_t i = 0; i < n && !server_.shutdown_requested(); ++i) {
+  for (int64_t i = 0; i < n && !server_.shutdown_requested() && !interrupted(); ++i) {
     server_.step(kStepSeconds);
     print_news();
   }
@@ -362,7 +362,7 @@ void Console::run_seconds(double seconds) {
   const int64_t whole = static_cast<int64_t>(std::floor(exact + 1e-9));
   run_steps(whole);
   const double rest = seconds - static_cast<double>(whole) * kStepSeconds;
-  if (rest > 1e-9 && !server_.shutdown_requested()) {
+  if (rest > 1e-9 && !server_.shutdown_requested() && !interrupted()) {
     server_.step(rest);
     print_news();
   }

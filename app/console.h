@@ -40,7 +40,7 @@ class Console {
   // Runs one line, then prints the news. Blank lines and lines starting with '#' do
   // nothing; a line starting with '/' is a chat command.
   void run_line(std::string_view line);
-  bool quit_requested() const { return quit_ || server_.shutdown_requested(); }
+  bool quit_requested() const { return quit_ || server_.shutdown_requested() || interrupted(); }
   void request_quit() { quit_ = true; }
 
   engine::Server& server() { return server_; }
@@ -67,6 +67,11 @@ class Console {
     if (news_printer_) news_printer_(*this);
   }
 
+  // An interruption (SIGINT or SIGTERM, which the program reports through this check) ends
+  // a running `step` between two steps and counts as quit.
+  void set_interrupt_check(std::function<bool()> fn) { interrupt_check_ = std::move(fn); }
+  bool interrupted() const { return interrupt_check_ && interrupt_check_(); }
+
   // The step length of `step N` and of the real-time loop.
   static constexpr double kStepSeconds = 0.05;
   void run_steps(int64_t n);
@@ -84,6 +89,7 @@ class Console {
   bool quit_ = false;
   std::function<void(Console&, const std::string&)> command_runner_;
   std::function<void(Console&)> news_printer_;
+  std::function<bool()> interrupt_check_;
 };
 
 // Splits a line at blanks (spaces and tabs).

@@ -8,6 +8,7 @@
 
 #include "engine/core/format.h"
 #include "engine/core/pos_text.h"
+#include "engine/map/map.h"
 #include "engine/players/player.h"
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
@@ -255,17 +256,20 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console) {
                view->skip_to_now();
                c.print("current player: " + l.words[1]);
              }});
-  console.add_request("pos", {"pos [X Y Z]", "print or set the current player's position",
-                              as_player(view, [](Console& c, Player& p, const RequestLine& l) {
-                                if (l.words.size() == 4) {
-                                  auto at = position(l, 1);
-                                  if (!at) return c.print("usage: pos [X Y Z]");
-                                  p.set_pos(*at);
-                                } else if (l.words.size() != 1) {
-                                  return c.print("usage: pos [X Y Z]");
-                                }
-                                c.print("pos " + pos_text(p.get_pos()));
-                              })});
+  console.add_request(
+      "pos", {"pos [X Y Z]", "print or set the current player's position",
+              as_player(view, [](Console& c, Player& p, const RequestLine& l) {
+                if (l.words.size() == 4) {
+                  auto at = position(l, 1);
+                  if (!at) return c.print("usage: pos [X Y Z]");
+                  if (!c.server().map().position_in_limits(*at))
+                    return c.print("refused: " + pos_text(*at) + " is outside the world limits");
+                  p.set_pos(*at);
+                } else if (l.words.size() != 1) {
+                  return c.print("usage: pos [X Y Z]");
+                }
+                c.print("pos " + pos_text(p.get_pos()));
+              })});
   auto print_look = [](Console& c, Player& p) {
     c.print("look yaw " + engine::fmt_fixed(p.yaw() / kDegree, 1) + " pitch " +
             engine::fmt_fixed(p.pitch() / kDegree, 1) + " (degrees)");

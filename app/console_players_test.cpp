@@ -231,5 +231,58 @@ TEST(ConsolePlayers, GivingItemsThatAreNoItemsIsRefused) {
   }
 }
 
+// Positions beyond the world's limits are refused by every request that sets one, and the
+// steps after them run as before (the sanitizer build runs this too).
+TEST(ConsolePlayers, PositionsBeyondTheWorldAreRefused) {
+  struct Case {
+    const char* line;
+    Lines printed;
+  };
+  const Case cases[] = {
+      {"pos 2147483647 10 0", {"refused: (2147483647,10,0) is outside the world limits"}},
+      {"pos -2147483647 0 0", {"refused: (-2147483647,0,0) is outside the world limits"}},
+      {"pos 1e40 0 0", {"refused: (1e+40,0,0) is outside the world limits"}},
+      {"pos 0 31001 0", {"refused: (0,31001,0) is outside the world limits"}},
+      {"/teleport 1e40,0,0", {"chat: The position (1e+40,0,0) is outside the world limits."}},
+      {"/teleport -3e9,0,0", {"chat: The position (-3000000000,0,0) is outside the world limits."}},
+      {"pos 30000 1 -30000", {"pos (30000,1,-30000)"}},
+  };
+  Session s;
+  s.run("join ana");
+  for (const Case& c : cases) {
+    EXPECT_EQ(s.run(c.line), c.printed) << c.line;
+    s.run("step 3");
+  }
+  // Still where the last accepted request put it (falling, perhaps).
+  const Lines now = s.run("pos");
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_EQ(now[0].rfind("pos (30000,", 0), 0u) << now[0];
+}
+
+// What a player types reaches the console and the other players without control bytes;
+// the engine's colour escapes stay.
+TEST(ConsolePlayers, ControlBytesInChatAreReplaced) {
+  struct Case {
+    std::string said, shown;
+  };
+  const Case cases[] = {
+      {"\x1b]0;owned\x07 hi", "chat: <ana> ?]0;owned? hi"},
+      {std::string("a\0b", 3), "chat: <ana> a?b"},
+      {"tab\there\x7f", "chat: <ana> tab here?"},
+      {"\x1b(c:#f00)red\x1b(c:)", "chat: <ana> \x1b(c:#f00)red\x1b(c:)"},
+      {"\x1b(c:\x07)", "chat: <ana> ?(c:?)"},
+  };
+  Session s;
+  s.run("join bob");
+  s.run("join ana");
+  s.run("as ana");
+  for (const Case& c : cases) {
+    EXPECT_EQ(s.run("say " + c.said), (Lines{c.shown})) << c.shown;
+    const std::vector<std::string> bob = s.world->screens().chat_lines("bob");
+    ASSERT_FALSE(bob.empty());
+    EXPECT_EQ("chat: " + bob.back(), c.shown);
+  }
+}
+
 }  // namespace
 }  // namespace quarry

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "engine/players/players.h"
+
 namespace quarry {
 
 namespace {
@@ -82,6 +84,9 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       o.script = v;
     } else if (flag == "--name") {
       if (v.empty()) return fail("--name needs a player name");
+      if (!engine::Players::valid_name(v))
+        return fail("--name must be 1 to 20 letters (a-z, A-Z), digits, '_' or '-', not \"" + v +
+                    "\"");
       o.name = v;
     }
   }

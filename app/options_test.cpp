@@ -47,6 +47,8 @@ TEST(Options, BadFlagsGiveAClearMessage) {
       {{"--world"}, "--world needs a value"},
       {{"stray"}, "unexpected argument \"stray\""},
       {{"--name="}, "--name needs a player name"},
+      {{"--name", "bad name!"}, "--name must be 1 to 20 letters"},
+      {{"--name", std::string(21, 'a')}, "--name must be 1 to 20 letters"},
       {{"--server=yes"}, "--server takes no value"},
   };
   for (const Case& c : cases) {

@@ -3,7 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "engine/core/world_files.h"
 #include "engine/testing/fixtures.h"
@@ -18,14 +24,16 @@ struct RunResult {
   std::string out, err;
 };
 
-// Runs the program with the arguments and the text on standard input.
-RunResult run_program(const std::vector<std::string>& args, const std::string& input,
-                      const std::filesystem::path& dir) {
+// Starts the program with the arguments and the text on standard input; `in_child` runs in
+// the new process before the program starts (limits for it).
+pid_t start_program(const std::vector<std::string>& args, const std::string& input,
+                    const std::filesystem::path& dir, const std::function<void()>& in_child = {}) {
   const std::filesystem::path in = dir / "stdin.txt", out = dir / "stdout.txt",
                               err = dir / "stderr.txt";
   engine::write_file_atomic(in, input);
   const pid_t pid = fork();
   if (pid == 0) {
+    if (in_child) in_child();
     if (!freopen(in.c_str(), "r", stdin) || !freopen(out.c_str(), "w", stdout) ||
         !freopen(err.c_str(), "w", stderr))
       _exit(100);
@@ -38,6 +46,12 @@ RunResult run_program(const std::vector<std::string>& args, const std::string& i
     execv(program.c_str(), argv.data());
     _exit(101);
   }
+  return pid;
+}
+
+// Waits for the program that start_program started and reads what it printed.
+RunResult finish_program(pid_t pid, const std::filesystem::path& dir) {
+  const std::filesystem::path out = dir / "stdout.txt", err = dir / "stderr.txt";
   int status = 0;
   waitpid(pid, &status, 0);
   RunResult r;
@@ -45,6 +59,13 @@ RunResult run_program(const std::vector<std::string>& args, const std::string& i
   r.out = engine::read_whole_file(out).value_or("");
   r.err = engine::read_whole_file(err).value_or("");
   return r;
+}
+
+// Runs the program with the arguments and the text on standard input.
+RunResult run_program(const std::vector<std::string>& args, const std::string& input,
+                      const std::filesystem::path& dir,
+                      const std::function<void()>& in_child = {}) {
+  return finish_program(start_program(args, input, dir, in_child), dir);
 }
 
 bool has_line(const std::string& text, const std::string& line) {
@@ -213,6 +234,254 @@ TEST(Program, BadFlagsUnreadableWorldsAndOtherGamesFailWithAMessage) {
     RunResult r = run_program(c.args, "quit\n", dir.path());
     EXPECT_EQ(r.status, c.status) << c.message << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+// A world made by one run with a player, so that its map holds sections and its save
+// generation is recorded.
+std::filesystem::path made_world(const std::filesystem::path& dir) {
+  const std::filesystem::path world = dir / "world";
+  engine::write_file_atomic(dir / "make.txt",
+                            "join ana\nsetnode 1 2 3 quarry_test:block\nstep 5\n");
+  EXPECT_EQ(
+      run_program({"--world", world.string(), "--script", (dir / "make.txt").string()}, "", dir)
+          .status,
+      0);
+  return world;
+}
+
+// A world that cannot be used is refused with its reason and exit status 1, and its files
+// are left as they were; map_accept_older opens an older map anyway and says so.
+TEST(Program, UnusableWorldsAreRefusedWithTheReason) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& world, const fs::path& dir)> damage;
+    std::vector<std::string> flags;
+    int status;
+    std::vector<std::string> messages;  // on standard error (status 1) or output (0)
+  };
+  auto truncate_map = [](const fs::path& w, const fs::path&) {
+    fs::resize_file(w / "map.sqlite", fs::file_size(w / "map.sqlite") / 2);
+  };
+  // The map as it was after the first run, under a world that saved once more since.
+  auto older_map = [](const fs::path& w, const fs::path& dir) {
+    fs::copy_file(w / "map.sqlite", dir / "old.sqlite");
+    engine::write_file_atomic(dir / "more.txt", "setnode 4 4 4 quarry_test:block\n");
+    ASSERT_EQ(run_program({"--world", w.string(), "--script", (dir / "more.txt").string()}, "", dir)
+                  .status,
+              0);
+    fs::copy_file(dir / "old.sqlite", w / "map.sqlite", fs::copy_options::overwrite_existing);
+  };
+  const Case cases[] = {
+      {"a damaged map database",
+       truncate_map,
+       {},
+       1,
+       {"map.sqlite cannot be used; the world is not opened"}},
+      {"an empty map",
+       [](const fs::path& w, const fs::path&) { fs::resize_file(w / "map.sqlite", 0); },
+       {},
+       1,
+       {"map.sqlite is empty but", "map.generation records save generation 1 (the map has 0)",
+        "map_accept_older"}},
+      {"a missing map",
+       [](const fs::path& w, const fs::path&) { fs::remove(w / "map.sqlite"); },
+       {},
+       1,
+       {"map.sqlite is missing but"}},
+      {"an older map", older_map, {}, 1, {"has save generation 1, older than generation 2"}},
+      {"an older map, accepted",
+       older_map,
+       {"--set", "map_accept_older=true"},
+       0,
+       {"warning: [engine] the map", "has save generation 1, older than generation 2",
+        "opened anyway (map_accept_older)"}},
+      {"a save generation that cannot be read",
+       [](const fs::path& w, const fs::path&) {
+         engine::write_file_atomic(w / "map.generation", "generation = soon\n");
+       },
+       {},
+       1,
+       {"map.generation: no save generation"}},
+      {"a generator.conf without a seed",
+       [](const fs::path& w, const fs::path&) { fs::resize_file(w / "generator.conf", 0); },
+       {},
+       1,
+       {"generator.conf: it holds no seed"}},
+      {"a generator.conf that is a folder",
+       [](const fs::path& w, const fs::path&) {
+         fs::remove(w / "generator.conf");
+         fs::create_directory(w / "generator.conf");
+       },
+       {},
+       1,
+       {"generator.conf: is a directory"}},
+      {"a quarry.conf that is a folder",
+       [](const fs::path& w, const fs::path&) { fs::create_directory(w / "quarry.conf"); },
+       {},
+       1,
+       {"quarry.conf: is a directory"}},
+      {"a script that is a folder",
+       [](const fs::path&, const fs::path&) {},
+       {"--script", "/tmp"},
+       1,
+       {"cannot read the script /tmp: is a directory"}},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    const fs::path world = made_world(dir.path());
+    c.damage(world, dir.path());
+    const auto map_before = engine::read_whole_file(world / "map.sqlite");
+    std::vector<std::string> args = {"--world", world.string(), "--steps", "1"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    RunResult r = run_program(args, "", dir.path());
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
+    for (const std::string& m : c.messages)
+      EXPECT_NE((c.status ? r.err : r.out).find(m), std::string::npos)
+          << c.what << ": " << m << "\n"
+          << r.out << r.err;
+    if (c.status != 0 && c.flags.empty()) {  // the world itself is refused
+      EXPECT_EQ(r.out.find("world saved"), std::string::npos) << c.what << "\n" << r.out;
+      EXPECT_TRUE(engine::read_whole_file(world / "map.sqlite") == map_before) << c.what;
+    }
+  }
+  // A world folder that is a file: that reason first and alone.
+  TempFolder dir;
+  engine::write_file_atomic(dir.path() / "file", "x");
+  RunResult r = run_program({"--world", (dir.path() / "file").string()}, "", dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.find("sqlite"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "quarry: World folder " + (dir.path() / "file").string() + " is not a folder\n");
+}
+
+// A save that fails says so, the shutdown too, and the exit status is 1. The process may
+// write no file larger than a limit (which binds root as well): the map's new sections
+// cannot be written.
+TEST(Program, AFailedSaveIsReportedAndEndsWithStatusOne) {
+  TempFolder dir;
+  const std::filesystem::path world = made_world(dir.path());
+  engine::write_file_atomic(dir.path() / "far.txt", "join ana\npos 2000 10 2000\nstep 5\nsave\n");
+  RunResult r =
+      run_program({"--world", world.string(), "--script", (dir.path() / "far.txt").string()}, "",
+                  dir.path(), [] {
+                    signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails instead of killing
+                    const rlimit limit{48 * 1024, 48 * 1024};
+                    setrlimit(RLIMIT_FSIZE, &limit);
+                  });
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_TRUE(has_lines_in_order(
+      r.out, {"error: [engine] saving the world failed", "saving the world failed",
+              "[engine] saving the world failed, server shut down"}))
+      << r.out;
+  EXPECT_EQ(r.out.find("world saved"), std::string::npos) << r.out;
+}
+
+// Settings outside their range and bad player names stop the start with exit status 2.
+TEST(Program, SettingsOutOfRangeAndBadNamesStopTheStart) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--set", "active_block_range=200"},
+       "the setting active_block_range = 200 is outside 0 to 8"},
+      {{"--set", "active_block_range=1000000"}, "is outside 0 to 8"},
+      {{"--set", "active_block_range=2.5"}, "active_block_range = 2.5 is not a whole number"},
+      {{"--set", "map_save_interval=0"}, "map_save_interval = 0 is outside 0.05 to 1000000"},
+      {{"--set", "day_length=soon"}, "day_length = soon is not a number"},
+      {{"--set", "world_limit=99999"}, "world_limit = 99999 is outside 16 to 31000"},
+      {{"--name", "bad name!"}, "--name must be 1 to 20 letters"},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    std::vector<std::string> args = {"--world", (dir.path() / "world").string(), "--steps", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = run_program(args, "", dir.path());
+    EXPECT_EQ(r.status, 2) << c.message << "\n" << r.out << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+// SIGINT and SIGTERM end a long step between two steps, in a script and in the real-time
+// console, and the world is saved: the block the session set is there in the next run.
+TEST(Program, SignalsEndALongStepAndTheWorldIsSaved) {
+  struct Case {
+    const char* what;
+    int signal;
+    bool script;
+  };
+  const Case cases[] = {{"SIGINT, script", SIGINT, true},
+                        {"SIGTERM, script", SIGTERM, true},
+                        {"SIGINT, console", SIGINT, false},
+                        {"SIGTERM, console", SIGTERM, false}};
+  const std::string session = "setnode 7 7 7 quarry_test:block\nstep 1000000\n";
+  for (const Case& c : cases) {
+    TempFolder dir;
+    const std::string world = (dir.path() / "world").string();
+    engine::write_file_atomic(dir.path() / "s.txt", session);
+    std::vector<std::string> args = {"--world", world};
+    if (c.script) args.insert(args.end(), {"--script", (dir.path() / "s.txt").string()});
+    const pid_t pid = start_program(args, c.script ? "" : session, dir.path());
+    // Until the block is set: the long step runs then.
+    for (int i = 0; i < 200; ++i) {
+      auto out = engine::read_whole_file(dir.path() / "stdout.txt");
+      if (out && out->find("(7,7,7) set to") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(pid, c.signal);
+    RunResult r = finish_program(pid, dir.path());
+    EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out << r.err;
+    EXPECT_NE(r.out.find("world saved, server shut down"), std::string::npos) << c.what << r.out;
+    engine::write_file_atomic(dir.path() / "check.txt", "node 7 7 7\n");
+    RunResult again = run_program(
+        {"--world", world, "--script", (dir.path() / "check.txt").string()}, "", dir.path());
+    EXPECT_NE(again.out.find("(7,7,7) quarry_test:block"), std::string::npos)
+        << c.what << again.out;
+  }
+}
+
+// Input without end or without line breaks: a too long line is refused and skipped, a
+// script that is not text is refused, and nothing escapes as an uncaught exception.
+TEST(Program, EndlessAndOverlongInputIsBounded) {
+  TempFolder dir;
+  const std::string world = (dir.path() / "world").string();
+  engine::write_file_atomic(dir.path() / "long.txt",
+                            std::string(200000, 'x') + "\nsetnode 1 1 1 quarry_test:block\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    const char *out, *err;
+  };
+  const Case cases[] = {
+      {"a script of zeros", {"--script", "/dev/zero"}, "", 1, "", "it is not text"},
+      {"a long script line",
+       {"--script", (dir.path() / "long.txt").string()},
+       "",
+       0,
+       "(1,1,1) set to quarry_test:block",
+       ""},
+      {"a long console line",
+       {},
+       std::string(200000, 'y') + "\nsetnode 2 2 2 quarry_test:block\n",
+       0,
+       "(2,2,2) set to quarry_test:block",
+       ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--world", world};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = run_program(args, c.input, dir.path());
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << "\n" << r.err;
+    if (c.status == 0)
+      EXPECT_NE(r.out.find("a line longer than 65536 bytes was refused"), std::string::npos)
+          << c.what << "\n"
+          << r.out;
   }
 }
 

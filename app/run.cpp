@@ -1,17 +1,20 @@
 #include "app/run.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <system_error>
 
 #include "app/console.h"
 #include "app/console_players.h"
+#include "app/line_reader.h"
 #include "app/options.h"
 #include "engine/core/settings.h"
 #include "engine/core/world_files.h"
@@ -47,52 +50,109 @@ int fail(const std::string& message, int status) {
   return status;
 }
 
+// SIGINT and SIGTERM set a flag that the console checks between two steps and wake the
+// real-time loop through a pipe, so that every mode ends cleanly and saves the world.
+volatile sig_atomic_t g_interrupted = 0;
+int g_wake_pipe[2] = {-1, -1};
+
+void on_stop_signal(int) {
+  g_interrupted = 1;
+  if (g_wake_pipe[1] >= 0) {
+    const char c = 's';
+    if (write(g_wake_pipe[1], &c, 1) < 0) {
+    }
+  }
+}
+
+void install_stop_signals() {
+  g_interrupted = 0;
+  if (g_wake_pipe[0] < 0 && pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    g_wake_pipe[0] = g_wake_pipe[1] = -1;
+  struct sigaction sa {};
+  sa.sa_handler = on_stop_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no restart: a blocked read returns, and the loop sees the flag
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+void restore_stop_signals() {
+  signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
+}
+
+std::unique_ptr<LineReader> console_reader(Console& console) {
+  return std::make_unique<LineReader>(
+      [&console](std::string_view line) {
+        console.run_line(line);
+        return !console.quit_requested();
+      },
+      [&console](size_t bytes) {
+        console.print("a line longer than " + std::to_string(LineReader::kMaxLine) +
+                      " bytes was refused (" + std::to_string(bytes) + " bytes read of it)");
+      });
+}
+
+// Runs the requests of a script file, read in pieces. A NUL byte ends it: it is not text
+// (and /dev/zero would never end). "" when it ran, else the reason it could not be read.
+std::string run_script(Console& console, const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) return "is a directory";
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  std::unique_ptr<LineReader> reader = console_reader(console);
+  std::string error;
+  char buf[65536];
+  while (!console.quit_requested()) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::strerror(errno);
+      break;
+    }
+    if (n == 0) {
+      reader->finish();
+      break;
+    }
+    std::string_view bytes(buf, static_cast<size_t>(n));
+    const size_t nul = bytes.find('\0');
+    if (!reader->feed(bytes.substr(0, nul))) break;
+    if (nul != std::string_view::npos) {
+      error = "it is not text (it holds a NUL byte)";
+      break;
+    }
+  }
+  close(fd);
+  return error;
+}
+
 // Reads requests from standard input while stepping the server by the wall time that
 // passed, in steps of Console::kStepSeconds. Ends at quit, at the end of the input, or on
-// SIGINT / SIGTERM (read through a signal descriptor, so no handler state is needed).
+// SIGINT / SIGTERM.
 void real_time_loop(Console& console) {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigprocmask(SIG_BLOCK, &signals, nullptr);
-  const int sig_fd = signalfd(-1, &signals, SFD_CLOEXEC);
-
   using Clock = std::chrono::steady_clock;
   const double dt = Console::kStepSeconds;
   auto last = Clock::now();
   double behind = 0;
-  std::string pending;
+  std::unique_ptr<LineReader> reader = console_reader(console);
   bool input_open = true;
   while (!console.quit_requested()) {
-    pollfd fds[2] = {{input_open ? 0 : -1, POLLIN, 0}, {sig_fd, POLLIN, 0}};
+    pollfd fds[2] = {{input_open ? 0 : -1, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
     const int timeout_ms = static_cast<int>(std::max(0.0, (dt - behind) * 1000.0));
     const int ready = poll(fds, 2, timeout_ms);
     if (ready < 0 && errno != EINTR) break;
-    if (ready > 0 && (fds[1].revents & POLLIN)) {
-      signalfd_siginfo info;
-      // Taken, so that it is not delivered once the signals are unblocked again.
-      if (read(sig_fd, &info, sizeof info) < 0) {
-      }
-      break;
-    }
+    if (console.quit_requested()) break;
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       char buf[4096];
       const ssize_t n = read(0, buf, sizeof buf);
       if (n <= 0) {
         if (n == 0 || errno != EINTR) {
           // The end of the input ends the session; a partial last line still runs.
-          if (!pending.empty()) console.run_line(pending);
+          reader->finish();
           break;
         }
-      } else {
-        pending.append(buf, static_cast<size_t>(n));
-        size_t nl;
-        while ((nl = pending.find('\n')) != std::string::npos && !console.quit_requested()) {
-          const std::string line = pending.substr(0, nl);
-          pending.erase(0, nl + 1);
-          console.run_line(line);
-        }
+      } else if (!reader->feed(std::string_view(buf, static_cast<size_t>(n)))) {
+        break;
       }
     }
     const auto now = Clock::now();
@@ -105,13 +165,9 @@ void real_time_loop(Console& console) {
       behind -= dt;
     }
   }
-  if (sig_fd >= 0) close(sig_fd);
-  sigprocmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
-}  // namespace
-
-int run(const std::vector<std::string>& args, const GameSource& games) {
+int run_world(const std::vector<std::string>& args, const GameSource& games) {
   ParsedOptions parsed = parse_options(args);
   if (!parsed.options) {
     std::fprintf(stderr, "quarry: %s\n%s", parsed.error.c_str(), usage_text().c_str());
@@ -133,6 +189,8 @@ int run(const std::vector<std::string>& args, const GameSource& games) {
     settings = engine::Settings::parse_conf(*text);
   }
   for (const auto& [k, v] : o.settings) settings[k] = v;
+  if (std::string bad = engine::Settings::check_ranges(settings); !bad.empty())
+    return fail("the setting " + bad, 2);
 
   engine::ServerOptions so;
   so.world_path = o.world;
@@ -167,26 +225,27 @@ int run(const std::vector<std::string>& args, const GameSource& games) {
 
   Console console(server);
   news = &console;
+  install_stop_signals();
+  console.set_interrupt_check([] { return g_interrupted != 0; });
   if (o.name) console.set_local_name(*o.name);
   int status = 0;
   if (o.script) {
     // The --name player joins before the script's first line (in a local game as its
     // single player); without it the script's first join is the local game's player.
+    std::error_code ec;
     std::string err;
-    auto text = engine::read_whole_file(*o.script, &err);
-    if (!text) {
+    if (std::filesystem::is_directory(*o.script, ec)) {
+      err = "is a directory";
+    } else if (access(o.script->c_str(), R_OK) != 0) {
+      err = std::strerror(errno);
+    } else {
+      if (o.name) join_local_player(console);
+      err = run_script(console, *o.script);
+    }
+    if (!err.empty()) {
       std::fprintf(stderr, "quarry: cannot read the script %s: %s\n", o.script->string().c_str(),
                    err.c_str());
       status = 1;
-    } else {
-      if (o.name) join_local_player(console);
-      size_t start = 0;
-      while (start < text->size() && !console.quit_requested()) {
-        size_t nl = text->find('\n', start);
-        if (nl == std::string::npos) nl = text->size();
-        console.run_line(std::string_view(*text).substr(start, nl - start));
-        start = nl + 1;
-      }
     }
   }
   if (status == 0 && o.steps && !console.quit_requested()) console.run_steps(*o.steps);
@@ -200,8 +259,26 @@ int run(const std::vector<std::string>& args, const GameSource& games) {
     real_time_loop(console);
   }
   news = nullptr;
-  server.shutdown();
+  // The final save runs after an interruption too; only its failure changes the status.
+  const bool saved = server.shutdown();
+  restore_stop_signals();
+  if (!saved && status == 0) status = 1;
   return status;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, const GameSource& games) {
+  // Whatever escapes the server is reported with its reason, never an abort.
+  try {
+    return run_world(args, games);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quarry: stopped by an internal error: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "quarry: stopped by an internal error\n");
+  }
+  restore_stop_signals();
+  return 3;
 }
 
 }  // namespace quarry

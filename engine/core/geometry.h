@@ -74,8 +74,14 @@ struct v3f {
 
 inline double distance(v3f a, v3f b) { return (a - b).length(); }
 
-// The cell of a position: floor(p + 0.5) per axis (a half rounds up).
-inline int32_t cell_coord(double c) { return static_cast<int32_t>(std::floor(c + 0.5)); }
+// The cell of a position: floor(p + 0.5) per axis (a half rounds up). Beyond the int32
+// range it saturates (NaN gives the lowest), so that far positions stay far and defined.
+inline int32_t cell_coord(double c) {
+  const double f = std::floor(c + 0.5);
+  if (!(f >= -2147483648.0)) return INT32_MIN;
+  if (f >= 2147483647.0) return INT32_MAX;
+  return static_cast<int32_t>(f);
+}
 inline v3i cell_of(v3f p) { return {cell_coord(p.x), cell_coord(p.y), cell_coord(p.z)}; }
 inline v3f floor(v3f p) { return {std::floor(p.x), std::floor(p.y), std::floor(p.z)}; }
 // round: half away from zero, per axis.

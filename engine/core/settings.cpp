@@ -37,6 +37,7 @@ constexpr PlatformDefault kPlatformDefaults[] = {
     {"log_level", "action"},
     {"sqlite_synchronous", "normal"},
     {"chat_message_max_size", "500"},  // characters of a chat line or direct message
+    {"map_compression_level", "1"},    // zlib level of saved map records
 };
 
 std::string lower(std::string_view s) {
@@ -54,6 +55,43 @@ std::optional<std::string> Settings::platform_default(const std::string& key) {
   for (const PlatformDefault& d : kPlatformDefaults)
     if (key == d.key) return std::string(d.value);
   return std::nullopt;
+}
+
+const std::vector<Settings::Range>& Settings::numeric_ranges() {
+  // Bounds that keep the work and memory of a step small enough for the server to run:
+  // the active area grows with the cube of its range.
+  static const std::vector<Range> ranges = {
+      {"world_limit", 16, 31000, true},
+      {"active_block_range", 0, 8, true},
+      {"active_object_send_range_blocks", 0, 32, true},
+      {"day_length", 1, 1e7, false},
+      {"movement_gravity", 0, 1000, false},
+      {"movement_speed_walk", 0, 1000, false},
+      {"movement_speed_crouch", 0, 1000, false},
+      {"jump_speed", 0, 1000, false},
+      {"climb_speed", 0, 1000, false},
+      {"item_entity_ttl", -1, 1e9, false},
+      {"map_save_interval", 0.05, 1e6, false},
+      {"section_unload_timeout", 0, 1e6, false},
+      {"chat_message_max_size", 1, 1e6, true},
+      {"map_compression_level", -1, 9, true},
+  };
+  return ranges;
+}
+
+std::string Settings::check_ranges(const std::map<std::string, std::string>& values) {
+  for (const Range& r : numeric_ranges()) {
+    auto it = values.find(r.key);
+    if (it == values.end()) continue;
+    const std::optional<double> n = parse_number(it->second);
+    const std::string range = fmt_plain(r.min) + " to " + fmt_plain(r.max);
+    if (!n || (r.whole && *n != std::floor(*n)))
+      return std::string(r.key) + " = " + it->second + " is not " +
+             (r.whole ? "a whole number" : "a number") + " (" + range + ")";
+    if (!(*n >= r.min && *n <= r.max))
+      return std::string(r.key) + " = " + it->second + " is outside " + range;
+  }
+  return "";
 }
 
 std::optional<std::string> Settings::get(const std::string& key) const {

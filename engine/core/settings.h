@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -34,6 +35,17 @@ class Settings {
   static std::string write_conf(const std::map<std::string, std::string>& values);
   // The platform default of one of the platform's own keys.
   static std::optional<std::string> platform_default(const std::string& key);
+
+  // The range of a numeric platform key; a value outside it is refused at the start.
+  struct Range {
+    const char* key;
+    double min, max;
+    bool whole;  // a whole number
+  };
+  static const std::vector<Range>& numeric_ranges();
+  // "" when every numeric platform key in `values` is a number in its range; else the
+  // reason for the first that is not ("active_block_range = 200 is outside 0 to 8").
+  static std::string check_ranges(const std::map<std::string, std::string>& values);
 
  private:
   std::map<std::string, std::string> values_;

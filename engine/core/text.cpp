@@ -194,4 +194,32 @@ std::string Translator::translate(std::string_view text,
                                  args);
 }
 
+std::string clean_player_text(std::string_view text, bool keep_line_breaks) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == 0x1b && i + 1 < text.size() && text[i + 1] == '(') {
+      size_t end = i + 2;
+      while (end < text.size() && text[end] != ')' &&
+             static_cast<unsigned char>(text[end]) >= 0x20 && text[end] != 0x7f)
+        ++end;
+      if (end < text.size() && text[end] == ')') {
+        out.append(text.substr(i, end + 1 - i));
+        i = end;
+        continue;
+      }
+    }
+    if (c == '\n' && keep_line_breaks)
+      out += '\n';
+    else if (c == '\n' || c == '\r' || c == '\t')
+      out += ' ';
+    else if (c < 0x20 || c == 0x7f)
+      out += '?';
+    else
+      out += static_cast<char>(c);
+  }
+  return out;
+}
+
 }  // namespace engine

@@ -36,6 +36,12 @@ std::string strip_colors(std::string_view text);
 // character counts one, so malformed bytes count too).
 size_t text_length(std::string_view text);
 
+// Text that came from a player, made safe to show and log: line breaks and tabs become
+// spaces, every other control byte (C0 and DEL) becomes '?', except the engine's own
+// escapes "\x1b(" ... ")" (colours), which are kept when closed with printable bytes.
+// With keep_line_breaks (the fields of a form, where a text area holds lines) '\n' stays.
+std::string clean_player_text(std::string_view text, bool keep_line_breaks = false);
+
 // A backslash before each of \ [ ] ; , so the text can stand in a form.
 std::string form_escape(std::string_view text);
 

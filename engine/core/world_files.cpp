@@ -110,6 +110,12 @@ Environment read_environment(const std::string& text, Logger& log) {
 }
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::string* error) {
+  std::error_code ec;
+  // A folder opens as a stream that reads nothing: say what it is instead.
+  if (std::filesystem::is_directory(path, ec)) {
+    if (error) *error = "is a directory";
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = std::strerror(errno);

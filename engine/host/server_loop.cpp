@@ -178,6 +178,8 @@ bool Server::save_all(bool everything) {
   ok = storage_->save() && ok;
   ok = write_environment_conf() && ok;
   if (gen_settings_changed_) ok = write_generator_conf() && ok;
+  // A completed save counts as a new generation of the map.
+  if (ok) ok = record_map_generation();
   if (!ok) engine_log(LogLevel::Error, "saving the world failed");
   return ok;
 }
@@ -187,20 +189,22 @@ bool Server::save() {
   return save_all(false);
 }
 
-void Server::shutdown() {
-  if (shut_down_) return;
+bool Server::shutdown() {
+  if (shut_down_) return final_save_ok_;
   shut_down_ = true;
   if (open_failed() || start_failed()) {
     scheduler_->clear_deferred();
-    return;
+    return false;
   }
   for (size_t i = 0; i < hooks_.shutdown.size(); ++i) hooks_.shutdown[i]();
   area_loader_->cancel_all();  // queued area requests get CANCELLED
   players_->leave_all();
   entities_->deactivate_all();
-  save_all(true);
+  final_save_ok_ = save_all(true);
   scheduler_->clear_deferred();
-  engine_log(LogLevel::Action, "world saved, server shut down");
+  engine_log(LogLevel::Action, final_save_ok_ ? "world saved, server shut down"
+                                              : "saving the world failed, server shut down");
+  return final_save_ok_;
 }
 
 }  // namespace engine

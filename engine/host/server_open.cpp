@@ -10,6 +10,7 @@
 #include "engine/core/text.h"
 #include "engine/core/world_files.h"
 #include "engine/map/map.h"
+#include "engine/map/map_database.h"
 #include "engine/mapgen/mapgen.h"
 #include "engine/players/crafting.h"
 #include "engine/players/interact.h"
@@ -42,8 +43,12 @@ MapContext map_context(Server& server) {
     if (std::optional<double> n = Settings::parse_number(*cs))
       chunksize = std::clamp(static_cast<int>(*n), 1, 10);
   }
-  return MapContext{server.registry(), server.log(),        server.settings(),
-                    server.clock(),    server.world_path(), chunksize};
+  // A world that could not be opened gets a private in-memory map: nothing is read from
+  // (or written to) a folder that is not the world's.
+  const std::filesystem::path path =
+      server.open_failed() ? std::filesystem::path() : server.world_path();
+  return MapContext{server.registry(), server.log(), server.settings(),
+                    server.clock(),    path,         chunksize};
 }
 
 }  // namespace
@@ -69,6 +74,7 @@ Server::Server(ServerOptions options)
 
   storage_ = std::make_unique<Storage>(*this);
   map_ = std::make_unique<Map>(map_context(*this));
+  if (!open_failed()) check_map_generation();
   scheduler_ = std::make_unique<Scheduler>(*this);
   rules_ = std::make_unique<Rules>(*this);
   players_database_ = std::make_unique<PlayersDatabase>(*this);
@@ -183,6 +189,13 @@ bool Server::read_world() {
       return false;
     }
     gen_settings_ = Settings::parse_conf(*gen);
+    auto it = gen_settings_.find("seed");
+    if (it == gen_settings_.end() || !seed_from_text(it->second)) {
+      // A new seed would generate a different world around the saved one.
+      open_error_ = "Cannot read " + (path / "generator.conf").string() +
+                    ": it holds no seed; the world's seed is unknown";
+      return false;
+    }
   }
   std::optional<uint64_t> seed;
   if (auto it = gen_settings_.find("seed"); it != gen_settings_.end())
@@ -205,6 +218,84 @@ bool Server::read_world() {
     clock_.restore(env.game_time, env.time_of_day, env.day_count);
     restored_introduced_ = std::move(env.introduced);
   }
+  return read_recorded_generation();
+}
+
+namespace {
+
+constexpr const char* kGenerationFile = "map.generation";
+
+}  // namespace
+
+bool Server::read_recorded_generation() {
+  const std::filesystem::path& path = options_.world_path;
+  const std::filesystem::path file = path / kGenerationFile;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return true;  // none recorded yet
+  std::string err;
+  auto text = read_whole_file(file, &err);
+  std::optional<double> g;
+  if (text) {
+    const auto conf = Settings::parse_conf(*text);
+    if (auto it = conf.find("generation"); it != conf.end()) g = Settings::parse_number(it->second);
+  }
+  if (!g || *g < 0 || *g != std::floor(*g)) {
+    open_error_ = "Cannot read " + file.string() + ": " + (text ? "no save generation" : err);
+    return false;
+  }
+  recorded_generation_ = static_cast<int64_t>(*g);
+  // A map file that is gone or empty is refused before SQLite would make a new one there.
+  const std::filesystem::path map = path / "map.sqlite";
+  const bool present = std::filesystem::exists(map, ec);
+  if (recorded_generation_ > 0 && (!present || std::filesystem::file_size(map, ec) == 0) &&
+      !settings_.get_bool("map_accept_older", false)) {
+    open_error_ = "The map " + map.string() + " is " + (present ? "empty" : "missing") + " but " +
+                  file.string() + " records save generation " +
+                  std::to_string(recorded_generation_) +
+                  " (the map has 0); it is refused so that nothing is lost "
+                  "(--set map_accept_older=true opens it anyway)";
+    return false;
+  }
+  return true;
+}
+
+void Server::check_map_generation() {
+  MapDatabase& db = map_->database();
+  if (!db.ok()) {
+    open_error_ = "The map database " + (options_.world_path / "map.sqlite").string() +
+                  " cannot be used; the world is not opened";
+    log_.error(open_error_);
+    return;
+  }
+  map_generation_ = db.generation();
+  if (recorded_generation_ < 0 || map_generation_ >= recorded_generation_) return;
+  const std::string what = "the map " + (options_.world_path / "map.sqlite").string() +
+                           " has save generation " + std::to_string(map_generation_) +
+                           ", older than generation " + std::to_string(recorded_generation_) +
+                           " recorded in " + (options_.world_path / kGenerationFile).string();
+  if (settings_.get_bool("map_accept_older", false)) {
+    engine_log(LogLevel::Warning, what + "; opened anyway (map_accept_older)");
+    map_generation_ = recorded_generation_;
+    return;
+  }
+  open_error_ = "The world is refused: " + what +
+                " (later saves are lost from it; --set map_accept_older=true opens it anyway)";
+  log_.error(open_error_);
+}
+
+bool Server::record_map_generation() {
+  // The map first: a kill between the two leaves the map newer than the record, never older.
+  if (!map_->database().set_generation(map_generation_ + 1)) return false;
+  ++map_generation_;
+  if (options_.world_path.empty()) return true;  // an in-memory map has no record beside it
+  if (!write_file_atomic(options_.world_path / kGenerationFile,
+                         Settings::write_conf({{"generation", std::to_string(map_generation_)}}),
+                         &last_write_error_)) {
+    engine_log(LogLevel::Error,
+               std::string("cannot write ") + kGenerationFile + ": " + last_write_error_);
+    return false;
+  }
+  recorded_generation_ = map_generation_;
   return true;
 }
 

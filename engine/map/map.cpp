@@ -58,6 +58,10 @@ bool Map::in_limits(v3i p) const {
          p.y <= limit_max_.y && p.z <= limit_max_.z;
 }
 
+bool Map::position_in_limits(v3f p) const {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && in_limits(cell_of(p));
+}
+
 bool Map::section_in_limits(v3i section) const {
   return in_limits(section_origin(section)) && in_limits(section_origin(section) + v3i{15, 15, 15});
 }

@@ -198,6 +198,8 @@ class Map {
   // A stored record that could not be read this run: left untouched, never generated over.
   bool is_unreadable(v3i section) const { return unreadable_.count(section) > 0; }
   bool in_limits(v3i p) const;
+  // A position (of an object or player) whose cell is inside the limits; false when not finite.
+  bool position_in_limits(v3f p) const;
   bool section_in_limits(v3i section) const;
   v3i limit_min() const { return limit_min_; }
   v3i limit_max() const { return limit_max_; }

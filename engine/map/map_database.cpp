@@ -10,7 +10,8 @@ constexpr std::string_view kSchema =
     "CREATE TABLE IF NOT EXISTS sections (x INTEGER, y INTEGER, z INTEGER, data BLOB, PRIMARY KEY "
     "(x, y, z));"
     "CREATE TABLE IF NOT EXISTS pending (x INTEGER, y INTEGER, z INTEGER, data BLOB, PRIMARY KEY "
-    "(x, y, z));";
+    "(x, y, z));"
+    "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value INTEGER);";
 
 void bind_pos(SqliteStatement& st, v3i p) {
   st.bind(1, static_cast<int64_t>(p.x))
@@ -35,8 +36,12 @@ MapDatabase::MapDatabase(const std::filesystem::path& file, Logger& log) : log_(
   store_pending_ =
       db_.prepare("INSERT OR REPLACE INTO pending (x, y, z, data) VALUES (?1, ?2, ?3, ?4)");
   remove_pending_ = db_.prepare("DELETE FROM pending WHERE x = ?1 AND y = ?2 AND z = ?3");
-  ok_ = load_.valid() && exists_.valid() && store_.valid() && remove_.valid() && list_.valid() &&
-        load_pending_.valid() && store_pending_.valid() && remove_pending_.valid();
+  get_generation_ = db_.prepare("SELECT value FROM meta WHERE key = 'generation'");
+  set_generation_ =
+      db_.prepare("INSERT OR REPLACE INTO meta (key, value) VALUES ('generation', ?1)");
+  ok_ = get_generation_.valid() && set_generation_.valid() && load_.valid() && exists_.valid() &&
+        store_.valid() && remove_.valid() && list_.valid() && load_pending_.valid() &&
+        store_pending_.valid() && remove_pending_.valid();
   if (!ok_)
     log_.error("[engine] the map database " + file.string() +
                " has an unusable layout; nothing will be saved");
@@ -107,6 +112,23 @@ std::vector<v3i> MapDatabase::list_sections() {
                       static_cast<int32_t>(list_.column_int(2))});
   list_.reset();
   return out;
+}
+
+int64_t MapDatabase::generation() {
+  if (!ok_) return 0;
+  get_generation_.reset();
+  const int64_t g = get_generation_.next_row() ? get_generation_.column_int(0) : 0;
+  get_generation_.reset();
+  return g;
+}
+
+bool MapDatabase::set_generation(int64_t generation) {
+  if (!ok_) return false;
+  set_generation_.reset();
+  set_generation_.bind(1, generation);
+  const bool ok = set_generation_.run();
+  set_generation_.reset();
+  return ok;
 }
 
 MapDatabase::Record MapDatabase::load_pending(v3i section) {

@@ -37,6 +37,10 @@ class MapDatabase {
   bool remove(v3i section);
   std::vector<v3i> list_sections();  // (z, y, x) order
 
+  // The save generation: how many saves completed into this file (0 when none was recorded).
+  int64_t generation();
+  bool set_generation(int64_t generation);
+
   // Pending writes of never-generated sections.
   Record load_pending(v3i section);
   bool store_pending(v3i section, std::string_view data);
@@ -59,6 +63,7 @@ class MapDatabase {
   SqliteDb db_;
   SqliteStatement load_, exists_, store_, remove_, list_;
   SqliteStatement load_pending_, store_pending_, remove_pending_;
+  SqliteStatement get_generation_, set_generation_;
 };
 
 }  // namespace engine

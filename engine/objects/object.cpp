@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/pos_text.h"
+#include "engine/map/map.h"
 #include "engine/objects/attach_offset.h"
 #include "engine/server/server.h"
 
@@ -29,6 +31,12 @@ PointedThing PointedThing::obj(ObjectRef o) {
 
 void Object::set_pos(v3f p) {
   if (!valid_ || !finite(p)) return;
+  // Beyond the world's limits nothing can be stored or computed safely: refused.
+  if (!server_.map().position_in_limits(p)) {
+    server_.engine_log(LogLevel::Warning, "a position outside the world limits was refused: " +
+                                              pos_to_text({p.x, p.y, p.z}));
+    return;
+  }
   pos_ = p;
   server_.count_object_move();
   // Attached children follow at once.

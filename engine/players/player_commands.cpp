@@ -73,31 +73,33 @@ void Players::register_commands() {
 
   commands.register_chat_command(
       "teleport",
-      ChatCommand{"<x>,<y>,<z> | <name> | <name> <name>",
-                  "Teleport yourself to a position or a player, or one player to another",
-                  {"teleport"},
-                  [this](const std::string& caller, const std::string& param) {
-                    std::string text(trim(param));
-                    Player* who = nullptr;
-                    std::optional<v3f> to;
-                    if (auto p = parse_pos(text)) {
-                      who = player(caller);
-                      to = p;
-                    } else {
-                      auto [first, second] = first_word(text);
-                      if (first.empty() || second.find_first_of(" \t") != std::string::npos)
-                        return fail("Invalid usage, see /help teleport.");
-                      std::string target = second.empty() ? first : second;
-                      who = player(second.empty() ? caller : first);
-                      Player* t = player(target);
-                      if (!t) return fail("Player " + target + " is not online.");
-                      to = t->get_pos();
-                    }
-                    if (!who) return fail("The player to teleport is not online.");
-                    who->set_pos(*to);
-                    return done("Teleported " + who->name() + " to " + pos_text(who->get_pos()) +
-                                ".");
-                  }});
+      ChatCommand{
+          "<x>,<y>,<z> | <name> | <name> <name>",
+          "Teleport yourself to a position or a player, or one player to another",
+          {"teleport"},
+          [this](const std::string& caller, const std::string& param) {
+            std::string text(trim(param));
+            Player* who = nullptr;
+            std::optional<v3f> to;
+            if (auto p = parse_pos(text)) {
+              who = player(caller);
+              to = p;
+            } else {
+              auto [first, second] = first_word(text);
+              if (first.empty() || second.find_first_of(" \t") != std::string::npos)
+                return fail("Invalid usage, see /help teleport.");
+              std::string target = second.empty() ? first : second;
+              who = player(second.empty() ? caller : first);
+              Player* t = player(target);
+              if (!t) return fail("Player " + target + " is not online.");
+              to = t->get_pos();
+            }
+            if (!who) return fail("The player to teleport is not online.");
+            if (!server_.map().position_in_limits(*to))
+              return fail("The position " + pos_text(*to) + " is outside the world limits.");
+            who->set_pos(*to);
+            return done("Teleported " + who->name() + " to " + pos_text(who->get_pos()) + ".");
+          }});
 
   commands.register_chat_command(
       "clearinv", ChatCommand{"[<name>]",

@@ -60,8 +60,10 @@ std::optional<std::string> Players::chat_length_refusal(std::string_view text) c
   return "Message too long: the limit is " + std::to_string(limit) + " characters.";
 }
 
-bool Players::chat(Player& player, const std::string& text) {
+bool Players::chat(Player& player, const std::string& raw) {
   if (!player.is_valid()) return refuse(server_, player, "chat", "not connected");
+  // Control bytes could drive the terminals that show chat and the log (escape injection).
+  const std::string text = clean_player_text(raw);
   if (text.empty()) return refuse(server_, player, "chat", "empty line");
   if (std::optional<std::string> why = chat_length_refusal(text))
     return refuse(server_, player, "chat", *why);
@@ -71,11 +73,8 @@ bool Players::chat(Player& player, const std::string& text) {
   }
   if (!server_.commands().has_priv(player.name(), "shout"))
     return refuse(server_, player, "chat", "missing privilege shout");
-  // A line break in a client's line could fake further lines from other players.
-  std::string said = text;
-  for (char& ch : said)
-    if (ch == '\n' || ch == '\r') ch = ' ';
-  const std::string line = "<" + player.name() + "> " + said;
+  // Line breaks are spaces now: a client's line cannot fake further lines of other players.
+  const std::string line = "<" + player.name() + "> " + text;
   server_.engine_log(LogLevel::Action, "CHAT: " + line);
   server_.screens().broadcast_chat(line);
   return true;

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "engine/core/sqlite_db.h"
+#include "engine/map/map.h"
 #include "engine/players/player.h"
+#include "engine/server/server.h"
 
 namespace engine {
 
@@ -33,11 +35,13 @@ PlayerRecord record_of(const Player& player, std::optional<int64_t> last_login) 
 
 bool apply_record(Player& player, const PlayerRecord& r, Logger& log) {
   const std::string who = "[engine] the saved record of " + player.name();
-  const bool placed = finite(r.pos);
+  const bool placed = finite(r.pos) && player.server().map().position_in_limits(r.pos);
   if (placed)
     player.set_pos(r.pos);
   else
-    log.warning(who + " has a bad position; the spawn rule places the player");
+    log.warning(who +
+                " has a bad position (not finite or outside the world limits); the spawn "
+                "rule places the player");
   player.set_yaw(r.yaw);
   player.set_pitch(r.pitch);
   if (std::isfinite(r.hp))

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/pos_text.h"
+#include "engine/core/text.h"
 #include "engine/forms/form_prefix.h"
 #include "engine/forms/form_submit.h"
 #include "engine/map/map.h"
@@ -109,7 +110,10 @@ const OpenForm* Screens::open_form(const std::string& player) const {
   return s && s->form ? &*s->form : nullptr;
 }
 
-bool Screens::submit_form(Player& player, const std::string& name, const Fields& fields) {
+bool Screens::submit_form(Player& player, const std::string& name, const Fields& raw_fields) {
+  // What a player typed is shown and logged later: no control bytes but line breaks.
+  Fields fields;
+  for (const auto& [k, v] : raw_fields) fields[clean_player_text(k)] = clean_player_text(v, true);
   PlayerScreen* s = screen(player);
   if (!s) return refuse(server_, player, "submit_form", "not connected");
   if (player.is_dead()) return refuse(server_, player, "submit_form", "dead");

@@ -11,6 +11,7 @@ PlayersDatabase::PlayersDatabase(Server& server)
 PlayersDatabase::~PlayersDatabase() = default;
 
 bool PlayersDatabase::open() {
+  if (server_.open_failed()) return false;  // not beside something that is not a world
   return db_->open(server_.world_path() / "players.sqlite",
                    parse_sqlite_sync(server_.settings().get("sqlite_synchronous").value_or("")));
 }

@@ -90,8 +90,9 @@ class Server {
 
   // The main loop: one server step of dtime seconds.
   void step(double dtime);
-  // Shutdown hooks, every player leaves, final save. Also run by the destructor.
-  void shutdown();
+  // Shutdown hooks, every player leaves, final save. Also run by the destructor. False when
+  // the final save failed (or the server never ran): the log says "saving the world failed".
+  bool shutdown();
   bool is_shut_down() const { return shut_down_; }
   // Test seam: ends the server as a killed process would (no hooks, no final save).
   void abandon() { shut_down_ = true; }
@@ -175,6 +176,9 @@ class Server {
   void load_keep_range();
   void periodic_save_and_unload(double dtime);
   bool save_all(bool everything);
+  bool read_recorded_generation();
+  void check_map_generation();
+  bool record_map_generation();
 
   ServerOptions options_;
   Logger log_;
@@ -194,6 +198,7 @@ class Server {
   bool gen_settings_changed_ = false;
   bool world_created_ = false;  // by this run
   bool warned_not_running_ = false;
+  bool final_save_ok_ = false;
   uint64_t step_count_ = 0;
   std::vector<std::function<bool()>> savers_;
   std::map<std::string, double> restored_introduced_;  // from environment.conf
@@ -201,6 +206,9 @@ class Server {
   uint32_t next_object_id_ = 1;
   uint64_t object_moves_ = 0;
   double save_accumulator_ = 0;
+  // The save generation of map.generation (-1: none recorded yet, a world made before it).
+  int64_t recorded_generation_ = -1;
+  int64_t map_generation_ = 0;  // the one in the map database
 
   std::unique_ptr<Storage> storage_;
   std::unique_ptr<Map> map_;

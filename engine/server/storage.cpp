@@ -21,10 +21,23 @@ std::string errno_text(int e) { return std::generic_category().message(e); }
 
 // The world's own files, which the file calls never write (the engine rewrites them).
 constexpr const char* kEngineFiles[] = {
-    "world.conf",     "generator.conf",     "environment.conf",   "bans.txt",
-    "map.sqlite",     "map.sqlite-wal",     "map.sqlite-shm",     "map.sqlite-journal",
-    "players.sqlite", "players.sqlite-wal", "players.sqlite-shm", "players.sqlite-journal",
-    "storage.sqlite", "storage.sqlite-wal", "storage.sqlite-shm", "storage.sqlite-journal",
+    "world.conf",
+    "map.generation",
+    "generator.conf",
+    "environment.conf",
+    "bans.txt",
+    "map.sqlite",
+    "map.sqlite-wal",
+    "map.sqlite-shm",
+    "map.sqlite-journal",
+    "players.sqlite",
+    "players.sqlite-wal",
+    "players.sqlite-shm",
+    "players.sqlite-journal",
+    "storage.sqlite",
+    "storage.sqlite-wal",
+    "storage.sqlite-shm",
+    "storage.sqlite-journal",
 };
 
 // The path made absolute with symbolic links and "." / ".." resolved as far as it exists.
@@ -202,6 +215,7 @@ Storage::Storage(Server& server) : server_(server), db_(std::make_unique<SqliteD
 Storage::~Storage() = default;
 
 void Storage::load() {
+  if (server_.open_failed()) return;  // not beside something that is not a world
   const fs::path& world = server_.world_path();
   std::error_code ec;
   fs::create_directories(world, ec);
