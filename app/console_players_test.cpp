@@ -245,6 +245,9 @@ TEST(ConsolePlayers, PositionsBeyondTheWorldAreRefused) {
       {"pos 0 31001 0", {"refused: (0,31001,0) is outside the world limits"}},
       {"/teleport 1e40,0,0", {"chat: The position (1e+40,0,0) is outside the world limits."}},
       {"/teleport -3e9,0,0", {"chat: The position (-3000000000,0,0) is outside the world limits."}},
+      {"/teleport 1e300,1e300,1e300",
+       {"chat: The position (1e+300,1e+300,1e+300) is outside the world limits."}},
+      {"/teleport 40000,10,0", {"chat: The position (40000,10,0) is outside the world limits."}},
       {"pos 30000 1 -30000", {"pos (30000,1,-30000)"}},
   };
   Session s;
