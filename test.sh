@@ -22,19 +22,23 @@ if "${CXX:-c++}" -fsanitize=address,undefined "$probe_dir/main.cpp" -o "$probe_d
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARRY_SANITIZE=ON \
     -DQUARRY_BENCH=OFF -DQUARRY_COMPILE_JOBS="$jobs"
   ninja -C build-sanitize -j "$jobs" engine_tests survival_tests app_tests quarry_with_test_game
-  # The three test programs run side by side; any sanitizer report fails its program.
-  pids=()
-  for t in engine/engine_tests survival/survival_tests app/app_tests; do
-    log="build-sanitize/$(basename "$t").log"
-    UBSAN_OPTIONS=print_stacktrace=1 "build-sanitize/$t" --gtest_brief=1 >"$log" 2>&1 &
-    pids+=("$!:$log")
-  done
+  # Each test program runs in as many shards as there are jobs, side by side, one program
+  # after the other; any sanitizer report fails its shard.
   sanitize_failed=0
-  for p in "${pids[@]}"; do
-    if ! wait "${p%%:*}"; then
-      tail -n 60 "${p#*:}"
-      sanitize_failed=1
-    fi
+  for t in engine/engine_tests survival/survival_tests app/app_tests; do
+    pids=()
+    for ((shard = 0; shard < jobs; ++shard)); do
+      log="build-sanitize/$(basename "$t").$shard.log"
+      GTEST_TOTAL_SHARDS="$jobs" GTEST_SHARD_INDEX="$shard" UBSAN_OPTIONS=print_stacktrace=1 \
+        "build-sanitize/$t" --gtest_brief=1 >"$log" 2>&1 &
+      pids+=("$!:$log")
+    done
+    for p in "${pids[@]}"; do
+      if ! wait "${p%%:*}"; then
+        tail -n 60 "${p#*:}"
+        sanitize_failed=1
+      fi
+    done
   done
   [ "$sanitize_failed" = 0 ] || { echo "the sanitizer run failed"; exit 1; }
   echo "the sanitizer run passed"
