@@ -1,6 +1,7 @@
 #include "app/games.h"
 
 #include "survival/game.h"
+#include "tutorial/game.h"
 
 namespace quarry {
 
@@ -14,7 +15,10 @@ std::vector<engine::PackageSpec> Games::packages(const std::string& game) {
     survival_ = std::make_unique<survival::Game>();
     return survival_->packages();
   }
-  // The tutorial game's packages are not built yet.
+  if (game == "tutorial") {
+    tutorial_ = std::make_unique<tutorial::Game>();
+    return tutorial_->packages();
+  }
   return {};
 }
 

@@ -10,6 +10,9 @@
 namespace survival {
 class Game;
 }
+namespace tutorial {
+class Game;
+}
 
 namespace quarry {
 
@@ -27,6 +30,7 @@ class Games {
 
  private:
   std::unique_ptr<survival::Game> survival_;
+  std::unique_ptr<tutorial::Game> tutorial_;
 };
 
 }  // namespace quarry

@@ -19,6 +19,18 @@ struct Controls {
   bool operator==(const Controls&) const = default;
 };
 
+// The frame ranges a player's own view plays (first-person arms and the like): standing,
+// walking, digging and walking while digging, at one frame speed.
+struct FrameSpan {
+  double from = 0, to = 0;
+  bool operator==(const FrameSpan&) const = default;
+};
+struct OwnViewAnimation {
+  FrameSpan stand, walk, dig, walk_dig;
+  double speed = 30;
+  bool operator==(const OwnViewAnimation&) const = default;
+};
+
 struct MovementMultipliers {
   double speed = 1, jump = 1, gravity = 1;
 };
@@ -77,6 +89,9 @@ class Player : public Object {
   }
   MovementMultipliers movement_multipliers() const { return multipliers_; }
   void set_movement_multipliers(MovementMultipliers m) { multipliers_ = m; }
+  // Stored only (nothing is drawn); absent until a game sets it.
+  void set_own_view_animation(const OwnViewAnimation& a) { own_view_ = a; }
+  const std::optional<OwnViewAnimation>& own_view_animation() const { return own_view_; }
   int hotbar_size() const { return hotbar_size_; }
   void set_hotbar_size(int n) { hotbar_size_ = n; }
 
@@ -105,6 +120,7 @@ class Player : public Object {
   double breath_ = 11;
   v3f eye_first_, eye_third_;
   MovementMultipliers multipliers_;
+  std::optional<OwnViewAnimation> own_view_;
   std::string last_refusal_;
 };
 

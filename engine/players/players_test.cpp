@@ -130,6 +130,19 @@ TEST(PlayersJoin, RefusalsLeaveNoPlayerBehind) {
   EXPECT_TRUE(w->players().join("A-b_9"));
 }
 
+TEST(PlayersJoin, OwnViewAnimationLastsOneSession) {
+  TestWorld w({players_package()});
+  Player& ana = join(w, "ana");
+  EXPECT_FALSE(ana.own_view_animation());
+  OwnViewAnimation a{{0, 79}, {168, 187}, {189, 198}, {200, 219}, 30};
+  ana.set_own_view_animation(a);
+  ASSERT_TRUE(ana.own_view_animation());
+  EXPECT_EQ(*ana.own_view_animation(), a);
+  // Nothing of it is saved: the next session starts without one.
+  ASSERT_TRUE(w->players().leave("ana"));
+  EXPECT_FALSE(join(w, "ana").own_view_animation());
+}
+
 TEST(PlayersJoin, RefusedBeforeTheServerStarted) {
   TestWorldOptions o;
   o.packages = {players_package()};

@@ -67,6 +67,7 @@ void TestWorld::open() {
   // Tests do not need durability against a machine crash; it makes new worlds much faster.
   so.settings.emplace("sqlite_synchronous", "off");
   so.seed = options_.seed;
+  so.single_player = options_.single_player;
   so.quiet = true;
   server_ = std::make_unique<Server>(std::move(so));
   if (use_simple_terrain()) {

@@ -20,6 +20,7 @@ struct TestWorldOptions {
   std::vector<PackageSpec> packages;
   std::map<std::string, std::string> settings;
   std::string game = "survival";
+  bool single_player = true;              // a multi-player server when false
   std::optional<std::string> seed = "1";  // the world seed (generator setting)
   int64_t random_seed = 1;                // the general and the rule generators
   bool load = true;                       // load the packages at once

@@ -1,0 +1,42 @@
+#include "tutorial/game.h"
+
+#include "tutorial/default/default.h"
+
+namespace tutorial {
+
+namespace {
+
+struct PackageRow {
+  const char* name;
+  const char* folder;  // under the tutorial/ root
+  void (*load)(Game&);
+};
+
+// Load order: the base package first (its table, constants and sound functions are used
+// by every package that registers blocks), then the packages that call it.
+constexpr PackageRow kPackages[] = {
+    {"default", "default", load_default},
+};
+
+}  // namespace
+
+Game::Game() = default;
+Game::~Game() = default;
+
+std::filesystem::path Game::default_root() { return QUARRY_TUTORIAL_DIR; }
+
+std::vector<engine::PackageSpec> Game::packages(const std::filesystem::path& root,
+                                                const std::string& stop_after) {
+  std::vector<engine::PackageSpec> out;
+  for (const PackageRow& row : kPackages) {
+    auto load = row.load;
+    out.push_back({row.name, root / row.folder, [this, load](engine::Server& s) {
+                     server_ = &s;
+                     load(*this);
+                   }});
+    if (stop_after == row.name) break;
+  }
+  return out;
+}
+
+}  // namespace tutorial
