@@ -5,7 +5,9 @@
 #include "engine/server/server.h"
 #include "tutorial/default/block_rules.h"
 #include "tutorial/default/blocks.h"
+#include "tutorial/default/containers.h"
 #include "tutorial/default/forms.h"
+#include "tutorial/default/items.h"
 #include "tutorial/default/player_model.h"
 #include "tutorial/default/trees.h"
 #include "tutorial/game.h"
@@ -32,6 +34,11 @@ void load_default(Game& game) {
   set_form_pieces(game);
   register_lava_rules(game);
   register_base_blocks(game);
+  register_chest(game);
+  register_furnaces(game);
+  register_tools(game);
+  register_craft_items(game);
+  register_recipes(game);
   register_generator_aliases(game);
   build_inventory_form(game);
   register_player_model(game);

@@ -83,6 +83,23 @@ class Default {
   // Starts a falling block of the named kind at p.
   bool spawn_falling_node(engine::v3f p, const std::string& nodename);
 
+  // ---- Chest and furnace.
+  // The chest form, built anew on each call.
+  std::string chest_formspec() const;
+  // The idle furnace's form, built at load.
+  std::string furnace_inactive_formspec;
+  // The burning furnace's form for a flame use of `percent` (0 to 100) and a cooking
+  // progress of `item_percent` (0 to 1); pos is not used.
+  std::string furnace_active(engine::v3i pos, int percent, double item_percent) const;
+  // furnace_active with the progress of the furnace at pos.
+  std::string get_furnace_active_formspec(engine::v3i pos, int percent) const;
+  // True (and the violation recorded) when the protection check refuses pos to the player.
+  bool refuse_if_protected(engine::v3i pos, const engine::ObjectRef& player);
+  // The furnace's put rule for a list: fuels into `fuel`, anything into `src`, nothing
+  // into `dst`.
+  int furnace_allow(engine::v3i pos, const std::string& list, const engine::ItemStack& stack,
+                    const engine::ObjectRef& player);
+
   // ---- Form-text pieces, the hotbar pictures and the inventory screen.
   std::string gui_bg;        // dims the screen behind the form
   std::string gui_bg_img;    // the form background picture
