@@ -30,6 +30,7 @@ void item(engine::Server& s, const std::string& name, const std::string& descrip
 // The survival game with one more package, loaded after the book, that adds content.
 testing::SurvivalWorldOptions with_package(std::function<void(Game&)> content) {
   testing::SurvivalWorldOptions o;
+  o.settings[vkr_craftguide::kProgressiveSetting] = "false";
   o.game_packages = {{"test", std::move(content)}};
   return o;
 }

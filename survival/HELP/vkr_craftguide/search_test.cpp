@@ -34,6 +34,7 @@ const Items kSearched = {"srch:wood_block", "srch:thing", "srch:abcwo", "srch:pl
 
 testing::SurvivalWorldOptions search_world() {
   testing::SurvivalWorldOptions o;
+  o.settings[vkr_craftguide::kProgressiveSetting] = "false";
   o.game_packages = {{"srch", [](Game& game) {
                         engine::Server& s = game.server();
                         item(s, "srch:wood_block", "Block");

@@ -1,6 +1,7 @@
 // The recipe book: the index of every craftable or burnable item with its recipes and
-// usages, the search over it with its filter terms, and the registries through which other
-// packages add recipe types, recipes, recipe filters and search filters.
+// usages, the search over it with its filter terms, the registries through which other
+// packages add recipe types, recipes, filters and screen elements, each player's screen
+// and, in progressive mode, the history of the items a player has held.
 #pragma once
 
 #include <functional>
@@ -9,14 +10,18 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "engine/core/defs.h"
 #include "engine/core/text.h"
 #include "engine/players/crafting.h"
 
 namespace engine {
+class FormBuilder;
+class Player;
 class Server;
-}
+}  // namespace engine
 
 namespace survival {
 
@@ -31,6 +36,21 @@ inline constexpr const char* kInventoryButton = "__vkr_craftguide";
 // this many query texts (the least recently used goes first).
 inline constexpr size_t kMaxQueryChars = 64;
 inline constexpr size_t kMaxCachedSearches = 256;
+
+// The screen's form name.
+inline constexpr const char* kFormName = "vkr_craftguide";
+// Window sizes: item columns (the grid has columns - 5 rows).
+inline constexpr int kMinSize = 10;
+inline constexpr int kMaxSize = 12;
+inline constexpr int kDefaultSize = 10;
+// Recipes wider or higher than this are not drawn.
+inline constexpr int kGridLimit = 5;
+// Progressive mode: the poll interval, the player metadata key of the history and the
+// name of the recipe filter.
+inline constexpr double kPollFreq = 0.25;
+inline constexpr const char* kHistoryKey = "inv_items";
+inline constexpr const char* kProgressiveFilter = "Default progressive filter";
+inline constexpr const char* kProgressiveSetting = "vkr_craftguide_progressive_mode";
 
 // The first `n` characters of a UTF-8 text, never cutting one in two.
 std::string first_chars(const std::string& text, size_t n);
@@ -67,9 +87,20 @@ struct BookRecord {
   std::optional<int> pagemax;          // pages at the last drawing
   std::string query_item;              // item whose recipes or usages the panel shows
   bool show_usages = false;
-  BookRecipes recipes;                 // the list in the panel
-  int rnum = 0;                        // shown entry of `recipes`, from 1
-  std::vector<std::string> inv_items;  // progressive mode: held items, newest first
+  BookRecipes recipes;                      // the list in the panel
+  int rnum = 0;                             // shown entry of `recipes`, from 1
+  std::vector<std::string> inv_items;       // progressive mode: held items, newest first
+  std::unordered_set<std::string> inv_set;  // the names of `inv_items`, for lookups
+};
+
+// An extra element of the screen: `type` one of "box", "label", "image", "button",
+// "tooltip", "item_image", "image_button", "item_image_button"; `element` gives its
+// arguments (for the button kinds without the name, which the screen inserts before the
+// last one), or nothing to leave it out this time; `action` answers a field of its name.
+struct FormspecElementDef {
+  std::optional<std::string> type{};
+  std::function<std::optional<std::vector<std::string>>(const BookRecord&)> element{};
+  std::function<void(engine::Player&, BookRecord&)> action{};
 };
 
 class VkrCraftguide {
@@ -122,6 +153,34 @@ class VkrCraftguide {
   // The groups of an ingredient ("group:a,b" gives a, b; an item name gives nothing).
   static std::vector<std::string> ingredient_groups(const std::string& ingredient);
 
+  // ---- The screen.
+  void add_formspec_element(const std::string& name, FormspecElementDef def);
+  void remove_formspec_element(const std::string& name) { formspec_elements_.erase(name); }
+  std::map<std::string, FormspecElementDef>& get_formspec_elements() { return formspec_elements_; }
+  // Opens the book for a connected player (in progressive mode with the items the history
+  // reveals now); query, page, size and the shown recipe stay as the player left them.
+  void show(const std::string& player);
+  // The screen text for the player's record (which exists).
+  std::string make_formspec(const std::string& player);
+  // Answers a submission of the book's screen.
+  void on_receive_fields(engine::Player& player, const engine::Fields& fields);
+  // The player's record, absent when the player is not connected.
+  BookRecord* record(const std::string& player);
+
+  // ---- Players and progressive mode.
+  bool progressive_mode() const { return progressive_; }
+  // A fresh record; in progressive mode with the history read from player metadata.
+  void init_data(engine::Player& player);
+  // Writes the history to player metadata (progressive mode).
+  void save_meta(engine::Player& player);
+  void drop_record(const std::string& player) { player_data_.erase(player); }
+  // Puts the items newly held by connected players in front of their histories.
+  void poll_new_items();
+  // Whether the history covers an ingredient, or every cell of a recipe.
+  bool item_in_inv(const std::string& ingredient, const BookRecord& record) const;
+  bool recipe_in_inv(const BookRecipe& recipe, const BookRecord& record) const;
+  BookRecipes progressive_filter(const BookRecipes& recipes, const std::string& player) const;
+
   // Where a query text stands in the result cache (for tests and diagnostics).
   enum class CacheState { Absent, Seen, Stored };
   CacheState search_cache_state(const std::string& query) const;
@@ -142,6 +201,12 @@ class VkrCraftguide {
   bool has_groups(const std::string& item, const std::vector<std::string>& groups) const;
   std::string searched_string(const std::string& item) const;
   void remember_search(const std::string& query, const std::vector<std::string>& result);
+  void get_recipe_fs(engine::FormBuilder& f, const BookRecord& record) const;
+  std::string get_tooltip(const std::string& item, const std::vector<std::string>& groups,
+                          std::optional<double> cooking_time) const;
+  void send(const std::string& player);
+  void schedule_poll();
+  friend void load_vkr_craftguide(Game& game);
 
   engine::Server& server_;
   engine::Translator tr_;
@@ -160,10 +225,15 @@ class VkrCraftguide {
   // The search result cache, with its texts from the most to the least recently used.
   std::unordered_map<std::string, CachedSearch> searches_;
   std::list<std::string> search_ages_;
+
+  std::map<std::string, FormspecElementDef> formspec_elements_;
+  std::map<std::string, BookRecord> player_data_;
+  bool progressive_ = false;
 };
 
-// Creates `vkr_craftguide`, registers the `groups` search filter and builds the index in
-// the all-loaded hook.
+// Creates `vkr_craftguide`, registers the `groups` search filter (and in progressive mode
+// the progressive filter and the poll), builds the index in the all-loaded hook and
+// answers the book's screen and the recipe-book button of any form.
 void load_vkr_craftguide(Game& game);
 
 }  // namespace survival
