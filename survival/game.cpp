@@ -8,6 +8,7 @@
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
+#include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
 #include "survival/HUD/pellusk/zq.h"
 #include "survival/HUD/vkr_armorbar/vkr_armorbar.h"
 #include "survival/ITEMS/gearward/gearward.h"
@@ -107,6 +108,9 @@ constexpr PackageRow kPackages[] = {
     {"vkr_commands", "MISC/vkr_commands", load_vkr_commands},
     {"vkr_wip", "MISC/vkr_wip", load_vkr_wip},
     {"vkr_temp_helper_recipes", "MISC/vkr_temp_helper_recipes", load_vkr_temp_helper_recipes},
+    // The recipe book after the compass and clock, whose canonical items it reads as it
+    // loads; its index is built when every package has loaded.
+    {"vkr_craftguide", "HELP/vkr_craftguide", load_vkr_craftguide},
 };
 
 }  // namespace
