@@ -1,6 +1,7 @@
 #include "tutorial/game.h"
 
 #include "tutorial/default/default.h"
+#include "tutorial/tutorial/tutorial.h"
 
 namespace tutorial {
 
@@ -16,6 +17,8 @@ struct PackageRow {
 // by every package that registers blocks), then the packages that call it.
 constexpr PackageRow kPackages[] = {
     {"default", "default", load_default},
+    // The progress record, dialogs, info signs and crafting examples.
+    {"tutorial", "tutorial", load_tutorial},
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 namespace tutorial {
 
 class Default;
+class Tutorial;
 
 class Game {
  public:
@@ -32,6 +33,7 @@ class Game {
   // Interface objects, created by their packages as they load (null before). The base
   // package's object is `default`, a reserved word here, hence the underscore.
   std::unique_ptr<Default> default_;
+  std::unique_ptr<Tutorial> tutorial;
 
  private:
   engine::Server* server_ = nullptr;

@@ -347,6 +347,19 @@ bool Storage::write_file(const fs::path& path, std::string_view bytes) {
   return false;
 }
 
+bool Storage::rename_file(const fs::path& from, const fs::path& to) {
+  auto a = allowed(from, Access::Write, "renaming");
+  auto b = allowed(to, Access::Write, "renaming");
+  if (!a || !b) return false;
+  std::error_code ec;
+  fs::rename(*a, *b, ec);
+  if (!ec) return true;
+  last_error_ = ec.message();
+  server_.log().warning("[engine] renaming " + from.string() + " to " + to.string() +
+                        " failed: " + last_error_);
+  return false;
+}
+
 std::optional<UnrestrictedFiles> Storage::request_unrestricted_file_access() {
   const std::string& package = server_.current_package();
   if (package.empty()) {

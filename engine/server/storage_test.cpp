@@ -105,6 +105,23 @@ TEST_F(StorageTest, WorldFilesAreWrittenAndReadBack) {
   EXPECT_EQ(server->log().lines().size(), lines);
 }
 
+TEST_F(StorageTest, WorldFilesAreRenamedInsideTheWorldFolderOnly) {
+  auto server = open();
+  Storage& files = server->storage();
+  ASSERT_TRUE(files.write_file("state.tvx", "broken"));
+  ASSERT_TRUE(files.write_file("state.tvx.bad", "older"));
+  EXPECT_TRUE(files.rename_file("state.tvx", "state.tvx.bad"));
+  EXPECT_FALSE(files.file_exists("state.tvx"));
+  EXPECT_EQ(files.read_file("state.tvx.bad"), "broken");
+  // A missing file, and a target outside the world folder, fail with a warning.
+  size_t warnings = server->log().count("renaming", LogLevel::Warning);
+  EXPECT_FALSE(files.rename_file("state.tvx", "other.tvx"));
+  EXPECT_FALSE(files.last_file_error().empty());
+  EXPECT_FALSE(files.rename_file("state.tvx.bad", "../escaped.tvx"));
+  EXPECT_EQ(server->log().count("renaming", LogLevel::Warning), warnings + 2);
+  EXPECT_EQ(files.read_file("state.tvx.bad"), "broken");
+}
+
 TEST_F(StorageTest, PathsLeavingTheRootsAreRefused) {
   auto server = open();
   ASSERT_TRUE(server->load_packages({{"pkg", root / "packages" / "pkg", {}}}));

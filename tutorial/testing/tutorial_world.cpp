@@ -13,7 +13,7 @@ namespace tutorial::testing {
 
 TutorialWorld::TutorialWorld(TutorialWorldOptions options) {
   engine::testing::TestWorldOptions o;
-  o.packages = game_.packages(Game::default_root(), options.stop_after);
+  o.packages = game_.packages(options.root.value_or(Game::default_root()), options.stop_after);
   o.packages.insert(o.packages.end(), options.extra.begin(), options.extra.end());
   o.settings = std::move(options.settings);
   o.seed = options.seed;
@@ -40,7 +40,7 @@ engine::PackageSpec standin_package() {
   return engine::testing::test_package("test", [](engine::Server& s) {
     engine::Registry& reg = s.registry();
     for (const char* name : {":default:lava_source", ":default:lava_flowing", ":default:obsidian",
-                             ":default:sapling"}) {
+                             ":default:sapling", ":tutorial:cup_gold", ":tutorial:cup_diamond"}) {
       engine::NodeDef def = engine::testing::test_block(name);
       if (std::string(name).find("lava") != std::string::npos) def.groups["lava"] = 3;
       if (std::string(name).find("sapling") != std::string::npos) {

@@ -2,6 +2,7 @@
 // of them, or the load order up to a named package), players, digs and the clock.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +23,8 @@ struct TutorialWorldOptions {
   std::optional<std::string> seed = "1";
   int64_t random_seed = 1;
   bool single_player = true;
+  // The folder of the package folders (the tutorial/ source folder by default).
+  std::optional<std::filesystem::path> root;
   // Test packages loaded after the game's packages (stand-ins of blocks no tutorial
   // package registers, test tools).
   std::vector<engine::PackageSpec> extra;
@@ -60,7 +63,8 @@ class TutorialWorld {
 inline constexpr const char* kAllHand = "test:all_hand";
 // Test package "test": the all-digging tool and, for the lava and sapling rules, the
 // blocks no tutorial package registers: default:lava_source, default:lava_flowing,
-// default:obsidian, default:sapling and a soil block "test:soil" (group soil 1).
+// default:obsidian, default:sapling, the two cups tutorial:cup_gold and
+// tutorial:cup_diamond, and a soil block "test:soil" (group soil 1).
 engine::PackageSpec standin_package();
 
 // Puts the stack into the player's wielded slot of the main list.

@@ -1,0 +1,132 @@
+// The tutorial package `tutorial`: the world's progress record and its file, the dialogs,
+// the join hook, the progress and fall-out check, the teleport menu, the info signs and
+// the crafting examples.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "engine/core/value.h"
+#include "engine/server/storage.h"
+
+namespace engine {
+class Player;
+}  // namespace engine
+
+namespace tutorial {
+
+class Game;
+
+// The progress record of the world, kept in tutorialdata.tvx.
+struct TutorialState {
+  bool first_join = true;
+  bool intro_text = false;
+  bool first_gold = false;
+  bool last_gold = false;
+  bool first_diamond = false;
+  bool last_diamond = false;
+  // Sector index -> true for every world sector already placed; absent until the world
+  // loader creates it.
+  std::optional<engine::Value> loaded;
+  bool operator==(const TutorialState& o) const;
+};
+
+// The record as one line of table text, and back: absent for text that is not a record
+// (not table text, not a table, or a flag that is not a boolean). Missing flags keep
+// their defaults.
+std::string write_state(const TutorialState& state);
+std::optional<TutorialState> read_state(const std::string& text);
+
+// A teleport location: position, yaw and optionally a pitch (radians).
+struct Location {
+  engine::v3f pos;
+  double yaw = 0;
+  std::optional<double> pitch;
+};
+
+class Tutorial {
+ public:
+  explicit Tutorial(Game& game) : game_(game) {}
+
+  // ---- Constants.
+  static constexpr int gold = 13;      // gold ingots that finish the tutorial
+  static constexpr int diamonds = 12;  // hidden diamonds that earn the diamond cup
+  static constexpr engine::v3f first_spawn_pos{42, 0.5, 28};
+  static constexpr double first_spawn_yaw = 1.5707963267948966;  // a quarter turn
+  static constexpr engine::v3i cup_gold_pos{19, 2, 72};
+  static constexpr engine::v3i cup_diamond_pos{19, 2, 74};
+  static constexpr double fall_height = -12;  // below it a player has fallen off the castle
+
+  // ---- State.
+  TutorialState state;
+  double steptimer = 0;  // seconds since the last progress check
+  // Text id -> long English text; sign id -> untranslated caption.
+  std::map<std::string, std::string> texts;
+  std::map<std::string, std::string> captions;
+  std::map<std::string, Location> locations;
+  std::vector<std::string> locations_order;
+
+  // ---- The record's file.
+  void load_state();
+  void save_state();
+
+  // ---- Dialogs and teleports.
+  // The text dialog layout: caption, a one-row-per-line table of the text, exit buttons
+  // (field, label, x) on one row.
+  struct Button {
+    std::string field, label;
+    double x;
+  };
+  std::string text_dialog(const std::string& caption, const std::string& text_id_or_text,
+                          const std::string& table_field, const std::vector<Button>& buttons,
+                          bool is_text_id = true) const;
+  // `caption` is translated already; `text` is the id of an English long text.
+  void show_default_dialog(const std::string& name, const std::string& caption,
+                           const std::string& text);
+  void teleport(engine::Player& player, engine::v3f pos, double look_horizontal,
+                std::optional<double> look_vertical = std::nullopt);
+  void back_to_start(engine::Player& player);
+  void go_to_end(engine::Player& player);
+  // Every line break replaced by a comma; "ERROR: No string found!" for anything that is
+  // not a text.
+  static std::string convert_newlines(const engine::Value& str);
+  std::string teleport_menu() const;
+  void teleport_dialog(engine::Player& player);
+
+  // ---- Hooks.
+  void on_join(engine::Player& player);
+  void on_form(engine::Player& player, const std::string& form_name,
+               const std::map<std::string, std::string>& fields);
+  void on_step(double dtime);
+
+  // ---- Info signs and crafting examples.
+  void register_infosign(const std::string& itemstringpart, const std::string& caption,
+                         const std::string& fulltext);
+  void register_craftguide(const std::string& sub_id, const std::string& desc,
+                           const std::string& image_static,
+                           const std::optional<std::string>& image_anim = std::nullopt,
+                           int anim_frames = 0);
+  void craftguideinfo(engine::v3i pos);
+  // The sign's stored form and hover text from its id's caption and text (now translated).
+  void refresh_sign(engine::v3i pos);
+  // Writes the translation template locale/template_texts.txt of the package folder.
+  void extract_texts();
+  // The grant that extract_texts needs to write into the package folder (trusted only).
+  std::optional<engine::UnrestrictedFiles> unrestricted;
+
+ private:
+  std::string state_path() const;
+  std::string tr(const std::string& text) const;
+  void check_player(engine::Player& player);
+
+  Game& game_;
+};
+
+// Creates `game.tutorial`, reads the record and the shipped texts, and registers the
+// hooks, the signs and the crafting examples.
+void load_tutorial(Game& game);
+
+}  // namespace tutorial
