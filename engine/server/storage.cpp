@@ -347,6 +347,20 @@ bool Storage::write_file(const fs::path& path, std::string_view bytes) {
   return false;
 }
 
+bool Storage::rename_file(const fs::path& from, const fs::path& to) {
+  auto source = allowed(from, Access::Write, "renaming");
+  if (!source) return false;
+  auto target = allowed(to, Access::Write, "renaming to");
+  if (!target) return false;
+  std::error_code ec;
+  fs::rename(*source, *target, ec);
+  if (!ec) return true;
+  last_error_ = ec.message();
+  server_.log().warning("[engine] renaming " + from.string() + " to " + to.string() +
+                        " failed: " + last_error_);
+  return false;
+}
+
 std::optional<UnrestrictedFiles> Storage::request_unrestricted_file_access() {
   const std::string& package = server_.current_package();
   if (package.empty()) {

@@ -78,6 +78,9 @@ class Storage {
   // Creates or truncates the file (and missing folders inside the world folder). The bytes
   // go to a temporary file first, renamed over the old one, so a crash never leaves half a file.
   bool write_file(const std::filesystem::path& path, std::string_view bytes);
+  // Renames a file, replacing a file of the target name; both paths follow the write rules.
+  // False (and a "warning" line) when the rename is refused or fails.
+  bool rename_file(const std::filesystem::path& from, const std::filesystem::path& to);
   // The system's reason text of the last failed file call.
   const std::string& last_file_error() const { return last_error_; }
 
