@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/defs.h"
 #include "engine/core/log.h"
+#include "engine/core/text.h"
 #include "engine/core/value.h"
 
 namespace survival {
@@ -34,9 +36,74 @@ struct DocVersion {
   std::string_view STRING = "1.0.1";
 };
 
+// The help window's geometry, `doc.FORMSPEC`, in form units: the window, and the entry
+// area where a page builder draws an entry.
+struct DocFormspec {
+  double WIDTH = 15;
+  double HEIGHT = 10.5;
+  double ENTRY_START_X = 0;
+  double ENTRY_START_Y = 0.5;
+  double ENTRY_END_X = 15;
+  double ENTRY_END_Y = 10;
+  double ENTRY_WIDTH = 15;
+  double ENTRY_HEIGHT = 9.5;
+};
+
+// A picture of a gallery: a picture name, or an item name when `imagetype` is "item".
+struct DocGalleryImage {
+  std::string image;
+  std::string imagetype;
+};
+// The gallery pictures of a page's `images` list (records with `image` and `imagetype`).
+std::vector<DocGalleryImage> gallery_images(const engine::Value& list);
+
+class Doc;
+
+// Where a gallery stands and how it is paged; absent values take the entry area's.
+struct DocGalleryOptions {
+  std::optional<double> x, y, aspect_ratio, width;
+  std::optional<int> rows;  // pictures a page (3)
+  bool align_left = true, align_top = true;
+};
+
+// `doc.widgets`: the pieces entry pages are made of.
+class DocWidgets {
+ public:
+  explicit DocWidgets(Doc& doc) : doc_(doc) {}
+  // A scrolling read-only text on a black box; absent values fill the entry area.
+  std::string text(std::string_view data, std::optional<double> x = {},
+                   std::optional<double> y = {}, std::optional<double> width = {},
+                   std::optional<double> height = {}) const;
+  struct Gallery {
+    std::string form;
+    double picture_height = 0;
+  };
+  using GalleryOptions = DocGalleryOptions;
+  // A paged row of pictures for the player (its page is the player's `galidx`); nothing
+  // without a player.
+  std::optional<Gallery> gallery(const std::vector<DocGalleryImage>& images,
+                                 const std::string& playername, GalleryOptions o = {}) const;
+
+ private:
+  Doc& doc_;
+};
+
+// Draws an entry's page from its data for one player (form text).
+using DocBuildFormspec =
+    std::function<std::string(const engine::Value& data, const std::string& playername)>;
+
+// `doc.entry_builders`: the stock page builders of the categories.
+struct DocEntryBuilders {
+  explicit DocEntryBuilders(Doc& doc);
+  DocBuildFormspec text;              // data: a text
+  DocBuildFormspec text_and_gallery;  // data: {text = ..., images = {...}}
+  DocBuildFormspec formspec;          // data: ready form text
+};
+
 class Doc {
  public:
   static constexpr DocVersion VERSION{};
+  static constexpr DocFormspec FORMSPEC{};
 
   // An entry as registered. The registry sets `hidden` to true on an entry that starts
   // hidden (also when only its category hides by default).
@@ -46,9 +113,7 @@ class Doc {
     engine::Value data;
   };
 
-  // Draws an entry's page from its data for one player (form text).
-  using BuildFormspec =
-      std::function<std::string(const engine::Value& data, const std::string& playername)>;
+  using BuildFormspec = DocBuildFormspec;
   // The "function" order: true when the first entry comes before the second.
   using EntryLess = std::function<bool(const std::string& eid_a, const EntryDef& a,
                                        const std::string& eid_b, const EntryDef& b)>;
@@ -153,6 +218,35 @@ class Doc {
   // Sets the player's notice-sound setting (kept in doc.tvx).
   void set_notify_on_reveal(const std::string& playername, bool on);
 
+  // --- Window ------------------------------------------------------------------------
+  DocWidgets widgets{*this};
+  DocEntryBuilders entry_builders{*this};
+
+  void show_doc(const std::string& playername);
+  void show_category(const std::string& playername, const std::string& category_id);
+  void show_entry(const std::string& playername, const std::string& category_id,
+                  const std::string& entry_id, bool ignore_hidden = false);
+  std::string formspec_core(int tab = 1) const;
+  std::string formspec_main(const std::string& playername);
+  std::string formspec_category(const std::optional<std::string>& id,
+                                const std::string& playername);
+  std::string formspec_entry(const std::optional<std::string>& category_id,
+                             const std::optional<std::string>& entry_id,
+                             const std::string& playername);
+  std::string formspec_entry_navigation(const std::string& category_id,
+                                        const std::string& entry_id) const;
+  std::string formspec_error_no_categories() const;
+  std::string formspec_error_hidden(const std::string& category_id,
+                                    const std::string& entry_id) const;
+  // The player's entry list of the category (cached until the category changes or a mark
+  // sets the rebuild flag).
+  std::string generate_entry_list(const std::string& cid, const std::string& playername);
+  std::vector<std::string> get_sorted_entry_names(const std::string& cid) const;
+  // The form-submit hook of the window.
+  void process_form(engine::Player& player, const std::string& formname,
+                    const engine::Fields& fields);
+  engine::Translator tr() const;
+
   // --- World file ----------------------------------------------------------------------
   void save_to_file();
   // Reads doc.tvx (once, while the package loads).
@@ -165,6 +259,15 @@ class Doc {
   void reveal_resolved(PlayerRecord& rec, const EntryIds& ids, const std::string& playername);
   int visible_from_start(const Category& cat) const { return cat.entry_count - cat.hidden_count; }
   void play_reveal_sound(const std::string& playername, PlayerRecord& rec);
+  std::string entry_title(const std::string& entry_id, const EntryDef& def) const;
+  std::vector<std::string> registered_order() const;
+  std::string no_category_page() const;
+  bool show(const std::string& playername, const std::string& formname, const std::string& text);
+  bool refuse_without_categories(const std::string& playername);
+  void select_category(PlayerRecord& rec, const std::optional<std::string>& id);
+  void show_category_tab(const std::string& playername);
+  void show_entry_tab(const std::string& playername);
+  void open_line(const std::string& playername, PlayerRecord& rec, int line);
 
   Game& game_;
   std::map<std::string, Category> categories_;
@@ -175,7 +278,8 @@ class Doc {
   std::map<std::string, PlayerRecord> players_;
 };
 
-// Creates `doc`, reads doc.tvx and registers the join, leave and shutdown hooks.
+// Creates `doc`, reads doc.tvx, registers the join, leave and shutdown hooks, the
+// window's form handling and its chat commands.
 void load_doc(Game& game);
 
 // The stored-data record of doc.tvx and back. Reading logs ("[doc] ...") and skips the

@@ -1,11 +1,14 @@
-// The help core's load: the interface object, the players' help data from doc.tvx, and the
-// hooks that keep that data (join) and save it (every leave, shutdown).
+// The help core's load: the interface object, the players' help data from doc.tvx, the
+// hooks that keep that data (join) and save it (every leave, shutdown), the window's form
+// handling and its chat commands.
 #include "engine/players/player.h"
 #include "engine/server/server.h"
 #include "survival/HELP/doc/doc.h"
 #include "survival/game.h"
 
 namespace survival {
+
+void register_doc_commands(Game& game);  // commands.cpp
 
 void load_doc(Game& game) {
   game.doc = std::make_unique<Doc>(game);
@@ -19,6 +22,11 @@ void load_doc(Game& game) {
     s.log().action("[doc] Server shuts down. Player data is about to be saved.");
     doc->save_to_file();
   });
+  s.hooks().form_submit.push_back(
+      [doc](engine::Player& p, const std::string& formname, const engine::Fields& fields) {
+        doc->process_form(p, formname, fields);
+      });
+  register_doc_commands(game);
 }
 
 }  // namespace survival
