@@ -8,6 +8,7 @@
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
 #include "survival/HUD/pellusk/zq.h"
 #include "survival/HUD/vkr_armorbar/vkr_armorbar.h"
@@ -60,6 +61,9 @@ constexpr PackageRow kPackages[] = {
     {"vkr_sounds", "CORE/vkr_sounds", load_vkr_sounds},
     {"vkr_loot", "CORE/vkr_loot", load_vkr_loot},
     {"vkr_attached", "CORE/vkr_attached", load_vkr_attached},
+    // The help core, before every package that registers help; its join hook before those
+    // that reveal entries at join.
+    {"doc", "HELP/doc", load_doc},
     {"pellusk", "HUD/pellusk", load_pellusk},
     // Before every item package: the items take its discard handler as their default.
     {"vkr_item_entity", "ENTITIES/vkr_item_entity", load_vkr_item_entity},

@@ -17,6 +17,7 @@ class VkrWorlds;
 class VkrAutogroup;
 class VkrSounds;
 class VkrLoot;
+class Doc;
 class VkrCore;
 class VkrItemEntity;
 class Zq;
@@ -56,6 +57,7 @@ class Game {
   std::unique_ptr<VkrAutogroup> vkr_autogroup;
   std::unique_ptr<VkrSounds> vkr_sounds;
   std::unique_ptr<VkrLoot> vkr_loot;
+  std::unique_ptr<Doc> doc;
   std::unique_ptr<VkrCore> vkr_core;
   std::unique_ptr<VkrItemEntity> vkr_item_entity;
   std::unique_ptr<Zq> zq;

@@ -105,21 +105,23 @@ TEST_F(StorageTest, WorldFilesAreWrittenAndReadBack) {
   EXPECT_EQ(server->log().lines().size(), lines);
 }
 
-TEST_F(StorageTest, WorldFilesAreRenamedInsideTheWorldFolderOnly) {
+TEST_F(StorageTest, WorldFilesAreRenamedOverOlderOnes) {
   auto server = open();
   Storage& files = server->storage();
-  ASSERT_TRUE(files.write_file("state.tvx", "broken"));
-  ASSERT_TRUE(files.write_file("state.tvx.bad", "older"));
-  EXPECT_TRUE(files.rename_file("state.tvx", "state.tvx.bad"));
-  EXPECT_FALSE(files.file_exists("state.tvx"));
-  EXPECT_EQ(files.read_file("state.tvx.bad"), "broken");
-  // A missing file, and a target outside the world folder, fail with a warning.
-  size_t warnings = server->log().count("renaming", LogLevel::Warning);
-  EXPECT_FALSE(files.rename_file("state.tvx", "other.tvx"));
+  ASSERT_TRUE(files.write_file("doc.tvx", "new"));
+  ASSERT_TRUE(files.write_file("doc.tvx.bad", "old"));
+  EXPECT_TRUE(files.rename_file("doc.tvx", "doc.tvx.bad"));
+  EXPECT_FALSE(files.file_exists("doc.tvx"));
+  EXPECT_EQ(files.read_file("doc.tvx.bad"), "new");
+
+  size_t warnings = server->log().count("[engine] renaming", LogLevel::Warning);
+  EXPECT_FALSE(files.rename_file("missing.txt", "other.txt"));
   EXPECT_FALSE(files.last_file_error().empty());
-  EXPECT_FALSE(files.rename_file("state.tvx.bad", "../escaped.tvx"));
-  EXPECT_EQ(server->log().count("renaming", LogLevel::Warning), warnings + 2);
-  EXPECT_EQ(files.read_file("state.tvx.bad"), "broken");
+  EXPECT_FALSE(files.rename_file("doc.tvx.bad", "../outside.bad"));  // out of the world folder
+  EXPECT_FALSE(files.rename_file("doc.tvx.bad", "map.sqlite"));      // the engine's own file
+  EXPECT_EQ(server->log().count("[engine] renaming", LogLevel::Warning), warnings + 3);
+  EXPECT_EQ(files.read_file("doc.tvx.bad"), "new");
+  EXPECT_FALSE(fs::exists(root / "outside.bad"));
 }
 
 TEST_F(StorageTest, PathsLeavingTheRootsAreRefused) {

@@ -1,5 +1,6 @@
 // The coloured blocks loader and their recipes.
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
+#include "survival/HELP/doc/doc.h"
 
 #include <string>
 
@@ -19,9 +20,9 @@ constexpr const char* kGravel = "vkr_core:gravel";
 constexpr double kCookTime = 10;
 
 void add_help_aliases(Game& game) {
-  // Only with the help package in the game; it is not part of it yet, so there is no help
-  // to tell. Its entry-alias call takes each pair of colorblocks_help_aliases() once it exists.
-  if (!game.server().package_present("doc")) return;
+  if (!game.doc) return;  // no help in the game, nothing to point at
+  for (const auto& [entry, alias] : colorblocks_help_aliases())
+    game.doc->add_entry_alias("nodes", entry, "nodes", alias);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "survival/ITEMS/vkr_core/base_blocks.h"
 #include "engine/core/text.h"
 #include "engine/server/server.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/ITEMS/vkr_core/ice_snow.h"
 #include "survival/ITEMS/vkr_core/soils.h"
 #include "survival/ITEMS/vkr_core/stone.h"
@@ -22,9 +23,10 @@ constexpr HelpAlias kHelpAliases[] = {
 };
 
 void add_help_aliases(Game& game) {
-  // Only with the help package in the game; it is not part of it yet, so there is no help
-  // to tell. Its entry-alias call takes each row of base_help_aliases() once it exists.
-  if (!game.server().package_present("doc")) return;
+  if (!game.doc) return;  // no help in the game, nothing to point at
+  for (std::span<const HelpAlias> table : {base_help_aliases(), ice_snow_help_aliases()})
+    for (const HelpAlias& row : table)
+      game.doc->add_entry_alias("nodes", row.entry, "nodes", row.alias);
 }
 
 }  // namespace

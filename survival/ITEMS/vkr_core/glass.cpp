@@ -9,6 +9,7 @@
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/glass.h"
 #include "survival/game.h"
@@ -88,8 +89,6 @@ void add_stained_glass(Game& game, const std::string& description, const std::st
   s.registry().register_block(def);
   s.crafting().register_craft(engine::CraftRecipe::shaped(
       name + " 8", {{kGlass, kGlass, kGlass}, {kGlass, dye, kGlass}, {kGlass, kGlass, kGlass}}));
-  // The help's entry-alias call takes glass_help_aliases() once the help package is part of
-  // the game; without it there is no help to tell.
 }
 
 std::vector<std::pair<std::string, std::string>> glass_help_aliases() {
@@ -108,6 +107,10 @@ void load_nodes_glass(Game& game) {
   s.registry().register_block(glass);
   for (const StainedGlassRow& row : kColours)
     add_stained_glass(game, tr(row.description), row.dye, row.colour_group, row.id);
+  // The other colours of stained glass open the help entry of the first colour.
+  if (game.doc)
+    for (const auto& [entry, alias] : glass_help_aliases())
+      game.doc->add_entry_alias("nodes", entry, "nodes", alias);
 }
 
 }  // namespace survival

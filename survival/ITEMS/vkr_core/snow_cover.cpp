@@ -7,6 +7,7 @@
 #include "engine/map/map.h"
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/ground_cover.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
@@ -35,11 +36,9 @@ void swap_to(engine::Map& map, engine::v3i pos, const engine::Node& node, const 
 }
 
 // The snowed form opens the clear form's help entry (category `nodes` on both sides), only
-// with the help package in the game. That package is not part of the game yet, so there is
-// no entry to point at; its entry-alias call goes here once it exists.
+// with the help package in the game.
 void alias_help_entry(Game& game, const std::string& entry, const std::string& alias) {
-  if (!game.server().package_present("doc")) return;
-  game.server().log().verbose("[vkr_core] help alias " + alias + " -> " + entry);
+  if (game.doc) game.doc->add_entry_alias("nodes", entry, "nodes", alias);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Wool and carpets: one row per kind walked over the colour table, then their recipes.
 #include "survival/ITEMS/vkr_wool/vkr_wool.h"
+#include "survival/HELP/doc/doc.h"
 
 #include <string>
 
@@ -115,9 +116,9 @@ void register_recipes(Game& game) {
 }
 
 void add_help_aliases(Game& game) {
-  // Only with the help package in the game; it is not part of it yet, so there is no help
-  // to tell. Its entry-alias call takes each pair of wool_help_aliases() once it exists.
-  if (!game.server().package_present("doc")) return;
+  if (!game.doc) return;  // no help in the game, nothing to point at
+  for (const auto& [entry, alias] : wool_help_aliases())
+    game.doc->add_entry_alias("nodes", entry, "nodes", alias);
 }
 
 }  // namespace

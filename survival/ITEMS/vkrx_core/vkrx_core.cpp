@@ -1,4 +1,5 @@
 #include "survival/ITEMS/vkrx_core/vkrx_core.h"
+#include "survival/HELP/doc/doc.h"
 
 #include <memory>
 #include <string>
@@ -57,9 +58,8 @@ void load_vkrx_core(Game& game) {
   engine::Registry& reg = game.server().registry();
   reg.register_block(river_copy(game, kWaterSource, true));
   reg.register_block(river_copy(game, kWaterFlowing, false));
-  // The help alias of the flowing form, only with the help package in the game (it is not
-  // part of it yet).
-  if (!game.server().package_present("doc")) return;
+  // The flowing form opens the source's help entry, only with the help package in the game.
+  if (game.doc) game.doc->add_entry_alias("nodes", kRiverWaterSource, "nodes", kRiverWaterFlowing);
 }
 
 }  // namespace survival
