@@ -2,9 +2,11 @@
 // of them, or the load order up to a named package), players, digs and the clock.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/testing/fixtures.h"
@@ -22,6 +24,9 @@ struct SurvivalWorldOptions {
   // the digging-time pass must see: insert_before = "vkr_autogroup").
   std::string insert_before;
   std::vector<engine::PackageSpec> inserted;
+  // Test packages that register through the game's interface objects (a signal block
+  // through the signal core): loaded at the same place, after `inserted`.
+  std::vector<std::pair<std::string, std::function<void(Game&)>>> game_packages;
 };
 
 // Options that load the game's packages up to and including the named one.
