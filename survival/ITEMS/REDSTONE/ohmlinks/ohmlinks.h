@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -161,6 +162,7 @@ bool is_rule_list(const engine::Value& v);  // a flat list or rule groups
 class Ohmlink {
  public:
   explicit Ohmlink(Game& game);
+  ~Ohmlink();
 
   // Preset rule lists, made once at load and shared.
   struct Rules {
@@ -267,12 +269,80 @@ class Ohmlink {
   static engine::Value node_value(const engine::Node& node);
   static std::optional<engine::Node> node_from_value(const engine::Value& v);
 
+  // ---- Carrying power.
+  // The sources found by a power test; `spread` when a direct source links in with spread.
+  struct Powered {
+    std::vector<engine::v3i> sources;
+    bool spread = false;
+    bool powered() const { return !sources.empty(); }
+  };
+  // Breadth-first searches from pos, entered through link; turnoff is false when it met a
+  // live source and gave up.
+  bool turnon(engine::v3i pos, const engine::Value& link);
+  bool turnoff(engine::v3i pos, const engine::Value& link);
+  // The links through which the block at output + rule accepts power from output.
+  std::vector<engine::Value> rules_link_rule_all(engine::v3i output, const engine::Value& rule);
+  // The rules through which the block at input + rule sends power to input.
+  std::vector<engine::Value> rules_link_rule_all_inverted(engine::v3i input,
+                                                          const engine::Value& rule);
+  // Queue effector notices at priority 1/depth (nil link: one per input rule).
+  void activate(engine::v3i pos, const engine::Node& block, const engine::Value& link, int depth);
+  void deactivate(engine::v3i pos, const engine::Node& block, const engine::Value& link, int depth);
+  void changesignal(engine::v3i pos, const engine::Node& block, const engine::Value& link,
+                    const std::string& newstate, int depth);
+  Powered is_powered(engine::v3i pos, const engine::Value& rule = {});
+  bool is_power_on(engine::v3i pos, const engine::Value& link = {});
+  bool is_power_off(engine::v3i pos, const engine::Value& link = {});
+  // The transaction: reads and swaps through one voxel buffer per map section, written
+  // back once per changed section at the commit.
+  void vm_begin();
+  void vm_commit();
+  void vm_abort();
+  std::optional<engine::Node> vm_get_node(engine::v3i pos);
+  void vm_swap_node(engine::v3i pos, const std::string& name);
+  // Reads that load a section that is not in memory; absent where nothing was generated.
+  std::optional<engine::Node> get_node_force(engine::v3i pos);
+  void swap_node_force(engine::v3i pos, const std::string& name);
+  // What the last commit touched.
+  struct CommitStats {
+    size_t sections = 0;
+    size_t write_back_calls = 0;
+  } last_commit;
+
+  // ---- Placement and digging updates, overheat.
+  void on_placenode(engine::v3i pos, const engine::Node& block);
+  // Given the block as it was before it was dug.
+  void on_dignode(engine::v3i pos, const engine::Node& block);
+  // The blast handler of paired blocks: removes the block, runs the dig update and returns
+  // the drops of a dig without a tool.
+  std::vector<engine::ItemStack> on_blastnode(engine::v3i pos);
+  bool do_overheat(engine::v3i pos);
+  void do_cooldown(engine::v3i pos);
+  double get_heat(engine::v3i pos) const;
+  void set_heat(engine::v3i pos, double count);
+  // The cooling of one server step.
+  void cool(double dt);
+  // A block moved by the block mover: where it was and where it is now.
+  struct MovedNode {
+    engine::v3i oldpos, pos;
+    engine::Node node;
+    engine::Value meta;
+  };
+  void move_hot_nodes(const std::vector<MovedNode>& moved);
+
   Game& game() const { return game_; }
   engine::Server& server() const;
 
  private:
+  struct VmEntry;
+  VmEntry& vm_entry(engine::v3i pos);
+
   Game& game_;
   std::map<std::string, AutoconnectHook> hooks_;
+  std::map<uint64_t, std::unique_ptr<VmEntry>> vm_;
+  bool vm_open_ = false;
+  std::map<uint64_t, double> heat_;
+  double cooling_timer_ = 0;
 };
 
 void load_ohmlinks(Game& game);

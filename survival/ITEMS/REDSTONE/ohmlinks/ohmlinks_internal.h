@@ -13,6 +13,8 @@ namespace ohmlinks {
 // The queue functions of the core: "receptor_on", "receptor_off", "activate",
 // "deactivate" and "change".
 void register_queue_functions(Ohmlink& o);
+// The place and dig hooks and the cooling of the overheat counts.
+void register_placement_services(Ohmlink& o);
 
 }  // namespace ohmlinks
 }  // namespace survival

@@ -12,8 +12,6 @@
 
 namespace survival {
 
-Ohmlink::Ohmlink(Game& game) : game_(game) {}
-
 namespace {
 
 // A multi-state conductor whose states list lacks its own name cannot be switched.
@@ -57,6 +55,8 @@ void load_ohmlinks(Game& game) {
   ohmlinks::register_queue_functions(o);
 
   server.log().print("[OK] Ohmlinks");
+
+  ohmlinks::register_placement_services(o);
 }
 
 }  // namespace survival

@@ -46,6 +46,7 @@ void Ohmlink::register_node(const std::string& name, engine::NodeDef common,
   // The base name as item names read it (a leading colon only marks an override).
   const std::string base = name.rfind(':', 0) == 0 ? name.substr(1) : name;
   if (!common.drop) common.drop = engine::Drop(base + "_off");
+  if (!common.on_blast) common.on_blast = [this](v3i pos, double) { return on_blastnode(pos); };
   ohmlinks::kBasename.set(common, base);
   auto make = [&](const ohmlinks::NodeVariant& variant, const char* which) {
     engine::NodeDef def = common;
