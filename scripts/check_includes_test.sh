@@ -39,6 +39,11 @@ clean_tree() {
   write survival/HUD/pellusk/zq.h '#pragma once'
   write survival/HUD/pellusk/bars.h '#pragma once'
   write survival/PLAYER/vkr_hunger/eating.cpp '#include "survival/HUD/pellusk/zq.h"'
+  # The signal circuits' packages sit one folder deeper.
+  write survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h '#pragma once'
+  write survival/ITEMS/REDSTONE/ohmlinks/queue_internal.h '#pragma once'
+  write survival/ITEMS/REDSTONE/ohmlinks/queue.cpp '#include "survival/ITEMS/REDSTONE/ohmlinks/queue_internal.h"'
+  write survival/ITEMS/REDSTONE/ohmlinks_wires/wires.cpp '#include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"'
   write app/main.cpp '#include "survival/game.h"'
 }
 
@@ -70,6 +75,7 @@ cases=(
   "engine includes a game|engine/map/map.cpp|survival/game.h|engine/map/map.cpp: includes survival/game.h: the engine includes no game or app code"
   "private header of a package|survival/ITEMS/vkr_core/stone.cpp|survival/CORE/vkr_util/load_report.h|survival/ITEMS/vkr_core/stone.cpp: includes survival/CORE/vkr_util/load_report.h: not the public header of the package vkr_util"
   "own-named package's private header|survival/PLAYER/vkr_hunger/eating.cpp|survival/HUD/pellusk/bars.h|survival/PLAYER/vkr_hunger/eating.cpp: includes survival/HUD/pellusk/bars.h: not the public header of the package pellusk"
+  "private header of a signal package|survival/ITEMS/REDSTONE/ohmlinks_wires/wires.cpp|survival/ITEMS/REDSTONE/ohmlinks/queue_internal.h|survival/ITEMS/REDSTONE/ohmlinks_wires/wires.cpp: includes survival/ITEMS/REDSTONE/ohmlinks/queue_internal.h: not the public header of the package ohmlinks"
   "game code includes engine test support|survival/ITEMS/vkr_core/stone.cpp|engine/players/players_test_support.h|survival/ITEMS/vkr_core/stone.cpp: includes engine/players/players_test_support.h: test support is included by tests only"
   "game code includes a package's test support|survival/ITEMS/vkr_core/stone.cpp|survival/CORE/vkr_util/util_test_support.h|survival/ITEMS/vkr_core/stone.cpp: includes survival/CORE/vkr_util/util_test_support.h: test support is included by tests only"
   "engine code includes the fixtures|engine/players/players.cpp|engine/testing/fixtures.h|engine/players/players.cpp: includes engine/testing/fixtures.h: test support is included by tests only"

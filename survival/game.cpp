@@ -12,6 +12,7 @@
 #include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
 #include "survival/HUD/pellusk/zq.h"
 #include "survival/HUD/vkr_armorbar/vkr_armorbar.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/ITEMS/gearward_stand/gearward_stand.h"
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
@@ -74,6 +75,9 @@ constexpr PackageRow kPackages[] = {
     {"gearward_stand", "ITEMS/gearward_stand", load_gearward_stand},
     {"vkr_colorblocks", "ITEMS/vkr_colorblocks", load_vkr_colorblocks},
     {"vkr_wool", "ITEMS/vkr_wool", load_vkr_wool},
+    // The signal core before the signal components, which register through it; all of
+    // them before the digging-time pass.
+    {"ohmlinks", "ITEMS/REDSTONE/ohmlinks", load_ohmlinks},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block

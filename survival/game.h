@@ -33,6 +33,7 @@ class VkrSkins;
 class VkrSpawn;
 class VkrMapgenCore;
 class VkrCraftguide;
+class Ohmlink;
 
 class Game {
  public:
@@ -73,6 +74,7 @@ class Game {
   std::unique_ptr<VkrSpawn> vkr_spawn;
   std::unique_ptr<VkrMapgenCore> vkr_mapgen_core;
   std::unique_ptr<VkrCraftguide> vkr_craftguide;
+  std::unique_ptr<Ohmlink> ohmlink;
 
  private:
   engine::Server* server_ = nullptr;

@@ -6,7 +6,8 @@ SurvivalWorld::SurvivalWorld(SurvivalWorldOptions options) {
   engine::testing::TestWorldOptions o;
   o.packages = game_.packages(Game::default_root(), options.stop_after);
   for (auto& [name, load] : options.game_packages)
-    options.inserted.push_back({name, {}, [this, load](engine::Server&) { load(game_); }});
+    options.inserted.push_back(engine::testing::test_package(
+        name, [this, load = std::move(load)](engine::Server&) { load(game_); }));
   if (!options.inserted.empty()) {
     auto at = o.packages.end();
     for (auto it = o.packages.begin(); it != o.packages.end(); ++it)

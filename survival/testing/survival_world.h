@@ -24,7 +24,8 @@ struct SurvivalWorldOptions {
   // the digging-time pass must see: insert_before = "vkr_autogroup").
   std::string insert_before;
   std::vector<engine::PackageSpec> inserted;
-  // Test packages that call the game's interface objects, inserted after `inserted`.
+  // Test packages that register through the game's interface objects (a signal block
+  // through the signal core): loaded at the same place, after `inserted`.
   std::vector<std::pair<std::string, std::function<void(Game&)>>> game_packages;
 };
 

@@ -1,0 +1,350 @@
+// The signal core: the signal definitions that circuit blocks carry, the rule lists they
+// link through, the rule and bit tools the components share, the paired registration of
+// off and on blocks, and the action queue through which every change of power runs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/custom_field.h"
+#include "engine/core/defs.h"
+#include "engine/core/geometry.h"
+#include "engine/core/value.h"
+
+namespace engine {
+class Server;
+}
+
+namespace survival {
+
+class Game;
+
+namespace ohmlinks {
+
+// A rule list (a list of rule tables {x, y, z, spread?, name?}), or a list of such lists
+// (rule groups of a multi-state conductor). The same list is shared by every block that
+// uses it.
+using RuleList = engine::Value;
+// Rules that depend on the block (its item name, light byte and state byte).
+using RuleFn = std::function<RuleList(const engine::Node& block)>;
+
+// The rules of one signal part: a fixed list, a function of the block, or neither (the
+// part then uses the default list).
+struct RuleSpec {
+  RuleList list;
+  RuleFn fn;
+};
+
+using EffectorAction =
+    std::function<void(engine::v3i pos, const engine::Node& block, const engine::Value& link)>;
+using ChangeAction = std::function<void(engine::v3i pos, const engine::Node& block,
+                                        const engine::Value& link, const std::string& newstate)>;
+
+// A power source; `state` is "on" or "off", the rules are its outputs.
+struct Receptor {
+  std::string state;
+  RuleSpec rules;
+};
+// A block that reacts to power; the rules are its inputs.
+struct Effector {
+  RuleSpec rules;
+  EffectorAction action_on, action_off;
+  ChangeAction action_change;
+};
+// A block that carries power: one state with its partner's name, or a multi-state
+// conductor (`states`, and rule groups as rules).
+struct Conductor {
+  std::string state;
+  RuleSpec rules;
+  std::string onstate, offstate;
+  std::vector<std::string> states;
+};
+
+// The record a block definition carries in its field `ohmlinks`.
+struct SignalDef {
+  std::optional<Receptor> receptor;
+  std::optional<Effector> effector;
+  std::optional<Conductor> conductor;
+};
+
+inline constexpr engine::CustomObject<SignalDef> kOhmlinks{"ohmlinks"};
+// Added to both blocks of a pair registered through register_node.
+inline constexpr engine::CustomField<std::string> kBasename{"__ohmlink_basename"};
+inline constexpr engine::CustomField<std::string> kPairState{"__ohmlink_state"};
+
+// One rule: a relative position, optionally with `spread`.
+engine::Value make_rule(int x, int y, int z, bool spread = false);
+engine::v3i rule_offset(const engine::Value& rule);
+bool rule_spread(const engine::Value& rule);
+// Two rules are equal when x, y and z are.
+bool rules_equal(const engine::Value& a, const engine::Value& b);
+
+// One of the pair of register_node: fields the variant sets win over the common record.
+struct NodeVariant {
+  std::function<void(engine::NodeDef&)> apply;
+  // Nil or false: the common record's drop; an item string: this drop.
+  engine::Value drop;
+};
+
+// A pending action of the queue: plain data only, so that it can be saved.
+struct PendingAction {
+  engine::v3i pos;
+  std::string func;
+  engine::Value params;   // a list
+  double time = 0;        // seconds still to wait; 0 or less is due
+  engine::Value owcheck;  // overwrite key, or nil
+  double priority = 1;
+  // The entry's index (from 1) in the saved file, until its arguments were checked; 0 for
+  // actions queued in this run.
+  size_t restored_index = 0;
+};
+
+// A queued function is called with the position and the action's argument list.
+using QueueFn = std::function<void(engine::v3i pos, const engine::Value& params)>;
+// Whether a restored argument list has the shape the function takes.
+using ParamsCheck = std::function<bool(const engine::Value& params)>;
+
+// Queued signal actions, run one hop per server step, highest priority first.
+class ActionQueue {
+ public:
+  // A second registration of a name replaces the first.
+  void add_function(const std::string& name, QueueFn fn, ParamsCheck check = {});
+  bool has_function(const std::string& name) const { return funcs_.count(name) > 0; }
+  // Queues an action. With an overwrite key, the first pending action at the same position
+  // whose key the new key matches (cmpAny) is removed first.
+  void add_action(engine::v3i pos, const std::string& name, engine::Value params = engine::Value(),
+                  double delay = 0, engine::Value owcheck = engine::Value(), double priority = 1);
+  // Runs one action; an unregistered name is dropped without a message.
+  void execute(const PendingAction& action);
+  // The runner: one server step of dt seconds.
+  void step(double dt);
+
+  const std::vector<PendingAction>& actions() const { return actions_; }
+  void set_actions(std::vector<PendingAction> actions) { actions_ = std::move(actions); }
+  // Drops restored actions whose argument list does not fit their function (logged with
+  // their index). Run once every function is registered.
+  void check_restored(engine::Server& server);
+
+  double resumetime = 4;
+  double elapsed = 0;  // seconds of server steps since load
+
+ private:
+  struct Func {
+    QueueFn fn;
+    ParamsCheck check;
+  };
+  std::map<std::string, Func> funcs_;
+  std::vector<PendingAction> actions_;
+};
+
+// The queue as table text, and back. Entries that do not have the saved shape are dropped
+// with one "[ohmlinks]" warning each, naming their index (from 1).
+engine::Value queue_to_value(const std::vector<PendingAction>& actions);
+std::vector<PendingAction> queue_from_value(const engine::Value& list, engine::Server& server);
+// The world file of the queue.
+inline constexpr const char* kQueueFile = "ohmlink_actionqueue";
+// The saved queue, or an empty one when the file is missing, empty or unreadable.
+std::vector<PendingAction> read_queue_file(engine::Server& server);
+bool write_queue_file(engine::Server& server, const std::vector<PendingAction>& actions);
+// The argument shapes of the core's own queue functions.
+bool is_rule(const engine::Value& v);
+bool is_rule_list(const engine::Value& v);  // a flat list or rule groups
+
+}  // namespace ohmlinks
+
+// The interface object of the signal core.
+class Ohmlink {
+ public:
+  explicit Ohmlink(Game& game);
+  ~Ohmlink();
+
+  // Preset rule lists, made once at load and shared.
+  struct Rules {
+    ohmlinks::RuleList default_, alldirs, pplate, buttonlike, floor, flat, vkr_alldirs_spread;
+    // By facing vector / wall-mount vector: +x, -x, +y, -y, +z, -z.
+    std::array<ohmlinks::RuleList, 6> buttonlike_dirs, wallmounted_dirs;
+    // The six face neighbours with `spread` on the block's facing (wall-mount) vector.
+    ohmlinks::RuleList buttonlike_get(const engine::Node& block) const;
+    ohmlinks::RuleList wallmounted_get(const engine::Node& block) const;
+  } rules;
+  struct State {
+    std::string on = "on", off = "off";
+  } state;
+  ohmlinks::ActionQueue queue;
+
+  // Settings, read once at load.
+  double setting(const std::string& key, double def) const;
+  bool setting(const std::string& key, bool def) const;
+  std::string setting(const std::string& key, const char* def) const;
+  double overheat_max = 8, cooldown_time = 3.0, cooldown_granularity = 0.5;
+
+  // Definition lookups (absent or false for names that are not registered blocks).
+  const ohmlinks::SignalDef* signal_of(const std::string& name) const;
+  const ohmlinks::Receptor* get_receptor(const std::string& name) const;
+  const ohmlinks::Effector* get_effector(const std::string& name) const;
+  const ohmlinks::Conductor* get_conductor(const std::string& name) const;
+  bool is_receptor(const std::string& name) const { return get_receptor(name) != nullptr; }
+  bool is_receptor_on(const std::string& name) const;
+  bool is_receptor_off(const std::string& name) const;
+  bool is_effector(const std::string& name) const { return get_effector(name) != nullptr; }
+  bool is_effector_on(const std::string& name) const;
+  bool is_effector_off(const std::string& name) const;
+  bool is_conductor(const std::string& name) const { return get_conductor(name) != nullptr; }
+  bool is_conductor_on(const engine::Node* block, const engine::Value& link = {}) const;
+  bool is_conductor_off(const engine::Node* block, const engine::Value& link = {}) const;
+  std::optional<std::string> get_conductor_on(const engine::Node& block,
+                                              const engine::Value& link = {}) const;
+  std::optional<std::string> get_conductor_off(const engine::Node& block,
+                                               const engine::Value& link = {}) const;
+  bool is_opaque(const std::string& name) const;
+  ohmlinks::RuleList receptor_get_rules(const engine::Node& block) const;
+  ohmlinks::RuleList effector_get_rules(const engine::Node& block) const;
+  ohmlinks::RuleList conductor_get_rules(const engine::Node& block) const;
+  // Nil when the block has none.
+  ohmlinks::RuleList get_any_outputrules(const engine::Node* block) const;
+  ohmlinks::RuleList get_any_inputrules(const engine::Node* block) const;
+  ohmlinks::RuleList get_any_rules(const engine::Node* block) const;
+
+  // Rule arithmetic: new lists, same order, each rule keeping `name` and `spread`.
+  static ohmlinks::RuleList rotate_rules_right(const ohmlinks::RuleList& rules);
+  static ohmlinks::RuleList rotate_rules_left(const ohmlinks::RuleList& rules);
+  static ohmlinks::RuleList rotate_rules_down(const ohmlinks::RuleList& rules);
+  static ohmlinks::RuleList rotate_rules_up(const ohmlinks::RuleList& rules);
+  // A flat list is returned itself; groups are joined into one new list.
+  static ohmlinks::RuleList flattenrules(const ohmlinks::RuleList& rules);
+  static bool is_flat(const ohmlinks::RuleList& rules);
+  static engine::Value invertRule(const engine::Value& rule);
+  static int rule2bit(const engine::Value& link, const ohmlinks::RuleList& rules);
+  static std::optional<int> rule2metaindex(const engine::Value& link,
+                                           const ohmlinks::RuleList& rules);
+  static ohmlinks::RuleList rule2meta(const engine::Value& link, const ohmlinks::RuleList& rules);
+  struct Neighbor {
+    engine::v3i pos;
+    engine::Value link;
+  };
+  std::vector<Neighbor> vkr_get_neighbors(engine::v3i pos) const;
+
+  // Bits of a multi-state conductor's state number, written as base-2 digits.
+  static std::string dec2bin(uint64_t n);
+  // The list position (from 1); absent, with an error line, when the name is missing.
+  std::optional<int> getstate(const std::string& name,
+                              const std::vector<std::string>& states) const;
+  std::string getbinstate(const std::string& name, const std::vector<std::string>& states) const;
+  static bool get_bit(const std::string& digits, int k = 1);
+  static std::string set_bit(const std::string& digits, int k, const std::string& value);
+  // The error text of a states list that lacks the item name.
+  static std::string states_error(const std::string& name, const std::vector<std::string>& states);
+
+  // Table utilities.
+  static engine::Value tablecopy(const engine::Value& v) { return v.deep_copy(); }
+  static bool cmpAny(const engine::Value& a, const engine::Value& b);
+  static engine::Value mergetable(const engine::Value& source, const engine::Value& dest);
+
+  // Registers name + "_on", then name + "_off".
+  void register_node(const std::string& name, engine::NodeDef common, ohmlinks::NodeVariant off,
+                     ohmlinks::NodeVariant on);
+  // Swaps a paired block for its partner; returns the new state.
+  std::string flipstate(engine::v3i pos, const engine::Node& block);
+  void move_node(engine::v3i pos, engine::v3i newpos);
+
+  // Autoconnect hooks: update functions (pos, block) by name.
+  using AutoconnectHook = std::function<void(engine::v3i pos, const engine::Node& block)>;
+  void register_autoconnect_hook(const std::string& name, AutoconnectHook update);
+  void execute_autoconnect_hooks_now(engine::v3i pos, const engine::Node& block);
+  void execute_autoconnect_hooks_queue(engine::v3i pos, const engine::Node& block);
+  const std::map<std::string, AutoconnectHook>& autoconnect_hooks() const { return hooks_; }
+
+  // Entry points of power sources: queue "receptor_on" / "receptor_off" with the rules as
+  // overwrite key (nil rules: the default list and no key).
+  void receptor_on(engine::v3i pos, const ohmlinks::RuleList& rules = {});
+  void receptor_off(engine::v3i pos, const ohmlinks::RuleList& rules = {});
+
+  // Block records in action arguments: {name, param1, param2}.
+  static engine::Value node_value(const engine::Node& node);
+  static std::optional<engine::Node> node_from_value(const engine::Value& v);
+
+  // ---- Carrying power.
+  // The sources found by a power test; `spread` when a direct source links in with spread.
+  struct Powered {
+    std::vector<engine::v3i> sources;
+    bool spread = false;
+    bool powered() const { return !sources.empty(); }
+  };
+  // Breadth-first searches from pos, entered through link; turnoff is false when it met a
+  // live source and gave up.
+  bool turnon(engine::v3i pos, const engine::Value& link);
+  bool turnoff(engine::v3i pos, const engine::Value& link);
+  // The links through which the block at output + rule accepts power from output.
+  std::vector<engine::Value> rules_link_rule_all(engine::v3i output, const engine::Value& rule);
+  // The rules through which the block at input + rule sends power to input.
+  std::vector<engine::Value> rules_link_rule_all_inverted(engine::v3i input,
+                                                          const engine::Value& rule);
+  // Queue effector notices at priority 1/depth (nil link: one per input rule).
+  void activate(engine::v3i pos, const engine::Node& block, const engine::Value& link, int depth);
+  void deactivate(engine::v3i pos, const engine::Node& block, const engine::Value& link, int depth);
+  void changesignal(engine::v3i pos, const engine::Node& block, const engine::Value& link,
+                    const std::string& newstate, int depth);
+  Powered is_powered(engine::v3i pos, const engine::Value& rule = {});
+  bool is_power_on(engine::v3i pos, const engine::Value& link = {});
+  bool is_power_off(engine::v3i pos, const engine::Value& link = {});
+  // The transaction: reads and swaps through one voxel buffer per map section, written
+  // back once per changed section at the commit.
+  void vm_begin();
+  void vm_commit();
+  void vm_abort();
+  std::optional<engine::Node> vm_get_node(engine::v3i pos);
+  void vm_swap_node(engine::v3i pos, const std::string& name);
+  // Reads that load a section that is not in memory; absent where nothing was generated.
+  std::optional<engine::Node> get_node_force(engine::v3i pos);
+  void swap_node_force(engine::v3i pos, const std::string& name);
+  // What the last commit touched.
+  struct CommitStats {
+    size_t sections = 0;
+    size_t write_back_calls = 0;
+  } last_commit;
+
+  // ---- Placement and digging updates, overheat.
+  void on_placenode(engine::v3i pos, const engine::Node& block);
+  // Given the block as it was before it was dug.
+  void on_dignode(engine::v3i pos, const engine::Node& block);
+  // The blast handler of paired blocks: removes the block, runs the dig update and returns
+  // the drops of a dig without a tool.
+  std::vector<engine::ItemStack> on_blastnode(engine::v3i pos);
+  bool do_overheat(engine::v3i pos);
+  void do_cooldown(engine::v3i pos);
+  double get_heat(engine::v3i pos) const;
+  void set_heat(engine::v3i pos, double count);
+  // The cooling of one server step.
+  void cool(double dt);
+  // A block moved by the block mover: where it was and where it is now.
+  struct MovedNode {
+    engine::v3i oldpos, pos;
+    engine::Node node;
+    engine::Value meta;
+  };
+  void move_hot_nodes(const std::vector<MovedNode>& moved);
+
+  Game& game() const { return game_; }
+  engine::Server& server() const;
+
+ private:
+  struct VmEntry;
+  VmEntry& vm_entry(engine::v3i pos);
+
+  Game& game_;
+  std::map<std::string, AutoconnectHook> hooks_;
+  std::map<uint64_t, std::unique_ptr<VmEntry>> vm_;
+  bool vm_open_ = false;
+  std::map<uint64_t, double> heat_;
+  double cooling_timer_ = 0;
+};
+
+void load_ohmlinks(Game& game);
+
+}  // namespace survival

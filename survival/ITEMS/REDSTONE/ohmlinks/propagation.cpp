@@ -1,0 +1,394 @@
+// Carrying power: the forced reads and the voxel-buffer transaction, link finding, the
+// turn-on and turn-off searches, the effector notices, the power tests and the queue
+// functions through which power travels.
+#include <deque>
+
+#include "engine/core/registry.h"
+#include "engine/map/map.h"
+#include "engine/map/voxel_buffer.h"
+#include "engine/server/server.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks_internal.h"
+
+namespace survival {
+
+using engine::Node;
+using engine::v3i;
+using engine::Value;
+using ohmlinks::RuleList;
+
+namespace {
+
+// A copy of a rule with the given `spread` (and its `name`).
+Value with_spread(const Value& rule, bool spread) {
+  v3i p = ohmlinks::rule_offset(rule);
+  Value r = ohmlinks::make_rule(p.x, p.y, p.z, spread);
+  if (rule.has("name")) r.set("name", rule["name"]);
+  return r;
+}
+
+}  // namespace
+
+// ---- The transaction: one voxel buffer per map section touched.
+
+struct Ohmlink::VmEntry {
+  explicit VmEntry(engine::Map& map) : buffer(map) {}
+  engine::VoxelBuffer buffer;
+  std::vector<uint16_t> ids;
+  std::vector<uint8_t> light, states;
+  bool changed = false;
+};
+
+Ohmlink::Ohmlink(Game& game) : game_(game) {}
+Ohmlink::~Ohmlink() = default;
+
+void Ohmlink::vm_begin() {
+  vm_.clear();
+  vm_open_ = true;
+}
+
+Ohmlink::VmEntry& Ohmlink::vm_entry(v3i pos) {
+  uint64_t key = engine::pos_key(engine::section_of(pos));
+  auto it = vm_.find(key);
+  if (it != vm_.end()) return *it->second;
+  auto e = std::make_unique<VmEntry>(server().map());
+  e->buffer.read_box(pos, pos);
+  e->buffer.read_ids(e->ids);
+  e->buffer.read_light(e->light);
+  e->buffer.read_states(e->states);
+  return *vm_.emplace(key, std::move(e)).first->second;
+}
+
+std::optional<Node> Ohmlink::vm_get_node(v3i pos) {
+  VmEntry& e = vm_entry(pos);
+  if (!e.buffer.contains(pos)) return std::nullopt;
+  size_t i = e.buffer.index(pos);
+  if (e.ids[i] == engine::kIdIgnore) return std::nullopt;
+  return Node{server().registry().content_name(e.ids[i]), e.light[i], e.states[i]};
+}
+
+void Ohmlink::vm_swap_node(v3i pos, const std::string& name) {
+  VmEntry& e = vm_entry(pos);
+  if (!e.buffer.contains(pos)) return;
+  size_t i = e.buffer.index(pos);
+  if (e.ids[i] == engine::kIdIgnore) return;
+  e.ids[i] = server().registry().content_id(name);
+  e.changed = true;
+}
+
+void Ohmlink::vm_commit() {
+  last_commit = {};
+  for (auto& [key, e] : vm_) {
+    ++last_commit.sections;
+    if (e->changed) {
+      e->buffer.write_ids(e->ids);
+      e->buffer.write_back();
+    }
+    last_commit.write_back_calls += e->buffer.write_back_calls();
+  }
+  vm_.clear();
+  vm_open_ = false;
+}
+
+void Ohmlink::vm_abort() {
+  vm_.clear();
+  vm_open_ = false;
+}
+
+std::optional<Node> Ohmlink::get_node_force(v3i pos) {
+  if (vm_open_) return vm_get_node(pos);
+  engine::Map& map = server().map();
+  std::optional<Node> node = map.get_block_or_absent(pos);
+  if (node) return node;
+  // Not in memory: load its section from the saved world and read again.
+  if (!map.load_section(engine::section_of(pos))) return std::nullopt;
+  node = map.get_block_or_absent(pos);
+  if (node && node->name == "ignore") return std::nullopt;
+  return node;
+}
+
+void Ohmlink::swap_node_force(v3i pos, const std::string& name) {
+  if (vm_open_) return vm_swap_node(pos, name);
+  std::optional<Node> node = get_node_force(pos);
+  if (!node) return;
+  server().map().swap_block(pos, Node{name, node->light, node->state});
+}
+
+// ---- Links.
+
+std::vector<Value> Ohmlink::rules_link_rule_all(v3i output, const Value& rule) {
+  std::vector<Value> out;
+  v3i input = output + ohmlinks::rule_offset(rule);
+  std::optional<Node> block = get_node_force(input);
+  if (!block) return out;
+  RuleList inputs = get_any_inputrules(&*block);
+  if (inputs.is_nil()) return out;
+  bool spread = ohmlinks::rule_spread(rule);
+  for (const Value& i : flattenrules(inputs).list_items())
+    if (input + ohmlinks::rule_offset(i) == output) out.push_back(with_spread(i, spread));
+  return out;
+}
+
+std::vector<Value> Ohmlink::rules_link_rule_all_inverted(v3i input, const Value& rule) {
+  std::vector<Value> out;
+  v3i output = input + ohmlinks::rule_offset(rule);
+  std::optional<Node> block = get_node_force(output);
+  if (!block) return out;
+  RuleList outputs = get_any_outputrules(&*block);
+  if (outputs.is_nil()) return out;
+  bool spread = ohmlinks::rule_spread(rule);
+  for (const Value& o : flattenrules(outputs).list_items())
+    if (output + ohmlinks::rule_offset(o) == input)
+      out.push_back(with_spread(invertRule(o), spread));
+  return out;
+}
+
+// ---- Notices.
+
+void Ohmlink::activate(v3i pos, const Node& block, const Value& link, int depth) {
+  if (link.is_nil()) {
+    for (const Value& r : flattenrules(effector_get_rules(block)).list_items())
+      activate(pos, block, r, depth + 1);
+    return;
+  }
+  queue.add_action(pos, "activate", Value::list({link}), 0, link, 1.0 / depth);
+}
+
+void Ohmlink::deactivate(v3i pos, const Node& block, const Value& link, int depth) {
+  if (link.is_nil()) {
+    for (const Value& r : flattenrules(effector_get_rules(block)).list_items())
+      deactivate(pos, block, r, depth + 1);
+    return;
+  }
+  queue.add_action(pos, "deactivate", Value::list({link}), 0, link, 1.0 / depth);
+}
+
+void Ohmlink::changesignal(v3i pos, const Node& block, const Value& link,
+                           const std::string& newstate, int depth) {
+  if (link.is_nil()) {
+    for (const Value& r : flattenrules(effector_get_rules(block)).list_items())
+      changesignal(pos, block, r, newstate, depth + 1);
+    return;
+  }
+  queue.add_action(pos, "change", Value::list({link, Value(newstate)}), 0,
+                   Value::list({Value("change"), link}), 1.0 / depth);
+}
+
+// ---- Searches.
+
+bool Ohmlink::turnon(v3i pos, const Value& link) {
+  std::deque<std::pair<v3i, Value>> frontier{{pos, link}};
+  int depth = 1;
+  while (!frontier.empty()) {
+    auto [p, l] = std::move(frontier.front());
+    frontier.pop_front();
+    std::optional<Node> b = get_node_force(p);
+    if (b) {
+      if (is_conductor_off(&*b, l)) {
+        RuleList rules = conductor_get_rules(*b);
+        for (const Value& r : rule2meta(l, rules).list_items())
+          for (Value& l2 : rules_link_rule_all(p, r))
+            frontier.emplace_back(p + ohmlinks::rule_offset(r), std::move(l2));
+        if (std::optional<std::string> on = get_conductor_on(*b, l)) swap_node_force(p, *on);
+      } else if (is_effector(b->name)) {
+        changesignal(p, *b, l, state.on, depth);
+        if (is_effector_off(b->name)) activate(p, *b, l, depth);
+      }
+      if (ohmlinks::rule_spread(l) && is_opaque(b->name))
+        for (const Value& r : rules.vkr_alldirs_spread.list_items())
+          for (const Value& l2 : rules_link_rule_all(p, r))
+            frontier.emplace_back(p + ohmlinks::rule_offset(r), with_spread(l2, false));
+    }
+    ++depth;
+  }
+  return true;
+}
+
+bool Ohmlink::turnoff(v3i pos, const Value& link) {
+  struct Record {
+    v3i pos;
+    Node block;
+    Value link;
+    int depth;
+  };
+  std::deque<std::pair<v3i, Value>> frontier{{pos, link}};
+  std::vector<Record> records;
+  int depth = 1;
+  while (!frontier.empty()) {
+    auto [p, l] = std::move(frontier.front());
+    frontier.pop_front();
+    std::optional<Node> b = get_node_force(p);
+    if (b) {
+      if (is_conductor_on(&*b, l)) {
+        RuleList rules = conductor_get_rules(*b);
+        for (const Value& r : rule2meta(l, rules).list_items()) {
+          v3i n = p + ohmlinks::rule_offset(r);
+          if (!rules_link_rule_all_inverted(p, r).empty()) {
+            std::optional<Node> m = get_node_force(n);
+            if (m && is_receptor_on(m->name)) return false;
+          }
+          for (Value& l2 : rules_link_rule_all(p, r)) frontier.emplace_back(n, std::move(l2));
+        }
+        if (std::optional<std::string> off = get_conductor_off(*b, l)) swap_node_force(p, *off);
+      } else if (is_effector(b->name)) {
+        records.push_back({p, *b, l, depth});
+      }
+      if (ohmlinks::rule_spread(l) && is_opaque(b->name)) {
+        for (const Value& r : rules.vkr_alldirs_spread.list_items()) {
+          v3i n = p + ohmlinks::rule_offset(r);
+          std::optional<Node> m = get_node_force(n);
+          if (m && is_receptor_on(m->name)) {
+            // A receptor that powers this opaque block strongly keeps it on.
+            v3i back = ohmlinks::rule_offset(r);
+            for (const Value& o : flattenrules(receptor_get_rules(*m)).list_items())
+              if (ohmlinks::rule_spread(o) &&
+                  ohmlinks::rule_offset(o) == v3i{-back.x, -back.y, -back.z})
+                return false;
+          }
+          for (const Value& l2 : rules_link_rule_all(p, r))
+            frontier.emplace_back(n, with_spread(l2, false));
+        }
+      }
+    }
+    ++depth;
+  }
+  for (const Record& r : records) {
+    changesignal(r.pos, r.block, r.link, state.off, r.depth);
+    if (is_effector_on(r.block.name) && !is_powered(r.pos).powered())
+      deactivate(r.pos, r.block, r.link, r.depth);
+  }
+  return true;
+}
+
+// ---- Power tests.
+
+namespace {
+
+bool sends_spread(const Ohmlink& o, const Node& m, v3i towards) {
+  RuleList outputs = o.get_any_outputrules(&m);
+  if (outputs.is_nil() || !Ohmlink::is_flat(outputs)) return false;
+  for (const Value& r : outputs.list_items())
+    if (ohmlinks::rule_spread(r) && ohmlinks::rule_offset(r) == towards) return true;
+  return false;
+}
+
+}  // namespace
+
+Ohmlink::Powered Ohmlink::is_powered(v3i pos, const Value& rule) {
+  Powered out;
+  std::optional<Node> block = get_node_force(pos);
+  if (!block) return out;
+  RuleList inputs = get_any_inputrules(&*block);
+  if (inputs.is_nil()) return out;
+  std::vector<Value> looked =
+      rule.is_nil() ? flattenrules(inputs).list_items() : std::vector<Value>{rule};
+  auto live = [&](const std::optional<Node>& m, const Value& q) {
+    return m && (is_conductor_on(&*m, invertRule(q)) || is_receptor_on(m->name));
+  };
+  for (const Value& r : looked) {
+    for (const Value& q : rules_link_rule_all_inverted(pos, r)) {
+      v3i qo = ohmlinks::rule_offset(q);
+      v3i n = pos + qo;
+      std::optional<Node> m = get_node_force(n);
+      if (live(m, q)) {
+        if (n == pos) continue;
+        out.sources.push_back(n);
+        if (sends_spread(*this, *m, v3i{-qo.x, -qo.y, -qo.z})) out.spread = true;
+      } else if (m && is_opaque(m->name)) {
+        // A source that powers this opaque neighbour strongly powers pos through it.
+        RuleList deeper = get_any_inputrules(&*m);
+        if (deeper.is_nil()) continue;
+        for (const Value& r2 : flattenrules(deeper).list_items())
+          for (const Value& q2 : rules_link_rule_all_inverted(n, r2)) {
+            v3i q2o = ohmlinks::rule_offset(q2);
+            v3i n2 = n + q2o;
+            if (n2 == pos) continue;
+            std::optional<Node> m2 = get_node_force(n2);
+            if (live(m2, q2) && sends_spread(*this, *m2, v3i{-q2o.x, -q2o.y, -q2o.z}))
+              out.sources.push_back(n2);
+          }
+      }
+    }
+  }
+  return out;
+}
+
+bool Ohmlink::is_power_on(v3i pos, const Value& link) {
+  std::optional<Node> b = get_node_force(pos);
+  if (!b) return false;
+  return is_conductor_on(&*b, link) || is_receptor_on(b->name);
+}
+
+bool Ohmlink::is_power_off(v3i pos, const Value& link) {
+  std::optional<Node> b = get_node_force(pos);
+  if (!b) return false;
+  return is_conductor_off(&*b, link) || is_receptor_off(b->name);
+}
+
+// ---- Queue functions.
+
+namespace ohmlinks {
+
+namespace {
+
+bool rules_arg(const Value& params) { return params[1].is_nil() || is_rule_list(params[1]); }
+bool link_arg(const Value& params) { return is_rule(params[1]); }
+bool change_args(const Value& params) {
+  return is_rule(params[1]) && (params[2] == Value("on") || params[2] == Value("off"));
+}
+
+}  // namespace
+
+void register_queue_functions(Ohmlink& o) {
+  o.queue.add_function(
+      "receptor_on",
+      [&o](v3i pos, const Value& params) {
+        RuleList rules = params[1].is_nil() ? o.rules.default_ : params[1];
+        o.vm_begin();
+        for (const Value& r : Ohmlink::flattenrules(rules).list_items())
+          for (const Value& l : o.rules_link_rule_all(pos, r)) o.turnon(pos + rule_offset(r), l);
+        o.vm_commit();
+      },
+      rules_arg);
+  o.queue.add_function(
+      "receptor_off",
+      [&o](v3i pos, const Value& params) {
+        RuleList rules = params[1].is_nil() ? o.rules.default_ : params[1];
+        for (const Value& r : Ohmlink::flattenrules(rules).list_items()) {
+          v3i at = pos + rule_offset(r);
+          for (const Value& l : o.rules_link_rule_all(pos, r)) {
+            o.vm_begin();
+            std::optional<Node> block = o.get_node_force(at);
+            o.changesignal(at, block.value_or(Node{}), l, o.state.off, 2);
+            if (o.turnoff(at, l))
+              o.vm_commit();
+            else
+              o.vm_abort();
+          }
+        }
+      },
+      rules_arg);
+  auto effector_call = [&o](const char* which) {
+    return [&o, which](v3i pos, const Value& params) {
+      std::optional<Node> block = o.get_node_force(pos);
+      if (!block) return;
+      const Effector* e = o.get_effector(block->name);
+      if (!e) return;
+      if (std::string(which) == "on" && e->action_on) e->action_on(pos, *block, params[1]);
+      if (std::string(which) == "off" && e->action_off) e->action_off(pos, *block, params[1]);
+    };
+  };
+  o.queue.add_function("activate", effector_call("on"), link_arg);
+  o.queue.add_function("deactivate", effector_call("off"), link_arg);
+  o.queue.add_function(
+      "change",
+      [&o](v3i pos, const Value& params) {
+        std::optional<Node> block = o.get_node_force(pos);
+        if (!block) return;
+        const Effector* e = o.get_effector(block->name);
+        if (e && e->action_change) e->action_change(pos, *block, params[1], params[2].as_string());
+      },
+      change_args);
+}
+
+}  // namespace ohmlinks
+}  // namespace survival
