@@ -15,6 +15,7 @@
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
+#include "survival/ITEMS/vkr_nether/vkr_nether.h"
 #include "survival/ITEMS/vkr_tools/vkr_tools.h"
 #include "survival/ITEMS/vkr_wool/vkr_wool.h"
 #include "survival/ITEMS/vkrx_core/vkrx_core.h"
@@ -65,6 +66,9 @@ constexpr PackageRow kPackages[] = {
     {"vkr_core", "ITEMS/vkr_core", load_vkr_core},
     // River water is copied from the core package's water.
     {"vkrx_core", "ITEMS/vkrx_core", load_vkrx_core},
+    // Nether lava copies the registered lava; the digging-time pass and map generation
+    // find the Nether's blocks.
+    {"vkr_nether", "ITEMS/vkr_nether", load_vkr_nether},
     {"vkr_crafting_table", "ITEMS/vkr_crafting_table", load_vkr_crafting_table},
     {"gearward_stand", "ITEMS/gearward_stand", load_gearward_stand},
     {"vkr_colorblocks", "ITEMS/vkr_colorblocks", load_vkr_colorblocks},
