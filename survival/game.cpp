@@ -8,6 +8,7 @@
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
+#include "survival/ENVIRONMENT/vkr_void_damage/vkr_void_damage.h"
 #include "survival/HUD/pellusk/zq.h"
 #include "survival/HUD/vkr_armorbar/vkr_armorbar.h"
 #include "survival/ITEMS/gearward/gearward.h"
@@ -105,6 +106,8 @@ constexpr PackageRow kPackages[] = {
     // Respawn positions and the death drop (after the armor, whose lists it empties).
     {"vkr_spawn", "PLAYER/vkr_spawn", load_vkr_spawn},
     {"vkr_death_drop", "PLAYER/vkr_death_drop", load_vkr_death_drop},
+    // After the spawn positions, where it carries players back.
+    {"vkr_void_damage", "ENVIRONMENT/vkr_void_damage", load_vkr_void_damage},
     // After the packages whose items they mark or name.
     // After the platform's commands, whose definitions the aliases take.
     {"vkr_privs", "MISC/vkr_privs", load_vkr_privs},
