@@ -8,6 +8,7 @@
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
+#include "survival/ENVIRONMENT/vkr_void_damage/vkr_void_damage.h"
 #include "survival/HELP/doc/doc.h"
 #include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
 #include "survival/HUD/pellusk/zq.h"
@@ -18,6 +19,7 @@
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
+#include "survival/ITEMS/vkr_nether/vkr_nether.h"
 #include "survival/ITEMS/vkr_tools/vkr_tools.h"
 #include "survival/ITEMS/vkr_wool/vkr_wool.h"
 #include "survival/ITEMS/vkrx_core/vkrx_core.h"
@@ -71,6 +73,9 @@ constexpr PackageRow kPackages[] = {
     {"vkr_core", "ITEMS/vkr_core", load_vkr_core},
     // River water is copied from the core package's water.
     {"vkrx_core", "ITEMS/vkrx_core", load_vkrx_core},
+    // Nether lava copies the registered lava; the digging-time pass and map generation
+    // find the Nether's blocks.
+    {"vkr_nether", "ITEMS/vkr_nether", load_vkr_nether},
     {"vkr_crafting_table", "ITEMS/vkr_crafting_table", load_vkr_crafting_table},
     {"gearward_stand", "ITEMS/gearward_stand", load_gearward_stand},
     {"vkr_colorblocks", "ITEMS/vkr_colorblocks", load_vkr_colorblocks},
@@ -110,6 +115,8 @@ constexpr PackageRow kPackages[] = {
     // Respawn positions and the death drop (after the armor, whose lists it empties).
     {"vkr_spawn", "PLAYER/vkr_spawn", load_vkr_spawn},
     {"vkr_death_drop", "PLAYER/vkr_death_drop", load_vkr_death_drop},
+    // After the spawn positions, where it carries players back.
+    {"vkr_void_damage", "ENVIRONMENT/vkr_void_damage", load_vkr_void_damage},
     // After the packages whose items they mark or name.
     // After the platform's commands, whose definitions the aliases take.
     {"vkr_privs", "MISC/vkr_privs", load_vkr_privs},

@@ -1,0 +1,38 @@
+#include "survival/ITEMS/vkr_nether/vkr_nether.h"
+
+#include "engine/server/server.h"
+#include "survival/ITEMS/vkr_core/vkr_core.h"
+#include "survival/ITEMS/vkr_nether/blocks.h"
+#include "survival/game.h"
+
+namespace survival {
+
+namespace {
+
+constexpr std::pair<const char*, const char*> kHelpAliases[] = {
+    {vkr_nether::kNetherWartStages[0], vkr_nether::kNetherWartStages[1]},
+    {vkr_nether::kNetherWartStages[0], vkr_nether::kNetherWartStages[2]},
+    {kLavaSource, vkr_nether::kNetherLavaSource},
+    {kLavaSource, vkr_nether::kNetherLavaFlowing},
+};
+
+void add_help_aliases(Game& game) {
+  // Only with the help package in the game; it is not part of it yet, so there is no help
+  // to tell. Its entry-alias call takes each row of help_aliases() once it exists.
+  if (!game.server().package_present("doc")) return;
+}
+
+}  // namespace
+
+std::span<const std::pair<const char*, const char*>> vkr_nether::help_aliases() {
+  return kHelpAliases;
+}
+
+void load_vkr_nether(Game& game) {
+  register_nether_blocks(game);
+  register_nether_wart(game);
+  register_nether_lava(game);
+  add_help_aliases(game);
+}
+
+}  // namespace survival
