@@ -5,6 +5,11 @@ namespace survival::testing {
 SurvivalWorld::SurvivalWorld(SurvivalWorldOptions options) {
   engine::testing::TestWorldOptions o;
   o.packages = game_.packages(Game::default_root(), options.stop_after);
+  if (options.game_package) {
+    std::function<void(Game&)> fn = options.game_package;
+    options.inserted.push_back(
+        engine::testing::test_package("test_game", [this, fn](engine::Server&) { fn(game_); }));
+  }
   if (!options.inserted.empty()) {
     auto at = o.packages.end();
     for (auto it = o.packages.begin(); it != o.packages.end(); ++it)

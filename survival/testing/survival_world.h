@@ -2,6 +2,7 @@
 // of them, or the load order up to a named package), players, digs and the clock.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,9 @@ struct SurvivalWorldOptions {
   // the digging-time pass must see: insert_before = "vkr_autogroup").
   std::string insert_before;
   std::vector<engine::PackageSpec> inserted;
+  // A test package that reaches the game's interface objects, loaded as "test_game" at the
+  // place of `inserted` (at the end when no package is named).
+  std::function<void(Game&)> game_package;
 };
 
 // Options that load the game's packages up to and including the named one.
