@@ -8,6 +8,7 @@
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
+#include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
 #include "survival/ENVIRONMENT/vkr_void_damage/vkr_void_damage.h"
 #include "survival/HELP/doc/doc.h"
 #include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
@@ -89,6 +90,9 @@ constexpr PackageRow kPackages[] = {
     // packages, so that river water knows whether vkrx_core is present).
     {"vkr_mapgen_core", "MAPGEN/vkr_mapgen_core", load_vkr_mapgen_core},
     {"vkr_biomes", "MAPGEN/vkr_biomes", load_vkr_biomes},
+    // The creature framework: after the dropped items and the block packages, and after
+    // the generator aliases (its fallback block is the generator's dirt).
+    {"vkr_mobs", "ENTITIES/vkr_mobs", load_vkr_mobs},
     {"vkr_death_messages", "PLAYER/vkr_death_messages", load_vkr_death_messages},
     {"vkr_hunger", "PLAYER/vkr_hunger", load_vkr_hunger},
     // The surroundings record, then the effects that read it.

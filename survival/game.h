@@ -34,6 +34,7 @@ class VkrSpawn;
 class VkrMapgenCore;
 class VkrCraftguide;
 class Ohmlink;
+class Mobs;
 
 class Game {
  public:
@@ -75,6 +76,7 @@ class Game {
   std::unique_ptr<VkrMapgenCore> vkr_mapgen_core;
   std::unique_ptr<VkrCraftguide> vkr_craftguide;
   std::unique_ptr<Ohmlink> ohmlink;
+  std::unique_ptr<Mobs> mobs;
 
  private:
   engine::Server* server_ = nullptr;

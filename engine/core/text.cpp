@@ -89,6 +89,14 @@ size_t text_length(std::string_view text) {
   return n;
 }
 
+std::string_view cut_utf8(std::string_view text, size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  size_t end = max_bytes;
+  // Back up over continuation bytes to the start of the character at the cut.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 std::string strip_colors(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -36,6 +36,10 @@ std::string strip_colors(std::string_view text);
 // character counts one, so malformed bytes count too).
 size_t text_length(std::string_view text);
 
+// The longest start of the text of at most max_bytes bytes that ends on a character
+// boundary: a multi-byte UTF-8 character at the cut is left out whole, never split.
+std::string_view cut_utf8(std::string_view text, size_t max_bytes);
+
 // Text that came from a player, made safe to show and log: line breaks and tabs become
 // spaces, every other control byte (C0 and DEL) becomes '?', except the engine's own
 // escapes "\x1b(" ... ")" (colours), which are kept when closed with printable bytes.

@@ -22,6 +22,33 @@ TEST(Text, Colorize) {
     EXPECT_FALSE(is_colour(c)) << c;
 }
 
+TEST(Text, CutUtf8KeepsWholeCharacters) {
+  struct Case {
+    std::string text;
+    size_t max;
+    std::string want;
+  };
+  const std::string ae = "\xc3\xa4";            // 2 bytes
+  const std::string euro = "\xe2\x82\xac";      // 3 bytes
+  const std::string grin = "\xf0\x9f\x98\x80";  // 4 bytes
+  const Case cases[] = {
+      {"short", 30, "short"},
+      {std::string(36, 'a'), 30, std::string(30, 'a')},
+      {std::string(29, 'a') + ae, 30, std::string(29, 'a')},
+      {std::string(28, 'a') + ae + "b", 30, std::string(28, 'a') + ae},
+      {std::string(28, 'a') + euro, 30, std::string(28, 'a')},
+      {std::string(27, 'a') + euro + "b", 30, std::string(27, 'a') + euro},
+      {std::string(27, 'a') + grin, 30, std::string(27, 'a')},
+      {grin + grin, 4, grin},
+      {grin, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string got(cut_utf8(c.text, c.max));
+    EXPECT_EQ(got, c.want) << c.text.size() << " bytes cut at " << c.max;
+    EXPECT_LE(got.size(), c.max);
+  }
+}
+
 TEST(Text, StripColors) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"plain", "plain"},

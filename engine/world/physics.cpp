@@ -100,14 +100,15 @@ ContentId Physics::id_at(v3i p) {
 }
 
 ContentId Physics::cached_id(v3i p) {
-  const v3i key = section_of(p);
+  // Shifts and masks: the floor division and remainder by the section edge of 16.
+  const v3i key{p.x >> 4, p.y >> 4, p.z >> 4};
   if (!cache_valid_ || !(key == cached_key_)) {
     cached_ = server_.map().loaded_section(key);
     cached_key_ = key;
     cache_valid_ = true;
   }
   if (!cached_ || !cached_->generated) return kIdIgnore;
-  return cached_->ids[cell_index(p)];
+  return cached_->ids[static_cast<size_t>(((p.z & 15) * 16 + (p.y & 15)) * 16 + (p.x & 15))];
 }
 
 const std::vector<Box>& Physics::relative_boxes(ContentId id, uint8_t state) {
@@ -153,13 +154,18 @@ void Physics::cell_boxes(v3i p, std::vector<Box>& out) {
 // boxes reach out of their cell), in (z, y, x) cell order.
 void Physics::gather(const Box& region) {
   obstacles_.clear();
+  ensure_index();
+  // The traits table is current for this whole pass: read it directly per cell.
+  auto traits_of = [this](ContentId id) -> const NodeTraits& {
+    return id < traits_.size() ? traits_[id] : full_;
+  };
   const v3i lo = cell_of(region.min), hi = cell_of(region.max);
   for (int32_t z = lo.z - 1; z <= hi.z + 1; ++z)
     for (int32_t y = lo.y - 1; y <= hi.y + 1; ++y)
       for (int32_t x = lo.x - 1; x <= hi.x + 1; ++x) {
         const v3i p{x, y, z};
         const ContentId id = cached_id(p);
-        const NodeTraits& t = traits(id);
+        const NodeTraits& t = traits_of(id);
         if (t.shape == NodeTraits::Shape::None) continue;
         const bool core =
             x >= lo.x && x <= hi.x && y >= lo.y && y <= hi.y && z >= lo.z && z <= hi.z;

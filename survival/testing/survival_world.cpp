@@ -8,6 +8,11 @@ SurvivalWorld::SurvivalWorld(SurvivalWorldOptions options) {
   for (auto& [name, load] : options.game_packages)
     options.inserted.push_back(engine::testing::test_package(
         name, [this, load = std::move(load)](engine::Server&) { load(game_); }));
+  if (options.game_package) {
+    std::function<void(Game&)> fn = options.game_package;
+    options.inserted.push_back(
+        engine::testing::test_package("test_game", [this, fn](engine::Server&) { fn(game_); }));
+  }
   if (!options.inserted.empty()) {
     auto at = o.packages.end();
     for (auto it = o.packages.begin(); it != o.packages.end(); ++it)

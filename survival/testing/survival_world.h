@@ -27,6 +27,9 @@ struct SurvivalWorldOptions {
   // Test packages that register through the game's interface objects (a signal block
   // through the signal core): loaded at the same place, after `inserted`.
   std::vector<std::pair<std::string, std::function<void(Game&)>>> game_packages;
+  // A test package that reaches the game's interface objects, loaded as "test_game" at the
+  // place of `inserted` (at the end when no package is named).
+  std::function<void(Game&)> game_package;
 };
 
 // Options that load the game's packages up to and including the named one.

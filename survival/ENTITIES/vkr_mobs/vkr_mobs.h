@@ -1,12 +1,309 @@
-// The creature framework's interface; for now only the field it gives every creature kind
-// (the package's code joins this header later).
+// The creature framework: the creature definition, the entity kind it becomes, each
+// creature's own values, its life cycle and step loop, and the movement and sense
+// primitives every creature is built from.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "engine/core/custom_field.h"
+#include "engine/core/defs.h"
+#include "engine/core/geometry.h"
+#include "engine/core/value.h"
 
-namespace survival::vkr_mobs {
+namespace engine {
+class Entity;
+class Object;
+class Player;
+class Server;
+struct NodeDef;
+struct MoveResult;
+}  // namespace engine
 
+namespace survival {
+
+class Game;
+struct Mob;
+
+namespace vkr_mobs {
 // true on every creature kind registered by the framework.
 inline constexpr engine::CustomField<bool> kIsMob{"_cmi_is_mob"};
+// The creature kind's `type` ("monster", "animal", "npc"), on the kind for other packages.
+inline constexpr engine::CustomField<std::string> kType{"type"};
+}  // namespace vkr_mobs
 
-}  // namespace survival::vkr_mobs
+// One drop entry: drops with chance 1 in `chance`, between min and max items.
+struct MobDrop {
+  std::string name;
+  std::optional<int> chance;  // required
+  int min = 1;
+  int max = 1;
+};
+
+// The sound table of a creature kind; "" plays nothing.
+struct MobSounds {
+  std::string random, damage, death, jump, attack, shoot_attack, fuse, explode;
+  double distance = 10;
+  double base_pitch = 1;
+};
+
+// One animation of the animation table: frame range, speed (0: the table's normal speed)
+// and whether it loops.
+struct MobAnimation {
+  double start = 0, end = 0;
+  double speed = 0;
+  bool loop = true;
+};
+
+// The creature definition given to register_mob; after registration the shared record of
+// the kind, with the derived values filled in (health bounds and damage scaled by
+// `mob_difficulty`, `rotate` in radians, the selection box). Keys read here take their
+// default when not given, so an explicit 0 stays 0.
+struct MobDef {
+  double stepheight = 1.1;
+  std::string type;         // "monster", "animal", "npc"
+  std::string attack_type;  // "dogfight", "shoot", "dogshoot", "explode"
+  bool fly = false;
+  std::vector<std::string> fly_in{"air"};
+  std::string owner;
+  std::string order;  // "stand", "follow"
+  std::string spawn_small_alternative;
+  double jump_height = 4;
+  std::string drawtype;
+  double rotate = 0;  // degrees as given, radians once registered
+  double lifetimer = 57.73;
+  double hp_min = 5;
+  double hp_max = 10;
+  engine::Box collisionbox{{-0.25, -0.25, -0.25}, {0.25, 0.25, 0.25}};
+  std::optional<engine::Box> selectionbox;  // absent: the collision box
+  std::string visual;
+  engine::v3f visual_size{1, 1, 1};
+  std::string mesh;
+  bool makes_footstep_sound = false;
+  double view_range = 16;
+  double walk_velocity = 1;
+  double run_velocity = 2;
+  double damage = 0;
+  double light_damage = 0, sunlight_damage = 0, water_damage = 0, lava_damage = 0;
+  bool suffocation = true;
+  double fall_damage = 1;  // 1: takes fall damage
+  double fall_speed = -10;
+  std::vector<MobDrop> drops;
+  double armor = 100;
+  std::string arrow;
+  std::optional<double> shoot_interval;
+  MobSounds sounds;
+  // Without a table no animation is ever set.
+  std::optional<std::map<std::string, MobAnimation>> animation;
+  double animation_speed_normal = 0;
+  std::vector<std::string> follow;
+  bool jump = true;
+  double walk_chance = 50;
+  bool attacks_monsters = false;
+  bool group_attack = false;
+  std::vector<std::string> group_attack_kinds;
+  bool passive = false;
+  bool knock_back = true;
+  int blood_amount = 5;
+  std::vector<std::string> blood_texture{"mobs_blood.png"};
+  double shoot_offset = 0;
+  double floats = 1;
+  double reach = 3;
+  // Texture sets; one is drawn at the first activation. Required.
+  std::vector<std::vector<std::string>> textures;
+  std::vector<std::vector<std::string>> child_texture;
+  std::vector<std::vector<std::string>> gotten_texture;
+  std::string gotten_mesh;
+  bool docile_by_day = false;
+  double fear_height = 0;
+  bool runaway = false;
+  int pathfinding = 0;
+  std::vector<std::pair<std::string, std::optional<double>>> immune_to;
+  std::optional<double> explosion_radius, explosion_damage_radius;
+  double explosion_timer = 3;
+  bool allow_fuse_reset = true;
+  bool stop_to_explode = true;
+  bool double_melee_attack = false;
+  int dogshoot_switch = 0;
+  double dogshoot_count_max = 5;
+  std::optional<double> dogshoot_count2_max;  // absent: dogshoot_count_max
+  bool attack_animals = false;
+  std::vector<std::string> specific_attack, runaway_from;
+  bool owner_loyal = false;
+  bool ignores_nametag = false;
+  double rain_damage = 0;
+  int glow = 0;
+  bool can_despawn = true;
+  bool child = false;
+  std::string nametag;
+
+  // Hooks.
+  std::function<void(Mob&, engine::v3f pos)> on_die;
+  std::function<bool(Mob&, double dtime)> do_custom;
+  std::function<void(Mob&, engine::Player& clicker)> on_rightclick;
+  std::function<bool(Mob&)> on_spawn;
+  std::function<void(Mob&, const std::string& saved_data, double seconds_away)> after_activate;
+
+  // Keys the framework does not read (a pack's own); kept with the kind.
+  engine::Value extra;
+};
+
+// One creature: its object and its own values. A value that is unset here comes from the
+// kind's definition; only these values are saved.
+struct Mob {
+  engine::Entity* object = nullptr;
+  std::shared_ptr<const MobDef> def;
+
+  // Behaviour state and timers.
+  std::string state = "stand";  // "stand", "walk", "runaway", "attack", "flop", "die"
+  double timer = 0;
+  double env_damage_timer = 0;
+  double pause_timer = 0;
+  double health = 0;  // 0: not drawn yet
+  double time_of_day = 0.5;
+  double runaway_timer = 0;
+  double dogshoot_count = 0;
+  bool facing_fence = false;
+  bool tamed = false, horny = false, gotten = false;
+  double hornytimer = 0;
+  int food = 0;
+
+  // Looks chosen at the first activation and the current ones.
+  std::optional<std::vector<std::string>> base_texture;
+  std::string base_mesh;
+  engine::v3f base_size{1, 1, 1};
+  engine::Box base_colbox;
+  std::optional<engine::Box> base_selbox;
+  std::vector<std::string> textures;
+  std::string mesh;
+  engine::v3f visual_size{1, 1, 1};
+  engine::Box collisionbox;
+  engine::Box selectionbox;
+
+  double old_y = 0;
+  double old_health = 0;
+  std::string standing_in;
+  double jump_sound_cooloff = 0;
+  double opinion_sound_cooloff = 0;
+  std::string nametag;
+  bool on_spawn_run = false;
+  // Target and followed object; never saved.
+  std::weak_ptr<engine::Object> attack, following;
+  double target_yaw = 0;
+  int delay = 0;  // smooth-turn steps left
+  int jump_count = 0;
+  std::string animation_current;  // the animation playing, "" at every activation
+  bool dead = false;              // the death has run; later death checks are skipped
+
+  // Definition keys this creature has its own value of.
+  std::optional<std::string> owner_own, order_own;
+  std::optional<bool> child_own, passive_own;
+  std::optional<double> rotate_own;
+
+  const std::string& owner() const { return owner_own ? *owner_own : def->owner; }
+  const std::string& order() const { return order_own ? *order_own : def->order; }
+  bool child() const { return child_own ? *child_own : def->child; }
+  bool passive() const { return passive_own ? *passive_own : def->passive; }
+  double rotate() const { return rotate_own ? *rotate_own : def->rotate; }
+  bool valid() const;
+};
+
+class Mobs {
+ public:
+  explicit Mobs(Game& game);
+  ~Mobs();
+
+  // Settings, read once at load.
+  bool enable_damage = false;
+  bool mobs_spawn = true;
+  bool only_peaceful_mobs = false;
+  bool mobs_disable_blood = false;
+  bool mobs_drop_items = true;
+  bool mobs_griefing = true;
+  bool creative_mode = false;
+  bool mobs_spawn_protected = true;
+  double mob_difficulty = 1.0;
+  double max_objects_per_block = 99;
+  double mobs_spawn_chance = 2.5;
+  double count_radius = 64;
+
+  // Entity names of every registered creature kind.
+  std::map<std::string, bool> spawning_mobs;
+  // Players that creatures never target, follow or flee.
+  std::map<std::string, bool> invis;
+  // The block standing in for unloaded or unregistered cells and the block creatures build
+  // with.
+  std::string fallback_node = "vkr_core:dirt";
+
+  // Registers the creature kind `name`. A definition without textures, or with a drop
+  // entry without a chance, stops the start (engine::RegistrationError).
+  void register_mob(const std::string& name, MobDef def);
+  // The registered definition of a kind (null for a name that is not a creature kind).
+  std::shared_ptr<const MobDef> definition(const std::string& name) const;
+
+  // The creature of an object (null for any other object or a removed creature).
+  Mob* creature(const engine::Object& object) const;
+  Mob* creature(uint32_t object_id) const;
+  // Creatures of `name` and all creatures within the counting radius of pos.
+  std::pair<int, int> count_mobs(engine::v3f pos, const std::string& name);
+  // The setting `creative_mode` at load, or the player has the privilege `creative`.
+  bool is_creative(const std::string& player_name) const;
+
+  // ---- Movement and senses.
+  void mob_sound(Mob& m, const std::string& sound, bool is_opinion = false,
+                 bool fixed_pitch = false);
+  void do_attack(Mob& m, const engine::ObjectRef& target);
+  void set_velocity(Mob& m, double speed);
+  static double get_velocity(const Mob& m);
+  // Returns the yaw set, or the target of a smooth turn.
+  double set_yaw(Mob& m, double yaw, int delay = 0);
+  void yaw(Mob& m, double yaw, int delay) { set_yaw(m, yaw, delay); }
+  // One step of a smooth turn (the step loop runs it while `delay` is above 0).
+  void turn_step(Mob& m);
+  void set_animation(Mob& m, const std::string& name);
+  static double get_distance(engine::v3f a, engine::v3f b);
+  bool line_of_sight(Mob& m, engine::v3f from, engine::v3f to, double step = 1);
+  bool flight_check(Mob& m);
+  void effect(engine::v3f pos, int amount, const std::string& texture, double min_size = 0.5,
+              double max_size = 1, double radius = 2, double gravity = -10, int glow = 0);
+  void update_tag(Mob& m);
+  static bool within_limits(engine::v3f pos, double radius);
+  bool is_at_cliff(Mob& m);
+  const engine::NodeDef& node_ok(engine::v3i pos, const std::string& fallback = "");
+  bool do_jump(Mob& m);
+  // The heading from `from` towards `to` (away from it with `away`) by the facing rule.
+  static double yaw_towards(const Mob& m, engine::v3f from, engine::v3f to, bool away = false);
+
+  // ---- Life cycle (the kind's handlers).
+  void on_activate(engine::Entity& self, const std::shared_ptr<const MobDef>& def,
+                   const std::string& saved_data, double seconds_away);
+  void on_deactivate(engine::Entity& self);
+  std::string saved_data(Mob& m);
+  void on_step(Mob& m, double dtime);
+  void on_rightclick(Mob& m, engine::Player& clicker);
+
+  // Parts of the step loop. Each true result ends the step.
+  bool falling(Mob& m, engine::v3f pos);
+  bool do_env_damage(Mob& m);
+  void do_states(Mob& m, double dtime);
+
+  engine::Server& server() const;
+
+ private:
+  bool blocks_movement(const engine::NodeDef& def) const;
+
+  Game& game_;
+  std::map<std::string, std::shared_ptr<const MobDef>> kinds_;
+  std::unordered_map<uint32_t, std::unique_ptr<Mob>> creatures_;
+};
+
+// Creates `game.mobs`: reads the settings, registers the name tag and, in peaceful mode,
+// the join line. Loads after the dropped items and the block packages.
+void load_vkr_mobs(Game& game);
+
+}  // namespace survival
