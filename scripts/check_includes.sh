@@ -14,7 +14,8 @@
 # 3. Test support (a header in a testing/ folder, or one named *_test_support.h,
 #    *_test_world.h or *_testing.h) is included by tests only (*_test.cpp, *_fuzz.cpp,
 #    files under bench/, and test support itself).
-# 4. In a game, a package is a folder <game>/<GROUP>/<pkg>/. Of another package Q a file
+# 4. In a game, a package is a folder <game>/<GROUP>/<pkg>/ (the signal packages:
+#    <game>/ITEMS/REDSTONE/<pkg>/). Of another package Q a file
 #    includes only Q's public header <GROUP>/<Q>/<Q>.h, and (from tests only) Q's test
 #    support. A package whose interface object is named apart from its folder (the table
 #    below) has that object's header as its public header instead. Files directly under
@@ -90,6 +91,8 @@ violations="$(
       if (p !~ /^(survival|tutorial)\//) return ""
       n = split(p, a, "/")
       if (n < 4 || a[2] == "testing") return ""
+      # The signal packages sit one level deeper, in ITEMS/REDSTONE/<pkg>/.
+      if (a[2] == "ITEMS" && a[3] == "REDSTONE" && n >= 5) return a[1] "/" a[2] "/" a[3] "/" a[4]
       return a[1] "/" a[2] "/" a[3]
     }
     function top(p,   a) { split(p, a, "/"); return a[1] }

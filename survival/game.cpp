@@ -12,10 +12,15 @@
 #include "survival/HUD/vkr_armorbar/vkr_armorbar.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/ITEMS/gearward_stand/gearward_stand.h"
+#include "survival/ITEMS/vkr_buckets/vkr_buckets.h"
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
+#include "survival/ITEMS/vkr_fire/vkr_fire.h"
+#include "survival/ITEMS/vkr_mobitems/vkr_mobitems.h"
+#include "survival/ITEMS/vkr_portals/vkr_portals.h"
 #include "survival/ITEMS/vkr_tools/vkr_tools.h"
+#include "survival/ITEMS/vkr_totems/vkr_totems.h"
 #include "survival/ITEMS/vkr_wool/vkr_wool.h"
 #include "survival/ITEMS/vkrx_core/vkrx_core.h"
 #include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
@@ -69,6 +74,11 @@ constexpr PackageRow kPackages[] = {
     {"gearward_stand", "ITEMS/gearward_stand", load_gearward_stand},
     {"vkr_colorblocks", "ITEMS/vkr_colorblocks", load_vkr_colorblocks},
     {"vkr_wool", "ITEMS/vkr_wool", load_vkr_wool},
+    // After the core package, whose lava source it gives the ignition timer.
+    {"vkr_fire", "ITEMS/vkr_fire", load_vkr_fire},
+    // After the water, river water and lava blocks that the buckets carry.
+    {"vkr_buckets", "ITEMS/vkr_buckets", load_vkr_buckets},
+    {"vkr_mobitems", "ITEMS/vkr_mobitems", load_vkr_mobitems},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block
@@ -107,6 +117,8 @@ constexpr PackageRow kPackages[] = {
     {"vkr_commands", "MISC/vkr_commands", load_vkr_commands},
     {"vkr_wip", "MISC/vkr_wip", load_vkr_wip},
     {"vkr_temp_helper_recipes", "MISC/vkr_temp_helper_recipes", load_vkr_temp_helper_recipes},
+    // After the creature pack, whose totem it changes.
+    {"vkr_totems", "ITEMS/vkr_totems", load_vkr_totems},
 };
 
 }  // namespace
