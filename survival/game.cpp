@@ -17,11 +17,16 @@
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/ITEMS/gearward_stand/gearward_stand.h"
+#include "survival/ITEMS/vkr_buckets/vkr_buckets.h"
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
+#include "survival/ITEMS/vkr_fire/vkr_fire.h"
+#include "survival/ITEMS/vkr_mobitems/vkr_mobitems.h"
 #include "survival/ITEMS/vkr_nether/vkr_nether.h"
+#include "survival/ITEMS/vkr_portals/vkr_portals.h"
 #include "survival/ITEMS/vkr_tools/vkr_tools.h"
+#include "survival/ITEMS/vkr_totems/vkr_totems.h"
 #include "survival/ITEMS/vkr_wool/vkr_wool.h"
 #include "survival/ITEMS/vkrx_core/vkrx_core.h"
 #include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
@@ -84,6 +89,11 @@ constexpr PackageRow kPackages[] = {
     // The signal core before the signal components, which register through it; all of
     // them before the digging-time pass.
     {"ohmlinks", "ITEMS/REDSTONE/ohmlinks", load_ohmlinks},
+    // After the core package, whose lava source it gives the ignition timer.
+    {"vkr_fire", "ITEMS/vkr_fire", load_vkr_fire},
+    // After the water, river water and lava blocks that the buckets carry.
+    {"vkr_buckets", "ITEMS/vkr_buckets", load_vkr_buckets},
+    {"vkr_mobitems", "ITEMS/vkr_mobitems", load_vkr_mobitems},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block
@@ -130,6 +140,8 @@ constexpr PackageRow kPackages[] = {
     // The recipe book after the compass and clock, whose canonical items it reads as it
     // loads; its index is built when every package has loaded.
     {"vkr_craftguide", "HELP/vkr_craftguide", load_vkr_craftguide},
+    // After the creature pack, whose totem it changes.
+    {"vkr_totems", "ITEMS/vkr_totems", load_vkr_totems},
 };
 
 }  // namespace

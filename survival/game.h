@@ -19,6 +19,9 @@ class VkrSounds;
 class VkrLoot;
 class Doc;
 class VkrCore;
+class VkrFire;
+class VkrPortals;
+class VkrBuckets;
 class VkrItemEntity;
 class Zq;
 class VkrDeathMessages;
@@ -61,6 +64,10 @@ class Game {
   std::unique_ptr<VkrLoot> vkr_loot;
   std::unique_ptr<Doc> doc;
   std::unique_ptr<VkrCore> vkr_core;
+  std::unique_ptr<VkrFire> vkr_fire;
+  // Set by the portal package (not part of the game yet; tests set a stand-in).
+  std::unique_ptr<VkrPortals> vkr_portals;
+  std::unique_ptr<VkrBuckets> vkr_buckets;
   std::unique_ptr<VkrItemEntity> vkr_item_entity;
   std::unique_ptr<Zq> zq;
   std::unique_ptr<VkrDeathMessages> vkr_death_messages;
