@@ -18,6 +18,7 @@ class VkrAutogroup;
 class VkrSounds;
 class VkrLoot;
 class VkrCore;
+class VkrFarming;
 class VkrItemEntity;
 class Zq;
 class VkrDeathMessages;
@@ -56,6 +57,7 @@ class Game {
   std::unique_ptr<VkrSounds> vkr_sounds;
   std::unique_ptr<VkrLoot> vkr_loot;
   std::unique_ptr<VkrCore> vkr_core;
+  std::unique_ptr<VkrFarming> vkr_farming;
   std::unique_ptr<VkrItemEntity> vkr_item_entity;
   std::unique_ptr<Zq> zq;
   std::unique_ptr<VkrDeathMessages> vkr_death_messages;
