@@ -21,6 +21,7 @@
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
+#include "survival/ITEMS/vkr_farming/vkr_farming.h"
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
 #include "survival/ITEMS/vkr_mobitems/vkr_mobitems.h"
 #include "survival/ITEMS/vkr_nether/vkr_nether.h"
@@ -94,6 +95,8 @@ constexpr PackageRow kPackages[] = {
     // After the water, river water and lava blocks that the buckets carry.
     {"vkr_buckets", "ITEMS/vkr_buckets", load_vkr_buckets},
     {"vkr_mobitems", "ITEMS/vkr_mobitems", load_vkr_mobitems},
+    // The crops, farmland and hoes: their blocks need the solid group of the digging-time pass.
+    {"vkr_farming", "ITEMS/vkr_farming", load_vkr_farming},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block

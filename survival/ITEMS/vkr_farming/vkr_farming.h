@@ -1,0 +1,70 @@
+// The farming package: its interface object `vkr_farming` (the crop registry with its
+// growth rules, crop growth and seed planting), the names of its farmland blocks, and the
+// package loader.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/defs.h"
+
+namespace survival {
+
+class Game;
+
+namespace vkr_farming {
+// Dry and hydrated farmland, and the hydration counter in their block metadata.
+inline constexpr const char* kSoil = "vkr_farming:soil";
+inline constexpr const char* kSoilWet = "vkr_farming:soil_wet";
+inline constexpr const char* kWetKey = "wet";
+inline constexpr int kWetFull = 7;
+// The label of the timed rule that hydrates and dries farmland.
+inline constexpr const char* kHydrationRule = "Farmland hydration";
+// The label of a crop's growth rule.
+std::string growth_rule_label(const std::string& identifier);
+}  // namespace vkr_farming
+
+class VkrFarming {
+ public:
+  explicit VkrFarming(Game& game) : game_(game) {}
+
+  // A crop: its mature block and its growing stages in growth order, first stage first.
+  struct Crop {
+    std::string full_grown;
+    std::vector<std::string> names;
+  };
+
+  // Stores the crop under `identifier` (replacing an earlier record) and registers its
+  // growth rule over the growing stages: every `interval` seconds, 1 in `chance`, catch-up
+  // on. Off hydrated farmland only one run in ten goes on.
+  void add_plant(const std::string& identifier, const std::string& full_grown,
+                 std::vector<std::string> names, double interval, int chance);
+  // Advances the growing stage `node` at pos by `stages` stages (past the last one: the
+  // mature block), keeping its state byte. Unless `ignore_light`, it needs light 10 at the
+  // cell. False, changing nothing, for a block that is not a growing stage of the crop, an
+  // identifier that was never registered, or too little light.
+  bool grow_plant(const std::string& identifier, engine::v3i pos, const engine::Node& node,
+                  int stages = 1, bool ignore_light = false);
+  // Plants `plantname` from a seed-like stack on the top of farmland with air above; the
+  // pointed block's right-click handler goes first unless the placer sneaks. Gives the
+  // stack (one item less outside creative mode), or nothing when nothing happened.
+  std::optional<engine::ItemStack> place_seed(engine::ItemStack stack,
+                                              const engine::ObjectRef& placer,
+                                              const engine::PointedThing& pointed,
+                                              const std::string& plantname);
+
+  // The registered crop, or null.
+  const Crop* crop(const std::string& identifier) const;
+
+ private:
+  Game& game_;
+  std::map<std::string, Crop> plant_lists_;
+};
+
+// Creates `game.vkr_farming`, then registers the shared functions, the farmland, the hoes
+// and the crops in their fixed order, and prints the load time.
+void load_vkr_farming(Game& game);
+
+}  // namespace survival
