@@ -28,7 +28,8 @@ double ms_since(Clock::time_point t0) {
 
 testing::SurvivalWorldOptions load_world() {
   testing::SurvivalWorldOptions o;
-  o.settings = {{"mg_name", "flat"}, {"map_save_interval", "10"}};
+  o.settings = {
+      {"mg_name", "flat"}, {"map_save_interval", "10"}, {"map_save_in_background", "true"}};
   return o;
 }
 

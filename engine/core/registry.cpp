@@ -369,6 +369,21 @@ const std::string& Registry::content_name(ContentId id) const {
   return by_id_[kIdUnknown]->name;
 }
 
+Registry::NameCopy Registry::content_names() const {
+  NameCopy copy;
+  copy.known.reserve(by_id_.size());
+  for (const auto& def : by_id_) copy.known.push_back(def->name);
+  copy.unknown = unknown_names_;
+  return copy;
+}
+
+const std::string& Registry::NameCopy::name(ContentId id) const {
+  if (id < kFirstUnknownNameId && id < known.size()) return known[id];
+  if (id >= kFirstUnknownNameId && size_t(id - kFirstUnknownNameId) < unknown.size())
+    return unknown[id - kFirstUnknownNameId];
+  return known[kIdUnknown];
+}
+
 const NodeDef& Registry::content_def(ContentId id) const {
   return is_known_id(id) ? *by_id_[id] : *by_id_[kIdUnknown];
 }

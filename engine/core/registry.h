@@ -83,6 +83,13 @@ class Registry {
   const NodeDef& content_def(ContentId id) const;  // unknown names: the "unknown" definition
   bool is_known_id(ContentId id) const { return id < kFirstUnknownNameId && id < by_id_.size(); }
   size_t block_count() const { return by_id_.size(); }
+  // Copies of every content name, for work off the server thread: `known` indexed by
+  // content id, `unknown` from kFirstUnknownNameId on.
+  struct NameCopy {
+    std::vector<std::string> known, unknown;
+    const std::string& name(ContentId id) const;
+  };
+  NameCopy content_names() const;
 
   // Registration window and package bookkeeping (the loader drives these).
   void open_window(bool open) { window_open_ = open; }

@@ -38,6 +38,8 @@ constexpr PlatformDefault kPlatformDefaults[] = {
     {"sqlite_synchronous", "normal"},
     {"chat_message_max_size", "500"},  // characters of a chat line or direct message
     {"map_compression_level", "1"},    // zlib level of saved map records
+    // The periodic save's map records are written by a writer thread.
+    {"map_save_in_background", "true"},
 };
 
 std::string lower(std::string_view s) {

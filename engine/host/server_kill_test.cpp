@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "engine/map/map.h"
@@ -24,10 +25,12 @@ PackageSpec block_package() {
 // The child: each round writes a block into a new section, steps one second (one save per
 // second: at least one save follows the write), then reports the round through the pipe. It never
 // ends by itself.
-[[noreturn]] void run_child(const std::filesystem::path& world, int report_fd) {
+// With background saves the round is reported once the save has been taken in.
+[[noreturn]] void run_child(const std::filesystem::path& world, int report_fd, bool background) {
   ServerOptions o;
   o.world_path = world;
-  o.settings = {{"map_save_interval", "1"}};
+  o.settings = {{"map_save_interval", "1"},
+                {"map_save_in_background", background ? "true" : "false"}};
   o.seed = "3";
   o.quiet = true;
   Server server(o);
@@ -37,11 +40,18 @@ PackageSpec block_package() {
     server.map().prepare_section(section_of(cell));
     server.map().set_block(cell, Node{"test:block", 0, static_cast<uint8_t>(round % 256)});
     for (int i = 0; i < 21; ++i) server.step(0.05);  // crosses at least one save
+    while (server.map().background_save_running()) {
+      const timespec pause{0, 1000000};
+      nanosleep(&pause, nullptr);
+      server.step(0.001);
+    }
     if (write(report_fd, &round, sizeof round) != sizeof round) _exit(4);
   }
 }
 
-TEST(ServerKill, AKilledServerKeepsEverySectionSavedBeforeTheLastInterval) {
+class ServerKill : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ServerKill, AKilledServerKeepsEverySectionSavedBeforeTheLastInterval) {
   TempFolder dir;
   const std::filesystem::path world = dir.path() / "w";
   int fds[2];
@@ -50,7 +60,7 @@ TEST(ServerKill, AKilledServerKeepsEverySectionSavedBeforeTheLastInterval) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     close(fds[0]);
-    run_child(world, fds[1]);
+    run_child(world, fds[1], GetParam());
   }
   close(fds[1]);
   int32_t reported = -1, round = 0;
@@ -80,6 +90,11 @@ TEST(ServerKill, AKilledServerKeepsEverySectionSavedBeforeTheLastInterval) {
   EXPECT_GE(w->clock().game_time_precise(), reported * 1.0);
   EXPECT_FALSE(w.logged("", LogLevel::Error)) << "errors while opening the killed world";
 }
+
+INSTANTIATE_TEST_SUITE_P(SaveModes, ServerKill, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "InTheBackground" : "InTheStep";
+                         });
 
 }  // namespace
 }  // namespace engine

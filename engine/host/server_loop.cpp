@@ -158,10 +158,16 @@ void Server::step(double dtime) {
 void Server::periodic_save_and_unload(double dtime) {
   double interval = settings_.get_number("map_save_interval", 10);
   if (!(interval > 0)) interval = 10;
+  if (std::optional<bool> map_ok = map_->poll_background_save()) {
+    const bool players_ok = background_player_save_ && background_player_save_();
+    background_player_save_ = nullptr;
+    save_rest(*map_ok && players_ok);
+  }
   save_accumulator_ += dtime;
   if (save_accumulator_ >= interval) {
     save_accumulator_ = std::fmod(save_accumulator_, interval);
-    save_all(false);
+    // A background save still writing covers this turn: the next one takes what changed.
+    if (!map_->background_save_running()) start_periodic_save();
   }
   // Forced sections count as used, so they stay loaded.
   const double now = clock_.game_time_precise();
@@ -170,9 +176,32 @@ void Server::periodic_save_and_unload(double dtime) {
   map_->unload_unused(active_area_->player_sections(), active_area_->range() + 1);
 }
 
+// In the background (the setting map_save_in_background) the map's part is written by a
+// writer thread and the rest follows in the step that finds it finished; otherwise the whole
+// save runs now.
+void Server::start_periodic_save() {
+  if (!settings_.get_bool("map_save_in_background", true) || !map_->start_background_save()) {
+    save_all(false);
+    return;
+  }
+  background_player_save_ = players_->save_all_later();
+  if (map_->background_save_running()) return;
+  // Nothing in the map needed writing.
+  const bool players_ok = background_player_save_();
+  background_player_save_ = nullptr;
+  save_rest(players_ok);
+}
+
 bool Server::save_all(bool everything) {
+  // A background save still writing is finished first inside the map's save; its players'
+  // part is superseded by this save's.
+  background_player_save_ = nullptr;
   bool ok = map_->save(everything);
   ok = players_->save_all() && ok;
+  return save_rest(ok);
+}
+
+bool Server::save_rest(bool ok) {
   for (auto& saver : savers_) ok = saver() && ok;
   ok = commands_->save() && ok;
   ok = storage_->save() && ok;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/format.h"
+#include "engine/map/map_background_save.h"
 #include "engine/map/map_database.h"
 #include "engine/map/section_codec.h"
 
@@ -47,8 +48,6 @@ Map::Map(MapContext context) : ctx_(std::move(context)) {
   if (!ctx_.world_path.empty()) file = ctx_.world_path / "map.sqlite";
   db_ = std::make_unique<MapDatabase>(file, ctx_.log);
 }
-
-Map::~Map() = default;
 
 void Map::log_error(const std::string& text) { ctx_.log.error("[engine] " + text); }
 void Map::log_warning(const std::string& text) { ctx_.log.warning("[engine] " + text); }

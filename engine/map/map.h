@@ -221,7 +221,22 @@ class Map {
 
   // Saving: the modified sections (everything: all loaded ones) and the pending writes, in
   // one transaction, after the saving callback has seen every loaded section.
+  // Waits for a background save that is still running first.
   bool save(bool everything);
+  // The periodic save without the wait: copies the modified sections and the changed
+  // pending writes, and a writer thread stores the copies in one transaction over a second
+  // connection to the database. Until it has finished, the copied sections stay loaded and
+  // nothing else writes to the database. False when nothing was started (one is running,
+  // or the map has no file: an in-memory database has no second connection).
+  bool start_background_save();
+  bool background_save_running() const { return background_ != nullptr; }
+  // When the running background save has finished: takes in its outcome (a failure marks
+  // its sections modified again) and returns it; absent while it still runs or when none
+  // runs.
+  std::optional<bool> poll_background_save();
+  // Waits for the running background save and returns its outcome (true when none runs).
+  bool wait_background_save();
+  struct BackgroundSave;  // the running save's copies (map_background_save.h)
   // Saves the section when modified (after the saving callback) and drops it; false (and the
   // section stays) when it could not be saved.
   bool unload_section(v3i section);
@@ -270,6 +285,8 @@ class Map {
   void generate_default(v3i section);
   PendingEntry* pending_entry(v3i section, bool create);
   bool write_sections(const std::vector<Section*>& list);
+  bool take_in_background_save();
+  bool in_background_save(v3i section) const;
   void log_error(const std::string& text);
   void log_warning(const std::string& text);
 
@@ -281,6 +298,11 @@ class Map {
   std::set<v3i> unreadable_;
   std::map<v3i, PendingEntry> pending_;
   std::unique_ptr<MapDatabase> db_;
+  // The background save's own connection and its log, whose lines are handed on to the
+  // server's log on the server thread.
+  Logger writer_log_;
+  std::unique_ptr<MapDatabase> writer_db_;
+  std::unique_ptr<BackgroundSave> background_;
   std::function<bool(v3i)> generator_;
   std::optional<ContentId> default_stone_;
   // The cells whose on_timer runs now (nested calls stack up), each with whether its

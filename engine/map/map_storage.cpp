@@ -153,6 +153,8 @@ bool Map::write_sections(const std::vector<Section*>& list) {
 }
 
 bool Map::save(bool everything) {
+  // Its sections are written before this save's, so this save's copies win.
+  wait_background_save();
   if (on_saving_)
     for (v3i sp : loaded_sections())
       if (Section* s = find_loaded(sp)) on_saving_(*s, false);
@@ -167,6 +169,7 @@ bool Map::save(bool everything) {
 bool Map::unload_section(v3i section) {
   Section* s = find_loaded(section);
   if (!s) return true;
+  wait_background_save();
   if (on_saving_) on_saving_(*s, true);
   s = find_loaded(section);
   if (!s) return true;
@@ -190,9 +193,14 @@ size_t Map::unload_unused(const std::vector<v3i>& keep_centres, int keep_range) 
              std::abs(sp.z - c.z) <= keep_range;
     });
   };
+  // While a background save writes, the database has one writer: only sections that need no
+  // saving go, and none whose copy is still being written (a reload would read the old one).
+  const bool writing = background_save_running();
   std::vector<v3i> drop;
   for (const auto& [sp, s] : sections_)
-    if (!s->active && t - s->last_access >= timeout && !kept(sp)) drop.push_back(sp);
+    if (!s->active && t - s->last_access >= timeout && !kept(sp) &&
+        !(writing && (s->modified || in_background_save(sp))))
+      drop.push_back(sp);
   if (drop.empty()) return 0;
   std::sort(drop.begin(), drop.end());  // (z, y, x) order
   if (on_saving_)
@@ -203,8 +211,9 @@ size_t Map::unload_unused(const std::vector<v3i>& keep_centres, int keep_range) 
     Section* s = find_loaded(sp);
     if (s && s->modified && !is_unreadable(sp)) to_save.push_back(s);
   }
-  // When the save fails, only the sections that need no saving go.
-  const bool saved = write_sections(to_save);
+  // When the save fails, only the sections that need no saving go. The saving callback may
+  // have marked a section modified while a background save writes: it stays for now.
+  const bool saved = writing ? to_save.empty() : write_sections(to_save);
   size_t dropped = 0;
   last_section_ = nullptr;
   for (v3i sp : drop) {

@@ -179,7 +179,9 @@ void Players::remove_player(std::shared_ptr<Player> keep, bool timed_out) {
   server_.engine_log(LogLevel::Action, name + " leaves the game");
 }
 
-bool Players::save_all() {
+bool Players::save_all() { return save_all_later()(); }
+
+std::function<bool()> Players::save_all_later() {
   std::vector<std::pair<std::string, PlayerRecord>> records;
   for (const auto& p : connected_) {
     auto login = login_times_.find(p->name());
@@ -187,7 +189,7 @@ bool Players::save_all() {
     if (login != login_times_.end()) last_login = login->second;
     records.emplace_back(p->name(), record_of(*p, last_login));
   }
-  return store().save(records);
+  return [this, records = std::move(records)] { return store().save(records); };
 }
 
 // Installed by the host from the map generator, and replaceable by a package; an empty

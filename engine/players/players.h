@@ -63,6 +63,9 @@ class Players : public PlayerLink {
 
   // Saves every connected player in one transaction (periodic save, shutdown).
   bool save_all();
+  // The records of every connected player as they are now, written when the returned call
+  // runs (the background save writes them once the map's part is stored).
+  std::function<bool()> save_all_later();
 
   // --- Requests (checked as untrusted input) -----------------------------------------
   bool set_controls(Player& player, const Controls& controls);

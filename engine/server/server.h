@@ -176,6 +176,9 @@ class Server {
   void load_keep_range();
   void periodic_save_and_unload(double dtime);
   bool save_all(bool everything);
+  // Everything but the map and the players, then the save generation.
+  bool save_rest(bool ok);
+  void start_periodic_save();
   bool read_recorded_generation();
   void check_map_generation();
   bool record_map_generation();
@@ -206,6 +209,8 @@ class Server {
   uint32_t next_object_id_ = 1;
   uint64_t object_moves_ = 0;
   double save_accumulator_ = 0;
+  // The players' part of a background save, written once the map's part is stored.
+  std::function<bool()> background_player_save_;
   // The save generation of map.generation (-1: none recorded yet, a world made before it).
   int64_t recorded_generation_ = -1;
   int64_t map_generation_ = 0;  // the one in the map database

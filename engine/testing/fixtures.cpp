@@ -66,6 +66,9 @@ void TestWorld::open() {
   so.settings = options_.settings;
   // Tests do not need durability against a machine crash; it makes new worlds much faster.
   so.settings.emplace("sqlite_synchronous", "off");
+  // A periodic save finishes in the step that starts it, so that a test's outcome does not
+  // depend on how fast the writer thread is; the background tests turn it on.
+  so.settings.emplace("map_save_in_background", "false");
   so.seed = options_.seed;
   so.single_player = options_.single_player;
   so.quiet = true;

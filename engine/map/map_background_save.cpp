@@ -1,0 +1,116 @@
+// The periodic save off the server thread: the modified sections are copied in one step
+// and a writer thread encodes and stores the copies, so the world does not wait for zlib and
+// SQLite. The copies are written in one transaction: a kill at any moment leaves the last
+// committed save whole.
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "engine/map/map_background_save.h"
+#include "engine/map/map_database.h"
+#include "engine/map/section_codec.h"
+
+namespace engine {
+
+namespace {
+
+void write_copies(MapDatabase& db, Map::BackgroundSave& job) {
+  bool ok = db.begin();
+  const NameOfId name_of = [&job](ContentId id) { return job.names.name(id); };
+  for (const auto& copy : job.copies) {
+    if (!ok) break;
+    ok = db.store(copy->pos, encode_section(*copy, name_of, job.level));
+  }
+  for (const auto& [pos, blob] : job.pending) {
+    if (!ok) break;
+    ok = blob ? db.store_pending(pos, *blob) : db.remove_pending(pos);
+  }
+  if (ok) ok = db.commit();
+  if (!ok) db.rollback();
+  job.ok = ok;
+  job.done.store(true, std::memory_order_release);
+}
+
+}  // namespace
+
+Map::~Map() { wait_background_save(); }
+
+bool Map::start_background_save() {
+  if (background_ || ctx_.world_path.empty()) return false;
+  if (!writer_db_)
+    writer_db_ = std::make_unique<MapDatabase>(ctx_.world_path / "map.sqlite", writer_log_);
+  for (const LogLine& line : writer_log_.lines()) ctx_.log.log(line.level, line.text);
+  writer_log_.clear();
+  if (!writer_db_->ok()) return false;
+
+  if (on_saving_)
+    for (v3i sp : loaded_sections())
+      if (Section* s = find_loaded(sp)) on_saving_(*s, false);
+  auto job = std::make_unique<BackgroundSave>();
+  const double t = now();
+  for (v3i sp : loaded_sections()) {
+    Section* s = find_loaded(sp);
+    if (!s || !s->modified || is_unreadable(sp)) continue;
+    auto copy = std::make_unique<Section>(*s);
+    // A section saved while active (or never marked) counts as inactive from now on.
+    if (copy->active || copy->inactive_since < 0) copy->inactive_since = t;
+    copy->timestamp = t;
+    job->old_stamps.push_back(s->timestamp);
+    s->timestamp = t;
+    // A change from now on marks it modified again, for the next save.
+    s->modified = false;
+    job->positions.insert(sp);
+    job->copies.push_back(std::move(copy));
+  }
+  for (auto& [pos, e] : pending_) {
+    if (!e.dirty || e.unreadable) continue;
+    job->pending.emplace_back(
+        pos, e.writes.empty() ? std::nullopt : std::optional(encode_pending(e.writes)));
+    e.dirty = false;
+  }
+  if (job->copies.empty() && job->pending.empty()) return true;  // nothing to write
+  job->names = ctx_.registry.content_names();
+  job->level = static_cast<int>(
+      std::clamp<int64_t>(ctx_.settings.get_int("map_compression_level", 1), -1, 9));
+  BackgroundSave& ref = *job;
+  background_ = std::move(job);
+  ref.thread = std::thread([&db = *writer_db_, &ref] { write_copies(db, ref); });
+  return true;
+}
+
+std::optional<bool> Map::poll_background_save() {
+  if (!background_ || !background_->done.load(std::memory_order_acquire)) return std::nullopt;
+  return take_in_background_save();
+}
+
+bool Map::wait_background_save() { return background_ ? take_in_background_save() : true; }
+
+bool Map::take_in_background_save() {
+  std::unique_ptr<BackgroundSave> job = std::move(background_);
+  job->thread.join();
+  for (const LogLine& line : writer_log_.lines()) ctx_.log.log(line.level, line.text);
+  writer_log_.clear();
+  if (!job->ok) {
+    for (size_t k = 0; k < job->copies.size(); ++k)
+      if (Section* s = find_loaded(job->copies[k]->pos)) {
+        s->modified = true;
+        s->timestamp = job->old_stamps[k];
+      }
+    for (const auto& [pos, blob] : job->pending) pending_[pos].dirty = true;
+    log_error("saving the map failed; the sections stay modified in memory");
+    return false;
+  }
+  // Clean and empty entries need not be remembered.
+  for (auto it = pending_.begin(); it != pending_.end();)
+    it = !it->second.dirty && it->second.writes.empty() && !it->second.unreadable
+             ? pending_.erase(it)
+             : std::next(it);
+  return true;
+}
+
+bool Map::in_background_save(v3i section) const {
+  return background_ && background_->positions.count(section) > 0;
+}
+
+}  // namespace engine
