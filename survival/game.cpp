@@ -11,6 +11,9 @@
 #include "survival/HUD/pellusk/zq.h"
 #include "survival/HUD/vkr_armorbar/vkr_armorbar.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_alias/ohmlinks_alias.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_walllever/ohmlinks_walllever.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_wires/ohmlinks_wires.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/ITEMS/gearward_stand/gearward_stand.h"
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
@@ -73,6 +76,9 @@ constexpr PackageRow kPackages[] = {
     // The signal core before the signal components, which register through it; all of
     // them before the digging-time pass.
     {"ohmlinks", "ITEMS/REDSTONE/ohmlinks", load_ohmlinks},
+    {"ohmlinks_wires", "ITEMS/REDSTONE/ohmlinks_wires", load_ohmlinks_wires},
+    {"ohmlinks_alias", "ITEMS/REDSTONE/ohmlinks_alias", load_ohmlinks_alias},
+    {"ohmlinks_walllever", "ITEMS/REDSTONE/ohmlinks_walllever", load_ohmlinks_walllever},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block
