@@ -12,6 +12,7 @@
 #include "survival/HUD/vkr_armorbar/vkr_armorbar.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_alias/ohmlinks_alias.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_button/ohmlinks_button.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_walllever/ohmlinks_walllever.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_wires/ohmlinks_wires.h"
 #include "survival/ITEMS/gearward/gearward.h"
@@ -79,6 +80,7 @@ constexpr PackageRow kPackages[] = {
     {"ohmlinks_wires", "ITEMS/REDSTONE/ohmlinks_wires", load_ohmlinks_wires},
     {"ohmlinks_alias", "ITEMS/REDSTONE/ohmlinks_alias", load_ohmlinks_alias},
     {"ohmlinks_walllever", "ITEMS/REDSTONE/ohmlinks_walllever", load_ohmlinks_walllever},
+    {"ohmlinks_button", "ITEMS/REDSTONE/ohmlinks_button", load_ohmlinks_button},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block

@@ -331,6 +331,10 @@ class Ohmlink {
   };
   void move_hot_nodes(const std::vector<MovedNode>& moved);
 
+  // Presses the button at pos (set by the buttons' package; empty without it). Arrows that
+  // come to stick beside a button call it.
+  std::function<void(engine::v3i pos, const engine::Node& block)> push_button;
+
   Game& game() const { return game_; }
   engine::Server& server() const;
 
