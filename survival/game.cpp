@@ -13,6 +13,7 @@
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_alias/ohmlinks_alias.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_button/ohmlinks_button.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_pressureplates/ohmlinks_pressureplates.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_walllever/ohmlinks_walllever.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_wires/ohmlinks_wires.h"
 #include "survival/ITEMS/gearward/gearward.h"
@@ -81,6 +82,8 @@ constexpr PackageRow kPackages[] = {
     {"ohmlinks_alias", "ITEMS/REDSTONE/ohmlinks_alias", load_ohmlinks_alias},
     {"ohmlinks_walllever", "ITEMS/REDSTONE/ohmlinks_walllever", load_ohmlinks_walllever},
     {"ohmlinks_button", "ITEMS/REDSTONE/ohmlinks_button", load_ohmlinks_button},
+    {"ohmlinks_pressureplates", "ITEMS/REDSTONE/ohmlinks_pressureplates",
+     load_ohmlinks_pressureplates},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block
