@@ -15,6 +15,11 @@
 #include "survival/HUD/pellusk/zq.h"
 #include "survival/HUD/vkr_armorbar/vkr_armorbar.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_alias/ohmlinks_alias.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_button/ohmlinks_button.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_pressureplates/ohmlinks_pressureplates.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_walllever/ohmlinks_walllever.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_wires/ohmlinks_wires.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/ITEMS/gearward_stand/gearward_stand.h"
 #include "survival/ITEMS/vkr_buckets/vkr_buckets.h"
@@ -97,6 +102,12 @@ constexpr PackageRow kPackages[] = {
     {"vkr_mobitems", "ITEMS/vkr_mobitems", load_vkr_mobitems},
     // The crops, farmland and hoes: their blocks need the solid group of the digging-time pass.
     {"vkr_farming", "ITEMS/vkr_farming", load_vkr_farming},
+    {"ohmlinks_wires", "ITEMS/REDSTONE/ohmlinks_wires", load_ohmlinks_wires},
+    {"ohmlinks_alias", "ITEMS/REDSTONE/ohmlinks_alias", load_ohmlinks_alias},
+    {"ohmlinks_walllever", "ITEMS/REDSTONE/ohmlinks_walllever", load_ohmlinks_walllever},
+    {"ohmlinks_button", "ITEMS/REDSTONE/ohmlinks_button", load_ohmlinks_button},
+    {"ohmlinks_pressureplates", "ITEMS/REDSTONE/ohmlinks_pressureplates",
+     load_ohmlinks_pressureplates},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block

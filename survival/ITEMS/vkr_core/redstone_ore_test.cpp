@@ -48,8 +48,10 @@ TEST_F(RedstoneOre, DropsFourOrFiveRedstoneDustForAnIronPickaxeAndBetter) {
       ASSERT_TRUE(s().interact().dig_block(pos));
     }
     const std::vector<std::string> drops = testing::dropped_items(*w, pos);
+    // The drop names redstone by its alias, which the dropped stack resolves.
+    const std::string redstone = s().registry().resolve_alias("ohmlinks:redstone");
     EXPECT_TRUE(std::all_of(drops.begin(), drops.end(),
-                            [](const std::string& d) { return d == "ohmlinks:redstone"; }));
+                            [&](const std::string& d) { return d == redstone; }));
     ++counts[drops.size()];
     testing::clear_dropped_items(*w);
   }

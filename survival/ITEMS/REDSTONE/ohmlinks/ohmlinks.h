@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/custom_field.h"
@@ -330,17 +331,59 @@ class Ohmlink {
   };
   void move_hot_nodes(const std::vector<MovedNode>& moved);
 
+  // Presses the button at pos (set by the buttons' package; empty without it). Arrows that
+  // come to stick beside a button call it.
+  std::function<void(engine::v3i pos, const engine::Node& block)> push_button;
+
   Game& game() const { return game_; }
   engine::Server& server() const;
 
  private:
+  // What the searches read of a block kind, looked up once per name after the start.
+  struct BlockInfo {
+    const ohmlinks::SignalDef* sig = nullptr;
+    bool opaque = false;
+  };
+  const BlockInfo& info(const std::string& name) const;
+  mutable std::unordered_map<std::string, BlockInfo> info_;
+  mutable std::string memo_name_;
+  mutable const BlockInfo* memo_ = nullptr;
+  mutable BlockInfo loading_;
+
   struct VmEntry;
   VmEntry& vm_entry(engine::v3i pos);
+
+  // A rule list flattened into offsets, for the searches; the rules themselves serve as
+  // links (one copy with the other `spread` made on first use).
+  struct CompiledRule {
+    engine::v3i off;
+    bool spread;
+    engine::Value rule;
+    mutable engine::Value flipped;
+    const engine::Value& with_spread(bool s) const;
+  };
+  struct Compiled {
+    engine::Value keep;  // holds the list, so that its address is not reused
+    std::vector<CompiledRule> rules;
+  };
+  std::shared_ptr<const Compiled> compiled(const ohmlinks::RuleList& rules);
+  // Calls f(link) for every link through which the block at output + off accepts power
+  // from output.
+  template <class F>
+  void each_link(engine::v3i output, engine::v3i off, bool spread, F f);
+  // Calls f(q) for every rule q (seen from input) through which the block at input + off
+  // sends power to input.
+  template <class F>
+  void each_sender(engine::v3i input, engine::v3i off, F f);
 
   Game& game_;
   std::map<std::string, AutoconnectHook> hooks_;
   std::map<uint64_t, std::unique_ptr<VmEntry>> vm_;
   bool vm_open_ = false;
+  uint64_t vm_last_key_ = 0;
+  VmEntry* vm_last_ = nullptr;
+  bool vm_relight_ = false;  // a swap changed how a cell carries or gives light
+  std::unordered_map<const engine::Table*, std::shared_ptr<const Compiled>> compiled_;
   std::map<uint64_t, double> heat_;
   double cooling_timer_ = 0;
 };

@@ -28,6 +28,54 @@ Value with_spread(const Value& rule, bool spread) {
 
 }  // namespace
 
+// ---- Compiled rule lists.
+
+const Value& Ohmlink::CompiledRule::with_spread(bool s) const {
+  if (s == spread) return rule;
+  if (flipped.is_nil()) flipped = survival::with_spread(rule, s);
+  return flipped;
+}
+
+std::shared_ptr<const Ohmlink::Compiled> Ohmlink::compiled(const RuleList& rules) {
+  static const std::shared_ptr<const Compiled> none = std::make_shared<Compiled>();
+  const engine::Table* key = rules.table_ptr();
+  if (!key) return none;
+  auto it = compiled_.find(key);
+  if (it != compiled_.end()) return it->second;
+  // Rule functions that make new lists each time would fill the cache without end.
+  if (compiled_.size() > 4096) compiled_.clear();
+  auto c = std::make_shared<Compiled>();
+  c->keep = rules;
+  for (const Value& r : flattenrules(rules).list_items())
+    c->rules.push_back({ohmlinks::rule_offset(r), ohmlinks::rule_spread(r), r, Value()});
+  compiled_.emplace(key, c);
+  return c;
+}
+
+template <class F>
+void Ohmlink::each_link(v3i output, v3i off, bool spread, F f) {
+  v3i input = output + off;
+  std::optional<Node> block = get_node_force(input);
+  if (!block) return;
+  RuleList inputs = get_any_inputrules(&*block);
+  if (inputs.is_nil()) return;
+  std::shared_ptr<const Compiled> c = compiled(inputs);
+  for (const CompiledRule& i : c->rules)
+    if (input + i.off == output) f(i.with_spread(spread));
+}
+
+template <class F>
+void Ohmlink::each_sender(v3i input, v3i off, F f) {
+  v3i output = input + off;
+  std::optional<Node> block = get_node_force(output);
+  if (!block) return;
+  RuleList outputs = get_any_outputrules(&*block);
+  if (outputs.is_nil()) return;
+  std::shared_ptr<const Compiled> c = compiled(outputs);
+  for (const CompiledRule& o : c->rules)
+    if (output + o.off == input) f(v3i{-o.off.x, -o.off.y, -o.off.z}, o);
+}
+
 // ---- The transaction: one voxel buffer per map section touched.
 
 struct Ohmlink::VmEntry {
@@ -43,18 +91,28 @@ Ohmlink::~Ohmlink() = default;
 
 void Ohmlink::vm_begin() {
   vm_.clear();
+  vm_last_ = nullptr;
   vm_open_ = true;
+  vm_relight_ = false;
 }
 
 Ohmlink::VmEntry& Ohmlink::vm_entry(v3i pos) {
   uint64_t key = engine::pos_key(engine::section_of(pos));
+  // Searches stay in one section for many reads in a row.
+  if (vm_last_ && key == vm_last_key_) return *vm_last_;
   auto it = vm_.find(key);
-  if (it != vm_.end()) return *it->second;
+  if (it != vm_.end()) {
+    vm_last_key_ = key;
+    vm_last_ = it->second.get();
+    return *it->second;
+  }
   auto e = std::make_unique<VmEntry>(server().map());
   e->buffer.read_box(pos, pos);
   e->buffer.read_ids(e->ids);
   e->buffer.read_light(e->light);
   e->buffer.read_states(e->states);
+  vm_last_key_ = key;
+  vm_last_ = e.get();
   return *vm_.emplace(key, std::move(e)).first->second;
 }
 
@@ -71,7 +129,14 @@ void Ohmlink::vm_swap_node(v3i pos, const std::string& name) {
   if (!e.buffer.contains(pos)) return;
   size_t i = e.buffer.index(pos);
   if (e.ids[i] == engine::kIdIgnore) return;
-  e.ids[i] = server().registry().content_id(name);
+  const engine::Registry& reg = server().registry();
+  const engine::ContentId id = server().registry().content_id(name);
+  const engine::NodeDef& was = reg.content_def(e.ids[i]);
+  const engine::NodeDef& now = reg.content_def(id);
+  if (was.light_source != now.light_source || was.carries_light != now.carries_light ||
+      was.sunlight_passes != now.sunlight_passes)
+    vm_relight_ = true;
+  e.ids[i] = id;
   e.changed = true;
 }
 
@@ -81,16 +146,19 @@ void Ohmlink::vm_commit() {
     ++last_commit.sections;
     if (e->changed) {
       e->buffer.write_ids(e->ids);
-      e->buffer.write_back();
+      // Light is recomputed only when a swap changed how a cell carries or gives light.
+      e->buffer.write_back(vm_relight_);
     }
     last_commit.write_back_calls += e->buffer.write_back_calls();
   }
   vm_.clear();
+  vm_last_ = nullptr;
   vm_open_ = false;
 }
 
 void Ohmlink::vm_abort() {
   vm_.clear();
+  vm_last_ = nullptr;
   vm_open_ = false;
 }
 
@@ -117,28 +185,17 @@ void Ohmlink::swap_node_force(v3i pos, const std::string& name) {
 
 std::vector<Value> Ohmlink::rules_link_rule_all(v3i output, const Value& rule) {
   std::vector<Value> out;
-  v3i input = output + ohmlinks::rule_offset(rule);
-  std::optional<Node> block = get_node_force(input);
-  if (!block) return out;
-  RuleList inputs = get_any_inputrules(&*block);
-  if (inputs.is_nil()) return out;
-  bool spread = ohmlinks::rule_spread(rule);
-  for (const Value& i : flattenrules(inputs).list_items())
-    if (input + ohmlinks::rule_offset(i) == output) out.push_back(with_spread(i, spread));
+  each_link(output, ohmlinks::rule_offset(rule), ohmlinks::rule_spread(rule),
+            [&](const Value& link) { out.push_back(link); });
   return out;
 }
 
 std::vector<Value> Ohmlink::rules_link_rule_all_inverted(v3i input, const Value& rule) {
   std::vector<Value> out;
-  v3i output = input + ohmlinks::rule_offset(rule);
-  std::optional<Node> block = get_node_force(output);
-  if (!block) return out;
-  RuleList outputs = get_any_outputrules(&*block);
-  if (outputs.is_nil()) return out;
   bool spread = ohmlinks::rule_spread(rule);
-  for (const Value& o : flattenrules(outputs).list_items())
-    if (output + ohmlinks::rule_offset(o) == input)
-      out.push_back(with_spread(invertRule(o), spread));
+  each_sender(input, ohmlinks::rule_offset(rule), [&](v3i q, const CompiledRule&) {
+    out.push_back(ohmlinks::make_rule(q.x, q.y, q.z, spread));
+  });
   return out;
 }
 
@@ -185,18 +242,19 @@ bool Ohmlink::turnon(v3i pos, const Value& link) {
     if (b) {
       if (is_conductor_off(&*b, l)) {
         RuleList rules = conductor_get_rules(*b);
-        for (const Value& r : rule2meta(l, rules).list_items())
-          for (Value& l2 : rules_link_rule_all(p, r))
-            frontier.emplace_back(p + ohmlinks::rule_offset(r), std::move(l2));
+        std::shared_ptr<const Compiled> next = compiled(rule2meta(l, rules));
+        for (const CompiledRule& r : next->rules)
+          each_link(p, r.off, r.spread,
+                    [&](const Value& l2) { frontier.emplace_back(p + r.off, l2); });
         if (std::optional<std::string> on = get_conductor_on(*b, l)) swap_node_force(p, *on);
       } else if (is_effector(b->name)) {
         changesignal(p, *b, l, state.on, depth);
         if (is_effector_off(b->name)) activate(p, *b, l, depth);
       }
       if (ohmlinks::rule_spread(l) && is_opaque(b->name))
-        for (const Value& r : rules.vkr_alldirs_spread.list_items())
-          for (const Value& l2 : rules_link_rule_all(p, r))
-            frontier.emplace_back(p + ohmlinks::rule_offset(r), with_spread(l2, false));
+        for (const CompiledRule& r : compiled(rules.vkr_alldirs_spread)->rules)
+          each_link(p, r.off, false,
+                    [&](const Value& l2) { frontier.emplace_back(p + r.off, l2); });
     }
     ++depth;
   }
@@ -220,32 +278,31 @@ bool Ohmlink::turnoff(v3i pos, const Value& link) {
     if (b) {
       if (is_conductor_on(&*b, l)) {
         RuleList rules = conductor_get_rules(*b);
-        for (const Value& r : rule2meta(l, rules).list_items()) {
-          v3i n = p + ohmlinks::rule_offset(r);
-          if (!rules_link_rule_all_inverted(p, r).empty()) {
+        std::shared_ptr<const Compiled> next = compiled(rule2meta(l, rules));
+        for (const CompiledRule& r : next->rules) {
+          v3i n = p + r.off;
+          bool sends = false;
+          each_sender(p, r.off, [&](v3i, const CompiledRule&) { sends = true; });
+          if (sends) {
             std::optional<Node> m = get_node_force(n);
             if (m && is_receptor_on(m->name)) return false;
           }
-          for (Value& l2 : rules_link_rule_all(p, r)) frontier.emplace_back(n, std::move(l2));
+          each_link(p, r.off, r.spread, [&](const Value& l2) { frontier.emplace_back(n, l2); });
         }
         if (std::optional<std::string> off = get_conductor_off(*b, l)) swap_node_force(p, *off);
       } else if (is_effector(b->name)) {
         records.push_back({p, *b, l, depth});
       }
       if (ohmlinks::rule_spread(l) && is_opaque(b->name)) {
-        for (const Value& r : rules.vkr_alldirs_spread.list_items()) {
-          v3i n = p + ohmlinks::rule_offset(r);
+        for (const CompiledRule& r : compiled(rules.vkr_alldirs_spread)->rules) {
+          v3i n = p + r.off;
           std::optional<Node> m = get_node_force(n);
           if (m && is_receptor_on(m->name)) {
             // A receptor that powers this opaque block strongly keeps it on.
-            v3i back = ohmlinks::rule_offset(r);
-            for (const Value& o : flattenrules(receptor_get_rules(*m)).list_items())
-              if (ohmlinks::rule_spread(o) &&
-                  ohmlinks::rule_offset(o) == v3i{-back.x, -back.y, -back.z})
-                return false;
+            for (const CompiledRule& o : compiled(receptor_get_rules(*m))->rules)
+              if (o.spread && o.off == v3i{-r.off.x, -r.off.y, -r.off.z}) return false;
           }
-          for (const Value& l2 : rules_link_rule_all(p, r))
-            frontier.emplace_back(n, with_spread(l2, false));
+          each_link(p, r.off, false, [&](const Value& l2) { frontier.emplace_back(n, l2); });
         }
       }
     }

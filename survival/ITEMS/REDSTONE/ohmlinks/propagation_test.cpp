@@ -308,16 +308,27 @@ TEST_F(Circuit, DiggingQueuesTheAutoconnectHooksBehindTheTurnOffs) {
   const v3i glass = kBase, wire = kBase + v3i{0, 0, 4};
   set(glass, "test:glass");
   set(wire, "test:wire_on");
+  // The queued functions, in order (every package's hooks come last).
+  auto funcs = [&] {
+    std::vector<std::string> out;
+    for (const ohmlinks::PendingAction& a : o().queue.actions()) out.push_back(a.func);
+    return out;
+  };
+  auto is_hook = [](const std::string& f) { return f.rfind("autoconnect_hook_", 0) == 0; };
+  const size_t hooks = o().autoconnect_hooks().size();
   o().queue.set_actions({});
   ASSERT_TRUE(s().interact().dig_block(glass));
-  ASSERT_EQ(o().queue.actions().size(), 1u);
-  EXPECT_EQ(o().queue.actions()[0].func, "autoconnect_hook_test");
+  std::vector<std::string> dug = funcs();
+  ASSERT_EQ(dug.size(), hooks);
+  EXPECT_TRUE(std::all_of(dug.begin(), dug.end(), is_hook));
+  EXPECT_EQ(count(dug, "autoconnect_hook_test"), 1u);
 
   o().queue.set_actions({});
   ASSERT_TRUE(s().interact().dig_block(wire));
-  ASSERT_EQ(o().queue.actions().size(), 2u);
-  EXPECT_EQ(o().queue.actions()[0].func, "receptor_off");
-  EXPECT_EQ(o().queue.actions()[1].func, "autoconnect_hook_test");
+  dug = funcs();
+  ASSERT_EQ(dug.size(), 1 + hooks);
+  EXPECT_EQ(dug[0], "receptor_off");
+  EXPECT_TRUE(std::all_of(dug.begin() + 1, dug.end(), is_hook));
   resume();
   EXPECT_EQ(events.back(), "hook test:wire_on " + engine::text_of(wire));
 }

@@ -26,9 +26,31 @@ RuleList resolve(const ohmlinks::RuleSpec& spec, const Node& block, const RuleLi
 
 engine::Server& Ohmlink::server() const { return game_.server(); }
 
+const Ohmlink::BlockInfo& Ohmlink::info(const std::string& name) const {
+  auto read = [&](BlockInfo& i) {
+    const engine::NodeDef* def = server().registry().block(name);
+    i.sig = def ? ohmlinks::kOhmlinks.get(*def) : nullptr;
+    i.opaque = def && def->group("opaque") == 1;
+  };
+  // While packages load, definitions may still change (overrides): read them each time.
+  if (!server().started()) {
+    read(loading_);
+    return loading_;
+  }
+  // The searches ask about the same block several times in a row.
+  if (memo_ && name == memo_name_) return *memo_;
+  auto it = info_.find(name);
+  if (it == info_.end()) {
+    it = info_.emplace(name, BlockInfo{}).first;
+    read(it->second);
+  }
+  memo_name_ = name;
+  memo_ = &it->second;
+  return it->second;
+}
+
 const ohmlinks::SignalDef* Ohmlink::signal_of(const std::string& name) const {
-  const engine::NodeDef* def = server().registry().block(name);
-  return def ? ohmlinks::kOhmlinks.get(*def) : nullptr;
+  return info(name).sig;
 }
 
 const ohmlinks::Receptor* Ohmlink::get_receptor(const std::string& name) const {
@@ -61,9 +83,7 @@ bool Ohmlink::is_effector_off(const std::string& name) const {
   return e && e->action_on;
 }
 
-bool Ohmlink::is_opaque(const std::string& name) const {
-  return server().registry().group_rating(name, "opaque") == 1;
-}
+bool Ohmlink::is_opaque(const std::string& name) const { return info(name).opaque; }
 
 bool Ohmlink::is_conductor_on(const Node* block, const Value& link) const {
   if (!block) return false;
