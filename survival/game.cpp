@@ -9,6 +9,7 @@
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 #include "survival/HELP/doc/doc.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/HUD/pellusk/zq.h"
 #include "survival/HUD/vkr_armorbar/vkr_armorbar.h"
 #include "survival/ITEMS/gearward/gearward.h"
@@ -63,6 +64,8 @@ constexpr PackageRow kPackages[] = {
     // The help core, before every package that registers help; its join hook before those
     // that reveal entries at join.
     {"doc", "HELP/doc", load_doc},
+    // The item help's shared texts, before the item packages that use them.
+    {"doc_items", "HELP/doc_items", load_doc_items},
     {"pellusk", "HUD/pellusk", load_pellusk},
     // Before every item package: the items take its discard handler as their default.
     {"vkr_item_entity", "ENTITIES/vkr_item_entity", load_vkr_item_entity},
