@@ -10,6 +10,7 @@
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 #include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
+#include "survival/HELP/vkr_doc/vkr_doc.h"
 #include "survival/HUD/pellusk/zq.h"
 #include "survival/HUD/vkr_armorbar/vkr_armorbar.h"
 #include "survival/ITEMS/gearward/gearward.h"
@@ -99,6 +100,9 @@ constexpr PackageRow kPackages[] = {
     // After the armor (its join hook needs the armor mirror) and after every item package
     // (the creative item lists).
     {"vkr_inventory", "PLAYER/vkr_inventory", load_vkr_inventory},
+    // The game's help factoids and the inventory's help button (after every item package
+    // and the inventory screens).
+    {"vkr_doc", "HELP/vkr_doc", load_vkr_doc},
     // The achievement list; it answers the inventory screens' achievements button.
     {"vkr_achievements", "PLAYER/vkr_achievements", load_vkr_achievements},
     // The skins: their join hook writes into the hand list, the armor records and the

@@ -92,9 +92,24 @@ class DocItems {
   std::string factoid_drops(const std::string& itemstring, const engine::NodeDef& def) const;
   std::string entry_image(const DocItemsEntryData& data) const;
 
-  // The dig groups of every tool profile (completed when all packages have loaded).
-  void collect_mining_groups();
   const std::set<std::string>& mininggroups() const { return mininggroups_; }
+
+  // The three categories and their entries.
+  void register_categories();
+  // The entries of every eligible item, and the dig and notable groups (once, when every
+  // package has loaded).
+  void gather_descs();
+  std::string build_page(const engine::Value& data, const std::string& playername,
+                         const std::string& cid) const;
+  // The order of the tools' entries: true when the entry a comes before b.
+  bool tool_before(const std::string& eid_a, const std::string& eid_b) const;
+
+  // Reveals an item's entry to the player; false for an empty name or an unknown item.
+  bool reveal_item(const std::string& playername, const std::string& itemname);
+  void reveal_items_in_inventory(engine::Player& player);
+  // The poll of every player's main list (every 8 s of steps).
+  void poll(double dtime);
+  void register_reveal_hooks();
 
  private:
   std::string tr(std::string_view text, std::initializer_list<std::string> args = {}) const;
@@ -106,6 +121,7 @@ class DocItems {
   std::map<std::string, std::string> item_name_overrides_;
   std::set<std::string> forbidden_;
   std::map<std::string, std::vector<Factoid>> factoid_generators_;
+  double poll_timer_ = 0;
 };
 
 // The text operations of the help pages.

@@ -166,7 +166,11 @@ TEST_F(ItemHelpPage, CraftItemAndHandHeaders) {
   EXPECT_TRUE(has(hand, "Range: 4\n"));
 }
 
-TEST_F(ItemHelpPage, ToolProfileLines) {
+// The tool-profile lines, which the game itself switches off: a world of the help alone.
+TEST(ItemHelpToolProfile, Lines) {
+  testing::SurvivalWorld w{testing::up_to("doc_items")};
+  ASSERT_TRUE(w.ok());
+  DocItems& items = *w.game().doc->sub.items;
   struct Case {
     int max_level;
     double time;
@@ -187,7 +191,7 @@ TEST_F(ItemHelpPage, ToolProfileLines) {
     SCOPED_TRACE(c.max_level * 100000 + c.uses);
     engine::ToolProfile tool;
     tool.dig["handy_dig"] = {{{1, c.time}}, c.uses, c.max_level};
-    const std::string text = items().factoid_toolcaps(&tool, true);
+    const std::string text = items.factoid_toolcaps(&tool, true);
     for (const std::string& line : c.lines) EXPECT_TRUE(has(text, line)) << text;
     EXPECT_EQ(has(text, "Mining durability:"), c.uses > 0);
   }

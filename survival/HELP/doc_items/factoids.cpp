@@ -113,12 +113,6 @@ std::string DocItems::display_description(const std::string& itemname) const {
   return doc_items::scrub_newlines(def->description);
 }
 
-void DocItems::collect_mining_groups() {
-  for (const engine::ItemDef* def : game_.server().registry().registered_items())
-    if (def->tool)
-      for (const auto& [group, ability] : def->tool->dig) mininggroups_.insert(group);
-}
-
 std::string DocItems::factoid_custom(const std::string& cid, const std::string& ftype,
                                      const DocItemsEntryData& data) const {
   std::string out;

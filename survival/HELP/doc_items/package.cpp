@@ -1,5 +1,6 @@
 // The item help's load: its interface in `doc.sub.items` with the shared texts, the
-// switches from the server settings and the fixed entry names.
+// switches from the server settings and the fixed entry names, its three categories, the
+// reveal hooks, and the gathering of the entries once every package has loaded.
 #include "engine/core/settings.h"
 #include "engine/core/text.h"
 #include "engine/server/server.h"
@@ -37,7 +38,9 @@ void load_doc_items(Game& game) {
   if (!game.doc) return;
   game.doc->sub.items = std::make_shared<DocItems>(game);
   DocItems* items = game.doc->sub.items.get();
-  game.server().hooks().all_loaded.push_back([items] { items->collect_mining_groups(); });
+  items->register_categories();
+  items->register_reveal_hooks();
+  game.server().hooks().all_loaded.push_back([items] { items->gather_descs(); });
 }
 
 }  // namespace survival
