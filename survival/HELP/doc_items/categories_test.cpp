@@ -8,12 +8,15 @@
 #include "engine/core/registry.h"
 #include "engine/map/inventory.h"
 #include "engine/map/map.h"
+#include "engine/players/crafting.h"
 #include "engine/players/interact.h"
 #include "engine/players/inventories.h"
 #include "engine/players/player.h"
 #include "engine/server/server.h"
+#include "engine/testing/fixtures.h"
 #include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
+#include "survival/testing/dig_session.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {
@@ -117,6 +120,62 @@ TEST_F(ItemHelpCategories, ToolOrder) {
   for (const std::string& a : order) EXPECT_FALSE(items().tool_before(a, a)) << a;
   for (size_t i = 0; i + 1 < order.size(); ++i)
     EXPECT_FALSE(items().tool_before(order[i + 1], order[i])) << order[i + 1] << " / " << order[i];
+}
+
+// Items that get no entry, one forced without a name, and the rest of the game.
+engine::PackageSpec unnamed_items() {
+  return engine::testing::test_package("test", [](engine::Server& s) {
+    engine::ItemDef plain;
+    plain.kind = engine::ItemKind::Craft;
+    plain.name = ":test:nameless";
+    s.registry().register_craft_item(plain);
+    engine::ItemDef forced = plain;
+    forced.name = ":test:forced";
+    doc_items::kCreateEntry.set(forced, true);
+    s.registry().register_craft_item(forced);
+    engine::ItemDef named = plain;
+    named.name = ":test:named";
+    doc_items::kEntryName.set(named, std::string("Named"));
+    s.registry().register_craft_item(named);
+    engine::ItemDef refused = plain;
+    refused.name = ":test:refused";
+    refused.description = "Refused";
+    doc_items::kCreateEntry.set(refused, false);
+    s.registry().register_craft_item(refused);
+  });
+}
+
+TEST(ItemHelpEntries, WhichItemsGetOneAndWhenTheyAreRevealed) {
+  testing::SurvivalWorldOptions o = testing::with_standins();
+  o.inserted.push_back(unnamed_items());
+  testing::SurvivalWorld w{o};
+  ASSERT_TRUE(w.ok());
+  Doc& doc = *w.game().doc;
+  EXPECT_FALSE(doc.entry_exists("craftitems", "test:nameless"));
+  EXPECT_FALSE(doc.entry_exists("craftitems", "test:refused"));
+  EXPECT_TRUE(doc.entry_exists("craftitems", "test:named"));
+  ASSERT_TRUE(doc.entry_exists("craftitems", "test:forced"));
+  EXPECT_EQ(doc.get_entry_definition("craftitems", "test:forced")->name, "");
+  EXPECT_TRUE(w.world().logged("[doc] Nameless entry added. Entry ID: test:forced"));
+
+  // A dig reveals the dug block and, at once, what the digger carries.
+  engine::Player& ana = testing::join_on_floor(w, "ana", "vkr_core:gravel");
+  ana.inventory().set_stack("main", 7, engine::ItemStack("vkr_core:flint", 1));
+  ASSERT_FALSE(doc.entry_revealed("ana", "craftitems", "vkr_core:flint"));
+  ASSERT_FALSE(doc.entry_revealed("ana", "nodes", "vkr_core:gravel"));
+  ASSERT_TRUE(testing::dig_as_player(w, ana, {1, 0, 0}).dug);
+  EXPECT_TRUE(doc.entry_revealed("ana", "nodes", "vkr_core:gravel"));
+  EXPECT_TRUE(doc.entry_revealed("ana", "craftitems", "vkr_core:flint"));
+
+  // Crafting reveals what was made.
+  engine::Inventory& inv = ana.inventory();
+  inv.set_width("craft", 3);
+  inv.set_size("craft", 9);
+  for (int i : {0, 1, 2}) inv.set_stack("craft", i, engine::ItemStack("vkr_core:cobble", 1));
+  for (int i : {4, 7}) inv.set_stack("craft", i, engine::ItemStack("vkr_core:stick", 1));
+  ASSERT_FALSE(doc.entry_revealed("ana", "tools", "vkr_tools:pick_stone"));
+  ASSERT_EQ(w.server().crafting().craft(ana).get_name(), "vkr_tools:pick_stone");
+  EXPECT_TRUE(doc.entry_revealed("ana", "tools", "vkr_tools:pick_stone"));
 }
 
 }  // namespace
