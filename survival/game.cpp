@@ -11,7 +11,9 @@
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
 #include "survival/ENVIRONMENT/vkr_void_damage/vkr_void_damage.h"
 #include "survival/HELP/doc/doc.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
+#include "survival/HELP/vkr_doc/vkr_doc.h"
 #include "survival/HUD/pellusk/zq.h"
 #include "survival/HUD/vkr_armorbar/vkr_armorbar.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
@@ -79,6 +81,8 @@ constexpr PackageRow kPackages[] = {
     // The help core, before every package that registers help; its join hook before those
     // that reveal entries at join.
     {"doc", "HELP/doc", load_doc},
+    // The item help's shared texts, before the item packages that use them.
+    {"doc_items", "HELP/doc_items", load_doc_items},
     {"pellusk", "HUD/pellusk", load_pellusk},
     // Before every item package: the items take its discard handler as their default.
     {"vkr_item_entity", "ENTITIES/vkr_item_entity", load_vkr_item_entity},
@@ -134,6 +138,9 @@ constexpr PackageRow kPackages[] = {
     // After the armor (its join hook needs the armor mirror) and after every item package
     // (the creative item lists).
     {"vkr_inventory", "PLAYER/vkr_inventory", load_vkr_inventory},
+    // The game's help factoids and the inventory's help button (after every item package
+    // and the inventory screens).
+    {"vkr_doc", "HELP/vkr_doc", load_vkr_doc},
     // The achievement list; it answers the inventory screens' achievements button.
     {"vkr_achievements", "PLAYER/vkr_achievements", load_vkr_achievements},
     // The skins: their join hook writes into the hand list, the armor records and the

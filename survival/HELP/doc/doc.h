@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -58,6 +59,12 @@ struct DocGalleryImage {
 std::vector<DocGalleryImage> gallery_images(const engine::Value& list);
 
 class Doc;
+class DocItems;
+
+// `doc.sub`: the interfaces of the help's add-on packages.
+struct DocSub {
+  std::shared_ptr<DocItems> items;  // the item help, when it is loaded
+};
 
 // Where a gallery stands and how it is paged; absent values take the entry area's.
 struct DocGalleryOptions {
@@ -104,6 +111,7 @@ class Doc {
  public:
   static constexpr DocVersion VERSION{};
   static constexpr DocFormspec FORMSPEC{};
+  DocSub sub;
 
   // An entry as registered. The registry sets `hidden` to true on an entry that starts
   // hidden (also when only its category hides by default).

@@ -33,11 +33,6 @@ void add_help_aliases(Game& game) {
 
 std::span<const HelpAlias> base_help_aliases() { return kHelpAliases; }
 
-std::string building_block_text(Game& game) {
-  return game.server().translator("vkr_core")(
-      "This block is a building block for creating various buildings.");
-}
-
 void load_nodes_base(Game& game) {
   register_stone_blocks(game);
   register_soil_blocks(game);

@@ -22,8 +22,4 @@ struct HelpAlias {
 // The aliases that the base-block file gives the help once all its blocks are registered.
 std::span<const HelpAlias> base_help_aliases();
 
-// The help's shared long description of plain building blocks (the help's item package
-// gives it when it is there; the same text stands in for it otherwise).
-std::string building_block_text(Game& game);
-
 }  // namespace survival

@@ -10,6 +10,7 @@
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/base_blocks.h"
 #include "survival/game.h"
@@ -558,9 +559,10 @@ engine::NodeDef stone_def(Game& game, const engine::Translator& tr, const StoneR
   def.drop = drop_of(row);
   vkr_autogroup::kHardness.set(def, row.hardness);
   vkr_autogroup::kBlastResistance.set(def, row.blast_resistance);
-  if (row.help == Help::Building)
-    doc_items::kLongdesc.set(def, building_block_text(game));
-  else if (row.longdesc)
+  if (row.help == Help::Building) {
+    if (game.doc && game.doc->sub.items)
+      doc_items::kLongdesc.set(def, game.doc->sub.items->temp.build);
+  } else if (row.longdesc)
     doc_items::kLongdesc.set(def, tr(row.longdesc));
   if (row.help_shown) doc_items::kHidden.set(def, false);
   if (row.special) row.special(game, def);

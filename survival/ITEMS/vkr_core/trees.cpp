@@ -14,6 +14,7 @@
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/base_blocks.h"
 #include "survival/game.h"
@@ -230,7 +231,8 @@ engine::NodeDef planks(Game& game, const engine::Translator& tr, const TreeKind&
   def.groups = {{"handy", 1}, {"axey", 1},           {"flammable", 3},
                 {"wood", 1},  {"building_block", 1}, {"material_wood", 1}};
   def.sounds = VkrSounds::node_sound_wood_defaults();
-  doc_items::kLongdesc.set(def, building_block_text(game));
+  if (game.doc && game.doc->sub.items)
+    doc_items::kLongdesc.set(def, game.doc->sub.items->temp.build);
   doc_items::kHidden.set(def, false);
   return def;
 }

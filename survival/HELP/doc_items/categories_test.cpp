@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/registry.h"
+#include "engine/map/inventory.h"
+#include "engine/map/map.h"
+#include "engine/players/crafting.h"
+#include "engine/players/interact.h"
+#include "engine/players/inventories.h"
+#include "engine/players/player.h"
+#include "engine/server/server.h"
+#include "engine/testing/fixtures.h"
+#include "survival/HELP/doc/doc.h"
+#include "survival/HELP/doc_items/doc_items.h"
+#include "survival/testing/dig_session.h"
+#include "survival/testing/survival_world.h"
+
+namespace survival {
+namespace {
+
+// The whole game; a player "ana" with an empty inventory stands on the ground.
+class ItemHelpCategories : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(w.ok());
+    player = &w.join("ana");
+    player->inventory().set_list("main", std::vector<engine::ItemStack>(36));
+  }
+  Doc& doc() { return *w.game().doc; }
+  DocItems& items() { return *doc().sub.items; }
+  std::set<std::string> visible(const std::string& cid) {
+    std::set<std::string> out;
+    for (const auto& [eid, def] : doc().category(cid)->entries)
+      if (doc().entry_revealed("ana", cid, eid)) out.insert(eid);
+    return out;
+  }
+
+  testing::SurvivalWorld w;
+  engine::Player* player = nullptr;
+};
+
+TEST_F(ItemHelpCategories, NewPlayersSeeOnlyTheItemsShownFromTheStart) {
+  EXPECT_EQ(doc().get_category_definition("nodes")->name, "Blocks");
+  EXPECT_EQ(doc().get_category_definition("tools")->name, "Tools and weapons");
+  EXPECT_EQ(doc().get_category_definition("craftitems")->name, "Miscellaneous items");
+  const std::set<std::string> tools = visible("tools");
+  for (const char* t : {"", "vkr_tools:pick_wood", "vkr_tools:shovel_wood", "vkr_tools:axe_wood",
+                        "vkr_tools:sword_wood"})
+    EXPECT_TRUE(tools.count(t)) << t;
+  EXPECT_FALSE(tools.count("vkr_tools:pick_stone"));
+  EXPECT_TRUE(visible("nodes").count("air"));
+  EXPECT_EQ(visible("craftitems"),
+            (std::set<std::string>{"vkr_core:stick", "vkr_core:coal_lump", "vkr_core:charcoal_lump",
+                                   "vkr_core:clay_lump"}));
+  // No entry for "ignore"; air and the hand from the start.
+  EXPECT_FALSE(doc().entry_exists("nodes", "ignore"));
+  EXPECT_EQ(doc().get_entry_definition("nodes", "air")->hidden, false);
+  EXPECT_EQ(doc().get_entry_definition("tools", "")->hidden, false);
+  // An entry without data has nothing to show.
+  const std::string empty = doc().get_category_definition("nodes")->build_formspec({}, "ana");
+  EXPECT_NE(empty.find("NO DATA AVALIABLE!"), std::string::npos);
+}
+
+TEST_F(ItemHelpCategories, PlayersRevealWhatTheyMeet) {
+  EXPECT_FALSE(items().reveal_item("ana", ""));
+  EXPECT_FALSE(items().reveal_item("ana", "test:nothing"));
+  EXPECT_FALSE(items().reveal_item("", "vkr_core:dirt"));
+
+  // Punching bedrock reveals it, although it cannot be dug.
+  const engine::v3i below{0, 0, 0};
+  w.server().map().set_block(below, {"vkr_core:bedrock", 0, 0});
+  EXPECT_FALSE(doc().entry_revealed("ana", "nodes", "vkr_core:bedrock"));
+  w.server().interact().primary(*player, engine::PointedThing::node(below, {0, 1, 0}));
+  EXPECT_TRUE(doc().entry_revealed("ana", "nodes", "vkr_core:bedrock"));
+
+  // A move between two slots of the main list reveals nothing; the poll does, within 8 s.
+  engine::Inventory& inv = player->inventory();
+  // Wait for a poll to start from: it reveals a carried block.
+  inv.set_stack("main", 9, engine::ItemStack("vkr_core:obsidian", 1));
+  for (int i = 0; i < 400 && !doc().entry_revealed("ana", "nodes", "vkr_core:obsidian"); ++i)
+    w.world().step(1, 0.05);
+  ASSERT_TRUE(doc().entry_revealed("ana", "nodes", "vkr_core:obsidian"));
+  inv.set_stack("main", 0, engine::ItemStack("vkr_core:flint", 1));
+  w.step_seconds(4);
+  ASSERT_TRUE(w.server().inventories().inventory_move(*player, "current_player", "main", 0,
+                                                      "current_player", "main", 5));
+  EXPECT_FALSE(doc().entry_revealed("ana", "craftitems", "vkr_core:flint"));
+  w.step_seconds(4.5);
+  EXPECT_TRUE(doc().entry_revealed("ana", "craftitems", "vkr_core:flint"));
+  // The poll keeps its remainder: a pickup right after a poll waits for the next one.
+  inv.set_stack("main", 1, engine::ItemStack("vkr_core:gravel", 1));
+  w.step_seconds(7);
+  EXPECT_FALSE(doc().entry_revealed("ana", "nodes", "vkr_core:gravel"));
+  w.step_seconds(1.5);
+  EXPECT_TRUE(doc().entry_revealed("ana", "nodes", "vkr_core:gravel"));
+}
+
+TEST_F(ItemHelpCategories, ToolOrder) {
+  const std::vector<std::string> order = doc().get_sorted_entry_names("tools");
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.front(), "");
+  auto at = [&](const std::string& id) {
+    return std::find(order.begin(), order.end(), id) - order.begin();
+  };
+  const std::vector<std::string> expected = {
+      "vkr_tools:axe_diamond",   "vkr_tools:axe_gold",       "vkr_tools:axe_iron",
+      "vkr_tools:axe_stone",     "vkr_tools:axe_wood",       "vkr_tools:pick_diamond",
+      "vkr_tools:pick_wood",     "vkr_tools:shovel_diamond", "vkr_tools:shovel_wood",
+      "vkr_tools:sword_diamond", "vkr_tools:sword_iron",     "vkr_tools:sword_stone",
+      "vkr_tools:sword_wood",    "vkr_tools:sword_gold"};
+  for (size_t i = 0; i + 1 < expected.size(); ++i) {
+    ASSERT_LT(at(expected[i]), static_cast<long>(order.size())) << expected[i];
+    EXPECT_LT(at(expected[i]), at(expected[i + 1])) << expected[i] << " / " << expected[i + 1];
+  }
+  // A strict weak order: nothing comes before itself, and equal tools stay equal.
+  for (const std::string& a : order) EXPECT_FALSE(items().tool_before(a, a)) << a;
+  for (size_t i = 0; i + 1 < order.size(); ++i)
+    EXPECT_FALSE(items().tool_before(order[i + 1], order[i])) << order[i + 1] << " / " << order[i];
+}
+
+// Items that get no entry, one forced without a name, and the rest of the game.
+engine::PackageSpec unnamed_items() {
+  return engine::testing::test_package("test", [](engine::Server& s) {
+    engine::ItemDef plain;
+    plain.kind = engine::ItemKind::Craft;
+    plain.name = ":test:nameless";
+    s.registry().register_craft_item(plain);
+    engine::ItemDef forced = plain;
+    forced.name = ":test:forced";
+    doc_items::kCreateEntry.set(forced, true);
+    s.registry().register_craft_item(forced);
+    engine::ItemDef named = plain;
+    named.name = ":test:named";
+    doc_items::kEntryName.set(named, std::string("Named"));
+    s.registry().register_craft_item(named);
+    engine::ItemDef refused = plain;
+    refused.name = ":test:refused";
+    refused.description = "Refused";
+    doc_items::kCreateEntry.set(refused, false);
+    s.registry().register_craft_item(refused);
+  });
+}
+
+TEST(ItemHelpEntries, WhichItemsGetOneAndWhenTheyAreRevealed) {
+  testing::SurvivalWorldOptions o = testing::with_standins();
+  o.inserted.push_back(unnamed_items());
+  testing::SurvivalWorld w{o};
+  ASSERT_TRUE(w.ok());
+  Doc& doc = *w.game().doc;
+  EXPECT_FALSE(doc.entry_exists("craftitems", "test:nameless"));
+  EXPECT_FALSE(doc.entry_exists("craftitems", "test:refused"));
+  EXPECT_TRUE(doc.entry_exists("craftitems", "test:named"));
+  ASSERT_TRUE(doc.entry_exists("craftitems", "test:forced"));
+  EXPECT_EQ(doc.get_entry_definition("craftitems", "test:forced")->name, "");
+  EXPECT_TRUE(w.world().logged("[doc] Nameless entry added. Entry ID: test:forced"));
+
+  // A dig reveals the dug block and, at once, what the digger carries.
+  engine::Player& ana = testing::join_on_floor(w, "ana", "vkr_core:gravel");
+  ana.inventory().set_stack("main", 7, engine::ItemStack("vkr_core:flint", 1));
+  ASSERT_FALSE(doc.entry_revealed("ana", "craftitems", "vkr_core:flint"));
+  ASSERT_FALSE(doc.entry_revealed("ana", "nodes", "vkr_core:gravel"));
+  ASSERT_TRUE(testing::dig_as_player(w, ana, {1, 0, 0}).dug);
+  EXPECT_TRUE(doc.entry_revealed("ana", "nodes", "vkr_core:gravel"));
+  EXPECT_TRUE(doc.entry_revealed("ana", "craftitems", "vkr_core:flint"));
+
+  // Crafting reveals what was made.
+  engine::Inventory& inv = ana.inventory();
+  inv.set_width("craft", 3);
+  inv.set_size("craft", 9);
+  for (int i : {0, 1, 2}) inv.set_stack("craft", i, engine::ItemStack("vkr_core:cobble", 1));
+  for (int i : {4, 7}) inv.set_stack("craft", i, engine::ItemStack("vkr_core:stick", 1));
+  ASSERT_FALSE(doc.entry_revealed("ana", "tools", "vkr_tools:pick_stone"));
+  ASSERT_EQ(w.server().crafting().craft(ana).get_name(), "vkr_tools:pick_stone");
+  EXPECT_TRUE(doc.entry_revealed("ana", "tools", "vkr_tools:pick_stone"));
+}
+
+}  // namespace
+}  // namespace survival
