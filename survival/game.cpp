@@ -17,6 +17,7 @@
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
+#include "survival/ITEMS/vkr_furnaces/vkr_furnaces.h"
 #include "survival/ITEMS/vkr_mobitems/vkr_mobitems.h"
 #include "survival/ITEMS/vkr_portals/vkr_portals.h"
 #include "survival/ITEMS/vkr_tools/vkr_tools.h"
@@ -79,6 +80,7 @@ constexpr PackageRow kPackages[] = {
     // After the water, river water and lava blocks that the buckets carry.
     {"vkr_buckets", "ITEMS/vkr_buckets", load_vkr_buckets},
     {"vkr_mobitems", "ITEMS/vkr_mobitems", load_vkr_mobitems},
+    {"vkr_furnaces", "ITEMS/vkr_furnaces", load_vkr_furnaces},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block
