@@ -13,6 +13,7 @@
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/ITEMS/gearward_stand/gearward_stand.h"
 #include "survival/ITEMS/vkr_buckets/vkr_buckets.h"
+#include "survival/ITEMS/vkr_chests/vkr_chests.h"
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
@@ -80,6 +81,7 @@ constexpr PackageRow kPackages[] = {
     // After the water, river water and lava blocks that the buckets carry.
     {"vkr_buckets", "ITEMS/vkr_buckets", load_vkr_buckets},
     {"vkr_mobitems", "ITEMS/vkr_mobitems", load_vkr_mobitems},
+    {"vkr_chests", "ITEMS/vkr_chests", load_vkr_chests},
     {"vkr_furnaces", "ITEMS/vkr_furnaces", load_vkr_furnaces},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},

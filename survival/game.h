@@ -21,6 +21,7 @@ class VkrCore;
 class VkrFire;
 class VkrPortals;
 class VkrBuckets;
+class VkrChests;
 class VkrItemEntity;
 class Zq;
 class VkrDeathMessages;
@@ -63,6 +64,7 @@ class Game {
   // Set by the portal package (not part of the game yet; tests set a stand-in).
   std::unique_ptr<VkrPortals> vkr_portals;
   std::unique_ptr<VkrBuckets> vkr_buckets;
+  std::unique_ptr<VkrChests> vkr_chests;
   std::unique_ptr<VkrItemEntity> vkr_item_entity;
   std::unique_ptr<Zq> zq;
   std::unique_ptr<VkrDeathMessages> vkr_death_messages;
