@@ -23,6 +23,7 @@ class VkrFire;
 class VkrPortals;
 class VkrBuckets;
 class VkrFarming;
+class VkrChests;
 class VkrItemEntity;
 class Zq;
 class VkrDeathMessages;
@@ -70,6 +71,7 @@ class Game {
   std::unique_ptr<VkrPortals> vkr_portals;
   std::unique_ptr<VkrBuckets> vkr_buckets;
   std::unique_ptr<VkrFarming> vkr_farming;
+  std::unique_ptr<VkrChests> vkr_chests;
   std::unique_ptr<VkrItemEntity> vkr_item_entity;
   std::unique_ptr<Zq> zq;
   std::unique_ptr<VkrDeathMessages> vkr_death_messages;
