@@ -91,14 +91,18 @@ void BM_ServerLoad(benchmark::State& state) {
     const double median = sorted[sorted.size() / 2];
     const double p99 = sorted[sorted.size() * 99 / 100];
     const double worst = sorted.back();
+    const size_t worst_step =
+        static_cast<size_t>(std::max_element(times.begin(), times.end()) - times.begin());
     state.counters["median_ms"] = median;
     state.counters["p99_ms"] = p99;
     state.counters["worst_ms"] = worst;
     state.counters["items_spawned"] = spawned;
     state.counters["entities_end"] = static_cast<double>(s.entities().active_count());
     state.counters["loaded_sections"] = static_cast<double>(s.map().loaded_sections().size());
-    std::printf("server load: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n", median,
-                p99, worst);
+    std::printf("server load: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms (step %zu)\n",
+                median, p99, worst, worst_step);
+    for (size_t i = 0; i < times.size(); ++i)
+      if (times[i] > 40) std::printf("  step %zu: %.1f ms\n", i, times[i]);
     state.ResumeTiming();
   }
 }

@@ -100,7 +100,7 @@ class Entities {
   void follow_parents();
   void place_attached(Object& child, int depth);
   void drop_removed();
-  std::vector<std::shared_ptr<Entity>> entities_in(v3i section) const;
+  std::vector<std::shared_ptr<Entity>> entities_in(v3i section);
   // The section index of the active entities, rebuilt when an object moved or the set of
   // active entities changed since it was built.
   void refresh_index();

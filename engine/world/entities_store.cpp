@@ -27,10 +27,15 @@ int chebyshev(v3i a, v3i b) {
 
 }  // namespace
 
-std::vector<std::shared_ptr<Entity>> Entities::entities_in(v3i section) const {
+// Read from the section index (in ascending id, as the index is built), so that a save of
+// every loaded section does not scan every entity once per section.
+std::vector<std::shared_ptr<Entity>> Entities::entities_in(v3i section) {
+  refresh_index();
   std::vector<std::shared_ptr<Entity>> out;
-  for (const auto& [id, e] : active_)
-    if (e->is_valid() && section_at(e->get_pos()) == section) out.push_back(e);
+  auto it = index_.find(section);
+  if (it == index_.end()) return out;
+  for (Entity* e : it->second)
+    if (e->is_valid()) out.push_back(std::static_pointer_cast<Entity>(e->shared_from_this()));
   return out;
 }
 
