@@ -17,6 +17,7 @@
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
 #include "survival/ITEMS/vkr_nether/vkr_nether.h"
+#include "survival/ITEMS/vkr_portals/vkr_portals.h"
 #include "survival/ITEMS/vkr_tools/vkr_tools.h"
 #include "survival/ITEMS/vkr_wool/vkr_wool.h"
 #include "survival/ITEMS/vkrx_core/vkrx_core.h"
@@ -70,6 +71,8 @@ constexpr PackageRow kPackages[] = {
     // Nether lava copies the registered lava; the digging-time pass and map generation
     // find the Nether's blocks.
     {"vkr_nether", "ITEMS/vkr_nether", load_vkr_nether},
+    // Overrides the core package's obsidian; its arrival portals stand in the Nether.
+    {"vkr_portals", "ITEMS/vkr_portals", load_vkr_portals},
     {"vkr_crafting_table", "ITEMS/vkr_crafting_table", load_vkr_crafting_table},
     {"gearward_stand", "ITEMS/gearward_stand", load_gearward_stand},
     {"vkr_colorblocks", "ITEMS/vkr_colorblocks", load_vkr_colorblocks},

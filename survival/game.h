@@ -31,6 +31,7 @@ class VkrInventory;
 class VkrSkins;
 class VkrSpawn;
 class VkrMapgenCore;
+class VkrPortals;
 
 class Game {
  public:
@@ -69,6 +70,7 @@ class Game {
   std::unique_ptr<VkrSkins> vkr_skins;
   std::unique_ptr<VkrSpawn> vkr_spawn;
   std::unique_ptr<VkrMapgenCore> vkr_mapgen_core;
+  std::unique_ptr<VkrPortals> vkr_portals;
 
  private:
   engine::Server* server_ = nullptr;
