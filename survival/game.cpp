@@ -19,6 +19,7 @@
 #include "survival/ITEMS/vkr_nether/vkr_nether.h"
 #include "survival/ITEMS/vkr_portals/vkr_portals.h"
 #include "survival/ITEMS/vkr_tools/vkr_tools.h"
+#include "survival/ITEMS/vkr_torches/vkr_torches.h"
 #include "survival/ITEMS/vkr_wool/vkr_wool.h"
 #include "survival/ITEMS/vkrx_core/vkrx_core.h"
 #include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
@@ -77,6 +78,7 @@ constexpr PackageRow kPackages[] = {
     {"gearward_stand", "ITEMS/gearward_stand", load_gearward_stand},
     {"vkr_colorblocks", "ITEMS/vkr_colorblocks", load_vkr_colorblocks},
     {"vkr_wool", "ITEMS/vkr_wool", load_vkr_wool},
+    {"vkr_torches", "ITEMS/vkr_torches", load_vkr_torches},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block
