@@ -24,6 +24,7 @@
 #include "survival/ITEMS/REDSTONE/ohmlinks_wires/ohmlinks_wires.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/ITEMS/gearward_stand/gearward_stand.h"
+#include "survival/ITEMS/vitrask/vitrask.h"
 #include "survival/ITEMS/vkr_buckets/vkr_buckets.h"
 #include "survival/ITEMS/vkr_chests/vkr_chests.h"
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
@@ -36,6 +37,7 @@
 #include "survival/ITEMS/vkr_nether/vkr_nether.h"
 #include "survival/ITEMS/vkr_portals/vkr_portals.h"
 #include "survival/ITEMS/vkr_tools/vkr_tools.h"
+#include "survival/ITEMS/vkr_torches/vkr_torches.h"
 #include "survival/ITEMS/vkr_totems/vkr_totems.h"
 #include "survival/ITEMS/vkr_wool/vkr_wool.h"
 #include "survival/ITEMS/vkrx_core/vkrx_core.h"
@@ -94,6 +96,8 @@ constexpr PackageRow kPackages[] = {
     // Nether lava copies the registered lava; the digging-time pass and map generation
     // find the Nether's blocks.
     {"vkr_nether", "ITEMS/vkr_nether", load_vkr_nether},
+    // Overrides the core package's obsidian; its arrival portals stand in the Nether.
+    {"vkr_portals", "ITEMS/vkr_portals", load_vkr_portals},
     {"vkr_crafting_table", "ITEMS/vkr_crafting_table", load_vkr_crafting_table},
     {"gearward_stand", "ITEMS/gearward_stand", load_gearward_stand},
     {"vkr_colorblocks", "ITEMS/vkr_colorblocks", load_vkr_colorblocks},
@@ -116,6 +120,8 @@ constexpr PackageRow kPackages[] = {
      load_ohmlinks_pressureplates},
     {"vkr_chests", "ITEMS/vkr_chests", load_vkr_chests},
     {"vkr_furnaces", "ITEMS/vkr_furnaces", load_vkr_furnaces},
+    {"vkr_torches", "ITEMS/vkr_torches", load_vkr_torches},
+    {"vitrask", "ITEMS/vitrask", load_vitrask},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block

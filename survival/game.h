@@ -67,7 +67,6 @@ class Game {
   std::unique_ptr<Doc> doc;
   std::unique_ptr<VkrCore> vkr_core;
   std::unique_ptr<VkrFire> vkr_fire;
-  // Set by the portal package (not part of the game yet; tests set a stand-in).
   std::unique_ptr<VkrPortals> vkr_portals;
   std::unique_ptr<VkrBuckets> vkr_buckets;
   std::unique_ptr<VkrFarming> vkr_farming;

@@ -105,8 +105,9 @@ TEST_F(ArmorPieces, FourShapesMakeThePiecesOfFourMaterials) {
       SCOPED_TRACE(std::string(shape.piece) + " of " + material);
       EXPECT_EQ(craft(shape.rows, item), std::string("gearward:") + shape.piece + "_" + material);
     }
-  // Near misses make nothing.
-  EXPECT_EQ(craft({"MMM", "MMM"}, "vkr_core:iron_ingot"), "");
+  // Near misses make nothing (six iron ingots in two rows are the iron bars' recipe).
+  EXPECT_EQ(craft({"MMM", "MMM"}, "vkr_core:gold_ingot"), "");
+  EXPECT_EQ(craft({"MMM", "MMM"}, "vkr_core:iron_ingot"), "vitrask:bar_flat 16");
   EXPECT_EQ(craft({"M M", "M  "}, "vkr_core:iron_ingot"), "");
 }
 

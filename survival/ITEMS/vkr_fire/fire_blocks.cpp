@@ -101,8 +101,7 @@ void start_fire_timer(engine::Server& s, engine::v3i pos) {
 }
 
 void light_portal(Game& game, engine::v3i pos) {
-  if (game.vkr_portals && game.vkr_portals->light_nether_portal)
-    game.vkr_portals->light_nether_portal(pos);
+  if (game.vkr_portals) game.vkr_portals->light_nether_portal(pos);
 }
 
 void register_fire_blocks(Game& game, VkrFire& fire) {

@@ -132,12 +132,6 @@ TEST_F(Fire, FireSpreadsIntoAirNextToFlammableBlocks) {
 }
 
 TEST_F(Fire, SettingFireOnNetherGroundOrEndBedrockMakesEternalFireAndTriesThePortal) {
-  std::vector<engine::v3i> portal_calls;
-  w.game().vkr_portals = std::make_unique<VkrPortals>();
-  w.game().vkr_portals->light_nether_portal = [&](engine::v3i p) {
-    portal_calls.push_back(p);
-    return false;
-  };
   const int end_y = w.game().vkr_vars->mg_end_min + 100;
   w.world().activate_area({-16, end_y - 16, -16}, {15, end_y + 15, 15});
   struct Case {
@@ -154,19 +148,26 @@ TEST_F(Fire, SettingFireOnNetherGroundOrEndBedrockMakesEternalFireAndTriesThePor
     const engine::v3i ground{2, c.y, 2};
     const engine::v3i flame = ground + engine::v3i{0, 1, 0};
     map().set_block(ground, engine::Node{c.ground, 0, 0});
-    portal_calls.clear();
     map().set_block(flame, engine::Node{kFire, 0, 0});
     EXPECT_EQ(at(flame), c.expected);
-    ASSERT_EQ(portal_calls.size(), 1u);
-    EXPECT_EQ(portal_calls[0], flame);
     EXPECT_TRUE(map().timer(flame).is_started());
     map().remove_block(flame);
   }
-  // Eternal fire set directly tries the portal too.
-  portal_calls.clear();
-  map().set_block({5, 1, 5}, engine::Node{kEternalFire, 0, 0});
-  ASSERT_EQ(portal_calls.size(), 1u);
-  EXPECT_EQ(portal_calls[0], (engine::v3i{5, 1, 5}));
+  // Fire, and eternal fire set directly, inside an obsidian frame light the portal.
+  for (const char* fire : {kFire, kEternalFire}) {
+    SCOPED_TRACE(fire);
+    const engine::v3i lower{6, 1, 6};
+    for (int a = 0; a < 4; ++a)
+      for (int u = 0; u < 5; ++u) {
+        const bool border = a == 0 || a == 3 || u == 0 || u == 4;
+        map().set_block(lower + engine::v3i{a, u, 0},
+                        engine::Node{border ? "vkr_core:obsidian" : "air", 0, 0});
+      }
+    map().set_block(lower + engine::v3i{1, 1, 0}, engine::Node{fire, 0, 0});
+    for (int a = 1; a <= 2; ++a)
+      for (int u = 1; u <= 3; ++u)
+        EXPECT_EQ(at(lower + engine::v3i{a, u, 0}), "vkr_portals:portal");
+  }
 }
 
 TEST_F(Fire, SetFireLightsOnlyAnUnprotectedAirCell) {
