@@ -16,6 +16,7 @@
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
+#include "survival/ITEMS/vkr_tnt/vkr_tnt.h"
 #include "survival/ITEMS/vkr_tools/vkr_tools.h"
 #include "survival/ITEMS/vkr_wool/vkr_wool.h"
 #include "survival/ITEMS/vkrx_core/vkrx_core.h"
@@ -79,6 +80,8 @@ constexpr PackageRow kPackages[] = {
     // The creature framework: after the dropped items and the block packages, and after
     // the generator aliases (its fallback block is the generator's dirt).
     {"vkr_mobs", "ENTITIES/vkr_mobs", load_vkr_mobs},
+    // The explosion service that creatures use.
+    {"vkr_tnt", "ITEMS/vkr_tnt", load_vkr_tnt},
     {"vkr_death_messages", "PLAYER/vkr_death_messages", load_vkr_death_messages},
     {"vkr_hunger", "PLAYER/vkr_hunger", load_vkr_hunger},
     // The surroundings record, then the effects that read it.

@@ -32,6 +32,7 @@ class VkrSkins;
 class VkrSpawn;
 class VkrMapgenCore;
 class Mobs;
+class Tnt;
 
 class Game {
  public:
@@ -71,6 +72,7 @@ class Game {
   std::unique_ptr<VkrSpawn> vkr_spawn;
   std::unique_ptr<VkrMapgenCore> vkr_mapgen_core;
   std::unique_ptr<Mobs> mobs;
+  std::unique_ptr<Tnt> tnt;
 
  private:
   engine::Server* server_ = nullptr;
