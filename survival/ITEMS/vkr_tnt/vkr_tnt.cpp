@@ -21,6 +21,7 @@
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/HELP/doc_items/doc_items.h"
+#include "survival/ITEMS/vkr_fire/vkr_fire.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 #include "survival/game.h"
 
@@ -192,7 +193,8 @@ std::optional<engine::ItemStack> Tnt::on_dispense(const engine::ItemStack& stack
 
 namespace {
 
-void register_block(engine::Server& s) {
+void register_block(Game& game) {
+  engine::Server& s = game.server();
   const engine::Translator tr = s.translator("vkr_tnt");
   engine::NodeDef d;
   d.name = Tnt::kTnt;
@@ -213,6 +215,13 @@ void register_block(engine::Server& s) {
   doc_items::kUsagehelp.set(
       d, tr("Place the TNT and ignite it with one of the methods above. Quickly get in safe "
             "distance. The TNT will start to be affected by gravity and explodes in 4 seconds."));
+  // A fire starter primes the TNT instead of lighting a fire.
+  vkr_fire::kOnIgnite.set(
+      d, OnIgnite([&game](const engine::ObjectRef&, const engine::PointedThing& pt) {
+        if (pt.kind != engine::PointedThing::Kind::Node) return false;
+        game.tnt->ignite(pt.under);
+        return true;
+      }));
   s.registry().register_block(std::move(d));
   s.crafting().register_craft(engine::CraftRecipe::shaped(
       Tnt::kTnt, {{"vkr_mobitems:gunpowder", "group:sand", "vkr_mobitems:gunpowder"},
@@ -279,7 +288,7 @@ void register_entity(Game& game) {
 
 void load_vkr_tnt(Game& game) {
   game.tnt = std::make_unique<Tnt>(game);
-  register_block(game.server());
+  register_block(game);
   register_entity(game);
 }
 

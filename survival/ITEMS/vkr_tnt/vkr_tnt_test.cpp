@@ -10,6 +10,7 @@
 #include "engine/players/screens.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/ENTITIES/vkr_mobs/mobs_testing.h"
+#include "survival/ITEMS/vkr_fire/vkr_fire.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 
 namespace survival {
@@ -141,6 +142,19 @@ TEST_F(Explosion, PrimedTntBlinksHopsAndExplodesAfterFourSeconds) {
   w.step(2);
   EXPECT_FALSE(t->is_valid());
   EXPECT_EQ(w.s().map().get_block({2, 0, 0}).name, "air");
+}
+
+TEST_F(Explosion, AFireStarterPrimesTheBlock) {
+  w.set({1, 6, 1}, Tnt::kTnt);
+  const OnIgnite* hook = vkr_fire::kOnIgnite.get(*w.s().registry().block(Tnt::kTnt));
+  ASSERT_NE(hook, nullptr);
+  EXPECT_TRUE((*hook)(nullptr, engine::PointedThing::node({1, 6, 1}, {1, 7, 1})));
+  EXPECT_EQ(w.s().map().get_block({1, 6, 1}).name, "air");
+  EXPECT_EQ(count_kind(Tnt::kTnt), 1);
+  const engine::NodeDef* def = w.s().registry().block(Tnt::kTnt);
+  EXPECT_EQ(def->group("dig_immediate"), 3);
+  EXPECT_EQ(def->stack_max, 64);
+  EXPECT_EQ(def->description, "TNT");
 }
 
 TEST_F(Explosion, ContainersThrowTheirStacksBeforeTheyGo) {
