@@ -312,6 +312,15 @@ class Mobs {
   // The cell above the position has light 15 at midday and lies in the overworld.
   bool is_outdoor(engine::v3f pos);
 
+  // ---- Explosions. `sounds` is the caller's sound table (null: none).
+  // Every object within 2 × radius is punched by itself with floor(4 / d × 2 × radius).
+  void entity_physics(engine::v3f pos, double radius);
+  // Sound, blast push and smoke; no block changes.
+  void safe_boom(const MobSounds* sounds, engine::v3f pos, double radius);
+  // Through the explosives with griefing on at an unprotected spot, else the safe form.
+  void boom(const MobSounds* sounds, engine::v3f pos, double radius);
+  void explosion(engine::v3f pos, double radius);
+
   engine::Server& server() const;
 
  private:

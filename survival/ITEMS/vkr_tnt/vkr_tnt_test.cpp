@@ -201,3 +201,63 @@ TEST_F(Explosion, DispensedTntNeedsAFreeUnprotectedCell) {
 
 }  // namespace
 }  // namespace survival
+
+namespace survival {
+namespace {
+
+using namespace mobs_testing;
+
+MobDef sturdy() {
+  MobDef d = walker_def();
+  d.hp_min = d.hp_max = 40;
+  return d;
+}
+
+TEST(CreatureBlast, PushDamageByDistance) {
+  struct Case {
+    double radius, distance, lost;
+  };
+  for (const Case& c : {Case{3, 1.5, 16}, Case{3, 6, 4}, Case{1, 0, 8}}) {
+    MobWorld w({}, [](Mobs& m) { m.register_mob("test_game:sturdy", sturdy()); });
+    ASSERT_TRUE(w.ok());
+    Mob& m = w.mob(w.spawn("test_game:sturdy", {c.distance, 6, 0}));
+    w.mobs().entity_physics({0, 6, 0}, c.radius);
+    EXPECT_EQ(40 - m.health, c.lost) << c.radius << " at " << c.distance;
+  }
+}
+
+TEST(CreatureBlast, BoomTakesTheSafeFormWhereBlocksMayNotChange) {
+  struct Case {
+    const char* what;
+    Settings settings;
+    bool protect;
+    bool breaks;
+  };
+  const Case cases[] = {
+      {"griefing on", {}, false, true},
+      {"protected", {}, true, false},
+      {"griefing off", {{"mobs_griefing", "false"}}, false, false},
+  };
+  for (const Case& c : cases) {
+    MobWorld w(c.settings, [](Mobs& m) { m.register_mob("test_game:sturdy", sturdy()); });
+    ASSERT_TRUE(w.ok());
+    if (c.protect)
+      w.s().interact().set_protection_check([](engine::v3i, const std::string&) { return true; });
+    w.set({1, 6, 0}, "vkr_core:stone");
+    Mob& m = w.mob(w.spawn("test_game:sturdy", {0, 6, 3}));
+    w.mobs().explosion({0, 6, 0}, 3);
+    EXPECT_EQ(w.s().map().get_block({1, 6, 0}).name != "vkr_core:stone", c.breaks) << c.what;
+    if (!c.breaks) {
+      const auto& sounds = w.s().screens().sound_log().items();
+      auto boom = std::find_if(sounds.begin(), sounds.end(), [](const engine::SoundEvent& e) {
+        return e.spec.name == "tnt_explode";
+      });
+      ASSERT_NE(boom, sounds.end()) << c.what;
+      EXPECT_EQ(boom->distance, 32) << c.what;
+      EXPECT_EQ(40 - m.health, 8) << c.what;  // floor(4 / 3 × 6) within 6
+    }
+  }
+}
+
+}  // namespace
+}  // namespace survival
