@@ -40,6 +40,7 @@ class VkrMapgenCore;
 class VkrCraftguide;
 class Ohmlink;
 class Mobs;
+class Tnt;
 
 class Game {
  public:
@@ -87,6 +88,7 @@ class Game {
   std::unique_ptr<VkrCraftguide> vkr_craftguide;
   std::unique_ptr<Ohmlink> ohmlink;
   std::unique_ptr<Mobs> mobs;
+  std::unique_ptr<Tnt> tnt;
 
  private:
   engine::Server* server_ = nullptr;

@@ -123,6 +123,8 @@ void Mobs::on_step(Mob& m, double dtime) {
   if (m.opinion_sound_cooloff > 0) m.opinion_sound_cooloff -= dtime;
   if (falling(m, pos)) return;
   if (m.delay > 0) turn_step(m);
+  // A dying creature waits for the end of its die animation without acting.
+  if (m.dead) return;
   if (m.pause_timer > 0) {
     m.pause_timer -= dtime;
     return;
@@ -150,41 +152,6 @@ void Mobs::on_step(Mob& m, double dtime) {
   do_jump(m);
 }
 
-bool Mobs::falling(Mob& m, engine::v3f pos) {
-  const MobDef& def = *m.def;
-  if (def.fly) return false;
-  const engine::v3f v = m.object->get_velocity();
-  if (v.y > 0)
-    m.object->set_acceleration({0, -10, 0});
-  else if (v.y > def.fall_speed)
-    m.object->set_acceleration({0, def.fall_speed, 0});
-  else
-    m.object->set_acceleration({0, 0, 0});
-
-  if (node_ok(engine::cell_of(pos)).group("water") != 0) {
-    if (def.floats == 1) {
-      const double lift = std::max(1.0, v.y);
-      m.object->set_acceleration({0, -def.fall_speed / (lift * lift), 0});
-    }
-    return false;
-  }
-  if (m.object->get_velocity().y == 0) m.old_y = m.object->get_pos().y;
-  return false;
-}
-
-bool Mobs::do_env_damage(Mob& m) {
-  const engine::v3f pos = m.object->get_pos();
-  m.time_of_day = server().clock().time_of_day();
-  if (!within_limits(pos, 0)) {
-    m.object->remove();
-    return true;
-  }
-  const double foot = (m.child() ? m.collisionbox.min.y / 2 : m.collisionbox.min.y) + 0.25;
-  m.standing_in = node_ok(engine::cell_of({pos.x, pos.y + foot, pos.z}), "air").name;
-  if (m.standing_in == "ignore") m.object->set_velocity({0, 0, 0});
-  return false;
-}
-
 void Mobs::do_states(Mob& m, double) {
   engine::Pcg32& random = server().random();
   const MobDef& def = *m.def;
@@ -208,6 +175,17 @@ void Mobs::do_states(Mob& m, double) {
         static_cast<double>(random.next_int(1, 100)) <= def.walk_chance && !is_at_cliff(m)) {
       set_velocity(m, def.walk_velocity);
       m.state = "walk";
+      set_animation(m, "walk");
+    }
+  } else if (m.state == "runaway") {
+    m.runaway_timer += 1;
+    if (m.runaway_timer > 5 || is_at_cliff(m)) {
+      m.runaway_timer = 0;
+      set_velocity(m, 0);
+      m.state = "stand";
+      set_animation(m, "stand");
+    } else {
+      set_velocity(m, def.run_velocity);
       set_animation(m, "walk");
     }
   } else if (m.state == "walk") {

@@ -71,8 +71,11 @@ void Mobs::register_mob(const std::string& name, MobDef def) {
     if (Mob* m = creature(self.id())) on_step(*m, dtime);
   };
   // The object is immortal: every punch is the framework's to handle.
-  kind.on_punch = [](engine::Entity&, const engine::ObjectRef&, double, const engine::ToolProfile&,
-                     engine::v3f, double) { return true; };
+  kind.on_punch = [this](engine::Entity& self, const engine::ObjectRef& hitter, double t,
+                         const engine::ToolProfile& profile, engine::v3f dir, double) {
+    if (Mob* m = creature(self.id())) mob_punch(*m, hitter, t, profile, dir);
+    return true;
+  };
   kind.on_right_click = [this](engine::Entity& self, const engine::ObjectRef& clicker) {
     Mob* m = creature(self.id());
     engine::Player* player = clicker ? clicker->as_player() : nullptr;

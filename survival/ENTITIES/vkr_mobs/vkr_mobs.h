@@ -148,6 +148,10 @@ struct MobDef {
   std::function<void(Mob&, engine::Player& clicker)> on_rightclick;
   std::function<bool(Mob&)> on_spawn;
   std::function<void(Mob&, const std::string& saved_data, double seconds_away)> after_activate;
+  // A false result ends the punch handling.
+  std::function<bool(Mob&, const engine::ObjectRef& hitter, double time_from_last_punch,
+                     const engine::ToolProfile& profile, engine::v3f dir)>
+      do_punch;
 
   // Keys the framework does not read (a pack's own); kept with the kind.
   engine::Value extra;
@@ -199,6 +203,9 @@ struct Mob {
   int jump_count = 0;
   std::string animation_current;  // the animation playing, "" at every activation
   bool dead = false;              // the death has run; later death checks are skipped
+  bool drops_dropped = false;     // the drops fell (once)
+  bool v_start = false;           // the fuse burns
+  double blinktimer = 0;
 
   // Definition keys this creature has its own value of.
   std::optional<std::string> owner_own, order_own;
@@ -291,6 +298,28 @@ class Mobs {
   bool falling(Mob& m, engine::v3f pos);
   bool do_env_damage(Mob& m);
   void do_states(Mob& m, double dtime);
+
+  // ---- Damage and death.
+  // Throws the creature's drops (cooked: their cooking results), once.
+  void item_drop(Mob& m, bool cooked);
+  // Absent when the health did not change, false while it lives, true when it died.
+  std::optional<bool> check_for_death(Mob& m, const std::string& cause);
+  // The punch handler of every creature.
+  void mob_punch(Mob& m, const engine::ObjectRef& hitter, double time_from_last_punch,
+                 const engine::ToolProfile& profile, engine::v3f dir);
+  // Whether rain falls now; set by the weather (no rain without it).
+  std::function<bool()> is_raining;
+  // The cell above the position has light 15 at midday and lies in the overworld.
+  bool is_outdoor(engine::v3f pos);
+
+  // ---- Explosions. `sounds` is the caller's sound table (null: none).
+  // Every object within 2 × radius is punched by itself with floor(4 / d × 2 × radius).
+  void entity_physics(engine::v3f pos, double radius);
+  // Sound, blast push and smoke; no block changes.
+  void safe_boom(const MobSounds* sounds, engine::v3f pos, double radius);
+  // Through the explosives with griefing on at an unprotected spot, else the safe form.
+  void boom(const MobSounds* sounds, engine::v3f pos, double radius);
+  void explosion(engine::v3f pos, double radius);
 
   engine::Server& server() const;
 
