@@ -8,6 +8,7 @@
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
+#include "survival/ENTITIES/zuva_da/zuva_da.h"
 #include "survival/HUD/pellusk/zq.h"
 #include "survival/HUD/vkr_armorbar/vkr_armorbar.h"
 #include "survival/ITEMS/gearward/gearward.h"
@@ -16,6 +17,7 @@
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
 #include "survival/ITEMS/vkr_farming/vkr_farming.h"
+#include "survival/ITEMS/vkr_flowers/vkr_flowers.h"
 #include "survival/ITEMS/vkr_tools/vkr_tools.h"
 #include "survival/ITEMS/vkr_wool/vkr_wool.h"
 #include "survival/ITEMS/vkrx_core/vkrx_core.h"
@@ -72,6 +74,8 @@ constexpr PackageRow kPackages[] = {
     {"vkr_wool", "ITEMS/vkr_wool", load_vkr_wool},
     // The crops, farmland and hoes: their blocks need the solid group of the digging-time pass.
     {"vkr_farming", "ITEMS/vkr_farming", load_vkr_farming},
+    // Tall grass drops the farming package's seeds.
+    {"vkr_flowers", "ITEMS/vkr_flowers", load_vkr_flowers},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block

@@ -32,6 +32,7 @@ class VkrInventory;
 class VkrSkins;
 class VkrSpawn;
 class VkrMapgenCore;
+class ZuvaDa;
 
 class Game {
  public:
@@ -71,6 +72,8 @@ class Game {
   std::unique_ptr<VkrSkins> vkr_skins;
   std::unique_ptr<VkrSpawn> vkr_spawn;
   std::unique_ptr<VkrMapgenCore> vkr_mapgen_core;
+  // The creature pack's object; null until the pack is part of the game.
+  std::unique_ptr<ZuvaDa> zuva_da;
 
  private:
   engine::Server* server_ = nullptr;
