@@ -13,6 +13,8 @@
 #include "survival/HUD/vkr_armorbar/vkr_armorbar.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/ITEMS/gearward_stand/gearward_stand.h"
+#include "survival/ITEMS/vkr_cake/vkr_cake.h"
+#include "survival/ITEMS/vkr_cocoas/vkr_cocoas.h"
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
@@ -76,6 +78,9 @@ constexpr PackageRow kPackages[] = {
     {"vkr_farming", "ITEMS/vkr_farming", load_vkr_farming},
     // Tall grass drops the farming package's seeds.
     {"vkr_flowers", "ITEMS/vkr_flowers", load_vkr_flowers},
+    // Before the map generator, whose core pass looks the pod ids up at load.
+    {"vkr_cocoas", "ITEMS/vkr_cocoas", load_vkr_cocoas},
+    {"vkr_cake", "ITEMS/vkr_cake", load_vkr_cake},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block

@@ -19,6 +19,7 @@ class VkrSounds;
 class VkrLoot;
 class VkrCore;
 class VkrFarming;
+class VkrCocoas;
 class VkrItemEntity;
 class Zq;
 class VkrDeathMessages;
@@ -59,6 +60,7 @@ class Game {
   std::unique_ptr<VkrLoot> vkr_loot;
   std::unique_ptr<VkrCore> vkr_core;
   std::unique_ptr<VkrFarming> vkr_farming;
+  std::unique_ptr<VkrCocoas> vkr_cocoas;
   std::unique_ptr<VkrItemEntity> vkr_item_entity;
   std::unique_ptr<Zq> zq;
   std::unique_ptr<VkrDeathMessages> vkr_death_messages;
