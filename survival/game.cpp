@@ -9,6 +9,7 @@
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
+#include "survival/ENTITIES/zuva_da/zuva_da.h"
 #include "survival/ENVIRONMENT/vkr_void_damage/vkr_void_damage.h"
 #include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
@@ -26,12 +27,15 @@
 #include "survival/ITEMS/gearward_stand/gearward_stand.h"
 #include "survival/ITEMS/vitrask/vitrask.h"
 #include "survival/ITEMS/vkr_buckets/vkr_buckets.h"
+#include "survival/ITEMS/vkr_cake/vkr_cake.h"
 #include "survival/ITEMS/vkr_chests/vkr_chests.h"
+#include "survival/ITEMS/vkr_cocoas/vkr_cocoas.h"
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
 #include "survival/ITEMS/vkr_farming/vkr_farming.h"
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
+#include "survival/ITEMS/vkr_flowers/vkr_flowers.h"
 #include "survival/ITEMS/vkr_furnaces/vkr_furnaces.h"
 #include "survival/ITEMS/vkr_mobitems/vkr_mobitems.h"
 #include "survival/ITEMS/vkr_nether/vkr_nether.h"
@@ -123,6 +127,11 @@ constexpr PackageRow kPackages[] = {
     {"vkr_furnaces", "ITEMS/vkr_furnaces", load_vkr_furnaces},
     {"vkr_torches", "ITEMS/vkr_torches", load_vkr_torches},
     {"vitrask", "ITEMS/vitrask", load_vitrask},
+    // Tall grass drops the farming package's seeds.
+    {"vkr_flowers", "ITEMS/vkr_flowers", load_vkr_flowers},
+    // Before the map generator, whose core pass looks the pod ids up at load.
+    {"vkr_cocoas", "ITEMS/vkr_cocoas", load_vkr_cocoas},
+    {"vkr_cake", "ITEMS/vkr_cake", load_vkr_cake},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block

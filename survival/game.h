@@ -24,6 +24,7 @@ class VkrPortals;
 class VkrBuckets;
 class VkrFarming;
 class VkrChests;
+class VkrCocoas;
 class VkrItemEntity;
 class Zq;
 class VkrDeathMessages;
@@ -41,6 +42,7 @@ class VkrCraftguide;
 class Ohmlink;
 class Mobs;
 class Tnt;
+class ZuvaDa;
 
 class Game {
  public:
@@ -72,6 +74,7 @@ class Game {
   std::unique_ptr<VkrBuckets> vkr_buckets;
   std::unique_ptr<VkrFarming> vkr_farming;
   std::unique_ptr<VkrChests> vkr_chests;
+  std::unique_ptr<VkrCocoas> vkr_cocoas;
   std::unique_ptr<VkrItemEntity> vkr_item_entity;
   std::unique_ptr<Zq> zq;
   std::unique_ptr<VkrDeathMessages> vkr_death_messages;
@@ -89,6 +92,8 @@ class Game {
   std::unique_ptr<Ohmlink> ohmlink;
   std::unique_ptr<Mobs> mobs;
   std::unique_ptr<Tnt> tnt;
+  // The creature pack's object; null until the pack is part of the game.
+  std::unique_ptr<ZuvaDa> zuva_da;
 
  private:
   engine::Server* server_ = nullptr;

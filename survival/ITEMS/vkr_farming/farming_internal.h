@@ -81,10 +81,38 @@ engine::OnPlace plant_or_eat(Game& game, std::string plantname, double points);
 // A seed's place handler: planting `plantname` through place_seed.
 engine::OnPlace seed_place(Game& game, std::string plantname);
 
+// The growing stems of a gourd kind and its seeds.
+struct StemKind {
+  const char* identifier;
+  const char* stage_prefix;  // stage names: the prefix and the stage number 1 to 7
+  const char* stage_description;
+  const char* picture;
+  const char* entry_name;
+  const char* stage_help;
+  const char* mature;
+  const char* seeds;
+  const char* seeds_description;
+  const char* seeds_picture;
+  const char* seeds_help;
+  const char* seeds_usage;
+};
+// Registers the seven stems with their crop (30 s, 1 in 5) and the seeds.
+void register_stems(Game& game, const StemKind& kind);
+// The drop list of every stem of a kind: 1, 2 or 3 seeds, at most one entry.
+engine::Drop stem_drop(const std::string& seeds);
+inline constexpr const char* kMatureStemHelp =
+    "A mature stem attempts to grow a gourd at one of its four adjacent blocks. A gourd can "
+    "only grow on top of farmland, dirt or a grass block. When a gourd is next to a mature "
+    "stem, the stem will connect to it at once. A connected stem grows no further gourd. When "
+    "all gourds next to it are removed, the stem loses its connection and can grow a gourd "
+    "again.";
+
 // The package's files, in load order.
 void register_farmland(Game& game);
 void register_hoes(Game& game);
 void register_wheat(Game& game);
+void register_pumpkin(Game& game);
+void register_melon(Game& game);
 void register_carrots(Game& game);
 void register_potatoes(Game& game);
 void register_beetroots(Game& game);

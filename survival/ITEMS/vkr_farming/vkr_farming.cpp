@@ -17,6 +17,8 @@ void load_vkr_farming(Game& game) {
   register_farmland(game);
   register_hoes(game);
   register_wheat(game);
+  register_pumpkin(game);
+  register_melon(game);
   register_carrots(game);
   register_potatoes(game);
   register_beetroots(game);

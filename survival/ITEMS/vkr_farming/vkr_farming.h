@@ -3,7 +3,9 @@
 // package loader.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,9 +60,41 @@ class VkrFarming {
   // The registered crop, or null.
   const Crop* crop(const std::string& identifier) const;
 
+  // A colour of the stem tint, each component 0 to 255.
+  struct Rgb {
+    int r, g, b;
+  };
+  // The tint of stage `step` (from 1) of `step_count` stages between the two colours, as
+  // "#RRGGBB": each component start + (end - start) * (step - 1) / step_count, kept within
+  // 0 to 255 and rounded down.
+  static std::string stem_color(Rgb startcolor, Rgb endcolor, int step, int step_count);
+
+  // Registers a gourd kind whose seven growing stems the caller registered (with add_plant,
+  // the mature stem as their mature block): the gourd block, the mature stem, the four
+  // connected stems (names: the basename with "_r", "_l", "_t", "_b" for a gourd on the
+  // +X, -X, +Z, -Z side) and the rule that grows a gourd beside a mature stem. Fields the
+  // two definitions lack get the defaults of stems and gourds.
+  void add_gourd(const std::string& full_unconnected_stem,
+                 const std::string& connected_stem_basename, const std::string& stem_itemstring,
+                 engine::NodeDef stem_def, const engine::Drop& stem_drop,
+                 const std::string& gourd_itemstring, engine::NodeDef gourd_def,
+                 double grow_interval, int grow_chance, const std::string& connected_stem_texture,
+                 std::function<void(engine::v3i)> gourd_on_construct_extra);
+
  private:
+  struct Gourd {
+    std::string full_unconnected_stem, connected_stem_basename, gourd;
+  };
+  // Bends the mature stem at pos toward the first neighbouring gourd (-X, +X, -Z, +Z).
+  void connect_stem(const Gourd& gourd, engine::v3i pos);
+  // Frees the stems that point at the gourd's cell, each connecting again where it can.
+  void free_stems(const Gourd& gourd, engine::v3i pos);
+  // One run of the stem-to-gourd rule on the mature stem at pos.
+  void grow_gourd(const Gourd& gourd, engine::v3i pos);
+
   Game& game_;
   std::map<std::string, Crop> plant_lists_;
+  std::vector<std::unique_ptr<Gourd>> gourds_;  // stable: the handlers hold references
 };
 
 // Creates `game.vkr_farming`, then registers the shared functions, the farmland, the hoes
