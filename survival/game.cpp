@@ -15,6 +15,7 @@
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
+#include "survival/ITEMS/vkr_end/vkr_end.h"
 #include "survival/ITEMS/vkr_tools/vkr_tools.h"
 #include "survival/ITEMS/vkr_wool/vkr_wool.h"
 #include "survival/ITEMS/vkrx_core/vkrx_core.h"

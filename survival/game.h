@@ -31,6 +31,8 @@ class VkrInventory;
 class VkrSkins;
 class VkrSpawn;
 class VkrMapgenCore;
+class VkrEnd;
+struct VkrBiomes;
 
 class Game {
  public:
@@ -69,6 +71,8 @@ class Game {
   std::unique_ptr<VkrSkins> vkr_skins;
   std::unique_ptr<VkrSpawn> vkr_spawn;
   std::unique_ptr<VkrMapgenCore> vkr_mapgen_core;
+  std::unique_ptr<VkrBiomes> vkr_biomes;
+  std::unique_ptr<VkrEnd> vkr_end;
 
  private:
   engine::Server* server_ = nullptr;
