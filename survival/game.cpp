@@ -33,6 +33,7 @@
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
+#include "survival/ITEMS/vkr_end/vkr_end.h"
 #include "survival/ITEMS/vkr_farming/vkr_farming.h"
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
 #include "survival/ITEMS/vkr_flowers/vkr_flowers.h"

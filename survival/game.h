@@ -43,6 +43,8 @@ class Ohmlink;
 class Mobs;
 class Tnt;
 class ZuvaDa;
+class VkrEnd;
+struct VkrBiomes;
 
 class Game {
  public:
@@ -94,6 +96,8 @@ class Game {
   std::unique_ptr<Tnt> tnt;
   // The creature pack's object; null until the pack is part of the game.
   std::unique_ptr<ZuvaDa> zuva_da;
+  std::unique_ptr<VkrBiomes> vkr_biomes;
+  std::unique_ptr<VkrEnd> vkr_end;
 
  private:
   engine::Server* server_ = nullptr;

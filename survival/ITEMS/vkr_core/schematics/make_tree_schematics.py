@@ -7,7 +7,7 @@ and holds nothing; the trunk starts in layer 1. Leaves carry state byte 0 so tha
 decay once their trunk is gone. Empty cells are air with chance 0: they are never written,
 so a tree that grows against a wall leaves the wall alone.
 
-Run: python3 make_tree_schematics.py   (writes the 25 files next to this script)
+Run: python3 make_tree_schematics.py   (writes the 36 files next to this script)
 """
 import os
 
@@ -127,6 +127,53 @@ def spruce_huge(n):
     return t
 
 
+def spruce_huge_up(n):
+    # a 2x2 trunk bare up to its crown: leaves at the top only
+    trunk_top = 18 + 2 * n
+    t = Tree(8, trunk_top + 3, "vkr_core:sprucetree", "vkr_core:spruceleaves", [(3, 3), (4, 3), (3, 4), (4, 4)])
+    t.trunk(1, trunk_top)
+    for y, r in ((trunk_top - 3, 2.5), (trunk_top - 2, 3.5), (trunk_top - 1, 2.5), (trunk_top, 1.5)):
+        t.disc(y, r)
+    t.disc(trunk_top + 1, 1.5)
+    t.disc(trunk_top + 2, 0.5)
+    return t
+
+
+def spruce_thin(height, crown):
+    # a tall trunk with few leaves: `crown` (y offset below the top, radius) discs
+    t = Tree(5, height + 2, "vkr_core:sprucetree", "vkr_core:spruceleaves", [(2, 2)])
+    t.trunk(1, height)
+    for dy, r in crown:
+        t.disc(height - dy, r)
+    t.disc(height + 1, 0)
+    return t
+
+
+def oak_swamp():
+    t = Tree(7, 8, "vkr_core:tree", "vkr_core:leaves", [(3, 3)])
+    t.trunk(1, 5)
+    for y, r in ((4, 3), (5, 3), (6, 2), (7, 1)):
+        t.disc(y, r)
+    return t
+
+
+def birch_tall():
+    t = Tree(5, 12, "vkr_core:birchtree", "vkr_core:birchleaves", [(2, 2)])
+    t.trunk(1, 9)
+    for y, r in ((8, 2), (9, 2), (10, 1), (11, 1)):
+        t.disc(y, r)
+    return t
+
+
+def jungle_bush():
+    t = Tree(5, 4, "vkr_core:jungletree", "vkr_core:leaves", [(2, 2)])
+    t.trunk(1, 1)
+    t.disc(1, 2)
+    t.disc(2, 1.5)
+    t.leaf(2, 3, 2)
+    return t
+
+
 def acacia(n):
     size = {1: 11, 5: 11, 2: 9, 3: 9, 4: 7, 6: 7, 7: 7}[n]
     c = size // 2
@@ -173,7 +220,7 @@ def trees():
     for n in range(1, 5):
         yield "vkr_core_oak_large_%d.tvxs" % n, oak_large(n), "large balloon oak %d" % n
     yield "vkr_core_birch.tvxs", birch(), "birch"
-    for n in range(1, 4):
+    for n in range(1, 6):
         yield "vkr_core_spruce_%d.tvxs" % n, spruce(n), "spruce %d" % n
     for n in range(1, 5):
         yield "vkr_core_spruce_huge_%d.tvxs" % n, spruce_huge(n), "huge spruce %d (2x2 trunk)" % n
@@ -183,6 +230,14 @@ def trees():
     yield "vkr_core_jungle_tree.tvxs", jungle_tree(), "jungle tree"
     for n in range(1, 3):
         yield "vkr_core_jungle_tree_huge_%d.tvxs" % n, jungle_huge(n), "huge jungle tree %d (2x2 trunk)" % n
+    for n in range(1, 4):
+        yield "vkr_core_spruce_huge_up_%d.tvxs" % n, spruce_huge_up(n), "huge spruce %d, leaves at the top only (2x2 trunk)" % n
+    yield "vkr_core_oak_swamp.tvxs", oak_swamp(), "swamp oak"
+    yield "vkr_core_spruce_tall.tvxs", spruce_thin(14, ((0, 1), (2, 2), (4, 1))), "tall spruce"
+    yield "vkr_core_spruce_lollipop.tvxs", spruce_thin(10, ((0, 1.5), (1, 2), (2, 1.5))), "lollipop spruce"
+    yield "vkr_core_spruce_matchstick.tvxs", spruce_thin(12, ((0, 1),)), "matchstick spruce"
+    yield "vkr_core_birch_tall.tvxs", birch_tall(), "tall birch"
+    yield "vkr_core_jungle_bush_oak_leaves.tvxs", jungle_bush(), "jungle bush: jungle wood and oak leaves"
 
 
 if __name__ == "__main__":
