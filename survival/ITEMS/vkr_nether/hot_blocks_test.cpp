@@ -123,7 +123,9 @@ TEST(NetherEternalFire, DiggingTheBlockPutsOutEternalFireButNotOrdinaryFire) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.block) + " under " + c.above);
     w.server().map().set_block(pos, engine::Node{c.block, 0, 0});
-    w.server().map().set_block(pos + kUp, engine::Node{c.above, 0, 0});
+    // Written raw: fire set on nether ground by its handlers turns into eternal fire.
+    engine::Map& map = w.server().map();
+    ASSERT_TRUE(map.set_raw(pos + kUp, w.server().registry().content_id(c.above), 0));
     ASSERT_TRUE(testing::dig_as_player(w, p, pos).dug);
     EXPECT_EQ(w.server().map().get_block(pos + kUp).name, c.after);
     w.server().map().remove_block(pos + kUp);
