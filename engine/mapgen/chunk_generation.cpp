@@ -114,47 +114,26 @@ void Mapgen::generate_sections(const std::vector<v3i>& sections) {
   Map& map = server_.map();
   World& w = world();
   report_unknown_blocks(w);
-  // The chunks to make, each with the first of its sections in the list.
-  struct Job {
-    v3i minp, section;
-    int slot = -1;
-    bool started = false, done = false, committed = false;
-  };
-  std::vector<Job> jobs;
+  // The chunks to make, in the order of their first sections in the list.
+  std::vector<v3i> chunks;
   std::unordered_set<v3i> seen;
   for (const v3i& sp : sections) {
     if (map.loaded_section(sp) || !map.section_in_limits(sp) || map.is_unreadable(sp)) continue;
     const v3i minp = chunk_min_of(w.params, section_origin(sp));
     if (seen.count(minp) || map.section_state(sp) != SectionState::NeverGenerated) continue;
     seen.insert(minp);
-    jobs.push_back(Job{minp, sp});
+    chunks.push_back(minp);
   }
+  if (chunks.empty()) return;
   const int threads = worker_threads();
-  if (threads == 0 || jobs.size() < 2) {
-    for (const Job& j : jobs)
-      if (!map.loaded_section(j.section)) generate_chunk(w, j.minp);
-    return;
-  }
-  if (!pool_ || pool_->size() != threads) {
+  if (threads > 0 && (!pool_ || pool_->size() != threads)) {
     pool_.reset();
     pool_ = std::make_unique<WorkerPool>(threads);
   }
   Busy busy(generating_);
-  const int32_t n = w.params.chunk_cells();
-  // Two chunks overlap when either buffer reaches into the other's: the later one must
-  // read the map only after the earlier one has been put into it.
-  auto overlap = [&](const Job& a, const Job& b) {
-    const v3i d{std::abs(a.minp.x - b.minp.x), std::abs(a.minp.y - b.minp.y),
-                std::abs(a.minp.z - b.minp.z)};
-    const int32_t reach = n + 32;
-    return d.x < reach && d.y < reach && d.z < reach;
-  };
-  // One slot more than threads, so that the next chunk to commit always finds one free.
-  const size_t slot_count = static_cast<size_t>(threads) + 1;
-  std::vector<uint8_t> slot_busy(slot_count, 0);
-  for (size_t i = 0; i < slot_count; ++i) slot(w, i);
   std::mutex mutex;
   std::condition_variable finished;
+  std::vector<uint8_t> done(kGenerationGroup, 0);
   // Jobs on the workers use this frame: whatever ends it waits for them first.
   size_t in_flight = 0;
   struct Drain {
@@ -166,63 +145,50 @@ void Mapgen::generate_sections(const std::vector<v3i>& sections) {
       finished.wait(lock, [&] { return in_flight == 0; });
     }
   } drain{mutex, finished, in_flight};
-  const size_t window = 4 * slot_count;  // how far ahead chunks are started
-  size_t next = 0;
-  while (next < jobs.size()) {
-    size_t free_slots = 0;
-    for (uint8_t b : slot_busy) free_slots += b ? 0 : 1;
-    for (size_t k = next; k < jobs.size() && k < next + window && free_slots > 0; ++k) {
-      Job& job = jobs[k];
-      if (job.started) continue;
-      // A later chunk leaves the last free slot to the next chunk to commit.
-      if (k != next && free_slots < 2) break;
-      bool clear = true;
-      for (size_t j = next; j < k && clear; ++j)
-        if (!jobs[j].committed && overlap(jobs[j], job)) clear = false;
-      if (!clear) continue;
-      job.started = true;
-      if (map.loaded_section(job.section)) {
-        job.done = job.committed = true;
-        continue;
-      }
-      const size_t si = static_cast<size_t>(
-          std::find(slot_busy.begin(), slot_busy.end(), uint8_t{0}) - slot_busy.begin());
-      slot_busy[si] = 1;
-      --free_slots;
-      job.slot = static_cast<int>(si);
-      Slot& s = *slots_[si];
+  // Groups of chunks, whatever the number of threads: every chunk of a group reads the map
+  // as it stood before the group, so that its output does not depend on which chunk of the
+  // group a thread finishes first; the chunks are then put into the map one by one in order.
+  for (size_t g = 0; g < chunks.size(); g += kGenerationGroup) {
+    const size_t count = std::min(kGenerationGroup, chunks.size() - g);
+    for (size_t k = 0; k < count; ++k) {
+      Slot& s = slot(w, k);
+      done[k] = 0;
       try {
-        start_chunk(w, s, job.minp);
+        start_chunk(w, s, chunks[g + k]);
       } catch (const std::exception& e) {
         s.failure = e.what();
-        job.done = true;
+        done[k] = 1;
+      }
+    }
+    for (size_t k = 0; k < count; ++k) {
+      if (done[k]) continue;
+      Slot& s = *slots_[k];
+      if (threads == 0) {
+        compute_chunk(w, s);
+        done[k] = 1;
         continue;
       }
       {
         std::lock_guard<std::mutex> lock(mutex);
         ++in_flight;
       }
-      pool_->submit([this, &w, &s, &job, &mutex, &finished, &in_flight] {
+      pool_->submit([this, &w, &s, &done, k, &mutex, &finished, &in_flight] {
         compute_chunk(w, s);
         {
           std::lock_guard<std::mutex> lock(mutex);
-          job.done = true;
+          done[k] = 1;
           --in_flight;
         }
         finished.notify_all();
       });
     }
-    Job& head = jobs[next];
-    if (!head.committed) {
+    for (size_t k = 0; k < count; ++k) {
       {
         std::unique_lock<std::mutex> lock(mutex);
-        finished.wait(lock, [&] { return head.done; });
+        finished.wait(lock, [&] { return done[k] != 0; });
       }
-      commit_chunk(w, *slots_[static_cast<size_t>(head.slot)]);
-      slot_busy[static_cast<size_t>(head.slot)] = 0;
-      head.committed = true;
+      commit_chunk(w, *slots_[k]);
     }
-    ++next;
   }
 }
 
@@ -399,6 +365,8 @@ void Mapgen::to_map(World& w, Slot& slot) {
   Map& map = server_.map();
   Chunk& c = slot.chunk;
   VoxelBuffer& buf = *slot.buffer;
+  v3i late_lo = c.emax, late_hi = c.emin;
+  bool late = false;
   // The every-load rules of the new sections wait for step 7.
   generated_callback_ = map.on_section_generated();
   map.set_on_section_generated({});
@@ -417,6 +385,19 @@ void Mapgen::to_map(World& w, Slot& slot) {
       std::copy_n(states.begin() + from, 16, s->state.begin() + to);
     });
     s->generated = false;
+    // Writes that chunks generated after this one was read left for it (generated
+    // together, they spill over their borders into each other) go in over its own output.
+    for (const auto& [cell, write] : map.pending_writes(sp)) {
+      const size_t i = static_cast<size_t>(cell);
+      const ContentId id = server_.registry().content_id_for_stored(write.first);
+      if (s->ids[i] == id && s->state[i] == write.second) continue;  // held from the start
+      s->ids[i] = id;
+      s->state[i] = write.second;
+      const v3i p = cell_of_index(sp, cell);
+      late = true;
+      late_lo = {std::min(late_lo.x, p.x), std::min(late_lo.y, p.y), std::min(late_lo.z, p.z)};
+      late_hi = {std::max(late_hi.x, p.x), std::max(late_hi.y, p.y), std::max(late_hi.z, p.z)};
+    }
     map.install_section(sp, std::move(s));
     map.clear_pending_writes(sp);
     c.installed.push_back(sp);
@@ -424,18 +405,21 @@ void Mapgen::to_map(World& w, Slot& slot) {
   map.set_on_section_generated(generated_callback_);
   const std::vector<ContentId>& ids = buf.ids();
   const std::vector<uint8_t>& states = buf.states();
-  v3i lo = c.emax, hi = c.emin;
-  bool relight = false;
+  v3i lo = late_lo, hi = late_hi;
+  bool relight = late;
   for (size_t k = 0; k < c.sections.size(); ++k) {
     const v3i sp = c.sections[k];
     if (c.fills[k] == SectionFill::Unusable) continue;
     if (c.fills[k] == SectionFill::Fresh && c.inside(sp) && map.section_in_limits(sp)) continue;
     if (!c.touched[k] && !(c.fills[k] == SectionFill::Existing && c.inside(sp))) continue;
+    // A section read as never generated may have been generated since (chunks generated
+    // together): then the changes go into it and are lit like those of any other.
+    const bool live = c.fills[k] == SectionFill::Existing || map.loaded_section(sp) != nullptr;
     for_each_cell(buf, sp, [&](size_t i, int32_t cell) {
       if (ids[i] == c.ids_before[i] && states[i] == c.states_before[i]) return;
       if (ids[i] == kIdIgnore) return;
       const v3i p = cell_of_index(sp, cell);
-      if (!map.set_raw(p, ids[i], states[i]) || c.fills[k] != SectionFill::Existing) return;
+      if (!map.set_raw(p, ids[i], states[i]) || !live) return;
       relight = true;
       lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
       hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};

@@ -81,15 +81,17 @@ class Mapgen {
   // False, with an error, while another chunk is being generated (never re-entrant).
   bool generate_section(v3i section);
   // Generates the chunks holding the never-generated sections of the list, in the order of
-  // their first sections in it. The engine's passes of chunks whose buffers do not overlap
-  // run on the worker threads; reading the map, the writes to it, the generation hooks and
-  // the rest of each chunk run on the calling thread, chunk by chunk in that order, so the
-  // map ends exactly as if the chunks had been generated one after another. Refused, with
-  // an error, while another chunk is being generated.
+  // their first sections in it, in groups of kGenerationGroup chunks: each chunk of a group
+  // reads the map as it stood before the group; the engine's passes of the group's chunks
+  // run side by side on the worker threads; the writes to the map, the generation hooks and
+  // the rest run on the calling thread, chunk by chunk in that order. The same list gives
+  // the same map whatever the number of threads. Refused, with an error, while another
+  // chunk is being generated.
   void generate_sections(const std::vector<v3i>& sections);
   // The worker threads generation uses: the platform setting `mapgen_threads`, by default
   // the number of cores less one; 0 runs every pass on the calling thread.
   int worker_threads() const;
+  static constexpr size_t kGenerationGroup = 8;
   // During the generation hooks of a chunk: what they see; null at any other time.
   GenerationContext* generation_context() { return context_.get(); }
   bool generating() const { return generating_; }

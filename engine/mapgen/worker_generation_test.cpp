@@ -1,6 +1,7 @@
-// Chunks generated together on worker threads: the same chunks as one by one, the hooks on
-// the calling thread in the order the chunks were asked for, no second batch from inside
-// a hook, and the thread count setting.
+// Chunks generated together on worker threads: the same chunks whatever the number of
+// threads, in either order of asking; the hooks on the calling thread in the order the
+// chunks were asked for; what a chunk leaves in a neighbour generated with it kept; no
+// second batch from inside a hook; the thread count setting.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/map/voxel_buffer.h"
 #include "engine/mapgen/mapgen_test_world.h"
 #include "engine/mapgen/worker_pool.h"
 
@@ -85,7 +87,7 @@ TEST(WorkerGeneration, HooksRunOnTheCallingThreadInTheOrderAsked) {
     // Never re-entrant: a batch asked for from a hook is refused.
     s.mapgen().generate_sections({section_of({4000, 0, 0}), section_of({5000, 0, 0})});
   });
-  // Chunks far apart (generated side by side) and neighbours (one after another), and a
+  // Chunks far apart and neighbours, and a
   // second section of a chunk already in the list.
   const std::vector<v3i> order = {section_of({800, 0, 0}),  section_of({0, 0, 0}),
                                   section_of({-800, 0, 0}), section_of({80, 0, 0}),
@@ -97,6 +99,24 @@ TEST(WorkerGeneration, HooksRunOnTheCallingThreadInTheOrderAsked) {
   EXPECT_EQ(hooked, expected_minp);
   EXPECT_FALSE(other_thread);
   EXPECT_EQ(s.map().loaded_section(section_of({4000, 0, 0})), nullptr);
+}
+
+TEST(WorkerGeneration, WritesIntoANeighbourGeneratedInTheSameGroupAreKept) {
+  for (const char* threads : {"0", "3"}) {
+    SCOPED_TRACE(threads);
+    auto w = gen_world({{"mapgen_threads", threads}}, "5", contents);
+    Server& s = w->server();
+    const v3i first = s.mapgen().chunk_min({0, 0, 0});
+    const v3i into{first.x + 85, 3, 4};  // in the margin, inside the next chunk along x
+    s.hooks().generated.push_back([&](v3i minp, v3i, uint32_t) {
+      if (minp != first) return;
+      VoxelBuffer& buf = s.mapgen().generation_context()->buffer();
+      buf.set_block_at(into, Node{"g:marker", 0, 0});
+      buf.write_back();
+    });
+    EXPECT_TRUE(s.map().prepare_sections({section_of({0, 0, 0}), section_of(into)}));
+    EXPECT_EQ(testing::name_at(s, into), "g:marker");
+  }
 }
 
 TEST(WorkerGeneration, ThreadSettingDefaultsToTheCoresLessOne) {
