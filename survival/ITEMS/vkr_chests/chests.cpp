@@ -23,6 +23,7 @@
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_chests/chests_internal.h"
 #include "survival/ITEMS/vkr_chests/vkr_chests.h"
@@ -367,6 +368,9 @@ void register_chests(Game& game) {
         doc_items::kUsagehelp.set(def, tr(usage));
       }
       s.registry().register_block(def);
+      // Each half's help is that of the small block of its own base.
+      if (part != Part::Small && game.doc)
+        game.doc->add_entry_alias("nodes", name_of(row.fam->base, Part::Small), "nodes", def.name);
     }
   }
   const std::string w = "group:wood";

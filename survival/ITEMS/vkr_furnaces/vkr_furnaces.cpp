@@ -17,6 +17,7 @@
 #include "engine/world/entities.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_buckets/vkr_buckets.h"
 #include "survival/ITEMS/vkr_furnaces/furnace_internal.h"
@@ -177,6 +178,8 @@ void load_vkr_furnaces(Game& game) {
   engine::Server& s = game.server();
   s.registry().register_block(furnace_block(game, false));
   s.registry().register_block(furnace_block(game, true));
+  // The burning furnace has no help entry of its own.
+  if (game.doc) game.doc->add_entry_alias("nodes", kFurnace, "nodes", kFurnaceActive);
   const std::string c = "vkr_core:cobble";
   s.crafting().register_craft(
       engine::CraftRecipe::shaped(kFurnace, {{c, c, c}, {c, "", c}, {c, c, c}}));
