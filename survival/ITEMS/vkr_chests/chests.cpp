@@ -25,6 +25,7 @@
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/ITEMS/vkr_chests/chests_internal.h"
 #include "survival/ITEMS/vkr_chests/vkr_chests.h"
 #include "survival/game.h"
@@ -366,6 +367,14 @@ void register_chests(Game& game) {
       if (part == Part::Small && row.longdesc) {
         doc_items::kLongdesc.set(def, tr(row.longdesc));
         doc_items::kUsagehelp.set(def, tr(usage));
+      }
+      // The trapped families are power sources with the pressure-plate outputs: off while
+      // closed, on while open.
+      if (game.ohmlink && row.fam != &chest) {
+        ohmlinks::SignalDef sig;
+        sig.receptor = ohmlinks::Receptor{row.fam == &trapped_on ? "on" : "off",
+                                          {game.ohmlink->rules.pplate, {}}};
+        ohmlinks::kOhmlinks.set(def, sig);
       }
       s.registry().register_block(def);
       // Each half's help is that of the small block of its own base.
