@@ -11,6 +11,7 @@
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/ITEMS/vkr_buckets/buckets_internal.h"
 #include "survival/ITEMS/vkr_buckets/vkr_buckets.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
@@ -47,6 +48,11 @@ void VkrBuckets::play_block_sound(const std::string& block, const char* which, e
   engine::SoundParams at;
   at.pos = pos;
   s.screens().play_sound(engine::SoundSpec{it->second.name, 1.0, pitch}, at);
+}
+
+void VkrBuckets::reveal_liquid(const std::string& player, const std::string& block) {
+  if (player.empty() || !game_.doc || !game_.doc->entry_exists("nodes", block)) return;
+  game_.doc->mark_entry_as_revealed(player, "nodes", block);
 }
 
 void VkrBuckets::place_liquid(const std::string& block, engine::v3i pos) {
@@ -99,6 +105,7 @@ engine::ItemStack VkrBuckets::place_filled(const std::string& bucket, engine::It
         return stack;
       }
       place_liquid(block, target);
+      reveal_liquid(name, block);
       emptied = true;
       break;
     }
@@ -125,6 +132,7 @@ engine::ItemStack VkrBuckets::place_empty(engine::ItemStack stack, const engine:
     if (!creative) filled = filled_from(liquid->itemname, node.state);
     s.map().remove_block(pointed.under);
     play_block_sound(node.name, "dug", engine::v3f(pointed.under));
+    reveal_liquid(name, node.name);
   } else if (node.name == kCauldronFull || node.name == kCauldronFullRiver) {
     const bool river = node.name == kCauldronFullRiver;
     s.map().set_block(pointed.under, engine::Node{kCauldronEmpty, 0, 0});

@@ -12,6 +12,7 @@
 #include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/ITEMS/REDSTONE/vkr_dispensers/vkr_dispensers.h"
 #include "survival/ITEMS/vkr_buckets/vkr_buckets.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
@@ -206,6 +207,22 @@ TEST_F(Buckets, RefusedPlacesKeepTheBucketFull) {
   testing::wield(*p, engine::ItemStack(kBucketLava));
   w.server().interact().secondary(*p, engine::PointedThing::node({-4, 0, -4}, {-4, 0, -3}));
   EXPECT_EQ(p->wielded().to_string(), kBucketLava);
+}
+
+TEST_F(Buckets, PlacingOrTakingALiquidRevealsItsHelpEntry) {
+  const Doc& doc = *w.game().doc;
+  auto revealed = [&](const char* block) { return doc.entry_revealed("ana", "nodes", block); };
+  for (const char* block : {kRiverWaterSource, kLavaSource}) {
+    ASSERT_TRUE(doc.entry_exists("nodes", block)) << block;
+    ASSERT_FALSE(revealed(block)) << block;
+  }
+  use_on({3, 0, 3}, engine::ItemStack(kBucketRiverWater));
+  ASSERT_EQ(node({3, 1, 3}).name, kRiverWaterSource);
+  EXPECT_TRUE(revealed(kRiverWaterSource)) << "placed";
+  EXPECT_FALSE(revealed(kLavaSource));
+  map().set_block({-3, 1, 3}, engine::Node{kLavaSource, 0, 3});
+  EXPECT_EQ(use_on({-3, 1, 3}, engine::ItemStack(kBucketEmpty)).get_name(), kBucketLava);
+  EXPECT_TRUE(revealed(kLavaSource)) << "taken";
 }
 
 class CreativeBuckets : public Buckets {

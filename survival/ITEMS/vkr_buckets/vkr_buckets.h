@@ -75,6 +75,8 @@ class VkrBuckets {
  private:
   void place_liquid(const std::string& block, engine::v3i pos);
   void play_block_sound(const std::string& block, const char* which, engine::v3f pos);
+  // Reveals the help entry of a placed or taken liquid block to the player, when it has one.
+  void reveal_liquid(const std::string& player, const std::string& block);
   // A used bucket becomes `turned` (a stack of one) or gives one item of it to the player.
   engine::ItemStack turn_into(engine::ItemStack stack, const engine::ObjectRef& player,
                               const engine::ItemStack& turned);

@@ -23,7 +23,9 @@
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/ITEMS/vkr_chests/chests_internal.h"
 #include "survival/ITEMS/vkr_chests/vkr_chests.h"
 #include "survival/game.h"
@@ -366,7 +368,18 @@ void register_chests(Game& game) {
         doc_items::kLongdesc.set(def, tr(row.longdesc));
         doc_items::kUsagehelp.set(def, tr(usage));
       }
+      // The trapped families are power sources with the pressure-plate outputs: off while
+      // closed, on while open.
+      if (game.ohmlink && row.fam != &chest) {
+        ohmlinks::SignalDef sig;
+        sig.receptor = ohmlinks::Receptor{row.fam == &trapped_on ? "on" : "off",
+                                          {game.ohmlink->rules.pplate, {}}};
+        ohmlinks::kOhmlinks.set(def, sig);
+      }
       s.registry().register_block(def);
+      // Each half's help is that of the small block of its own base.
+      if (part != Part::Small && game.doc)
+        game.doc->add_entry_alias("nodes", name_of(row.fam->base, Part::Small), "nodes", def.name);
     }
   }
   const std::string w = "group:wood";

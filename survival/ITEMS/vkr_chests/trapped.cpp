@@ -10,6 +10,7 @@
 #include "engine/server/rules.h"
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/ITEMS/vkr_chests/chests_internal.h"
 #include "survival/ITEMS/vkr_chests/vkr_chests.h"
 #include "survival/game.h"
@@ -87,6 +88,10 @@ void load_vkr_chests(Game& game) {
   engine::Server& s = game.server();
   game.vkr_chests = std::make_unique<VkrChests>(game);
   VkrChests& chests = *game.vkr_chests;
+  if (Ohmlink* o = game.ohmlink.get()) {
+    chests.receptor_on = [o](engine::v3i pos) { o->receptor_on(pos, o->rules.pplate); };
+    chests.receptor_off = [o](engine::v3i pos) { o->receptor_off(pos, o->rules.pplate); };
+  }
   register_chests(game);
   s.hooks().form_submit.push_back(
       [&chests](engine::Player& p, const std::string& form, const engine::Fields& fields) {

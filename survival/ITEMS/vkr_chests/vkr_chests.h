@@ -22,8 +22,8 @@ class VkrChests {
   explicit VkrChests(Game& game) : game_(game) {}
 
   // The trapped chest's power source calls, each for one block position: switching on and
-  // off with the pressure-plate rules of the signal circuits. Empty: no signal (the signal
-  // core sets them when it is in the game).
+  // off with the pressure-plate rules of the signal circuits. Set at load when the signal
+  // core is in the game; empty: no signal.
   std::function<void(engine::v3i pos)> receptor_on, receptor_off;
 
   // Player name -> the trapped chest block the player opened last (not saved).

@@ -12,6 +12,7 @@
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
+#include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
 #include "survival/ITEMS/vkr_buckets/vkr_buckets.h"
 #include "survival/ITEMS/vkr_furnaces/vkr_furnaces.h"
 #include "survival/testing/dig_session.h"
@@ -244,6 +245,19 @@ TEST_F(Furnace, AFurnaceWithoutMetadataStartsIdle) {
   w.step_seconds(1.1);
   EXPECT_EQ(w.server().map().get_block(bare).name, kFurnace);
   EXPECT_FALSE(w.server().map().timer(bare).is_started());
+}
+
+TEST_F(Furnace, TheRecipeBookButtonOpensTheBook) {
+  engine::Screens& screens = w.server().screens();
+  w.server().interact().secondary(*p, engine::PointedThing::node(pos, pos + engine::v3i{0, 1, 0}));
+  ASSERT_TRUE(screens.open_form("ana")) << "the furnace form is open";
+  // Other fields leave the furnace form open.
+  EXPECT_TRUE(screens.submit_form(*p, "", {{"src", "x"}}));
+  ASSERT_TRUE(screens.open_form("ana"));
+  EXPECT_NE(screens.open_form("ana")->name, vkr_craftguide::kFormName);
+  EXPECT_TRUE(screens.submit_form(*p, "", {{"craftguide", ""}}));
+  ASSERT_TRUE(screens.open_form("ana"));
+  EXPECT_EQ(screens.open_form("ana")->name, vkr_craftguide::kFormName);
 }
 
 }  // namespace

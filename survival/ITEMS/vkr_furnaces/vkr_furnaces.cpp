@@ -17,7 +17,9 @@
 #include "engine/world/entities.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
+#include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
 #include "survival/ITEMS/vkr_buckets/vkr_buckets.h"
 #include "survival/ITEMS/vkr_furnaces/furnace_internal.h"
 #include "survival/game.h"
@@ -132,6 +134,12 @@ engine::NodeDef furnace_block(Game& game, bool active) {
   def.on_timer = [&game](engine::v3i pos, double elapsed) {
     return furnace_step(game, pos, elapsed);
   };
+  // The form's recipe-book button opens the book for the player who pressed it.
+  def.on_form = [&game](engine::v3i, const std::string&, const engine::Fields& fields,
+                        const engine::ObjectRef& sender) {
+    if (!fields.count("craftguide") || !sender || !sender->is_player()) return;
+    if (game.vkr_craftguide) game.vkr_craftguide->show(sender->player_name());
+  };
   def.allow_put = [&s](engine::v3i pos, const std::string& list, int i,
                        const engine::ItemStack& stack, const engine::ObjectRef& player) {
     if (refused(s, pos, player)) return 0;
@@ -177,6 +185,8 @@ void load_vkr_furnaces(Game& game) {
   engine::Server& s = game.server();
   s.registry().register_block(furnace_block(game, false));
   s.registry().register_block(furnace_block(game, true));
+  // The burning furnace has no help entry of its own.
+  if (game.doc) game.doc->add_entry_alias("nodes", kFurnace, "nodes", kFurnaceActive);
   const std::string c = "vkr_core:cobble";
   s.crafting().register_craft(
       engine::CraftRecipe::shaped(kFurnace, {{c, c, c}, {c, "", c}, {c, c, c}}));

@@ -1,6 +1,7 @@
 #include "survival/ITEMS/vkr_nether/vkr_nether.h"
 
 #include "engine/server/server.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkr_nether/blocks.h"
 #include "survival/game.h"
@@ -17,9 +18,9 @@ constexpr std::pair<const char*, const char*> kHelpAliases[] = {
 };
 
 void add_help_aliases(Game& game) {
-  // Only with the help package in the game; it is not part of it yet, so there is no help
-  // to tell. Its entry-alias call takes each row of help_aliases() once it exists.
-  if (!game.server().package_present("doc")) return;
+  if (!game.doc) return;  // no help in the game, nothing to point at
+  for (const auto& [entry, alias] : kHelpAliases)
+    game.doc->add_entry_alias("nodes", entry, "nodes", alias);
 }
 
 }  // namespace

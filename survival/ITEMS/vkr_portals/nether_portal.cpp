@@ -20,6 +20,7 @@
 #include "engine/world/entities.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/ITEMS/vkr_portals/vkr_portals.h"
 #include "survival/game.h"
 
@@ -206,8 +207,7 @@ bool VkrPortals::ignite(const std::string& player, v3i pointed) {
   if (!light_nether_portal(pointed)) return false;
   engine::Server& s = game_.server();
   s.log().action("[vkr_portal] Nether portal activated at " + engine::text_of(pointed) + ".");
-  // The help entry of the portal is revealed by the help package, which is not part of the
-  // game yet.
+  if (!player.empty() && game_.doc) game_.doc->mark_entry_as_revealed(player, "nodes", vp::kPortal);
   if (!player.empty() && game_.vkr_worlds->pos_to_dimension(engine::v3f(pointed)) != "nether")
     s.screens().unlock_achievement(player, "vkr:buildNetherPortal");
   return true;

@@ -16,6 +16,7 @@
 #include "engine/world/entities.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
 #include "survival/ITEMS/vkr_portals/vkr_portals.h"
 #include "survival/testing/dig_session.h"
@@ -318,6 +319,9 @@ TEST_F(NetherPortal, FlintAndSteelOnTheFrameLightsItAndUnlocksTheAchievementOuts
   };
   const Case cases[] = {{"in the Nether", nether_lower, false},
                         {"in the overworld", {3, 1, 4}, true}};
+  const Doc& doc = *w->game().doc;
+  ASSERT_TRUE(doc.entry_exists("nodes", vp::kPortal));
+  EXPECT_FALSE(doc.entry_revealed("ana", "nodes", vp::kPortal));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     frame(c.lower, 0);
@@ -328,6 +332,7 @@ TEST_F(NetherPortal, FlintAndSteelOnTheFrameLightsItAndUnlocksTheAchievementOuts
     EXPECT_TRUE(w->world().logged("[vkr_portal] Nether portal activated at " +
                                   engine::text_of(pointed) + "."));
     EXPECT_EQ(s().screens().has_achievement("ana", "vkr:buildNetherPortal"), c.achievement);
+    EXPECT_TRUE(doc.entry_revealed("ana", "nodes", vp::kPortal)) << "in either dimension";
   }
   // Plain obsidian: nothing to light, the fire starter sets its own fire.
   set({-5, 1, -5}, vp::kObsidian);
@@ -344,6 +349,7 @@ TEST_F(NetherPortal, AFireBlockLightsTheFrameWithoutLogOrAchievement) {
   EXPECT_EQ(portal_blocks(lower, 0), 6);
   EXPECT_FALSE(w->world().logged("Nether portal activated"));
   EXPECT_FALSE(s().screens().has_achievement("ana", "vkr:buildNetherPortal"));
+  EXPECT_FALSE(w->game().doc->entry_revealed("ana", "nodes", vp::kPortal));
   // A fire placed one cell before the lower end, in the plane, lights a frame too.
   const v3i second{3, 1, 10};
   frame(second, 1);

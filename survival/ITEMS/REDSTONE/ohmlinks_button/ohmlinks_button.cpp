@@ -10,6 +10,7 @@
 #include "engine/world/entities.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_walllever/ohmlinks_walllever.h"
@@ -174,6 +175,9 @@ void load_ohmlinks_button(Game& game) {
   game.ohmlink->push_button = [&game](v3i pos, const Node& block) {
     push_button(game, pos, block);
   };
+  if (game.doc)  // the variants have no help entry of their own
+    for (const auto& [entry, alias] : button_help_aliases())
+      game.doc->add_entry_alias("nodes", entry, "nodes", alias);
 }
 
 }  // namespace survival

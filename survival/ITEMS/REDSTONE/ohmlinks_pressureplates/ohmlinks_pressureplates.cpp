@@ -11,6 +11,7 @@
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/game.h"
@@ -177,6 +178,9 @@ std::vector<std::pair<std::string, std::string>> pressureplate_help_aliases() {
 
 void load_ohmlinks_pressureplates(Game& game) {
   for (const PlateKind& k : kKinds) register_plate(game, k);
+  if (game.doc)  // the variants have no help entry of their own
+    for (const auto& [entry, alias] : pressureplate_help_aliases())
+      game.doc->add_entry_alias("nodes", entry, "nodes", alias);
 }
 
 }  // namespace survival

@@ -14,6 +14,7 @@
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/game.h"
@@ -168,6 +169,9 @@ void load_ohmlinks_walllever(Game& game) {
 
   server.crafting().register_craft(
       engine::CraftRecipe::shaped(kOff, {{"vkr_core:stick"}, {"vkr_core:cobble"}}));
+  if (game.doc)  // the variants have no help entry of their own
+    for (const auto& [entry, alias] : walllever_help_aliases())
+      game.doc->add_entry_alias("nodes", entry, "nodes", alias);
 }
 
 }  // namespace survival

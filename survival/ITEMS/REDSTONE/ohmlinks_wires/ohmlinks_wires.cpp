@@ -8,6 +8,7 @@
 #include "engine/players/crafting.h"
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/game.h"
@@ -246,6 +247,9 @@ void load_ohmlinks_wires(Game& game) {
   server.registry().register_alias("ohmlinks:redstone", ohmlinks_wires::wire_name(kDot, false));
   server.crafting().register_craft(
       engine::CraftRecipe::cooking("ohmlinks:redstone", "vkr_core:stone_with_redstone", 10));
+  if (game.doc)  // the variants have no help entry of their own
+    for (const auto& [entry, alias] : wire_help_aliases())
+      game.doc->add_entry_alias("nodes", entry, "nodes", alias);
 }
 
 }  // namespace survival
