@@ -14,6 +14,7 @@
 #include "engine/core/custom_field.h"
 #include "engine/core/defs.h"
 #include "engine/core/geometry.h"
+#include "engine/core/item_stack.h"
 #include "engine/core/value.h"
 
 namespace engine {
@@ -155,6 +156,32 @@ struct MobDef {
 
   // Keys the framework does not read (a pack's own); kept with the kind.
   engine::Value extra;
+};
+
+// The definition of a creature projectile kind (register_arrow). A launcher creates the
+// entity, sets its field "switch" to 1 and gives it a velocity; a launching creature also
+// sets "owner_id" to its identity text (Mobs::identity), so that it is never hit by it.
+struct ArrowDef {
+  std::string visual;
+  engine::v3f visual_size{1, 1, 1};
+  std::vector<std::string> textures;
+  double velocity = 1;  // blocks per second; read by the launcher
+  std::function<void(engine::Entity& arrow, engine::Player& player)> hit_player;
+  std::function<void(engine::Entity& arrow, const engine::ObjectRef& creature)> hit_mob;
+  // The block's item name, for a block that blocks movement.
+  std::function<void(engine::Entity& arrow, engine::v3f pos, const std::string& node)> hit_node;
+  bool drop = false;  // a block hit leaves an item named like the entity
+  int tail = 0;       // 1: a trail particle every step (with a tail texture)
+  std::string tail_texture;
+  double tail_size = 5;
+  double expire = 0.25;
+  int glow = 0;
+  std::optional<double> rotate;  // turns toward its movement when given
+  std::string owner_id;          // starting value of the field
+  std::function<void(engine::Entity& arrow, const std::string& saved_data, double seconds_away)>
+      on_activate;
+  // Replaces the whole default step.
+  std::function<void(engine::Entity& arrow, double dtime)> on_step;
 };
 
 // One creature: its object and its own values. A value that is unset here comes from the
@@ -321,6 +348,16 @@ class Mobs {
   void boom(const MobSounds* sounds, engine::v3f pos, double radius);
   void explosion(engine::v3f pos, double radius);
 
+  // ---- Projectiles (arrows.cpp).
+  // Registers the projectile kind `name`; an empty name or no definition does nothing.
+  void register_arrow(const std::string& name, std::optional<ArrowDef> def);
+  // The registered definition of a projectile kind (null for any other name).
+  const ArrowDef* arrow_definition(const std::string& name) const;
+  // A text unique to the object among the objects that exist at one time.
+  static std::string identity(const engine::Object& object);
+  // The default step of a projectile: lifetime, trail, block and object hits.
+  void arrow_step(engine::Entity& self, const ArrowDef& def);
+
   engine::Server& server() const;
 
  private:
@@ -328,6 +365,7 @@ class Mobs {
 
   Game& game_;
   std::map<std::string, std::shared_ptr<const MobDef>> kinds_;
+  std::map<std::string, std::shared_ptr<const ArrowDef>> arrows_;
   std::unordered_map<uint32_t, std::unique_ptr<Mob>> creatures_;
 };
 
