@@ -61,6 +61,14 @@ struct MobAnimation {
   bool loop = true;
 };
 
+// What a blast handler hands back: whether the object was removed, whether the blast's own
+// damage is skipped, and the items it leaves.
+struct BlastResult {
+  bool removed = false;
+  bool no_damage = true;
+  std::vector<engine::ItemStack> drops;
+};
+
 // The creature definition given to register_mob; after registration the shared record of
 // the kind, with the derived values filled in (health bounds and damage scaled by
 // `mob_difficulty`, `rotate` in radians, the selection box). Keys read here take their
@@ -145,6 +153,8 @@ struct MobDef {
 
   // Hooks.
   std::function<void(Mob&, engine::v3f pos)> on_die;
+  // Absent: the default blast handler (Mobs::default_on_blast).
+  std::function<BlastResult(Mob&, double damage)> on_blast;
   std::function<bool(Mob&, double dtime)> do_custom;
   std::function<void(Mob&, engine::Player& clicker)> on_rightclick;
   std::function<bool(Mob&)> on_spawn;
@@ -357,6 +367,12 @@ class Mobs {
   static std::string identity(const engine::Object& object);
   // The default step of a projectile: lifetime, trail, block and object hits.
   void arrow_step(engine::Entity& self, const ArrowDef& def);
+
+  // ---- Blast handlers.
+  // Punches the creature by itself with fleshy `damage`; keeps it and leaves nothing.
+  BlastResult default_on_blast(Mob& m, double damage);
+  // The creature's blast handler (its definition's, else the default).
+  BlastResult on_blast(Mob& m, double damage);
 
   engine::Server& server() const;
 
