@@ -211,18 +211,6 @@ void Mobs::attack_melee(Mob& m, engine::v3f s, engine::v3f p, double d, double d
   target->punch(m.object->shared_from_this(), 1.0, hit, {0, 0, 0});
 }
 
-std::pair<engine::ObjectRef, double> Mobs::default_launch(const std::string& name, engine::v3f pos,
-                                                          const std::string& owner_id) {
-  if (!server().entities().entity_kind(name)) return {nullptr, 1};
-  engine::ObjectRef o = server().entities().spawn_entity(pos, name);
-  engine::Entity* e = o ? o->entity() : nullptr;
-  if (!e) return {nullptr, 1};
-  e->set_field("switch", engine::Value(1));
-  e->set_field("owner_id", engine::Value(owner_id));
-  const engine::Value& v = e->field("velocity");
-  return {o, v.is_number() ? v.as_number() : 1};
-}
-
 void Mobs::attack_shoot(Mob& m, engine::v3f s, engine::v3f p) {
   const MobDef& def = *m.def;
   const engine::v3f pos = s;
@@ -239,10 +227,15 @@ void Mobs::attack_shoot(Mob& m, engine::v3f s, engine::v3f p) {
   mob_sound(m, def.sounds.shoot_attack);
   if (def.arrow.empty()) return;
   const engine::v3f from{pos.x, pos.y + (m.collisionbox.min.y + m.collisionbox.max.y) / 2, pos.z};
-  const std::string owner_id = identity(*m.object);
-  auto [shot, speed] = launch_arrow ? launch_arrow(def.arrow, from, owner_id)
-                                    : default_launch(def.arrow, from, owner_id);
-  if (!shot || !shot->is_valid()) return;
+  // A projectile kind that is not registered is skipped.
+  if (!server().entities().entity_kind(def.arrow)) return;
+  engine::ObjectRef shot = server().entities().spawn_entity(from, def.arrow);
+  engine::Entity* e = shot ? shot->entity() : nullptr;
+  if (!e || !shot->is_valid()) return;
+  e->set_field("switch", engine::Value(1));
+  e->set_field("owner_id", engine::Value(identity(*m.object)));
+  const ArrowDef* arrow = arrow_definition(def.arrow);
+  const double speed = arrow ? arrow->velocity : 1;
   const double length = aim.length();
   aim.y += def.shoot_offset;
   if (length > 0) shot->set_velocity(aim * (speed / length));

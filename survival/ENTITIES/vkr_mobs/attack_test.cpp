@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/core/custom_field.h"
 #include "engine/map/map.h"
 #include "engine/players/player.h"
 #include "engine/world/entities.h"
@@ -71,10 +70,9 @@ void attack_kinds(Mobs& mobs) {
   brute.sounds.attack = "brute_hit";
   mobs.register_mob(kBrute, brute);
 
-  engine::EntityKind ball;
-  ball.name = kBall;
-  engine::CustomField<double>{"velocity"}.set(ball.custom, 8.0);
-  s.entities().register_entity(kBall, ball);
+  ArrowDef ball;
+  ball.velocity = 8;
+  mobs.register_arrow(kBall, ball);
   engine::EntityKind boat;
   boat.name = kBoat;
   boat.initial_properties.physical = false;

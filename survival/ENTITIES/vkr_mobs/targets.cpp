@@ -41,8 +41,6 @@ bool Mobs::day_docile(const Mob& m) const {
   return m.def->docile_by_day && m.time_of_day > 0.2 && m.time_of_day < 0.8;
 }
 
-std::string Mobs::identity(const engine::Object& o) { return "object:" + std::to_string(o.id()); }
-
 void Mobs::monster_attack(Mob& m) {
   const MobDef& def = *m.def;
   if (def.type != "monster" || !enable_damage || creative_mode || m.state == "attack" ||

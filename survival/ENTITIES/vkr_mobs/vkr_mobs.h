@@ -14,6 +14,7 @@
 #include "engine/core/custom_field.h"
 #include "engine/core/defs.h"
 #include "engine/core/geometry.h"
+#include "engine/core/item_stack.h"
 #include "engine/core/value.h"
 
 namespace engine {
@@ -58,6 +59,14 @@ struct MobAnimation {
   double start = 0, end = 0;
   double speed = 0;
   bool loop = true;
+};
+
+// What a blast handler hands back: whether the object was removed, whether the blast's own
+// damage is skipped, and the items it leaves.
+struct BlastResult {
+  bool removed = false;
+  bool no_damage = true;
+  std::vector<engine::ItemStack> drops;
 };
 
 // The creature definition given to register_mob; after registration the shared record of
@@ -144,6 +153,8 @@ struct MobDef {
 
   // Hooks.
   std::function<void(Mob&, engine::v3f pos)> on_die;
+  // Absent: the default blast handler (Mobs::default_on_blast).
+  std::function<BlastResult(Mob&, double damage)> on_blast;
   std::function<bool(Mob&, double dtime)> do_custom;
   // Replaces the melee punch of an attack (creature, target position).
   std::function<void(Mob&, engine::v3f target_pos)> custom_attack;
@@ -166,6 +177,32 @@ struct MobPath {
   bool stuck = false;  // never set: the chase always runs
   bool following = false;
   double stuck_timer = 0;
+};
+
+// The definition of a creature projectile kind (register_arrow). A launcher creates the
+// entity, sets its field "switch" to 1 and gives it a velocity; a launching creature also
+// sets "owner_id" to its identity text (Mobs::identity), so that it is never hit by it.
+struct ArrowDef {
+  std::string visual;
+  engine::v3f visual_size{1, 1, 1};
+  std::vector<std::string> textures;
+  double velocity = 1;  // blocks per second; read by the launcher
+  std::function<void(engine::Entity& arrow, engine::Player& player)> hit_player;
+  std::function<void(engine::Entity& arrow, const engine::ObjectRef& creature)> hit_mob;
+  // The block's item name, for a block that blocks movement.
+  std::function<void(engine::Entity& arrow, engine::v3f pos, const std::string& node)> hit_node;
+  bool drop = false;  // a block hit leaves an item named like the entity
+  int tail = 0;       // 1: a trail particle every step (with a tail texture)
+  std::string tail_texture;
+  double tail_size = 5;
+  double expire = 0.25;
+  int glow = 0;
+  std::optional<double> rotate;  // turns toward its movement when given
+  std::string owner_id;          // starting value of the field
+  std::function<void(engine::Entity& arrow, const std::string& saved_data, double seconds_away)>
+      on_activate;
+  // Replaces the whole default step.
+  std::function<void(engine::Entity& arrow, double dtime)> on_step;
 };
 
 // One creature: its object and its own values. A value that is unset here comes from the
@@ -326,8 +363,6 @@ class Mobs {
   bool day_docile(const Mob& m) const;
   // Advances the "dogshoot" mode by the step time and returns it (0: no mode).
   int dogswitch(Mob& m, double dtime);
-  // The text that tells this object from every other object that exists with it.
-  static std::string identity(const engine::Object& o);
 
   // ---- Path finding of a chasing creature (called by the melee chase beyond reach).
   void smart_mobs(Mob& m, engine::v3f s, engine::v3f aim, double dist, double dtime);
@@ -339,14 +374,6 @@ class Mobs {
   std::function<std::optional<std::vector<engine::v3i>>(engine::v3f, engine::v3f, int, int, int,
                                                         const std::string&)>
       find_path;
-
-  // Launches a creature projectile of kind `name` from pos for the shooter `owner_id`: it is
-  // added, set flying (`switch` 1) and its owner set; returns it with its flight speed, or
-  // null when no such kind is registered. Filled by the projectiles; without them a kind is
-  // added and given these values as entity fields.
-  std::function<std::pair<engine::ObjectRef, double>(const std::string& name, engine::v3f pos,
-                                                     const std::string& owner_id)>
-      launch_arrow;
 
   // ---- Damage and death.
   // Throws the creature's drops (cooked: their cooking results), once.
@@ -370,6 +397,22 @@ class Mobs {
   void boom(const MobSounds* sounds, engine::v3f pos, double radius);
   void explosion(engine::v3f pos, double radius);
 
+  // ---- Projectiles (arrows.cpp).
+  // Registers the projectile kind `name`; an empty name or no definition does nothing.
+  void register_arrow(const std::string& name, std::optional<ArrowDef> def);
+  // The registered definition of a projectile kind (null for any other name).
+  const ArrowDef* arrow_definition(const std::string& name) const;
+  // A text unique to the object among the objects that exist at one time.
+  static std::string identity(const engine::Object& object);
+  // The default step of a projectile: lifetime, trail, block and object hits.
+  void arrow_step(engine::Entity& self, const ArrowDef& def);
+
+  // ---- Blast handlers.
+  // Punches the creature by itself with fleshy `damage`; keeps it and leaves nothing.
+  BlastResult default_on_blast(Mob& m, double damage);
+  // The creature's blast handler (its definition's, else the default).
+  BlastResult on_blast(Mob& m, double damage);
+
   engine::Server& server() const;
 
  private:
@@ -380,14 +423,13 @@ class Mobs {
   void attack_melee(Mob& m, engine::v3f s, engine::v3f p, double d, double dtime, bool paths);
   void attack_shoot(Mob& m, engine::v3f s, engine::v3f p);
   void walk_danger(Mob& m);
-  std::pair<engine::ObjectRef, double> default_launch(const std::string& name, engine::v3f pos,
-                                                      const std::string& owner_id);
   // Digs one cell the way path-finding creatures do; false when it stays.
   bool dig_for_path(engine::v3i pos);
   void dig_or_build(Mob& m, engine::v3f s, engine::v3f goal);
 
   Game& game_;
   std::map<std::string, std::shared_ptr<const MobDef>> kinds_;
+  std::map<std::string, std::shared_ptr<const ArrowDef>> arrows_;
   std::unordered_map<uint32_t, std::unique_ptr<Mob>> creatures_;
   // Creatures removed during a step, kept until the next creature step so that code still
   // holding them finds them invalid instead of freed.
