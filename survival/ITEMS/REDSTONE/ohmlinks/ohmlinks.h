@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -339,12 +340,43 @@ class Ohmlink {
   engine::Server& server() const;
 
  private:
+  struct Compiled;
   // What the searches read of a block kind, looked up once per name after the start.
   struct BlockInfo {
     const ohmlinks::SignalDef* sig = nullptr;
     bool opaque = false;
+    // By content id only: the signal parts the searches test, read once.
+    bool conductor = false, simple = false;  // simple: one state with its partner
+    bool conductor_on = false, conductor_off = false;
+    uint16_t on_id = 0, off_id = 0;  // the partners of a simple conductor (0: none)
+    bool receptor_on = false;
+    bool effector = false, effector_on = false, effector_off = false;
+    // The input and output rules when they do not depend on the block; `*_fixed` false
+    // means they do and are worked out per block. Null with `*_fixed`: no rules.
+    bool inputs_fixed = false, outputs_fixed = false;
+    std::shared_ptr<const Compiled> inputs, outputs;
+    // A simple conductor with fixed flat rules: every link goes on along `inputs`.
+    bool flat = false;
   };
   const BlockInfo& info(const std::string& name) const;
+  // A cell as the searches read it: no name.
+  struct Cell {
+    uint16_t id = 0;
+    uint8_t light = 0, state = 0;
+  };
+  std::optional<Cell> cell_force(engine::v3i pos);
+  engine::Node node_of(const Cell& c) const;
+  const BlockInfo& info_of(uint16_t id);
+  std::vector<std::unique_ptr<BlockInfo>> by_id_;
+  bool by_id_started_ = false;
+  std::deque<BlockInfo> loading_infos_;
+  BlockInfo& read_info(BlockInfo& i, uint16_t id);
+  void vm_swap_id(engine::v3i pos, uint16_t id);
+  // The compiled input (output) rules of a cell; `hold` keeps rules made for this block.
+  const Compiled* input_rules(const Cell& c, const BlockInfo& i,
+                              std::shared_ptr<const Compiled>& hold);
+  const Compiled* output_rules(const Cell& c, const BlockInfo& i,
+                               std::shared_ptr<const Compiled>& hold);
   mutable std::unordered_map<std::string, BlockInfo> info_;
   mutable std::string memo_name_;
   mutable const BlockInfo* memo_ = nullptr;
@@ -379,6 +411,8 @@ class Ohmlink {
   Game& game_;
   std::map<std::string, AutoconnectHook> hooks_;
   std::map<uint64_t, std::unique_ptr<VmEntry>> vm_;
+  std::vector<std::unique_ptr<VmEntry>> vm_pool_;
+  void vm_release();
   bool vm_open_ = false;
   uint64_t vm_last_key_ = 0;
   VmEntry* vm_last_ = nullptr;
