@@ -20,6 +20,7 @@
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_alias/ohmlinks_alias.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_button/ohmlinks_button.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_mvps/ohmlinks_mvps.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_pressureplates/ohmlinks_pressureplates.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_walllever/ohmlinks_walllever.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_wires/ohmlinks_wires.h"
@@ -124,6 +125,8 @@ constexpr PackageRow kPackages[] = {
     {"ohmlinks_button", "ITEMS/REDSTONE/ohmlinks_button", load_ohmlinks_button},
     {"ohmlinks_pressureplates", "ITEMS/REDSTONE/ohmlinks_pressureplates",
      load_ohmlinks_pressureplates},
+    // The block mover after the signal core.
+    {"ohmlinks_mvps", "ITEMS/REDSTONE/ohmlinks_mvps", load_ohmlinks_mvps},
     {"vkr_chests", "ITEMS/vkr_chests", load_vkr_chests},
     {"vkr_furnaces", "ITEMS/vkr_furnaces", load_vkr_furnaces},
     {"vkr_torches", "ITEMS/vkr_torches", load_vkr_torches},
