@@ -20,6 +20,8 @@
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_alias/ohmlinks_alias.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_button/ohmlinks_button.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_mvps/ohmlinks_mvps.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_pistons/ohmlinks_pistons.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_pressureplates/ohmlinks_pressureplates.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_walllever/ohmlinks_walllever.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_wires/ohmlinks_wires.h"
@@ -127,6 +129,9 @@ constexpr PackageRow kPackages[] = {
     {"ohmlinks_button", "ITEMS/REDSTONE/ohmlinks_button", load_ohmlinks_button},
     {"ohmlinks_pressureplates", "ITEMS/REDSTONE/ohmlinks_pressureplates",
      load_ohmlinks_pressureplates},
+    // The block mover after the signal core, then the pistons that drive it.
+    {"ohmlinks_mvps", "ITEMS/REDSTONE/ohmlinks_mvps", load_ohmlinks_mvps},
+    {"ohmlinks_pistons", "ITEMS/REDSTONE/ohmlinks_pistons", load_ohmlinks_pistons},
     {"vkr_chests", "ITEMS/vkr_chests", load_vkr_chests},
     {"vkr_furnaces", "ITEMS/vkr_furnaces", load_vkr_furnaces},
     {"vkr_torches", "ITEMS/vkr_torches", load_vkr_torches},

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -157,6 +158,27 @@ bool write_queue_file(engine::Server& server, const std::vector<PendingAction>& 
 // The argument shapes of the core's own queue functions.
 bool is_rule(const engine::Value& v);
 bool is_rule_list(const engine::Value& v);  // a flat list or rule groups
+
+// ---- The block mover's types.
+// One block of a move: its cell, the block and, once taken out, its metadata record.
+struct MvpsEntry {
+  engine::v3i pos;
+  engine::Node node;
+  engine::Value meta;
+};
+using MvpsStack = std::vector<MvpsEntry>;
+// A stopper or dropper test: the block, the move direction, the stack and the block's index.
+using MvpsTest = std::function<bool(const engine::Node& block, engine::v3i dir,
+                                    const MvpsStack& stack, size_t index)>;
+// Block-definition field: the absolute positions that move together with the block.
+using MvpsSticky =
+    std::function<std::vector<engine::v3i>(engine::v3i pos, const engine::Node& block)>;
+inline constexpr engine::CustomObject<MvpsSticky> kMvpsSticky{"mvps_sticky"};
+// A move that took place: the stack with the moved blocks at their new cells, and a copy
+// with every entry at its cell before the move.
+struct MvpsMove {
+  MvpsStack stack, old_stack;
+};
 
 }  // namespace ohmlinks
 
@@ -331,6 +353,57 @@ class Ohmlink {
     engine::Value meta;
   };
   void move_hot_nodes(const std::vector<MovedNode>& moved);
+
+  // ---- The block mover: the registries, filled while packages load, and the moves. The
+  // operations are those of the ohmlinks_mvps package.
+  // Item name -> stopper (or dropper) test; an empty test always says yes.
+  std::map<std::string, ohmlinks::MvpsTest> mvps_stoppers, mvps_droppers;
+  std::set<std::string> mvps_unmov;  // entity kinds that a move leaves in place
+  using MvpsMoveCallback = std::function<void(const std::vector<MovedNode>& moved)>;
+  std::vector<MvpsMoveCallback> on_mvps_move;
+  // A later registration of the same name replaces the earlier one.
+  void register_mvps_stopper(const std::string& name, ohmlinks::MvpsTest test = {});
+  // A block without a definition always stops.
+  bool is_mvps_stopper(const engine::Node& block, engine::v3i dir, const ohmlinks::MvpsStack& stack,
+                       size_t index) const;
+  void register_mvps_dropper(const std::string& name, ohmlinks::MvpsTest test = {});
+  // The registered answer, else group dig_by_piston 1.
+  bool is_mvps_dropper(const engine::Node& block, engine::v3i dir, const ohmlinks::MvpsStack& stack,
+                       size_t index) const;
+  void register_mvps_unmov(const std::string& entity_name) { mvps_unmov.insert(entity_name); }
+  bool is_mvps_unmov(const std::string& entity_name) const {
+    return mvps_unmov.count(entity_name) > 0;
+  }
+  void register_on_mvps_move(MvpsMoveCallback callback) {
+    on_mvps_move.push_back(std::move(callback));
+  }
+  // The blocks that move together from start along dir; absent when more than maximum.
+  std::optional<ohmlinks::MvpsStack> mvps_get_stack(engine::v3i start, engine::v3i dir,
+                                                    size_t maximum, bool pull_all);
+  // Moves the row one step along dir; absent, with nothing changed, when it is refused: too
+  // long, a stopper in it, or a cell it touches protected against `player` ("" for a move
+  // that nobody set up).
+  std::optional<ohmlinks::MvpsMove> mvps_push_or_pull(engine::v3i start, engine::v3i dir,
+                                                      size_t maximum, bool pull_all,
+                                                      const std::string& player = "");
+  std::optional<ohmlinks::MvpsMove> mvps_push(engine::v3i start, engine::v3i dir, size_t maximum,
+                                              const std::string& player = "") {
+    return mvps_push_or_pull(start, dir, maximum, false, player);
+  }
+  std::optional<ohmlinks::MvpsMove> mvps_pull_single(engine::v3i start, engine::v3i dir,
+                                                     size_t maximum,
+                                                     const std::string& player = "") {
+    return mvps_push_or_pull(start, dir, maximum, false, player);
+  }
+  std::optional<ohmlinks::MvpsMove> mvps_pull_all(engine::v3i start, engine::v3i dir,
+                                                  size_t maximum, const std::string& player = "") {
+    return mvps_push_or_pull(start, dir, maximum, true, player);
+  }
+  // The placement update for every entry, with the block that stands there now.
+  void mvps_process_stack(const ohmlinks::MvpsStack& stack);
+  // Carries the objects in front of a pushed row and (under gravity, for a horizontal move)
+  // those standing on it one step along dir.
+  void mvps_move_objects(engine::v3i start, engine::v3i dir, const ohmlinks::MvpsStack& old_stack);
 
   // Presses the button at pos (set by the buttons' package; empty without it). Arrows that
   // come to stick beside a button call it.

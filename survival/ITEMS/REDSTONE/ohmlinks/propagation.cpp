@@ -492,35 +492,55 @@ Ohmlink::Powered Ohmlink::is_powered(v3i pos, const Value& rule) {
   if (!block) return out;
   RuleList inputs = get_any_inputrules(&*block);
   if (inputs.is_nil()) return out;
-  std::vector<Value> looked =
-      rule.is_nil() ? flattenrules(inputs).list_items() : std::vector<Value>{rule};
-  auto live = [&](const std::optional<Node>& m, const Value& q) {
-    return m && (is_conductor_on(&*m, invertRule(q)) || is_receptor_on(m->name));
+  // The offsets and spread flags of the rules to look along, without building rule tables
+  // (this runs for every placed, dug and moved block).
+  struct Look {
+    v3i off;
+    bool spread;
   };
-  for (const Value& r : looked) {
-    for (const Value& q : rules_link_rule_all_inverted(pos, r)) {
-      v3i qo = ohmlinks::rule_offset(q);
+  auto looks_of = [this](const RuleList& list) {
+    std::vector<Look> looks;
+    if (is_flat(list)) {
+      for (const CompiledRule& c : compiled(list)->rules) looks.push_back({c.off, c.spread});
+    } else {
+      for (const Value& r : flattenrules(list).list_items())
+        looks.push_back({ohmlinks::rule_offset(r), ohmlinks::rule_spread(r)});
+    }
+    return looks;
+  };
+  const std::vector<Look> looked =
+      rule.is_nil() ? looks_of(inputs)
+                    : std::vector<Look>{{ohmlinks::rule_offset(rule), ohmlinks::rule_spread(rule)}};
+  // A sender at offset q (seen from the receiver) is live when it is an on receptor, or a
+  // conductor that is on for the link back along q.
+  auto live = [&](const std::optional<Node>& m, v3i q, bool spread) {
+    if (!m) return false;
+    if (is_receptor_on(m->name)) return true;
+    return is_conductor(m->name) &&
+           is_conductor_on(&*m, ohmlinks::make_rule(-q.x, -q.y, -q.z, spread));
+  };
+  for (const Look& r : looked) {
+    each_sender(pos, r.off, [&](v3i qo, const CompiledRule&) {
       v3i n = pos + qo;
       std::optional<Node> m = get_node_force(n);
-      if (live(m, q)) {
-        if (n == pos) continue;
+      if (live(m, qo, r.spread)) {
+        if (n == pos) return;
         out.sources.push_back(n);
         if (sends_spread(*this, *m, v3i{-qo.x, -qo.y, -qo.z})) out.spread = true;
       } else if (m && is_opaque(m->name)) {
         // A source that powers this opaque neighbour strongly powers pos through it.
         RuleList deeper = get_any_inputrules(&*m);
-        if (deeper.is_nil()) continue;
-        for (const Value& r2 : flattenrules(deeper).list_items())
-          for (const Value& q2 : rules_link_rule_all_inverted(n, r2)) {
-            v3i q2o = ohmlinks::rule_offset(q2);
+        if (deeper.is_nil()) return;
+        for (const Look& r2 : looks_of(deeper))
+          each_sender(n, r2.off, [&](v3i q2o, const CompiledRule&) {
             v3i n2 = n + q2o;
-            if (n2 == pos) continue;
+            if (n2 == pos) return;
             std::optional<Node> m2 = get_node_force(n2);
-            if (live(m2, q2) && sends_spread(*this, *m2, v3i{-q2o.x, -q2o.y, -q2o.z}))
+            if (live(m2, q2o, r2.spread) && sends_spread(*this, *m2, v3i{-q2o.x, -q2o.y, -q2o.z}))
               out.sources.push_back(n2);
-          }
+          });
       }
-    }
+    });
   }
   return out;
 }
