@@ -154,10 +154,13 @@ void Mobs::on_step(Mob& m, double dtime) {
   if (m.state != "attack" || m.env_damage_timer > 1) {
     m.env_damage_timer = 0;
     if (do_env_damage(m)) return;
+    replace(m, pos);
   }
 
   monster_attack(m);
   npc_attack(m);
+  breed(m);
+  if (!m.valid()) return;
   follow_flop(m);
   do_states(m, dtime);
   if (!m.valid()) return;
