@@ -19,6 +19,7 @@ constexpr const char* kWetCreeper = "test_game:wet_creeper";
 constexpr const char* kArcher = "test_game:archer";
 constexpr const char* kBrute = "test_game:brute";
 constexpr const char* kBall = "test_game:ball";
+constexpr const char* kFlyer = "test_game:flyer";
 constexpr const char* kMute = "test_game:mute_archer";
 constexpr const char* kIdle = "test_game:idle_archer";
 constexpr const char* kBoat = "test_game:boat";
@@ -77,6 +78,10 @@ void attack_kinds(Mobs& mobs) {
   ArrowDef ball;
   ball.velocity = 8;
   mobs.register_arrow(kBall, ball);
+  MobDef flyer = brute;
+  flyer.fly = true;
+  mobs.register_mob(kFlyer, flyer);
+
   MobDef mute = archer;
   mute.attack_type = "shoot";
   mute.arrow = "test_game:nothing";
@@ -325,6 +330,25 @@ TEST_F(CreatureAttacks, AShooterWithoutItsProjectileOrItsIntervalOnlyFacesItsTar
     EXPECT_EQ(Mobs::get_velocity(m), 0);
     EXPECT_EQ(entities_named("test_game:nothing"), 0u);
     EXPECT_NEAR(object->yaw(), Mobs::yaw_towards(m, object->get_pos(), {8, -0.49, 0}), 1e-9);
+  }
+}
+
+TEST_F(CreatureAttacks, AFlyingChaserRisesAndSinksTowardsItsTarget) {
+  struct Case {
+    double target_y;
+    double climb;  // the vertical speed while it chases
+  };
+  for (const Case& c : {Case{4.51, 1}, Case{-0.49, -1}}) {
+    open();
+    Mob& m = add(kFlyer, {0, 2.5, 0});
+    for (int y = 0; y < 5 && c.target_y > 0; ++y) w->set({6, y, 0}, kStone);
+    w->step(21);  // the first pass tells it that it is in the air
+    ASSERT_EQ(m.standing_in, "air");
+    engine::Player& ana = w->w->join("ana", {6, c.target_y, 0});
+    w->mobs().do_attack(m, ana.shared_from_this());
+    w->step(3);
+    EXPECT_EQ(object->get_velocity().y, c.climb) << c.target_y;
+    EXPECT_NEAR(std::abs(object->get_velocity().x), 2, 1e-6) << "and runs on";
   }
 }
 
