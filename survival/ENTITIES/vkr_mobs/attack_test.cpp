@@ -4,6 +4,8 @@
 
 #include "engine/map/map.h"
 #include "engine/players/player.h"
+#include "engine/players/screens.h"
+#include "engine/players/sound_record.h"
 #include "engine/world/entities.h"
 #include "survival/ENTITIES/vkr_mobs/mobs_testing.h"
 
@@ -17,6 +19,9 @@ constexpr const char* kWetCreeper = "test_game:wet_creeper";
 constexpr const char* kArcher = "test_game:archer";
 constexpr const char* kBrute = "test_game:brute";
 constexpr const char* kBall = "test_game:ball";
+constexpr const char* kFlyer = "test_game:flyer";
+constexpr const char* kMute = "test_game:mute_archer";
+constexpr const char* kIdle = "test_game:idle_archer";
 constexpr const char* kBoat = "test_game:boat";
 constexpr const char* kPowder = "test_game:powder";
 constexpr const char* kWater = "test_game:water";
@@ -73,6 +78,20 @@ void attack_kinds(Mobs& mobs) {
   ArrowDef ball;
   ball.velocity = 8;
   mobs.register_arrow(kBall, ball);
+  MobDef flyer = brute;
+  flyer.fly = true;
+  mobs.register_mob(kFlyer, flyer);
+
+  MobDef mute = archer;
+  mute.attack_type = "shoot";
+  mute.arrow = "test_game:nothing";
+  mute.sounds.shoot_attack = "mute_shot";
+  mobs.register_mob(kMute, mute);
+  MobDef idle = mute;
+  idle.shoot_interval.reset();
+  idle.sounds.shoot_attack = "idle_shot";
+  mobs.register_mob(kIdle, idle);
+
   engine::EntityKind boat;
   boat.name = kBoat;
   boat.initial_properties.physical = false;
@@ -256,6 +275,81 @@ TEST_F(CreatureAttacks, MeleePunchesOncePerSecondAndStaysOnTheVehicleOfARider) {
   for (int i = 0; i < 25; ++i) w->step();
   EXPECT_EQ(m.attack.lock(), boat);
   EXPECT_EQ(m.state, "attack");
+}
+
+TEST_F(CreatureAttacks, AnAttackEndsWhenTheTargetDiesLeavesTheViewRangeOrIsRemoved) {
+  struct Case {
+    const char* what;
+    std::function<void(engine::Player&, engine::ObjectRef&)> end;
+  };
+  const Case cases[] = {
+      {"dead", [](engine::Player& p, engine::ObjectRef&) { p.set_health(0); }},
+      {"beyond view range",
+       [](engine::Player& p, engine::ObjectRef&) {
+         p.set_pos({17, -0.49, 0});
+       }},
+      {"a removed creature target",
+       [](engine::Player&, engine::ObjectRef& other) { other->remove(); }},
+  };
+  for (const Case& c : cases) {
+    open({{"mobs_griefing", "false"}});
+    Mob& m = add(kBrute);
+    engine::ObjectRef other = w->spawn(kWalker, {0, -0.49, 6});
+    engine::Player& ana = w->w->join("ana", {5, -0.49, 0});
+    until_attacking(m);
+    if (std::string(c.what) == "a removed creature target") m.attack = other;
+    m.path.way = std::vector<engine::v3i>{{1, 0, 0}};
+    w->step(3);
+    ASSERT_EQ(m.state, "attack") << c.what;
+    c.end(ana, other);
+    w->step();
+    EXPECT_EQ(m.state, "stand") << c.what;
+    EXPECT_EQ(m.attack.lock(), nullptr) << c.what;
+    EXPECT_FALSE(m.path.way) << c.what;
+    EXPECT_EQ(Mobs::get_velocity(m), 0) << c.what;
+  }
+}
+
+TEST_F(CreatureAttacks, AShooterWithoutItsProjectileOrItsIntervalOnlyFacesItsTarget) {
+  struct Case {
+    const char* kind;
+    const char* sound;
+    bool sounds;
+  };
+  for (const Case& c : {Case{kMute, "mute_shot", true}, Case{kIdle, "idle_shot", false}}) {
+    open();
+    Mob& m = add(c.kind);
+    w->w->join("ana", {8, -0.49, 0});
+    until_attacking(m);
+    w->step(60);
+    size_t shots = 0;
+    for (const engine::SoundEvent& e : w->s().screens().sound_log().items())
+      if (e.spec.name == c.sound) ++shots;
+    EXPECT_EQ(shots > 0, c.sounds) << c.kind << ": the shot is skipped, its sound plays";
+    EXPECT_EQ(m.state, "attack");
+    EXPECT_EQ(Mobs::get_velocity(m), 0);
+    EXPECT_EQ(entities_named("test_game:nothing"), 0u);
+    EXPECT_NEAR(object->yaw(), Mobs::yaw_towards(m, object->get_pos(), {8, -0.49, 0}), 1e-9);
+  }
+}
+
+TEST_F(CreatureAttacks, AFlyingChaserRisesAndSinksTowardsItsTarget) {
+  struct Case {
+    double target_y;
+    double climb;  // the vertical speed while it chases
+  };
+  for (const Case& c : {Case{4.51, 1}, Case{-0.49, -1}}) {
+    open();
+    Mob& m = add(kFlyer, {0, 2.5, 0});
+    for (int y = 0; y < 5 && c.target_y > 0; ++y) w->set({6, y, 0}, kStone);
+    w->step(21);  // the first pass tells it that it is in the air
+    ASSERT_EQ(m.standing_in, "air");
+    engine::Player& ana = w->w->join("ana", {6, c.target_y, 0});
+    w->mobs().do_attack(m, ana.shared_from_this());
+    w->step(3);
+    EXPECT_EQ(object->get_velocity().y, c.climb) << c.target_y;
+    EXPECT_NEAR(std::abs(object->get_velocity().x), 2, 1e-6) << "and runs on";
+  }
 }
 
 }  // namespace

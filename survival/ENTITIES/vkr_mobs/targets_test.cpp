@@ -229,6 +229,21 @@ TEST_F(CreatureTargets, FollowersFollowOnlyTheFirstPlayerInRangeWhileItHoldsThei
   EXPECT_EQ(still.following.lock(), nullptr);
 }
 
+TEST_F(CreatureTargets, AnNpcOrderedToFollowFollowsItsOwnerOnly) {
+  open();
+  Mob& npc = add(kGuard);
+  npc.order_own = "follow";
+  npc.owner_own = "bob";
+  engine::Player& ana = join("ana", {4, -0.49, 0});
+  ana.set_wielded(engine::ItemStack(kWheat));
+  pass();
+  EXPECT_EQ(npc.following.lock(), nullptr) << "ana is the first player, not the owner";
+  w->s().players().leave("ana");
+  engine::Player& bob = join("bob", {0, -0.49, 5});
+  pass();
+  EXPECT_EQ(npc.following.lock().get(), &bob) << "the owner needs no food in hand";
+}
+
 TEST_F(CreatureTargets, ASwimmerOnLandFlopsAndFallsThenStandsInWater) {
   open();
   Mob& fish = add(kFish, {0, 4, 0});
