@@ -49,9 +49,10 @@ TEST_F(ItemHelpCategories, NewPlayersSeeOnlyTheItemsShownFromTheStart) {
   EXPECT_EQ(doc().get_category_definition("craftitems")->name, "Miscellaneous items");
   const std::set<std::string> tools = visible("tools");
   for (const char* t : {"", "vkr_tools:pick_wood", "vkr_tools:shovel_wood", "vkr_tools:axe_wood",
-                        "vkr_tools:sword_wood"})
+                        "vkr_tools:sword_wood", "vkr_farming:hoe_wood"})
     EXPECT_TRUE(tools.count(t)) << t;
   EXPECT_FALSE(tools.count("vkr_tools:pick_stone"));
+  EXPECT_FALSE(tools.count("vkr_farming:hoe_stone"));
   EXPECT_TRUE(visible("nodes").count("air"));
   EXPECT_EQ(visible("craftitems"),
             (std::set<std::string>{"vkr_core:stick", "vkr_core:coal_lump", "vkr_core:charcoal_lump",
@@ -76,6 +77,18 @@ TEST_F(ItemHelpCategories, PlayersRevealWhatTheyMeet) {
   EXPECT_FALSE(doc().entry_revealed("ana", "nodes", "vkr_core:bedrock"));
   w.server().interact().primary(*player, engine::PointedThing::node(below, {0, 1, 0}));
   EXPECT_TRUE(doc().entry_revealed("ana", "nodes", "vkr_core:bedrock"));
+
+  // Placing a seed reveals the seed, not the crop it plants.
+  const engine::v3i soil{1, 0, 0};
+  w.server().map().set_block(soil, {"vkr_farming:soil", 0, 0});
+  player->inventory().set_stack("main", player->wield_index(),
+                                engine::ItemStack("vkr_farming:wheat_seeds", 2));
+  w.server().interact().secondary(*player,
+                                  engine::PointedThing::node(soil, soil + engine::v3i{0, 1, 0}));
+  ASSERT_EQ(w.server().map().get_block(soil + engine::v3i{0, 1, 0}).name, "vkr_farming:wheat_1");
+  EXPECT_TRUE(doc().entry_revealed("ana", "craftitems", "vkr_farming:wheat_seeds"));
+  EXPECT_FALSE(doc().entry_revealed("ana", "nodes", "vkr_farming:wheat_1"));
+  player->inventory().set_stack("main", player->wield_index(), engine::ItemStack());
 
   // A move between two slots of the main list reveals nothing; the poll does, within 8 s.
   engine::Inventory& inv = player->inventory();
@@ -115,6 +128,13 @@ TEST_F(ItemHelpCategories, ToolOrder) {
   for (size_t i = 0; i + 1 < expected.size(); ++i) {
     ASSERT_LT(at(expected[i]), static_cast<long>(order.size())) << expected[i];
     EXPECT_LT(at(expected[i]), at(expected[i + 1])) << expected[i] << " / " << expected[i + 1];
+  }
+  // The hoes' profiles have no dig ability: they come after every tool that digs.
+  for (const char* hoe : {"vkr_farming:hoe_wood", "vkr_farming:hoe_stone", "vkr_farming:hoe_iron",
+                          "vkr_farming:hoe_gold", "vkr_farming:hoe_diamond"}) {
+    ASSERT_LT(at(hoe), static_cast<long>(order.size())) << hoe;
+    EXPECT_LT(at("vkr_tools:sword_gold"), at(hoe)) << hoe;
+    EXPECT_LT(at("vkr_tools:shears"), at(hoe)) << hoe;
   }
   // A strict weak order: nothing comes before itself, and equal tools stay equal.
   for (const std::string& a : order) EXPECT_FALSE(items().tool_before(a, a)) << a;
