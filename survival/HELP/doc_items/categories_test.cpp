@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/clock.h"
 #include "engine/core/registry.h"
 #include "engine/map/inventory.h"
 #include "engine/map/map.h"
@@ -16,6 +17,7 @@
 #include "engine/testing/fixtures.h"
 #include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
+#include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
 #include "survival/testing/dig_session.h"
 #include "survival/testing/survival_world.h"
 
@@ -110,6 +112,42 @@ TEST_F(ItemHelpCategories, PlayersRevealWhatTheyMeet) {
   EXPECT_FALSE(doc().entry_revealed("ana", "nodes", "vkr_core:gravel"));
   w.step_seconds(1.5);
   EXPECT_TRUE(doc().entry_revealed("ana", "nodes", "vkr_core:gravel"));
+}
+
+TEST_F(ItemHelpCategories, TakingFromAChestAndEatingRevealAtOnce) {
+  // An item taken from a chest is revealed by the take, before any poll.
+  const engine::v3i chest{1, 1, 1};
+  w.server().map().set_block(chest, {"vkr_chests:chest", 0, 0});
+  w.server().map().meta(chest)->inventory().set_stack("main", 0,
+                                                      engine::ItemStack("vkr_core:flint", 2));
+  w.server().interact().secondary(*player,
+                                  engine::PointedThing::node(chest, chest + engine::v3i{0, 1, 0}));
+  ASSERT_FALSE(doc().entry_revealed("ana", "craftitems", "vkr_core:flint"));
+  ASSERT_TRUE(w.server().inventories().inventory_move(*player, "block:(1,1,1)", "main", 0,
+                                                      "current_player", "main", 3));
+  EXPECT_TRUE(doc().entry_revealed("ana", "craftitems", "vkr_core:flint"));
+
+  // Eating one of several foods reveals the food; eating the last soup reveals its bowl.
+  struct Case {
+    const char* stack;
+    const char* revealed;
+    const char* not_revealed;
+  };
+  const Case cases[] = {
+      {"vkr_farming:bread 2", "vkr_farming:bread", nullptr},
+      {"vkr_farming:beetroot_soup", "vkr_core:bowl", "vkr_farming:beetroot_soup"}};
+  int64_t now = 1000;  // wall-clock seconds: the wait between two meals goes by that clock
+  w.server().clock().set_wall_clock([&now] { return now; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stack);
+    ASSERT_TRUE(w.game().vkr_hunger->set_hunger(*player, 5));
+    now += 10;
+    player->inventory().set_stack("main", player->wield_index(),
+                                  engine::ItemStack::from_string(c.stack));
+    w.server().interact().secondary(*player, engine::PointedThing{});
+    EXPECT_TRUE(doc().entry_revealed("ana", "craftitems", c.revealed));
+    if (c.not_revealed) EXPECT_FALSE(doc().entry_revealed("ana", "craftitems", c.not_revealed));
+  }
 }
 
 TEST_F(ItemHelpCategories, ToolOrder) {
