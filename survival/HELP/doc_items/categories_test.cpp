@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/clock.h"
@@ -91,6 +92,15 @@ TEST_F(ItemHelpCategories, PlayersRevealWhatTheyMeet) {
   EXPECT_TRUE(doc().entry_revealed("ana", "craftitems", "vkr_farming:wheat_seeds"));
   EXPECT_FALSE(doc().entry_revealed("ana", "nodes", "vkr_farming:wheat_1"));
   player->inventory().set_stack("main", player->wield_index(), engine::ItemStack());
+  // A block without an entry of its own reveals the entry it is a help alias of.
+  for (const auto& [block, entry] :
+       {std::pair{"vkr_farming:wheat_4", "vkr_farming:wheat_1"},
+        std::pair{"vkr_signs:standing_sign45", "vkr_signs:wall_sign"}}) {
+    w.server().map().set_block(soil + engine::v3i{0, 1, 0}, {block, 0, 0});
+    w.server().interact().primary(*player, engine::PointedThing::node(soil + engine::v3i{0, 1, 0},
+                                                                      soil + engine::v3i{0, 2, 0}));
+    EXPECT_TRUE(doc().entry_revealed("ana", "nodes", entry)) << block;
+  }
 
   // A move between two slots of the main list reveals nothing; the poll does, within 8 s.
   engine::Inventory& inv = player->inventory();
@@ -173,6 +183,9 @@ TEST_F(ItemHelpCategories, ToolOrder) {
     ASSERT_LT(at(hoe), static_cast<long>(order.size())) << hoe;
     EXPECT_LT(at("vkr_tools:sword_gold"), at(hoe)) << hoe;
     EXPECT_LT(at("vkr_tools:shears"), at(hoe)) << hoe;
+    // Among themselves the hoes are equal.
+    EXPECT_FALSE(items().tool_before(hoe, "vkr_farming:hoe_wood")) << hoe;
+    EXPECT_FALSE(items().tool_before("vkr_farming:hoe_wood", hoe)) << hoe;
   }
   // A strict weak order: nothing comes before itself, and equal tools stay equal.
   for (const std::string& a : order) EXPECT_FALSE(items().tool_before(a, a)) << a;
