@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/core/clock.h"
 #include "engine/core/registry.h"
 #include "engine/map/inventory.h"
 #include "engine/map/map.h"
@@ -16,6 +18,7 @@
 #include "engine/testing/fixtures.h"
 #include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
+#include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
 #include "survival/testing/dig_session.h"
 #include "survival/testing/survival_world.h"
 
@@ -49,9 +52,10 @@ TEST_F(ItemHelpCategories, NewPlayersSeeOnlyTheItemsShownFromTheStart) {
   EXPECT_EQ(doc().get_category_definition("craftitems")->name, "Miscellaneous items");
   const std::set<std::string> tools = visible("tools");
   for (const char* t : {"", "vkr_tools:pick_wood", "vkr_tools:shovel_wood", "vkr_tools:axe_wood",
-                        "vkr_tools:sword_wood"})
+                        "vkr_tools:sword_wood", "vkr_farming:hoe_wood"})
     EXPECT_TRUE(tools.count(t)) << t;
   EXPECT_FALSE(tools.count("vkr_tools:pick_stone"));
+  EXPECT_FALSE(tools.count("vkr_farming:hoe_stone"));
   EXPECT_TRUE(visible("nodes").count("air"));
   EXPECT_EQ(visible("craftitems"),
             (std::set<std::string>{"vkr_core:stick", "vkr_core:coal_lump", "vkr_core:charcoal_lump",
@@ -77,6 +81,27 @@ TEST_F(ItemHelpCategories, PlayersRevealWhatTheyMeet) {
   w.server().interact().primary(*player, engine::PointedThing::node(below, {0, 1, 0}));
   EXPECT_TRUE(doc().entry_revealed("ana", "nodes", "vkr_core:bedrock"));
 
+  // Placing a seed reveals the seed, not the crop it plants.
+  const engine::v3i soil{1, 0, 0};
+  w.server().map().set_block(soil, {"vkr_farming:soil", 0, 0});
+  player->inventory().set_stack("main", player->wield_index(),
+                                engine::ItemStack("vkr_farming:wheat_seeds", 2));
+  w.server().interact().secondary(*player,
+                                  engine::PointedThing::node(soil, soil + engine::v3i{0, 1, 0}));
+  ASSERT_EQ(w.server().map().get_block(soil + engine::v3i{0, 1, 0}).name, "vkr_farming:wheat_1");
+  EXPECT_TRUE(doc().entry_revealed("ana", "craftitems", "vkr_farming:wheat_seeds"));
+  EXPECT_FALSE(doc().entry_revealed("ana", "nodes", "vkr_farming:wheat_1"));
+  player->inventory().set_stack("main", player->wield_index(), engine::ItemStack());
+  // A block without an entry of its own reveals the entry it is a help alias of.
+  for (const auto& [block, entry] :
+       {std::pair{"vkr_farming:wheat_4", "vkr_farming:wheat_1"},
+        std::pair{"vkr_signs:standing_sign45", "vkr_signs:wall_sign"}}) {
+    w.server().map().set_block(soil + engine::v3i{0, 1, 0}, {block, 0, 0});
+    w.server().interact().primary(*player, engine::PointedThing::node(soil + engine::v3i{0, 1, 0},
+                                                                      soil + engine::v3i{0, 2, 0}));
+    EXPECT_TRUE(doc().entry_revealed("ana", "nodes", entry)) << block;
+  }
+
   // A move between two slots of the main list reveals nothing; the poll does, within 8 s.
   engine::Inventory& inv = player->inventory();
   // Wait for a poll to start from: it reveals a carried block.
@@ -99,6 +124,42 @@ TEST_F(ItemHelpCategories, PlayersRevealWhatTheyMeet) {
   EXPECT_TRUE(doc().entry_revealed("ana", "nodes", "vkr_core:gravel"));
 }
 
+TEST_F(ItemHelpCategories, TakingFromAChestAndEatingRevealAtOnce) {
+  // An item taken from a chest is revealed by the take, before any poll.
+  const engine::v3i chest{1, 1, 1};
+  w.server().map().set_block(chest, {"vkr_chests:chest", 0, 0});
+  w.server().map().meta(chest)->inventory().set_stack("main", 0,
+                                                      engine::ItemStack("vkr_core:flint", 2));
+  w.server().interact().secondary(*player,
+                                  engine::PointedThing::node(chest, chest + engine::v3i{0, 1, 0}));
+  ASSERT_FALSE(doc().entry_revealed("ana", "craftitems", "vkr_core:flint"));
+  ASSERT_TRUE(w.server().inventories().inventory_move(*player, "block:(1,1,1)", "main", 0,
+                                                      "current_player", "main", 3));
+  EXPECT_TRUE(doc().entry_revealed("ana", "craftitems", "vkr_core:flint"));
+
+  // Eating one of several foods reveals the food; eating the last soup reveals its bowl.
+  struct Case {
+    const char* stack;
+    const char* revealed;
+    const char* not_revealed;
+  };
+  const Case cases[] = {
+      {"vkr_farming:bread 2", "vkr_farming:bread", nullptr},
+      {"vkr_farming:beetroot_soup", "vkr_core:bowl", "vkr_farming:beetroot_soup"}};
+  int64_t now = 1000;  // wall-clock seconds: the wait between two meals goes by that clock
+  w.server().clock().set_wall_clock([&now] { return now; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stack);
+    ASSERT_TRUE(w.game().vkr_hunger->set_hunger(*player, 5));
+    now += 10;
+    player->inventory().set_stack("main", player->wield_index(),
+                                  engine::ItemStack::from_string(c.stack));
+    w.server().interact().secondary(*player, engine::PointedThing{});
+    EXPECT_TRUE(doc().entry_revealed("ana", "craftitems", c.revealed));
+    if (c.not_revealed) EXPECT_FALSE(doc().entry_revealed("ana", "craftitems", c.not_revealed));
+  }
+}
+
 TEST_F(ItemHelpCategories, ToolOrder) {
   const std::vector<std::string> order = doc().get_sorted_entry_names("tools");
   ASSERT_FALSE(order.empty());
@@ -115,6 +176,16 @@ TEST_F(ItemHelpCategories, ToolOrder) {
   for (size_t i = 0; i + 1 < expected.size(); ++i) {
     ASSERT_LT(at(expected[i]), static_cast<long>(order.size())) << expected[i];
     EXPECT_LT(at(expected[i]), at(expected[i + 1])) << expected[i] << " / " << expected[i + 1];
+  }
+  // The hoes' profiles have no dig ability: they come after every tool that digs.
+  for (const char* hoe : {"vkr_farming:hoe_wood", "vkr_farming:hoe_stone", "vkr_farming:hoe_iron",
+                          "vkr_farming:hoe_gold", "vkr_farming:hoe_diamond"}) {
+    ASSERT_LT(at(hoe), static_cast<long>(order.size())) << hoe;
+    EXPECT_LT(at("vkr_tools:sword_gold"), at(hoe)) << hoe;
+    EXPECT_LT(at("vkr_tools:shears"), at(hoe)) << hoe;
+    // Among themselves the hoes are equal.
+    EXPECT_FALSE(items().tool_before(hoe, "vkr_farming:hoe_wood")) << hoe;
+    EXPECT_FALSE(items().tool_before("vkr_farming:hoe_wood", hoe)) << hoe;
   }
   // A strict weak order: nothing comes before itself, and equal tools stay equal.
   for (const std::string& a : order) EXPECT_FALSE(items().tool_before(a, a)) << a;

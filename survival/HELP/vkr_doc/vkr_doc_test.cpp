@@ -105,6 +105,9 @@ TEST_F(GameFactoids, FoodRepairAndShears) {
                   "This item can be repaired at an anvil with: " + ingot->description + ".\n"));
   EXPECT_TRUE(
       has(page("vkr_core:leaves", "nodes"), "This block drops itself when mined by shears.\n"));
+  const std::string grass = page("vkr_flowers:double_grass", "nodes");
+  EXPECT_TRUE(has(grass, "This blocks drops the following when mined by shears: 2×Tall Grass\n"))
+      << grass;
 }
 
 TEST_F(GameFactoids, HelpButtonOfAnyFormOpensTheHelp) {

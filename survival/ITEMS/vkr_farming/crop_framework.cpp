@@ -122,8 +122,16 @@ std::optional<engine::ItemStack> VkrFarming::place_seed(engine::ItemStack stack,
     at.pos = engine::v3f(target);
     s.screens().play_sound(sound->second, at);
   }
-  s.map().set_block(target, engine::Node{plantname, 0, plant->placement_state.value_or(0)});
-  if (!s.creative_mode()) stack.take(1);
+  const engine::Node old = s.map().get_block(target);
+  const engine::Node planted{plantname, 0, plant->placement_state.value_or(0)};
+  s.map().set_block(target, planted);
+  // A player's planting is a placement: the place hooks learn of it with the seed used (the
+  // help reveals the seed, not the crop), and any of them may keep the stack.
+  bool keep = false;
+  const engine::Interact::PlaceHooks hooks = s.interact().place_hooks();
+  for (const auto& hook : hooks)
+    if (hook(target, planted, placer, old, engine::ItemStack(stack), pointed)) keep = true;
+  if (!keep && !s.creative_mode()) stack.take(1);
   return stack;
 }
 
