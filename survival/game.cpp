@@ -42,6 +42,7 @@
 #include "survival/ITEMS/vkr_furnaces/vkr_furnaces.h"
 #include "survival/ITEMS/vkr_mobitems/vkr_mobitems.h"
 #include "survival/ITEMS/vkr_mobspawners/vkr_mobspawners.h"
+#include "survival/ITEMS/vkr_mushrooms/vkr_mushrooms.h"
 #include "survival/ITEMS/vkr_nether/vkr_nether.h"
 #include "survival/ITEMS/vkr_portals/vkr_portals.h"
 #include "survival/ITEMS/vkr_signs/vkr_signs.h"
@@ -139,6 +140,7 @@ constexpr PackageRow kPackages[] = {
     {"vkr_signs", "ITEMS/vkr_signs", load_vkr_signs},
     // Tall grass drops the farming package's seeds.
     {"vkr_flowers", "ITEMS/vkr_flowers", load_vkr_flowers},
+    {"vkr_mushrooms", "ITEMS/vkr_mushrooms", load_vkr_mushrooms},
     // Before the map generator, whose core pass looks the pod ids up at load.
     {"vkr_cocoas", "ITEMS/vkr_cocoas", load_vkr_cocoas},
     {"vkr_cake", "ITEMS/vkr_cake", load_vkr_cake},

@@ -9,6 +9,7 @@
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
+#include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {
@@ -61,6 +62,20 @@ TEST(VkrMobspawners, SetupStoresTheSettingsKeepsOneDollAndStartsTheTimer) {
   ASSERT_NE(after[0]->entity(), nullptr);
   EXPECT_EQ(after[0]->entity()->field("_mob").as_string(), "zuva_da:zombie");
   EXPECT_EQ(after[0]->entity()->kind().get_saved_data(*after[0]->entity()), "zuva_da:zombie");
+
+  // Through the creature framework (as a spawn egg does), the creature alone: every other
+  // setting returns to its default.
+  testing::SurvivalWorld game_world;
+  ASSERT_TRUE(game_world.ok());
+  engine::Server& gs = game_world.server();
+  game_world.join("singleplayer", {0, 1.5, 0});
+  gs.map().set_block(pos, {VkrMobspawners::kSpawner, 0, 0});
+  game_world.game().vkr_mobspawners->setup_spawner(pos, zombie);
+  ASSERT_TRUE(game_world.game().mobs->setup_spawner);
+  game_world.game().mobs->setup_spawner(pos, "zuva_da:spider");
+  ASSERT_NE(gs.map().find_meta(pos), nullptr);
+  EXPECT_EQ(gs.map().find_meta(pos)->get_string("Mob"), "zuva_da:spider");
+  EXPECT_EQ(gs.map().find_meta(pos)->get_int("MaxLight"), 15);
 
   // Removing the spawner removes its doll.
   s.map().remove_block(pos);

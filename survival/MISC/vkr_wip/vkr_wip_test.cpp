@@ -94,8 +94,12 @@ TEST(WorkInProgressMarks, WithoutTheFishingRodNothingIsMarked) {
   ASSERT_TRUE(w.ok());
   EXPECT_TRUE(
       w.world().logged("[vkr_wip] Unknown item: vkr_fishing:fishing_rod", engine::LogLevel::Error));
-  for (const engine::ItemDef* def : w.server().registry().registered_items())
-    EXPECT_EQ(def->group("not_in_craft_guide"), 0) << def->name;
+  // Only the huge mushroom cap variants are hidden from the recipe book, by their own package.
+  for (const engine::ItemDef* def : w.server().registry().registered_items()) {
+    EXPECT_EQ(def->description.find("(WIP)"), std::string::npos) << def->name;
+    if (def->group("huge_mushroom") == 0)
+      EXPECT_EQ(def->group("not_in_craft_guide"), 0) << def->name;
+  }
 }
 
 }  // namespace
