@@ -69,6 +69,14 @@ struct BlastResult {
   std::vector<engine::ItemStack> drops;
 };
 
+// One grazing rule of the list form: what is eaten (block names or "group:" entries), what
+// it becomes and the height of the eaten block relative to the creature.
+struct MobReplace {
+  std::vector<std::string> what;
+  std::string with;
+  double y_offset = 0;
+};
+
 // The creature definition given to register_mob; after registration the shared record of
 // the kind, with the derived values filled in (health bounds and damage scaled by
 // `mob_difficulty`, `rotate` in radians, the selection box). Keys read here take their
@@ -151,6 +159,16 @@ struct MobDef {
   bool child = false;
   std::string nametag;
 
+  // Grazing: with chance 1 in `replace_rate` per environment check the block at the
+  // creature's position raised by `replace_offset` that matches `replace_what` (names or
+  // "group:" entries) becomes `replace_with`. A non-empty `replace_list` is used instead:
+  // one of its rules is drawn per check.
+  std::optional<int> replace_rate;
+  std::vector<std::string> replace_what;
+  std::string replace_with;
+  double replace_offset = 0;
+  std::vector<MobReplace> replace_list;
+
   // Hooks.
   std::function<void(Mob&, engine::v3f pos)> on_die;
   // Absent: the default blast handler (Mobs::default_on_blast).
@@ -163,6 +181,14 @@ struct MobDef {
   std::function<bool(Mob&, const engine::ObjectRef& hitter, double time_from_last_punch,
                      const engine::ToolProfile& profile, engine::v3f dir)>
       do_punch;
+  // Grazing at pos, eating the block `what` (the matching entry) for `with`; false keeps
+  // the block.
+  std::function<bool(Mob&, engine::v3f pos, const std::string& what, const std::string& with)>
+      on_replace;
+  // Before a birth, with both parents; false: no child.
+  std::function<bool(Mob& parent, Mob& other)> on_breed;
+  // A child has grown up (instead of the hop that keeps it out of the ground).
+  std::function<void(Mob&)> on_grown;
 
   // Keys the framework does not read (a pack's own); kept with the kind.
   engine::Value extra;
@@ -255,6 +281,17 @@ struct Mob {
   bool passive() const { return passive_own ? *passive_own : def->passive; }
   double rotate() const { return rotate_own ? *rotate_own : def->rotate; }
   bool valid() const;
+
+  // Riding. The kind sets the values without a default; all but the driver are saved.
+  std::weak_ptr<engine::Object> driver;
+  std::optional<engine::v3f> driver_attach_at;   // seat, tenths of a block
+  std::optional<engine::v3f> driver_eye_offset;  // first-person eye offset, tenths
+  std::optional<engine::v3f> driver_scale;       // the rider's visual size (x, y)
+  std::optional<engine::v3f> player_rotation;    // degrees; y 90: the model faces sideways
+  double v = 0;                                  // signed forward speed
+  std::optional<double> accel, max_speed_forward, max_speed_reverse;
+  std::optional<int> terrain_type;
+  double lava_counter = 0;
 };
 
 class Mobs {
@@ -373,6 +410,52 @@ class Mobs {
   BlastResult default_on_blast(Mob& m, double damage);
   // The creature's blast handler (its definition's, else the default).
   BlastResult on_blast(Mob& m, double damage);
+
+  // ---- Feeding, breeding, children and grazing.
+  // Feeds the creature the clicker's follow item: heals it, counts the feed towards
+  // readiness and taming, speeds up a child's growth. False when the clicker holds no
+  // follow item (the caller then goes on with its own handling).
+  bool feed_tame(Mob& m, engine::Player& clicker, int feed_count, bool breed, bool tame);
+  // Once per pass: a child grows, a ready adult counts its time and looks for a mate.
+  void breed(Mob& m);
+  // A half-size child of the kind at pos; null when no creature could be made.
+  engine::ObjectRef spawn_child(engine::v3f pos, const std::string& mob_type);
+  // With the environment check: the creature may eat the block it grazes on.
+  void replace(Mob& m, engine::v3f pos);
+
+  // ---- Spawn eggs and old names.
+  // The spawn egg item named after the creature kind `mob`; `addegg` 1 draws the image
+  // over the egg shape.
+  void register_egg(const std::string& mob, const std::string& desc, const std::string& background,
+                    int addegg = 0, bool no_creative = false);
+  // Keeps an old creature name working: its eggs and its saved creatures become the new
+  // kind.
+  void alias_mob(const std::string& old_name, const std::string& new_name);
+  // Creatures can be neither captured nor protected.
+  static bool capture_mob() { return false; }
+  static bool protect(Mob&, engine::Player&) { return false; }
+  // The spawner package's set-up of a spawner for a creature kind (its other settings at
+  // their defaults); empty until that package fills it.
+  std::function<void(engine::v3i pos, const std::string& mob)> setup_spawner;
+
+  // ---- Riding.
+  void attach(Mob& m, engine::Player& player);
+  // Unseats the player and puts it down at its position + offset a moment later.
+  void detach(engine::Player& player, engine::v3f offset);
+  // One server step of the rider's steering; animations "" play nothing.
+  void drive(Mob& m, const std::string& move_animation, const std::string& stand_animation,
+             bool can_fly, double dtime);
+  // One server step of flight along the rider's look, shooting `arrow` while dig and sneak
+  // are held.
+  void fly(Mob& m, double dtime, double speed, bool shoots, const std::string& arrow,
+           const std::string& move_animation, const std::string& stand_animation);
+  // Takes the player off whatever it sits on (a creature, a boat, a cart).
+  void unseat(engine::Player& player);
+  // The text that tells an object from every other object that exists at the same time
+  // (a projectile's `owner_id`).
+  static std::string identity_text(const engine::Object& object);
+  // The unseating at leave, death and shutdown.
+  void register_unseat_hooks();
 
   engine::Server& server() const;
 
