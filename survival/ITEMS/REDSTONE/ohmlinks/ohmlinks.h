@@ -457,6 +457,7 @@ class Ohmlink {
 
   struct VmEntry;
   VmEntry& vm_entry(engine::v3i pos);
+  VmEntry& vm_entry_slow(engine::v3i pos);
 
   // A rule list flattened into offsets, for the searches; the rules themselves serve as
   // links (one copy with the other `spread` made on first use).

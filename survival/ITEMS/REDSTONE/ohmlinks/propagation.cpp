@@ -28,6 +28,38 @@ Value with_spread(const Value& rule, bool spread) {
 
 }  // namespace
 
+// ---- Cells, read through the transaction's voxel buffers while it is open.
+
+struct Ohmlink::VmEntry {
+  explicit VmEntry(engine::Map& map) : buffer(map) {}
+  engine::VoxelBuffer buffer;
+  bool changed = false;
+};
+
+// Searches stay in one section for many reads in a row: the last buffer is asked first.
+[[gnu::always_inline]] inline Ohmlink::VmEntry& Ohmlink::vm_entry(v3i pos) {
+  if (vm_last_ && vm_last_->buffer.contains(pos)) return *vm_last_;
+  return vm_entry_slow(pos);
+}
+
+[[gnu::always_inline]] inline std::optional<Ohmlink::Cell> Ohmlink::cell_force(v3i pos) {
+  if (vm_open_) {
+    VmEntry& e = vm_entry(pos);
+    if (!e.buffer.contains(pos)) return std::nullopt;
+    size_t i = e.buffer.index(pos);
+    const uint16_t id = e.buffer.ids()[i];
+    if (id == engine::kIdIgnore) return std::nullopt;
+    return Cell{id, e.buffer.light()[i], e.buffer.states()[i]};
+  }
+  engine::Map& map = server().map();
+  if (!map.loaded_section(engine::section_of(pos))) {
+    // Not in memory: load its section from the saved world and read again.
+    if (!map.load_section(engine::section_of(pos))) return std::nullopt;
+    if (map.get_id(pos) == engine::kIdIgnore) return std::nullopt;
+  }
+  return Cell{map.get_id(pos), map.get_light_byte(pos), map.get_state(pos)};
+}
+
 // ---- Compiled rule lists.
 
 const Value& Ohmlink::CompiledRule::with_spread(bool s) const {
@@ -160,12 +192,6 @@ Node Ohmlink::node_of(const Cell& c) const {
 
 // ---- The transaction: one voxel buffer per map section touched.
 
-struct Ohmlink::VmEntry {
-  explicit VmEntry(engine::Map& map) : buffer(map) {}
-  engine::VoxelBuffer buffer;
-  bool changed = false;
-};
-
 Ohmlink::Ohmlink(Game& game) : game_(game) {}
 Ohmlink::~Ohmlink() = default;
 
@@ -184,10 +210,8 @@ void Ohmlink::vm_begin() {
   vm_relight_ = false;
 }
 
-Ohmlink::VmEntry& Ohmlink::vm_entry(v3i pos) {
+Ohmlink::VmEntry& Ohmlink::vm_entry_slow(v3i pos) {
   uint64_t key = engine::pos_key(engine::section_of(pos));
-  // Searches stay in one section for many reads in a row.
-  if (vm_last_ && key == vm_last_key_) return *vm_last_;
   auto it = vm_.find(key);
   if (it != vm_.end()) {
     vm_last_key_ = key;
@@ -253,24 +277,6 @@ void Ohmlink::vm_abort() {
   vm_release();
   vm_last_ = nullptr;
   vm_open_ = false;
-}
-
-std::optional<Ohmlink::Cell> Ohmlink::cell_force(v3i pos) {
-  if (vm_open_) {
-    VmEntry& e = vm_entry(pos);
-    if (!e.buffer.contains(pos)) return std::nullopt;
-    size_t i = e.buffer.index(pos);
-    const uint16_t id = e.buffer.ids()[i];
-    if (id == engine::kIdIgnore) return std::nullopt;
-    return Cell{id, e.buffer.light()[i], e.buffer.states()[i]};
-  }
-  engine::Map& map = server().map();
-  if (!map.loaded_section(engine::section_of(pos))) {
-    // Not in memory: load its section from the saved world and read again.
-    if (!map.load_section(engine::section_of(pos))) return std::nullopt;
-    if (map.get_id(pos) == engine::kIdIgnore) return std::nullopt;
-  }
-  return Cell{map.get_id(pos), map.get_light_byte(pos), map.get_state(pos)};
 }
 
 std::optional<Node> Ohmlink::get_node_force(v3i pos) {
