@@ -412,6 +412,9 @@ class Mobs {
   Game& game_;
   std::map<std::string, std::shared_ptr<const MobDef>> kinds_;
   std::unordered_map<uint32_t, std::unique_ptr<Mob>> creatures_;
+  // Records of creatures removed at the game time given: a creature removed inside one of
+  // its own handlers is still being worked on, so its record outlives the moment.
+  std::vector<std::pair<double, std::unique_ptr<Mob>>> retired_;
 };
 
 // Creates `game.mobs`: reads the settings, registers the name tag and, in peaceful mode,
