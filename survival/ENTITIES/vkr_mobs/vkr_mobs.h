@@ -14,6 +14,7 @@
 #include "engine/core/custom_field.h"
 #include "engine/core/defs.h"
 #include "engine/core/geometry.h"
+#include "engine/core/item_stack.h"
 #include "engine/core/value.h"
 
 namespace engine {
@@ -58,6 +59,14 @@ struct MobAnimation {
   double start = 0, end = 0;
   double speed = 0;
   bool loop = true;
+};
+
+// What a blast handler hands back: whether the object was removed, whether the blast's own
+// damage is skipped, and the items it leaves.
+struct BlastResult {
+  bool removed = false;
+  bool no_damage = true;
+  std::vector<engine::ItemStack> drops;
 };
 
 // One grazing rule of the list form: what is eaten (block names or "group:" entries), what
@@ -162,6 +171,8 @@ struct MobDef {
 
   // Hooks.
   std::function<void(Mob&, engine::v3f pos)> on_die;
+  // Absent: the default blast handler (Mobs::default_on_blast).
+  std::function<BlastResult(Mob&, double damage)> on_blast;
   std::function<bool(Mob&, double dtime)> do_custom;
   std::function<void(Mob&, engine::Player& clicker)> on_rightclick;
   std::function<bool(Mob&)> on_spawn;
@@ -181,6 +192,32 @@ struct MobDef {
 
   // Keys the framework does not read (a pack's own); kept with the kind.
   engine::Value extra;
+};
+
+// The definition of a creature projectile kind (register_arrow). A launcher creates the
+// entity, sets its field "switch" to 1 and gives it a velocity; a launching creature also
+// sets "owner_id" to its identity text (Mobs::identity), so that it is never hit by it.
+struct ArrowDef {
+  std::string visual;
+  engine::v3f visual_size{1, 1, 1};
+  std::vector<std::string> textures;
+  double velocity = 1;  // blocks per second; read by the launcher
+  std::function<void(engine::Entity& arrow, engine::Player& player)> hit_player;
+  std::function<void(engine::Entity& arrow, const engine::ObjectRef& creature)> hit_mob;
+  // The block's item name, for a block that blocks movement.
+  std::function<void(engine::Entity& arrow, engine::v3f pos, const std::string& node)> hit_node;
+  bool drop = false;  // a block hit leaves an item named like the entity
+  int tail = 0;       // 1: a trail particle every step (with a tail texture)
+  std::string tail_texture;
+  double tail_size = 5;
+  double expire = 0.25;
+  int glow = 0;
+  std::optional<double> rotate;  // turns toward its movement when given
+  std::string owner_id;          // starting value of the field
+  std::function<void(engine::Entity& arrow, const std::string& saved_data, double seconds_away)>
+      on_activate;
+  // Replaces the whole default step.
+  std::function<void(engine::Entity& arrow, double dtime)> on_step;
 };
 
 // One creature: its object and its own values. A value that is unset here comes from the
@@ -358,6 +395,22 @@ class Mobs {
   void boom(const MobSounds* sounds, engine::v3f pos, double radius);
   void explosion(engine::v3f pos, double radius);
 
+  // ---- Projectiles (arrows.cpp).
+  // Registers the projectile kind `name`; an empty name or no definition does nothing.
+  void register_arrow(const std::string& name, std::optional<ArrowDef> def);
+  // The registered definition of a projectile kind (null for any other name).
+  const ArrowDef* arrow_definition(const std::string& name) const;
+  // A text unique to the object among the objects that exist at one time.
+  static std::string identity(const engine::Object& object);
+  // The default step of a projectile: lifetime, trail, block and object hits.
+  void arrow_step(engine::Entity& self, const ArrowDef& def);
+
+  // ---- Blast handlers.
+  // Punches the creature by itself with fleshy `damage`; keeps it and leaves nothing.
+  BlastResult default_on_blast(Mob& m, double damage);
+  // The creature's blast handler (its definition's, else the default).
+  BlastResult on_blast(Mob& m, double damage);
+
   // ---- Feeding, breeding, children and grazing.
   // Feeds the creature the clicker's follow item: heals it, counts the feed towards
   // readiness and taming, speeds up a child's growth. False when the clicker holds no
@@ -411,6 +464,7 @@ class Mobs {
 
   Game& game_;
   std::map<std::string, std::shared_ptr<const MobDef>> kinds_;
+  std::map<std::string, std::shared_ptr<const ArrowDef>> arrows_;
   std::unordered_map<uint32_t, std::unique_ptr<Mob>> creatures_;
   // Records of creatures removed at the game time given: a creature removed inside one of
   // its own handlers is still being worked on, so its record outlives the moment.
