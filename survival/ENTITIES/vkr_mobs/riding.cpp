@@ -48,10 +48,6 @@ engine::Player* driver_of(const Mob& m) {
 
 }  // namespace
 
-std::string Mobs::identity_text(const engine::Object& object) {
-  return "object:" + std::to_string(object.id());
-}
-
 void Mobs::unseat(engine::Player& player) {
   const std::optional<engine::Attachment>& seat = player.attachment();
   if (!seat) return;
@@ -229,7 +225,7 @@ void Mobs::fly(Mob& m, double, double speed, bool shoots, const std::string& arr
     if (shot && shot->is_valid()) {
       if (engine::Entity* e = shot->entity()) {
         e->set_field("switch", 1);
-        e->set_field("owner_id", identity_text(*m.object));
+        e->set_field("owner_id", identity(*m.object));
         shot->set_yaw(h + kPi / 2);
         shot->set_velocity(d * kShotSpeed);
       } else {

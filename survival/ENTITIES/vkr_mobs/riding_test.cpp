@@ -79,9 +79,9 @@ struct Stable {
       return false;
     };
     mobs.register_mob(kDragon, dragon);
-    engine::EntityKind fireball;
-    fireball.name = kFireball;
-    mobs.server().entities().register_entity(kFireball, fireball);
+    ArrowDef fireball;
+    fireball.textures = {"fireball.png"};
+    mobs.register_arrow(kFireball, fireball);
 
     engine::Server& s = mobs.server();
     s.hooks().leave.push_back([this](engine::Player& p, bool) {
@@ -389,7 +389,7 @@ TEST_F(Riding, AFlyingMountFollowsTheLookAndShootsWhileDigAndSneakAreHeld) {
   ASSERT_EQ(shots.size(), 3u);
   for (const engine::ObjectRef& shot : shots) {
     EXPECT_EQ(shot->entity()->field("switch").as_int(), 1);
-    EXPECT_EQ(shot->entity()->field("owner_id").as_string(), Mobs::identity_text(*dragon.object));
+    EXPECT_EQ(shot->entity()->field("owner_id").as_string(), Mobs::identity(*dragon.object));
     EXPECT_EQ(shot->get_velocity(), d * 6);
     EXPECT_NEAR(shot->yaw(), kPi / 2, 1e-9);
   }
