@@ -490,9 +490,6 @@ class Mobs {
            const std::string& move_animation, const std::string& stand_animation);
   // Takes the player off whatever it sits on (a creature, a boat, a cart).
   void unseat(engine::Player& player);
-  // The text that tells an object from every other object that exists at the same time
-  // (a projectile's `owner_id`).
-  static std::string identity_text(const engine::Object& object);
   // The unseating at leave, death and shutdown.
   void register_unseat_hooks();
 
