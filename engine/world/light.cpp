@@ -113,9 +113,24 @@ void Light::block_changed(v3i pos, ContentId old_id, ContentId new_id) {
   const LightProps& b = props_[new_id];
   // Blocks alike in light change nothing in the model.
   if (a.carries == b.carries && a.sun_passes == b.sun_passes && a.source == b.source) return;
+  if (batch_depth_ > 0) {
+    batch_lo_ = batch_changed_ ? corner_min(batch_lo_, pos) : pos;
+    batch_hi_ = batch_changed_ ? corner_max(batch_hi_, pos) : pos;
+    batch_changed_ = true;
+    return;
+  }
   MapLightGrid grid(server_.map(), water_level_);
   LightFlood<MapLightGrid> flood(grid, props_, queues_);
   flood.update_cell(pos);
+}
+
+void Light::end_batch() {
+  if (batch_depth_ == 0 || --batch_depth_ > 0 || !batch_changed_) return;
+  batch_changed_ = false;
+  refresh();
+  MapLightGrid grid(server_.map(), water_level_);
+  LightFlood<MapLightGrid> flood(grid, props_, queues_);
+  flood.update_box(batch_lo_, batch_hi_);
 }
 
 void Light::relight_written_box(const VoxelBuffer& buffer, v3i p1, v3i p2) {

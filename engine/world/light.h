@@ -57,6 +57,23 @@ class Light {
   // buffer's set_light floors.
   void relight_written_box(const VoxelBuffer& buffer, v3i p1, v3i p2);
 
+  // Batches of changes: while a batch is open, single-block changes only note their cell;
+  // when the outermost batch closes, the box around every noted cell is recomputed at once
+  // (a move of many blocks costs one update instead of two per block). Light read during
+  // the batch is that of before it.
+  void begin_batch() { ++batch_depth_; }
+  void end_batch();
+  class Batch {
+   public:
+    explicit Batch(Light& light) : light_(light) { light_.begin_batch(); }
+    ~Batch() { light_.end_batch(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    Light& light_;
+  };
+
   // The light properties of a content id.
   const LightProps& props(ContentId id);
   // The generator setting water_level (default 1), below which an unloaded sky is dark.
@@ -71,6 +88,9 @@ class Light {
   int water_level_ = 1;
   LightQueues queues_;
   LightBoxQueues box_queues_;
+  int batch_depth_ = 0;
+  bool batch_changed_ = false;
+  v3i batch_lo_{}, batch_hi_{};
 };
 
 }  // namespace engine

@@ -192,6 +192,37 @@ TEST(Light, ChangesEqualAFullRecompute) {
   EXPECT_EQ(sw.light_bytes(), reference_light(sw));
 }
 
+TEST(Light, ABatchOfChangesEndsWithTheSameLightAsSingleChanges) {
+  SimWorld sw({0, 0, 0}, {1, 1, 1});
+  sw.fill(sw.lo, sw.hi, "air");
+  sw.fill({0, 0, 0}, {31, 0, 31}, "t:stone");
+  sw.relight();
+  const char* palette[] = {"air", "air", "t:stone", "t:glass", "t:lamp", "t:torch"};
+  Pcg32 rng(20261228);
+  for (int round = 0; round < 20; ++round) {
+    const std::vector<uint8_t> before = sw.light_bytes();
+    {
+      Light::Batch batch(sw.light());
+      {
+        Light::Batch inner(sw.light());  // batches nest: only the outermost one updates
+        for (int i = 0; i < 12; ++i) {
+          // A row that changes twice over, as a move of blocks does.
+          const v3i p{static_cast<int32_t>(rng.next(4, 20)), static_cast<int32_t>(rng.next(1, 12)),
+                      static_cast<int32_t>(rng.next(4, 20))};
+          sw.map().set_block(p, Node{"air", 0, 0});
+          sw.map().set_block(
+              p, Node{palette[rng.next(0, static_cast<int64_t>(std::size(palette)) - 1)], 0, 0});
+        }
+      }
+      EXPECT_EQ(sw.light_bytes(), before) << "round " << round;
+    }
+    const std::vector<uint8_t> batched = sw.light_bytes();
+    sw.relight();
+    ASSERT_EQ(batched, sw.light_bytes()) << "round " << round;
+  }
+  EXPECT_EQ(sw.light_bytes(), reference_light(sw));
+}
+
 TEST(Light, SkyAboveTheLoadedAreaFollowsTheWaterLevel) {
   struct Case {
     const char* water_level;

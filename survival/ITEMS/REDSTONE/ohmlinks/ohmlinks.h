@@ -454,6 +454,12 @@ class Ohmlink {
   mutable std::string memo_name_;
   mutable const BlockInfo* memo_ = nullptr;
   mutable BlockInfo loading_;
+  // What a cell's block is to the power searches: no part of them, an opaque block that is
+  // no signal block, or a signal block. Read by content id outside a transaction; a cell
+  // that is not in memory is loaded first when `load`, else it is of no kind.
+  enum class CellKind : int8_t { Unknown = -1, None, Opaque, Signal };
+  CellKind kind_at(engine::v3i pos, bool load = true);
+  mutable std::vector<CellKind> kind_by_id_;
 
   struct VmEntry;
   VmEntry& vm_entry(engine::v3i pos);
@@ -493,6 +499,8 @@ class Ohmlink {
   bool vm_relight_ = false;  // a swap changed how a cell carries or gives light
   std::unordered_map<const engine::Table*, std::shared_ptr<const Compiled>> compiled_;
   std::map<uint64_t, double> heat_;
+  // Whether any block definition carries mvps_sticky (read once the server has started).
+  std::optional<bool> mvps_any_sticky_;
   double cooling_timer_ = 0;
 };
 

@@ -51,6 +51,7 @@ void Ohmlink::on_placenode(v3i pos, const Node& block) {
   if (is_opaque(block.name) && is_powered(pos).spread) {
     engine::Registry& reg = server().registry();
     for (const Neighbor& n : vkr_get_neighbors(pos)) {
+      if (kind_at(n.pos, false) != CellKind::Signal) continue;
       Node nb = server().map().get_block(n.pos);
       if (is_conductor_off(&nb)) {
         receptor_on(n.pos, conductor_get_rules(nb));
@@ -71,6 +72,7 @@ void Ohmlink::on_dignode(v3i pos, const Node& block) {
   if (is_opaque(block.name)) {
     engine::Registry& reg = server().registry();
     for (const Neighbor& n : vkr_get_neighbors(pos)) {
+      if (kind_at(n.pos, false) != CellKind::Signal) continue;  // only signal blocks react
       Node nb = server().map().get_block(n.pos);
       if (is_conductor_on(&nb)) {
         receptor_off(n.pos, conductor_get_rules(nb));

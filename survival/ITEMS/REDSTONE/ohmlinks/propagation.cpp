@@ -1,6 +1,7 @@
 // Carrying power: the forced reads and the voxel-buffer transaction, link finding, the
 // turn-on and turn-off searches, the effector notices, the power tests and the queue
 // functions through which power travels.
+#include <cstdlib>
 #include <deque>
 
 #include "engine/core/registry.h"
@@ -492,6 +493,29 @@ bool sends_spread(const Ohmlink& o, const Node& m, v3i towards) {
 
 }  // namespace
 
+Ohmlink::CellKind Ohmlink::kind_at(v3i pos, bool load) {
+  auto of = [](const BlockInfo& i) {
+    return i.sig ? CellKind::Signal : i.opaque ? CellKind::Opaque : CellKind::None;
+  };
+  engine::Server& s = server();
+  if (vm_open_ || !s.started()) {
+    if (!load) return of(info(s.map().get_block(pos).name));
+    std::optional<Node> block = get_node_force(pos);
+    return block ? of(info(block->name)) : CellKind::None;
+  }
+  engine::ContentId id = s.map().get_id(pos);
+  if (id == engine::kIdIgnore && !load) return CellKind::None;
+  if (id == engine::kIdIgnore || !s.registry().is_known_id(id)) {
+    // Not in memory (a forced read loads it) or of no known kind: the general path.
+    std::optional<Node> block = get_node_force(pos);
+    return block ? of(info(block->name)) : CellKind::None;
+  }
+  if (id >= kind_by_id_.size()) kind_by_id_.resize(id + 1, CellKind::Unknown);
+  if (kind_by_id_[id] == CellKind::Unknown)
+    kind_by_id_[id] = of(info(s.registry().content_name(id)));
+  return kind_by_id_[id];
+}
+
 Ohmlink::Powered Ohmlink::is_powered(v3i pos, const Value& rule) {
   Powered out;
   std::optional<Node> block = get_node_force(pos);
@@ -525,7 +549,31 @@ Ohmlink::Powered Ohmlink::is_powered(v3i pos, const Value& rule) {
     return is_conductor(m->name) &&
            is_conductor_on(&*m, ohmlinks::make_rule(-q.x, -q.y, -q.z, spread));
   };
+  auto is_face = [](v3i d) { return std::abs(d.x) + std::abs(d.y) + std::abs(d.z) == 1; };
+  // Sources next to an opaque block n that is no signal block (its rules are the six faces,
+  // and it is never live itself).
+  auto through_plain_opaque = [&](v3i n) {
+    for (const CompiledRule& f : compiled(rules.alldirs)->rules) {
+      v3i n2 = n + f.off;
+      if (n2 == pos || kind_at(n2) != CellKind::Signal) continue;
+      each_sender(n, f.off, [&](v3i q2o, const CompiledRule&) {
+        v3i m2pos = n + q2o;
+        if (m2pos == pos) return;
+        std::optional<Node> m2 = get_node_force(m2pos);
+        if (live(m2, q2o, f.spread) && sends_spread(*this, *m2, v3i{-q2o.x, -q2o.y, -q2o.z}))
+          out.sources.push_back(m2pos);
+      });
+    }
+  };
   for (const Look& r : looked) {
+    switch (kind_at(pos + r.off)) {
+      case CellKind::None: continue;  // sends nothing
+      case CellKind::Opaque:
+        // It sends along its six faces only, and is never live.
+        if (is_face(r.off)) through_plain_opaque(pos + r.off);
+        continue;
+      default: break;
+    }
     each_sender(pos, r.off, [&](v3i qo, const CompiledRule&) {
       v3i n = pos + qo;
       std::optional<Node> m = get_node_force(n);

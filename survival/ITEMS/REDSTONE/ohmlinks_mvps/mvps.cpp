@@ -9,6 +9,7 @@
 #include "engine/players/interact.h"
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
+#include "engine/world/light.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 
 namespace survival {
@@ -60,13 +61,24 @@ bool Ohmlink::is_mvps_dropper(const Node& block, v3i dir, const MvpsStack& stack
   auto it = mvps_droppers.find(block.name);
   if (it != mvps_droppers.end() && (!it->second || it->second(block, dir, stack, index)))
     return true;
-  return server().registry().group_rating(block.name, "dig_by_piston") == 1;
+  const engine::NodeDef* def = server().registry().block(block.name);
+  return def && def->group("dig_by_piston") == 1;
 }
 
 std::optional<MvpsStack> Ohmlink::mvps_get_stack(v3i start, v3i dir, size_t maximum,
                                                  bool pull_all) {
   engine::Map& map = server().map();
   const engine::Registry& reg = server().registry();
+  // Neighbours that stick to a block need looking at only when some block can stick.
+  if (!mvps_any_sticky_ || !server().started()) {
+    bool any = false;
+    for (const engine::NodeDef* def : reg.registered_blocks()) {
+      const ohmlinks::MvpsSticky* sticky = ohmlinks::kMvpsSticky.get(*def);
+      any = any || (sticky && *sticky);
+    }
+    mvps_any_sticky_ = any;
+  }
+  const bool any_sticky = *mvps_any_sticky_;
   MvpsStack stack;
   std::vector<v3i> frontier{start};
   for (size_t next = 0; next < frontier.size(); ++next) {
@@ -85,6 +97,7 @@ std::optional<MvpsStack> Ohmlink::mvps_get_stack(v3i start, v3i dir, size_t maxi
         if (*sticky) connected = (*sticky)(p, node);
     connected.push_back(p + dir);
     for (v3i f : kFaces) {
+      if (!any_sticky) break;
       const v3i q = p + f;
       const Node nb = map.get_block(q);
       const engine::NodeDef* nd = reg.block(nb.name);
@@ -125,6 +138,9 @@ std::optional<ohmlinks::MvpsMove> Ohmlink::mvps_push_or_pull(v3i start, v3i dir,
   }
 
   MvpsStack old_stack = stack;
+  // Each cell changes twice (out, then in): the light follows once, for the whole row.
+  std::optional<engine::Light::Batch> light_batch;
+  light_batch.emplace(s.light());
   for (size_t i = 0; i < stack.size(); ++i) {
     MvpsEntry& e = stack[i];
     if (const engine::BlockMeta* m = map.find_meta(e.pos)) e.meta = m->to_table();
@@ -153,6 +169,7 @@ std::optional<ohmlinks::MvpsMove> Ohmlink::mvps_push_or_pull(v3i start, v3i dir,
     moved.push_back({e.pos, to, e.node, e.meta});
     e.pos = to;
   }
+  light_batch.reset();
   for (size_t i = 0; i < old_stack.size(); ++i) old_stack[i].meta = stack[i].meta.deep_copy();
 
   // A callback may register another; run the ones present now.
