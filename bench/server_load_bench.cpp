@@ -66,6 +66,7 @@ void BM_ServerLoad(benchmark::State& state) {
       players[i]->set_pos(
           {p.x, ground_above(s, static_cast<int32_t>(p.x), static_cast<int32_t>(p.z)), p.z});
     }
+    w.world().step(1);  // loads the keep ranges around the players' new sections
     // The items lie 3 to 5.5 blocks from their player (outside the pickup magnet), each
     // at its own cell so that none merge.
     int spawned = 0;

@@ -23,6 +23,22 @@ std::string pos_text(v3i p) {
 
 }  // namespace
 
+const std::vector<ContentId>& Section::content_ids() const {
+  if (content_ids_known_) return content_ids_;
+  content_ids_.clear();
+  ContentId last = kIdIgnore;
+  bool any = false;
+  for (ContentId id : ids) {
+    if (any && id == last) continue;  // runs of one block are the common case
+    any = true;
+    last = id;
+    if (std::find(content_ids_.begin(), content_ids_.end(), id) == content_ids_.end())
+      content_ids_.push_back(id);
+  }
+  content_ids_known_ = true;
+  return content_ids_;
+}
+
 Map::Map(MapContext context) : ctx_(std::move(context)) {
   // A chunk exists only when its box grown by 16 on every side lies within [-L, L]; chunk
   // borders are multiples of 16, so the valid cells always fill whole sections.
@@ -109,6 +125,7 @@ Section& Map::install_section(v3i section, std::unique_ptr<Section> s) {
     log_error("section " + pos_text(section) +
               " was generated over an unreadable record; it will not be saved this run");
   s->pos = section;
+  s->ids_changed();
   s->modified = true;
   s->active = false;
   s->last_access = now();
@@ -190,6 +207,7 @@ bool Map::set_block(v3i p, const Node& node) {
   s = find_loaded(sp);
   if (!s) return false;
   s->ids[i] = new_id;
+  s->id_written(new_id);
   s->state[i] = node.state;
   s->meta.erase(i);
   s->timers.erase(i);
@@ -213,6 +231,7 @@ bool Map::swap_block(v3i p, const Node& node) {
   const ContentId old_id = s->ids[i];
   if (old_id == new_id && s->state[i] == node.state) return true;
   s->ids[i] = new_id;
+  s->id_written(new_id);
   s->state[i] = node.state;
   s->modified = true;
   if (on_changed_) on_changed_(p, old_id, new_id);
@@ -236,6 +255,7 @@ bool Map::set_raw(v3i p, ContentId id, uint8_t state, std::optional<uint8_t> lig
   if (!s) return kind == Write::Pending && add_pending_write(p, id, state);
   const int32_t i = cell_index(p);
   s->ids[i] = id;
+  s->id_written(id);
   s->state[i] = state;
   if (light) s->light[i] = *light;
   s->modified = true;

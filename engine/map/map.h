@@ -3,6 +3,7 @@
 // and the section store in the world's map database.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -107,6 +108,22 @@ struct Section {
   double last_access = 0;      // game time of the last read or write
   double inactive_since = -1;  // game time when it last became inactive (-1: unknown)
   bool active = false;         // inside the active area (update_active_sections)
+
+  // The content ids that may be among the cells: every id a cell holds is listed (each once),
+  // so that a search for some blocks skips the sections that list none of them. Worked out
+  // from the cells when asked; every writer of `ids` reports the id it wrote (id_written),
+  // or that the cells were replaced wholesale (ids_changed).
+  const std::vector<ContentId>& content_ids() const;
+  void id_written(ContentId id) {
+    if (content_ids_known_ &&
+        std::find(content_ids_.begin(), content_ids_.end(), id) == content_ids_.end())
+      content_ids_.push_back(id);
+  }
+  void ids_changed() { content_ids_known_ = false; }
+
+ private:
+  mutable std::vector<ContentId> content_ids_;
+  mutable bool content_ids_known_ = false;
 };
 
 // What the map needs of its server: registry, log, settings, game clock and world folder.

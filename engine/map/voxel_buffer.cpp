@@ -157,6 +157,7 @@ size_t VoxelBuffer::write_back(bool compute_light) {
           bool ok = false;
           if (s) {
             s->ids[c + x] = ids_[i];
+            s->id_written(ids_[i]);
             s->light[c + x] = light_[i];
             s->state[c + x] = states_[i];
             s->modified = true;

@@ -175,6 +175,18 @@ void Rules::run_timed(size_t index) {
     };
     fetch();
     if (!around[13]) continue;
+    // Most sections hold none of the rule's blocks, or nothing of its neighbour condition
+    // in or around them: their cells need not be visited.
+    auto lists_any = [](const Section* s, const std::vector<uint8_t>& table) {
+      if (!s) return table[kIdIgnore] != 0;
+      for (ContentId id : s->content_ids())
+        if (table[id]) return true;
+      return false;
+    };
+    if (!lists_any(around[13], match)) continue;
+    if (!near.empty() && std::none_of(std::begin(around), std::end(around),
+                                      [&](const Section* s) { return lists_any(s, near); }))
+      continue;
     auto id_at = [&](v3i p) -> ContentId {
       const v3i s = section_of(p) - key;
       const Section* sec = around[(s.z + 1) * 9 + (s.y + 1) * 3 + (s.x + 1)];

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/map/map.h"
+#include "engine/map/voxel_buffer.h"
 #include "engine/testing/fixtures.h"
 
 namespace engine {
@@ -196,6 +197,37 @@ TEST(TimedRules, TheActionSeesBlocksAsEarlierActionsOfTheRunLeftThem) {
   for (int x = 0; x < 4; ++x) rw.set({x, 1, 1}, "test:a");
   rw.world->step(1, 1.0);
   EXPECT_EQ(acted, (std::vector<v3i>{{0, 1, 1}, {2, 1, 1}}));
+}
+
+// A run skips sections that hold none of a rule's blocks; a block written after an earlier
+// run, by any of the map's writers, is still found.
+TEST(TimedRules, BlocksWrittenByEveryWriterAreFoundByTheNextRun) {
+  RuleWorld rw;
+  TimedRule find_b = rw.rule("b", {"test:b"}, 1, 1);
+  TimedRule near_n = rw.rule("near", {"test:a"}, 1, 1);
+  near_n.neighbors = {"test:n"};
+  rw.rules = {find_b, near_n};
+  rw.open();
+  rw.world->activate_area({0, 0, 0}, {31, 15, 15});
+  rw.set({15, 8, 8}, "test:a");  // its neighbour condition lies across the section border
+  rw.world->step(1, 1.0);        // both sections are visited once and found wanting
+  EXPECT_TRUE(rw.fired.empty());
+
+  Map& map = rw.server().map();
+  const ContentId b = rw.server().registry().content_id("test:b");
+  const v3i by_set{1, 1, 1}, by_swap{2, 2, 2}, by_raw{3, 3, 3}, by_buffer{4, 4, 4};
+  ASSERT_TRUE(map.set_block(by_set, Node{"test:b", 0, 0}));
+  ASSERT_TRUE(map.swap_block(by_swap, Node{"test:b", 0, 0}));
+  ASSERT_TRUE(map.set_raw(by_raw, b, 0));
+  VoxelBuffer buffer(map);
+  buffer.read_box(by_buffer, by_buffer);
+  buffer.ids()[buffer.index(by_buffer)] = b;
+  ASSERT_EQ(buffer.write_back(false), 1u);
+  ASSERT_TRUE(map.swap_block({16, 9, 9}, Node{"test:n", 0, 0}));
+  rw.world->step(1, 1.0);
+  EXPECT_EQ(rw.fired,
+            (std::map<v3i, int>{
+                {by_set, 1}, {by_swap, 1}, {by_raw, 1}, {by_buffer, 1}, {{15, 8, 8}, 1}}));
 }
 
 TEST(TimedRules, ObjectCountsComeFromTheInstalledCounter) {
