@@ -460,6 +460,8 @@ class Ohmlink {
   enum class CellKind : int8_t { Unknown = -1, None, Opaque, Signal };
   CellKind kind_at(engine::v3i pos, bool load = true);
   mutable std::vector<CellKind> kind_by_id_;
+  mutable std::vector<Neighbor> alldirs_offsets_;  // of alldirs_of_
+  mutable engine::Value alldirs_of_;
 
   struct VmEntry;
   VmEntry& vm_entry(engine::v3i pos);

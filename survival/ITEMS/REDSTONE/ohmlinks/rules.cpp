@@ -124,9 +124,16 @@ RuleList Ohmlink::rule2meta(const Value& link, const RuleList& rules) {
 }
 
 std::vector<Ohmlink::Neighbor> Ohmlink::vkr_get_neighbors(v3i pos) const {
+  // The offsets of the shared list, read once (every placed and dug block asks).
+  if (alldirs_offsets_.empty() || !(alldirs_of_ == rules.alldirs)) {
+    alldirs_offsets_.clear();
+    for (const Value& r : rules.alldirs.list_items())
+      alldirs_offsets_.push_back({ohmlinks::rule_offset(r), r});
+    alldirs_of_ = rules.alldirs;
+  }
   std::vector<Neighbor> out;
-  for (const Value& r : rules.alldirs.list_items())
-    out.push_back({pos + ohmlinks::rule_offset(r), r});
+  out.reserve(alldirs_offsets_.size());
+  for (const Neighbor& n : alldirs_offsets_) out.push_back({pos + n.pos, n.link});
   return out;
 }
 

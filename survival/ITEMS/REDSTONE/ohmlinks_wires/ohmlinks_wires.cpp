@@ -109,6 +109,8 @@ engine::NodeDef common_def(const std::string& code) {
   return d;
 }
 
+constexpr v3i kFaces[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+
 class WireShapes {
  public:
   explicit WireShapes(Ohmlink& o) : o_(o), rules_(wire_rules()) {}
@@ -160,12 +162,16 @@ class WireShapes {
   void update(v3i p, const Node& block) const {
     if (is_wire_at(p)) recompute(p);
     ohmlinks::RuleList rules;
-    if (is_wire(block.name))
+    if (is_wire(block.name)) {
       rules = rules_;
-    else if (o_.signal_of(block.name))
+    } else if (o_.signal_of(block.name)) {
       rules = Ohmlink::flattenrules(o_.get_any_rules(&block));
-    else if (o_.is_opaque(block.name))
-      rules = o_.rules.alldirs;  // its input and output rules alike
+    } else if (o_.is_opaque(block.name)) {
+      // Its input and output rules alike are the six faces.
+      for (v3i f : kFaces)
+        if (is_wire_at(p + f)) recompute(p + f);
+      return;
+    }
     if (!rules.is_table()) return;
     for (const Value& r : rules.list_items()) {
       v3i n = p + ohmlinks::rule_offset(r);
