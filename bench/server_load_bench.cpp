@@ -1,12 +1,14 @@
 // Server steps of a busy survival world: 50 joined players 12 blocks apart with 2,000
 // dropped items around them, periodic saves and the game's timed rules on, over 600 steps;
-// and a player joining an existing world with its first step. Counters in milliseconds:
-// the median, 99th percentile and worst step, and the join with its first step.
+// a player joining an existing world with its first step; and a player teleporting 1,000
+// blocks twenty times. Counters in milliseconds: the median, 99th percentile and worst step,
+// and the join with its first step; the resident memory after the first and the last move.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,43 @@ void BM_JoinExistingWorld(benchmark::State& state) {
   state.counters["join_first_step_ms"] = total / static_cast<double>(n);
 }
 BENCHMARK(BM_JoinExistingWorld)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The process's resident memory in KiB (VmRSS), 0 where /proc cannot tell.
+double resident_kib() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6));
+  return 0;
+}
+
+// One player moves 1,000 blocks along x twenty times; between moves the world runs long
+// enough for the sections left behind to pass their unload time. What the process holds
+// after the last move against what it held after the first tells whether memory is
+// released as the player travels (the goal: at most 1.5 times).
+void BM_TeleportMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    testing::SurvivalWorldOptions o = load_world();
+    o.settings["section_unload_timeout"] = "2";
+    testing::SurvivalWorld w(o);
+    engine::Player& p = w.join("traveller", {0, 10, 0});
+    w.world().step(1);
+    double after_first = 0;
+    constexpr int kMoves = 20;
+    for (int i = 1; i <= kMoves; ++i) {
+      p.set_pos({1000.0 * i, 10, 0});
+      w.world().step(60, 0.05);  // 3 s: the move's keep range loads, the old one unloads
+      if (i == 1) after_first = resident_kib();
+    }
+    const double after_last = resident_kib();
+    state.counters["rss_first_mib"] = after_first / 1024;
+    state.counters["rss_last_mib"] = after_last / 1024;
+    state.counters["rss_ratio"] = after_first > 0 ? after_last / after_first : 0;
+    state.counters["loaded_sections"] =
+        static_cast<double>(w.server().map().loaded_sections().size());
+  }
+}
+BENCHMARK(BM_TeleportMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace survival
