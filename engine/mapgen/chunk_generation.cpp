@@ -174,11 +174,10 @@ void Mapgen::generate_sections(const std::vector<v3i>& sections) {
       }
       pool_->submit([this, &w, &s, &done, k, &mutex, &finished, &in_flight] {
         compute_chunk(w, s);
-        {
-          std::lock_guard<std::mutex> lock(mutex);
-          done[k] = 1;
-          --in_flight;
-        }
+        // Notified under the lock: once the lock is free this frame may end at any time.
+        std::lock_guard<std::mutex> lock(mutex);
+        done[k] = 1;
+        --in_flight;
         finished.notify_all();
       });
     }
@@ -204,6 +203,9 @@ void Mapgen::start_chunk(World& w, Slot& s, v3i minp) {
   s.times = PassTimes{};
   s.failure.clear();
   read_map(w, s);
+  // The light pass reads the cells over the buffer from here: the map is the server
+  // thread's, and other chunks go into it while this one is lit.
+  if (w.params.flags.light) read_sky_above(server_.map(), *s.buffer, w.light, s.sky_above);
 }
 
 void Mapgen::compute_chunk(World& w, Slot& s) {
@@ -211,7 +213,8 @@ void Mapgen::compute_chunk(World& w, Slot& s) {
     fill_terrain(w, s);
     chunk_output(w, s);
     auto t = std::chrono::steady_clock::now();
-    if (w.params.flags.light) light_generated_buffer(*s.buffer, w.light, w.params.water_level);
+    if (w.params.flags.light)
+      light_generated_buffer(*s.buffer, w.light, w.params.water_level, s.sky_above);
     s.times.light = seconds_since(t);
   } catch (const std::exception& e) {
     s.failure = e.what();

@@ -109,6 +109,7 @@ struct Mapgen::Slot {
   std::unique_ptr<BaseTerrain> terrain;
   uint64_t world_serial = 0;  // the resolved world the terrain was made for
   LevelBlocks ore_levels;
+  SkyOverBuffer sky_above;  // the map over the buffer's top, read with the rest of the map
   PassTimes times;
   // Set by the passes when they failed (the chunk is then not put into the map).
   std::string failure;

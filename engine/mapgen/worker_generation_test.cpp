@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +118,41 @@ TEST(WorkerGeneration, WritesIntoANeighbourGeneratedInTheSameGroupAreKept) {
     EXPECT_TRUE(s.map().prepare_sections({section_of({0, 0, 0}), section_of(into)}));
     EXPECT_EQ(testing::name_at(s, into), "g:marker");
   }
+}
+
+// A chunk lit on a worker sees the map over its top as it stood before its group, even
+// when a chunk of the group above it is already in the map (and changed by its hook) by
+// then: the workers never read the live map.
+TEST(WorkerGeneration, AChunkIsLitFromTheMapAsItStoodBeforeItsGroup) {
+  std::vector<uint64_t> digests;
+  for (const char* threads : {"0", "3"}) {
+    SCOPED_TRACE(threads);
+    auto w = gen_world({{"mg_name", "flat"}, {"mapgen_threads", threads}, {"chunksize", "2"}}, "9",
+                       contents);
+    Server& s = w->server();
+    const int32_t n = s.mapgen().params().chunk_cells();
+    const v3i lower = s.mapgen().chunk_min({0, 20, 0});
+    const v3i upper = lower + v3i{0, n, 0};
+    // The upper chunk is asked for first; the lower one last, so that its passes run after
+    // the upper chunk's hook has roofed it over.
+    std::vector<v3i> order = {section_of(upper)};
+    for (int32_t k = 1; k <= 6; ++k) order.push_back(section_of({k * 10 * n, 20, 0}));
+    order.push_back(section_of(lower));
+    const int32_t roof = lower.y + n + 16;  // just over the lower chunk's buffer
+    const ContentId stone = s.registry().content_id("g:stone");
+    s.hooks().generated.push_back([&, stone](v3i minp, v3i maxp, uint32_t) {
+      if (minp != upper) return;
+      for (int32_t z = minp.z; z <= maxp.z; ++z)
+        for (int32_t x = minp.x; x <= maxp.x; ++x) s.map().set_raw({x, roof, z}, stone, 0);
+      // Time for the workers to light the rest of the group meanwhile.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
+    EXPECT_TRUE(s.map().prepare_sections(order));
+    ASSERT_EQ(testing::name_at(s, {upper.x, roof, upper.z}), "g:stone");
+    digests.push_back(chunk_digest(s, lower));
+    ASSERT_NE(digests.back(), 0u);
+  }
+  EXPECT_EQ(digests[0], digests[1]);
 }
 
 TEST(WorkerGeneration, ThreadSettingDefaultsToTheCoresLessOne) {
