@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything in build/ and runs every test; then, when the compiler supports
-# AddressSanitizer and UndefinedBehaviorSanitizer, builds the engine's and the survival
-# game's tests in build-sanitize/ and runs them once more under both; then, when clang
+# AddressSanitizer and UndefinedBehaviorSanitizer, builds the tests of the engine, of both
+# games and of the program in build-sanitize/ and runs them once more under both; then, when clang
 # with libFuzzer is installed, builds the fuzz targets in build-fuzz/ and runs each for a
 # fixed number of runs.
 set -euo pipefail
@@ -21,11 +21,12 @@ if "${CXX:-c++}" -fsanitize=address,undefined "$probe_dir/main.cpp" -o "$probe_d
      >/dev/null 2>&1 && "$probe_dir/main"; then
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARRY_SANITIZE=ON \
     -DQUARRY_BENCH=OFF -DQUARRY_COMPILE_JOBS="$jobs"
-  ninja -C build-sanitize -j "$jobs" engine_tests survival_tests app_tests quarry_with_test_game
+  ninja -C build-sanitize -j "$jobs" engine_tests survival_tests tutorial_tests app_tests \
+    quarry_with_test_game
   # Each test program runs in as many shards as there are jobs, side by side, one program
   # after the other; any sanitizer report fails its shard.
   sanitize_failed=0
-  for t in engine/engine_tests survival/survival_tests app/app_tests; do
+  for t in engine/engine_tests survival/survival_tests tutorial/tutorial_tests app/app_tests; do
     pids=()
     for ((shard = 0; shard < jobs; ++shard)); do
       log="build-sanitize/$(basename "$t").$shard.log"

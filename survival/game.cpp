@@ -41,6 +41,7 @@
 #include "survival/ITEMS/vkr_mobitems/vkr_mobitems.h"
 #include "survival/ITEMS/vkr_nether/vkr_nether.h"
 #include "survival/ITEMS/vkr_portals/vkr_portals.h"
+#include "survival/ITEMS/vkr_signs/vkr_signs.h"
 #include "survival/ITEMS/vkr_tnt/vkr_tnt.h"
 #include "survival/ITEMS/vkr_tools/vkr_tools.h"
 #include "survival/ITEMS/vkr_torches/vkr_torches.h"
@@ -128,6 +129,7 @@ constexpr PackageRow kPackages[] = {
     {"vkr_furnaces", "ITEMS/vkr_furnaces", load_vkr_furnaces},
     {"vkr_torches", "ITEMS/vkr_torches", load_vkr_torches},
     {"vitrask", "ITEMS/vitrask", load_vitrask},
+    {"vkr_signs", "ITEMS/vkr_signs", load_vkr_signs},
     // Tall grass drops the farming package's seeds.
     {"vkr_flowers", "ITEMS/vkr_flowers", load_vkr_flowers},
     // Before the map generator, whose core pass looks the pod ids up at load.

@@ -145,8 +145,11 @@ void Mobs::on_step(Mob& m, double dtime) {
   if (m.state != "attack" || m.env_damage_timer > 1) {
     m.env_damage_timer = 0;
     if (do_env_damage(m)) return;
+    replace(m, pos);
   }
 
+  breed(m);
+  if (!m.valid()) return;
   do_states(m, dtime);
   if (!m.valid()) return;
   do_jump(m);

@@ -62,6 +62,14 @@ void read_own(const engine::Value& t, const char* key, std::optional<T>& into) {
   }
 }
 
+engine::Value vector_value(engine::v3f v) { return engine::Value::list({v.x, v.y, v.z}); }
+
+void read_vector(const engine::Value& t, const char* key, std::optional<engine::v3f>& into) {
+  const engine::Value& v = t.get(key);
+  if (v.is_table() && v.get(1).is_number() && v.get(2).is_number() && v.get(3).is_number())
+    into = engine::v3f{v.get(1).as_number(), v.get(2).as_number(), v.get(3).as_number()};
+}
+
 }  // namespace
 
 engine::Value mob_record(const Mob& m) {
@@ -100,6 +108,17 @@ engine::Value mob_record(const Mob& m) {
   if (m.child_own) t.set("child", *m.child_own);
   if (m.passive_own) t.set("passive", *m.passive_own);
   if (m.rotate_own) t.set("rotate", *m.rotate_own);
+  // Riding values (never the driver).
+  if (m.driver_attach_at) t.set("driver_attach_at", vector_value(*m.driver_attach_at));
+  if (m.driver_eye_offset) t.set("driver_eye_offset", vector_value(*m.driver_eye_offset));
+  if (m.driver_scale) t.set("driver_scale", vector_value(*m.driver_scale));
+  if (m.player_rotation) t.set("player_rotation", vector_value(*m.player_rotation));
+  if (m.v != 0) t.set("v", m.v);
+  if (m.accel) t.set("accel", *m.accel);
+  if (m.max_speed_forward) t.set("max_speed_forward", *m.max_speed_forward);
+  if (m.max_speed_reverse) t.set("max_speed_reverse", *m.max_speed_reverse);
+  if (m.terrain_type) t.set("terrain_type", *m.terrain_type);
+  if (m.lava_counter != 0) t.set("lava_counter", m.lava_counter);
   return t;
 }
 
@@ -138,6 +157,17 @@ void read_mob_record(const engine::Value& t, Mob& m) {
   read_own(t, "child", m.child_own);
   read_own(t, "passive", m.passive_own);
   read_own(t, "rotate", m.rotate_own);
+  read_vector(t, "driver_attach_at", m.driver_attach_at);
+  read_vector(t, "driver_eye_offset", m.driver_eye_offset);
+  read_vector(t, "driver_scale", m.driver_scale);
+  read_vector(t, "player_rotation", m.player_rotation);
+  read_number(t, "v", m.v);
+  read_own(t, "accel", m.accel);
+  read_own(t, "max_speed_forward", m.max_speed_forward);
+  read_own(t, "max_speed_reverse", m.max_speed_reverse);
+  if (t.get("terrain_type").is_number())
+    m.terrain_type = static_cast<int>(t.get("terrain_type").as_int());
+  read_number(t, "lava_counter", m.lava_counter);
 }
 
 std::string mob_record_text(const Mob& m) { return engine::serialize(mob_record(m)).value_or(""); }

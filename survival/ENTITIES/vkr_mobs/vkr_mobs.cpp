@@ -68,6 +68,7 @@ void load_vkr_mobs(Game& game) {
       s.screens().send_chat(p.name(), tr("Peaceful mode active! No monsters will spawn."));
     });
   }
+  //HOLD mobs.register_unseat_hooks();
   register_nametag(s);
   s.log().action("[mobs] loaded");
 }

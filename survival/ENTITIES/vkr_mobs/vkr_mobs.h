@@ -14,6 +14,7 @@
 #include "engine/core/custom_field.h"
 #include "engine/core/defs.h"
 #include "engine/core/geometry.h"
+#include "engine/core/item_stack.h"
 #include "engine/core/value.h"
 
 namespace engine {
@@ -58,6 +59,22 @@ struct MobAnimation {
   double start = 0, end = 0;
   double speed = 0;
   bool loop = true;
+};
+
+// What a blast handler hands back: whether the object was removed, whether the blast's own
+// damage is skipped, and the items it leaves.
+struct BlastResult {
+  bool removed = false;
+  bool no_damage = true;
+  std::vector<engine::ItemStack> drops;
+};
+
+// One grazing rule of the list form: what is eaten (block names or "group:" entries), what
+// it becomes and the height of the eaten block relative to the creature.
+struct MobReplace {
+  std::vector<std::string> what;
+  std::string with;
+  double y_offset = 0;
 };
 
 // The creature definition given to register_mob; after registration the shared record of
@@ -142,8 +159,20 @@ struct MobDef {
   bool child = false;
   std::string nametag;
 
+  // Grazing: with chance 1 in `replace_rate` per environment check the block at the
+  // creature's position raised by `replace_offset` that matches `replace_what` (names or
+  // "group:" entries) becomes `replace_with`. A non-empty `replace_list` is used instead:
+  // one of its rules is drawn per check.
+  std::optional<int> replace_rate;
+  std::vector<std::string> replace_what;
+  std::string replace_with;
+  double replace_offset = 0;
+  std::vector<MobReplace> replace_list;
+
   // Hooks.
   std::function<void(Mob&, engine::v3f pos)> on_die;
+  // Absent: the default blast handler (Mobs::default_on_blast).
+  std::function<BlastResult(Mob&, double damage)> on_blast;
   std::function<bool(Mob&, double dtime)> do_custom;
   std::function<void(Mob&, engine::Player& clicker)> on_rightclick;
   std::function<bool(Mob&)> on_spawn;
@@ -152,9 +181,43 @@ struct MobDef {
   std::function<bool(Mob&, const engine::ObjectRef& hitter, double time_from_last_punch,
                      const engine::ToolProfile& profile, engine::v3f dir)>
       do_punch;
+  // Grazing at pos, eating the block `what` (the matching entry) for `with`; false keeps
+  // the block.
+  std::function<bool(Mob&, engine::v3f pos, const std::string& what, const std::string& with)>
+      on_replace;
+  // Before a birth, with both parents; false: no child.
+  std::function<bool(Mob& parent, Mob& other)> on_breed;
+  // A child has grown up (instead of the hop that keeps it out of the ground).
+  std::function<void(Mob&)> on_grown;
 
   // Keys the framework does not read (a pack's own); kept with the kind.
   engine::Value extra;
+};
+
+// The definition of a creature projectile kind (register_arrow). A launcher creates the
+// entity, sets its field "switch" to 1 and gives it a velocity; a launching creature also
+// sets "owner_id" to its identity text (Mobs::identity), so that it is never hit by it.
+struct ArrowDef {
+  std::string visual;
+  engine::v3f visual_size{1, 1, 1};
+  std::vector<std::string> textures;
+  double velocity = 1;  // blocks per second; read by the launcher
+  std::function<void(engine::Entity& arrow, engine::Player& player)> hit_player;
+  std::function<void(engine::Entity& arrow, const engine::ObjectRef& creature)> hit_mob;
+  // The block's item name, for a block that blocks movement.
+  std::function<void(engine::Entity& arrow, engine::v3f pos, const std::string& node)> hit_node;
+  bool drop = false;  // a block hit leaves an item named like the entity
+  int tail = 0;       // 1: a trail particle every step (with a tail texture)
+  std::string tail_texture;
+  double tail_size = 5;
+  double expire = 0.25;
+  int glow = 0;
+  std::optional<double> rotate;  // turns toward its movement when given
+  std::string owner_id;          // starting value of the field
+  std::function<void(engine::Entity& arrow, const std::string& saved_data, double seconds_away)>
+      on_activate;
+  // Replaces the whole default step.
+  std::function<void(engine::Entity& arrow, double dtime)> on_step;
 };
 
 // One creature: its object and its own values. A value that is unset here comes from the
@@ -218,6 +281,17 @@ struct Mob {
   bool passive() const { return passive_own ? *passive_own : def->passive; }
   double rotate() const { return rotate_own ? *rotate_own : def->rotate; }
   bool valid() const;
+
+  // Riding. The kind sets the values without a default; all but the driver are saved.
+  std::weak_ptr<engine::Object> driver;
+  std::optional<engine::v3f> driver_attach_at;   // seat, tenths of a block
+  std::optional<engine::v3f> driver_eye_offset;  // first-person eye offset, tenths
+  std::optional<engine::v3f> driver_scale;       // the rider's visual size (x, y)
+  std::optional<engine::v3f> player_rotation;    // degrees; y 90: the model faces sideways
+  double v = 0;                                  // signed forward speed
+  std::optional<double> accel, max_speed_forward, max_speed_reverse;
+  std::optional<int> terrain_type;
+  double lava_counter = 0;
 };
 
 class Mobs {
@@ -321,6 +395,68 @@ class Mobs {
   void boom(const MobSounds* sounds, engine::v3f pos, double radius);
   void explosion(engine::v3f pos, double radius);
 
+  // ---- Projectiles (arrows.cpp).
+  // Registers the projectile kind `name`; an empty name or no definition does nothing.
+  void register_arrow(const std::string& name, std::optional<ArrowDef> def);
+  // The registered definition of a projectile kind (null for any other name).
+  const ArrowDef* arrow_definition(const std::string& name) const;
+  // A text unique to the object among the objects that exist at one time.
+  static std::string identity(const engine::Object& object);
+  // The default step of a projectile: lifetime, trail, block and object hits.
+  void arrow_step(engine::Entity& self, const ArrowDef& def);
+
+  // ---- Blast handlers.
+  // Punches the creature by itself with fleshy `damage`; keeps it and leaves nothing.
+  BlastResult default_on_blast(Mob& m, double damage);
+  // The creature's blast handler (its definition's, else the default).
+  BlastResult on_blast(Mob& m, double damage);
+
+  // ---- Feeding, breeding, children and grazing.
+  // Feeds the creature the clicker's follow item: heals it, counts the feed towards
+  // readiness and taming, speeds up a child's growth. False when the clicker holds no
+  // follow item (the caller then goes on with its own handling).
+  bool feed_tame(Mob& m, engine::Player& clicker, int feed_count, bool breed, bool tame);
+  // Once per pass: a child grows, a ready adult counts its time and looks for a mate.
+  void breed(Mob& m);
+  // A half-size child of the kind at pos; null when no creature could be made.
+  engine::ObjectRef spawn_child(engine::v3f pos, const std::string& mob_type);
+  // With the environment check: the creature may eat the block it grazes on.
+  void replace(Mob& m, engine::v3f pos);
+
+  // ---- Spawn eggs and old names.
+  // The spawn egg item named after the creature kind `mob`; `addegg` 1 draws the image
+  // over the egg shape.
+  void register_egg(const std::string& mob, const std::string& desc, const std::string& background,
+                    int addegg = 0, bool no_creative = false);
+  // Keeps an old creature name working: its eggs and its saved creatures become the new
+  // kind.
+  void alias_mob(const std::string& old_name, const std::string& new_name);
+  // Creatures can be neither captured nor protected.
+  static bool capture_mob() { return false; }
+  static bool protect(Mob&, engine::Player&) { return false; }
+  // The spawner package's set-up of a spawner for a creature kind (its other settings at
+  // their defaults); empty until that package fills it.
+  std::function<void(engine::v3i pos, const std::string& mob)> setup_spawner;
+
+  // ---- Riding.
+  void attach(Mob& m, engine::Player& player);
+  // Unseats the player and puts it down at its position + offset a moment later.
+  void detach(engine::Player& player, engine::v3f offset);
+  // One server step of the rider's steering; animations "" play nothing.
+  void drive(Mob& m, const std::string& move_animation, const std::string& stand_animation,
+             bool can_fly, double dtime);
+  // One server step of flight along the rider's look, shooting `arrow` while dig and sneak
+  // are held.
+  void fly(Mob& m, double dtime, double speed, bool shoots, const std::string& arrow,
+           const std::string& move_animation, const std::string& stand_animation);
+  // Takes the player off whatever it sits on (a creature, a boat, a cart).
+  void unseat(engine::Player& player);
+  // The text that tells an object from every other object that exists at the same time
+  // (a projectile's `owner_id`).
+  static std::string identity_text(const engine::Object& object);
+  // The unseating at leave, death and shutdown.
+  void register_unseat_hooks();
+
   engine::Server& server() const;
 
  private:
@@ -328,6 +464,7 @@ class Mobs {
 
   Game& game_;
   std::map<std::string, std::shared_ptr<const MobDef>> kinds_;
+  std::map<std::string, std::shared_ptr<const ArrowDef>> arrows_;
   std::unordered_map<uint32_t, std::unique_ptr<Mob>> creatures_;
 };
 

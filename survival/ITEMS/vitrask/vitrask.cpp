@@ -10,6 +10,7 @@
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/game.h"
 
@@ -69,7 +70,8 @@ bool joins(engine::Server& s, v3i pos) {
 
 }  // namespace
 
-void vitrask::register_pane(engine::Server& s, const std::string& name, const PaneDefinition& d) {
+void vitrask::register_pane(Game& game, const std::string& name, const PaneDefinition& d) {
+  engine::Server& s = game.server();
   engine::Registry& reg = s.registry();
   const std::string flat_name = "vitrask:" + name + "_flat", joined_name = "vitrask:" + name;
   const engine::Drop drop = engine::Drop(d.drop.value_or(flat_name));
@@ -111,8 +113,8 @@ void vitrask::register_pane(engine::Server& s, const std::string& name, const Pa
     reg.register_alias(joined_name + "_" + std::to_string(i), flat_name);
   if (!d.recipe.empty())
     s.crafting().register_craft(engine::CraftRecipe::shaped(flat_name + " 16", d.recipe));
-  // The joined pane opens the flat pane's help entry once the help package is in the game
-  // (it is not yet).
+  if (game.doc && d.create_entry.value_or(true))
+    game.doc->add_entry_alias("nodes", flat_name, "nodes", joined_name);
 }
 
 void vitrask::update_pane(engine::Server& s, v3i pos) {
@@ -156,7 +158,7 @@ void load_vitrask(Game& game) {
   bars.blast_resistance = 30;
   bars.hardness = 5;
   bars.recipe = grid("vkr_core:iron_ingot");
-  vitrask::register_pane(s, "bar", bars);
+  vitrask::register_pane(game, "bar", bars);
 
   vitrask::PaneDefinition glass;
   glass.description = tr("Glass Pane");
@@ -173,7 +175,7 @@ void load_vitrask(Game& game) {
   glass.blast_resistance = 1.5;
   glass.hardness = 0.3;
   glass.recipe = grid("vkr_core:glass");
-  vitrask::register_pane(s, "pane_natural", glass);
+  vitrask::register_pane(game, "pane_natural", glass);
 
   for (const StainedRow& row : kStained) {
     const std::string colour = row.colour;
@@ -192,7 +194,13 @@ void load_vitrask(Game& game) {
       d.longdesc.clear();
       d.create_entry = false;
     }
-    vitrask::register_pane(s, "pane_" + colour, d);
+    vitrask::register_pane(game, "pane_" + colour, d);
+    // The other colours open the yellow pane's entry.
+    if (game.doc && colour != kEntryColour) {
+      const std::string entry = std::string("vitrask:pane_") + kEntryColour + "_flat";
+      game.doc->add_entry_alias("nodes", entry, "nodes", "vitrask:pane_" + colour + "_flat");
+      game.doc->add_entry_alias("nodes", entry, "nodes", "vitrask:pane_" + colour);
+    }
   }
 
   s.hooks().place_block.push_back([&s](v3i pos, const engine::Node&, const engine::ObjectRef&,

@@ -33,8 +33,10 @@ struct PaneDefinition {
   std::vector<std::vector<std::string>> recipe;  // a shaped grid; empty: none
 };
 
-// Registers both blocks, the older names `vitrask:<name>_1` to `_15` and the recipe.
-void register_pane(engine::Server& server, const std::string& name, const PaneDefinition& def);
+// Registers both blocks, the older names `vitrask:<name>_1` to `_15` and the recipe. With
+// the help package in the game the joined pane opens the flat pane's help entry, unless the
+// definition asks for no entry.
+void register_pane(Game& game, const std::string& name, const PaneDefinition& def);
 // Reshapes the pane at pos (nothing for other blocks) after its neighbours changed.
 void update_pane(engine::Server& server, engine::v3i pos);
 

@@ -8,6 +8,7 @@
 #include "engine/players/crafting.h"
 #include "engine/players/interact.h"
 #include "engine/server/server.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/ITEMS/vitrask/vitrask.h"
 #include "survival/testing/dig_session.h"
 
@@ -123,6 +124,33 @@ TEST_F(Panes, DropsRecipesAndOlderNames) {
   EXPECT_EQ(s().registry().resolve_alias("vitrask:pane_red_15"), "vitrask:pane_red_flat");
   EXPECT_EQ(s().registry().resolve_alias("vitrask:bar_7"), "vitrask:bar_flat");
   EXPECT_EQ(s().registry().block("vitrask:pane_gray_flat")->description, "Grey Stained Glass Pane");
+}
+
+TEST_F(Panes, JoinedPanesAndOtherColoursOpenTheFlatOrTheYellowPanesHelp) {
+  const Doc& doc = *w->game().doc;
+  struct Case {
+    const char* block;
+    const char* entry;  // the entry a help lookup lands on
+    bool alias;
+  };
+  const Case cases[] = {
+      {"vitrask:bar", "vitrask:bar_flat", true},
+      {"vitrask:bar_flat", "vitrask:bar_flat", false},
+      {kJoined, kFlat, true},
+      {kFlat, kFlat, false},
+      {"vitrask:pane_yellow", "vitrask:pane_yellow_flat", true},
+      {"vitrask:pane_yellow_flat", "vitrask:pane_yellow_flat", false},
+      {"vitrask:pane_red", "vitrask:pane_yellow_flat", true},
+      {"vitrask:pane_red_flat", "vitrask:pane_yellow_flat", true},
+      {"vitrask:pane_gray_flat", "vitrask:pane_yellow_flat", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    EXPECT_EQ(doc.alias_target("nodes", c.block).has_value(), c.alias);
+    const auto found = doc.resolve("nodes", c.block);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->entry_id, c.entry);
+  }
 }
 
 }  // namespace

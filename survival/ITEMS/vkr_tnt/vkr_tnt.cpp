@@ -21,6 +21,7 @@
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/HELP/doc_items/doc_items.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 #include "survival/game.h"
@@ -222,6 +223,17 @@ void register_block(Game& game) {
         game.tnt->ignite(pt.under);
         return true;
       }));
+  // Power from any face neighbour primes it.
+  if (game.ohmlink) {
+    ohmlinks::Effector effector;
+    effector.rules = {game.ohmlink->rules.alldirs, {}};
+    effector.action_on = [&game](engine::v3i pos, const engine::Node&, const engine::Value&) {
+      game.tnt->ignite(pos);
+    };
+    ohmlinks::SignalDef sig;
+    sig.effector = std::move(effector);
+    ohmlinks::kOhmlinks.set(d, sig);
+  }
   s.registry().register_block(std::move(d));
   s.crafting().register_craft(engine::CraftRecipe::shaped(
       Tnt::kTnt, {{"vkr_mobitems:gunpowder", "group:sand", "vkr_mobitems:gunpowder"},

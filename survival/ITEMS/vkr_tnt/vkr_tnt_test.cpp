@@ -199,6 +199,34 @@ TEST_F(Explosion, DispensedTntNeedsAFreeUnprotectedCell) {
   }
 }
 
+TEST_F(Explosion, ASignalPrimesIt) {
+  constexpr const char* kLever = "ohmlinks_walllever:wall_lever_off";
+  engine::Player& p = w.w->join("ana", {-1, 1.5, 0});
+  auto place = [&](engine::v3i under, engine::v3i above, const char* item) {
+    p.set_wielded(engine::ItemStack(item));
+    return w.s().interact().secondary(p, engine::PointedThing::node(under, above));
+  };
+  // A lever on the ground, TNT beside it; the signals start to run 4 s after the start.
+  const engine::v3i lever{0, 0, 0}, tnt_cell{1, 0, 0};
+  ASSERT_TRUE(place(lever - engine::v3i{0, 1, 0}, lever, kLever));
+  w.set(tnt_cell, Tnt::kTnt);
+  w.w->step_seconds(4.05);
+  p.set_wielded(engine::ItemStack());
+  ASSERT_TRUE(w.s().interact().secondary(
+      p, engine::PointedThing::node(lever, lever + engine::v3i{0, 1, 0})));
+  EXPECT_EQ(w.s().map().get_block(lever).name, "ohmlinks_walllever:wall_lever_on");
+  w.step(3);
+  EXPECT_EQ(w.s().map().get_block(tnt_cell).name, "air");
+  EXPECT_EQ(count_kind(Tnt::kTnt), 1);
+
+  // TNT set down beside the lever that is on is primed without a further switch.
+  const engine::v3i beside{0, 0, 1};
+  ASSERT_TRUE(place(beside - engine::v3i{0, 1, 0}, beside, Tnt::kTnt));
+  w.step();
+  EXPECT_EQ(w.s().map().get_block(beside).name, "air");
+  EXPECT_EQ(count_kind(Tnt::kTnt), 2);
+}
+
 }  // namespace
 }  // namespace survival
 

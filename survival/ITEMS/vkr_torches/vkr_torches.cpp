@@ -13,6 +13,7 @@
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/game.h"
 
@@ -106,8 +107,9 @@ engine::NodeDef torch_form(const vkr_torches::TorchDefinition& d, const std::str
 
 }  // namespace
 
-std::pair<std::string, std::string> vkr_torches::register_torch(engine::Server& s,
+std::pair<std::string, std::string> vkr_torches::register_torch(Game& game,
                                                                 const TorchDefinition& d) {
+  engine::Server& s = game.server();
   const std::string package = s.registry().current_package();
   const std::string floor_name = package + ":" + d.substring;
   const std::string wall_name = floor_name + "_wall";
@@ -153,8 +155,7 @@ std::pair<std::string, std::string> vkr_torches::register_torch(engine::Server& 
   }
   s.registry().register_block(floor);
   s.registry().register_block(wall);
-  // The wall form opens the floor form's help entry once the help package is in the game
-  // (it is not yet).
+  if (game.doc) game.doc->add_entry_alias("nodes", floor_name, "nodes", wall_name);
   return {floor_name, wall_name};
 }
 
@@ -172,7 +173,7 @@ void load_vkr_torches(Game& game) {
   torch.groups = {{"dig_immediate", 3}, {"torch", 1}, {"deco_block", 1}};
   torch.sounds = VkrSounds::node_sound_wood_defaults();
   torch.moredef = [](engine::NodeDef& def) { doc_items::kHidden.set(def, false); };
-  vkr_torches::register_torch(s, torch);
+  vkr_torches::register_torch(game, torch);
   s.crafting().register_craft(
       engine::CraftRecipe::shaped("vkr_torches:torch 4", {{"group:coal"}, {"vkr_core:stick"}}));
 }

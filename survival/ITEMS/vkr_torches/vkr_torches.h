@@ -41,9 +41,9 @@ struct TorchDefinition {
   std::function<void(engine::NodeDef&)> moredef;
 };
 
-// Registers both forms; gives their names (floor, wall).
-std::pair<std::string, std::string> register_torch(engine::Server& server,
-                                                   const TorchDefinition& def);
+// Registers both forms; gives their names (floor, wall). With the help package in the game
+// the wall form opens the floor form's help entry.
+std::pair<std::string, std::string> register_torch(Game& game, const TorchDefinition& def);
 
 }  // namespace vkr_torches
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
 #include "engine/players/crafting.h"
 #include "engine/players/interact.h"
 #include "engine/server/server.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_torches/vkr_torches.h"
 #include "survival/testing/dig_session.h"
@@ -55,21 +58,22 @@ engine::PackageSpec surface_standins() {
 }
 
 // A signal package registering its torch through the function while it loads.
-engine::PackageSpec signal_torch_package() {
-  return engine::testing::test_package("ohmlinks_torch", [](engine::Server& s) {
-    for (int light : {7, 0}) {
-      vt::TorchDefinition d;
-      d.substring = light == 7 ? "ohmlink_torch_on" : "ohmlink_torch_off";
-      d.description = "Redstone Torch";
-      d.light = light;
-      d.groups = {{"dig_immediate", 3}, {"redstone_torch", 1}, {"not_in_creative_inventory", 1}};
-      d.moredef = [](engine::NodeDef& def) {
-        def.drop = engine::Drop(std::string("ohmlinks_torch:ohmlink_torch_on"));
-        doc_items::kCreateEntry.set(def, false);
-      };
-      vt::register_torch(s, d);
-    }
-  });
+std::pair<std::string, std::function<void(Game&)>> signal_torch_package() {
+  return {"ohmlinks_torch", [](Game& game) {
+            for (int light : {7, 0}) {
+              vt::TorchDefinition d;
+              d.substring = light == 7 ? "ohmlink_torch_on" : "ohmlink_torch_off";
+              d.description = "Redstone Torch";
+              d.light = light;
+              d.groups = {
+                  {"dig_immediate", 3}, {"redstone_torch", 1}, {"not_in_creative_inventory", 1}};
+              d.moredef = [](engine::NodeDef& def) {
+                def.drop = engine::Drop(std::string("ohmlinks_torch:ohmlink_torch_on"));
+                doc_items::kCreateEntry.set(def, false);
+              };
+              vt::register_torch(game, d);
+            }
+          }};
 }
 
 class Torches : public ::testing::Test {
@@ -77,7 +81,7 @@ class Torches : public ::testing::Test {
   void SetUp() override {
     testing::SurvivalWorldOptions o = testing::with_standins();
     o.inserted.push_back(surface_standins());
-    o.inserted.push_back(signal_torch_package());
+    o.game_packages.push_back(signal_torch_package());
     w = std::make_unique<testing::SurvivalWorld>(o);
     ASSERT_TRUE(w->ok()) << w->server().start_error();
     p = &testing::join_on_floor(*w);
@@ -204,6 +208,15 @@ TEST_F(Torches, ATorchRegisteredByAnotherPackageKeepsItsNameLightGroupsAndExtras
     EXPECT_EQ(std::get<std::string>(*def->drop), "ohmlinks_torch:ohmlink_torch_on");
     EXPECT_FALSE(doc_items::kCreateEntry.get(*def, true));
     EXPECT_EQ(def->origin_package, "ohmlinks_torch");
+  }
+  // Each wall form opens its floor form's help entry.
+  const Doc& doc = *w->game().doc;
+  for (const auto& [floor, wall] :
+       {std::pair{vt::kTorch, vt::kTorchWall},
+        std::pair{"ohmlinks_torch:ohmlink_torch_on", "ohmlinks_torch:ohmlink_torch_on_wall"},
+        std::pair{"ohmlinks_torch:ohmlink_torch_off", "ohmlinks_torch:ohmlink_torch_off_wall"}}) {
+    EXPECT_EQ(doc.alias_target("nodes", wall), (Doc::EntryIds{"nodes", floor})) << wall;
+    EXPECT_FALSE(doc.alias_target("nodes", floor)) << floor;
   }
   // Its floor form places the wall form on a side, as the game's torch does.
   const v3i block{2, 2, 0};
