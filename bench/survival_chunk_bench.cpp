@@ -61,10 +61,12 @@ void BM_NaiveNoiseChunk(benchmark::State& state) {
 }
 BENCHMARK(BM_NaiveNoiseChunk)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Chunks of the whole game in a row along +x at the height of the section y, each new.
+// Chunks of the whole game in a row along +x at the height of the section y (range(0)),
+// each new, in a world of the default generator (range(1) = 0) or of "v7" (range(1) = 1).
 void BM_SurvivalChunk(benchmark::State& state) {
   testing::SurvivalWorldOptions options;
   options.settings = {{"section_unload_timeout", "0"}};
+  if (state.range(1) == 1) options.settings["mg_name"] = "v7";
   testing::SurvivalWorld w(options);
   engine::Server& s = w.server();
   engine::Mapgen& m = s.mapgen();
@@ -109,11 +111,13 @@ void BM_SurvivalChunk(benchmark::State& state) {
   state.counters["naive_ms"] = benchmark::Counter(1000.0 * naive);
   state.counters["ratio"] = benchmark::Counter(total / static_cast<double>(chunks) / naive);
 }
-// A surface chunk (the chunk of heights -32 ... 47) and an underground one (-112 ... -33).
+// A surface chunk (the chunk of heights -32 ... 47) and an underground one (-112 ... -33),
+// and the surface chunk of a "v7" world.
 BENCHMARK(BM_SurvivalChunk)
-    ->ArgName("section_y")
-    ->Arg(0)
-    ->Arg(-100)
+    ->ArgNames({"section_y", "v7"})
+    ->Args({0, 0})
+    ->Args({-100, 0})
+    ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 
