@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "engine/core/noise.h"
 #include "engine/map/map.h"
@@ -59,10 +61,12 @@ void BM_NaiveNoiseChunk(benchmark::State& state) {
 }
 BENCHMARK(BM_NaiveNoiseChunk)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Chunks of the whole game in a row along +x at the height of the section y, each new.
+// Chunks of the whole game in a row along +x at the height of the section y (range(0)),
+// each new, in a world of the default generator (range(1) = 0) or of "v7" (range(1) = 1).
 void BM_SurvivalChunk(benchmark::State& state) {
   testing::SurvivalWorldOptions options;
   options.settings = {{"section_unload_timeout", "0"}};
+  if (state.range(1) == 1) options.settings["mg_name"] = "v7";
   testing::SurvivalWorld w(options);
   engine::Server& s = w.server();
   engine::Mapgen& m = s.mapgen();
@@ -107,13 +111,58 @@ void BM_SurvivalChunk(benchmark::State& state) {
   state.counters["naive_ms"] = benchmark::Counter(1000.0 * naive);
   state.counters["ratio"] = benchmark::Counter(total / static_cast<double>(chunks) / naive);
 }
-// A surface chunk (the chunk of heights -32 ... 47) and an underground one (-112 ... -33).
+// A surface chunk (the chunk of heights -32 ... 47) and an underground one (-112 ... -33),
+// and the surface chunk of a "v7" world.
 BENCHMARK(BM_SurvivalChunk)
-    ->ArgName("section_y")
-    ->Arg(0)
-    ->Arg(-100)
+    ->ArgNames({"section_y", "v7"})
+    ->Args({0, 0})
+    ->Args({-100, 0})
+    ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+
+// A batch of 64 new surface chunks asked for at once, with the given number of worker
+// threads (0: all on the server thread): an 8 x 8 block of neighbouring chunks (range(1) =
+// 1), or 64 chunks each one chunk apart from the next (range(1) = 2). Counter: chunks per
+// second.
+void BM_SurvivalBatch(benchmark::State& state) {
+  testing::SurvivalWorldOptions options;
+  options.settings = {{"section_unload_timeout", "0"},
+                      {"mapgen_threads", std::to_string(state.range(0))}};
+  testing::SurvivalWorld w(options);
+  engine::Server& s = w.server();
+  engine::Mapgen& m = s.mapgen();
+  const int32_t n = m.params().chunk_cells();
+  const int32_t spacing = static_cast<int32_t>(state.range(1));
+  int32_t x0 = 0;
+  double total = 0;
+  int64_t chunks = 0;
+  for (auto _ : state) {
+    std::vector<engine::v3i> sections;
+    for (int32_t k = 0; k < 8; ++k)
+      for (int32_t i = 0; i < 8; ++i)
+        sections.push_back(engine::section_of({x0 + i * spacing * n, 0, 2000 + k * spacing * n}));
+    const auto t0 = Clock::now();
+    m.generate_sections(sections);
+    total += seconds_since(t0);
+    chunks += 64;
+    x0 += 8 * spacing * n + 4 * n;
+    state.PauseTiming();
+    s.map().unload_unused({}, 0);
+    state.ResumeTiming();
+  }
+  state.counters["chunks_per_s"] = benchmark::Counter(static_cast<double>(chunks) / total);
+}
+BENCHMARK(BM_SurvivalBatch)
+    ->ArgNames({"threads", "spacing"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({8, 1})
+    ->Args({1, 2})
+    ->Args({8, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace survival

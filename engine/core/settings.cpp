@@ -77,6 +77,7 @@ const std::vector<Settings::Range>& Settings::numeric_ranges() {
       {"section_unload_timeout", 0, 1e6, false},
       {"chat_message_max_size", 1, 1e6, true},
       {"map_compression_level", -1, 9, true},
+      {"mapgen_threads", 0, 64, true},
   };
   return ranges;
 }

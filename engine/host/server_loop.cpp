@@ -100,10 +100,12 @@ void Server::load_keep_range() {
   std::optional<ActiveArea::KeepInputs>& loaded_for = active_area_->keep_loaded_for();
   if (!(loaded_for && *loaded_for == inputs)) {
     loaded_for.reset();
-    bool complete = true;
+    // The sections to load or generate, in the order of their first visits; generated
+    // together, so that chunks apart from each other are made side by side.
+    std::vector<v3i> wanted;
     auto prepare = [&](v3i s) {
       if (!map_->loaded_section(s) && map_->section_in_limits(s) && !map_->is_unreadable(s))
-        complete = map_->prepare_section(s) && complete;
+        wanted.push_back(s);
     };
     // The boxes of players in one section are walked once; the order of the first visits
     // (players in join order, each box in (z, y, x) order) is the order of generation.
@@ -118,6 +120,7 @@ void Server::load_keep_range() {
             if (seen.insert(v3i{x, y, z}).second) prepare(v3i{x, y, z});
     }
     for (const v3i& s : active_area_->forced()) prepare(s);
+    const bool complete = map_->prepare_sections(wanted);
     if (complete) {
       // Loading changed the map's version; what was loaded is the state the walk saw.
       inputs.sections = map_->sections_version();

@@ -212,6 +212,14 @@ class Map {
   // The hook area loading uses to have a never-generated section generated: it installs the
   // section (and its chunk's others) and returns true, or false when generation failed.
   void set_generator(std::function<bool(v3i section)> fn) { generator_ = std::move(fn); }
+  // The hook that generates many never-generated sections at once (their chunks in the
+  // order of the list); without it they are generated one by one.
+  void set_batch_generator(std::function<void(const std::vector<v3i>& sections)> fn) {
+    batch_generator_ = std::move(fn);
+  }
+  // prepare_section for each section of the list, in its order; the never-generated ones
+  // go to the batch generator first. False when any of them could not be prepared.
+  bool prepare_sections(const std::vector<v3i>& sections);
   // A stored record that could not be read this run: left untouched, never generated over.
   bool is_unreadable(v3i section) const { return unreadable_.count(section) > 0; }
   bool in_limits(v3i p) const;
@@ -327,6 +335,7 @@ class Map {
   std::vector<std::pair<v3i, bool>> timer_watch_;
   std::function<void(Section&)> on_loaded_;
   std::function<void(Section&)> on_generated_;
+  std::function<void(const std::vector<v3i>&)> batch_generator_;
   std::function<void(Section&, bool)> on_saving_;
   std::function<void(v3i, ContentId, ContentId)> on_changed_;
   VoxelHooks voxel_hooks_;

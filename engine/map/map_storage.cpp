@@ -74,6 +74,20 @@ Section* Map::prepare_section(v3i section) {
   return find_loaded(section);
 }
 
+bool Map::prepare_sections(const std::vector<v3i>& sections) {
+  if (generator_ && batch_generator_) {
+    std::vector<v3i> fresh;
+    for (const v3i& sp : sections)
+      if (!find_loaded(sp) && section_in_limits(sp) && !is_unreadable(sp) &&
+          section_state(sp) == SectionState::NeverGenerated)
+        fresh.push_back(sp);
+    if (fresh.size() > 1) batch_generator_(fresh);
+  }
+  bool ok = true;
+  for (const v3i& sp : sections) ok = prepare_section(sp) != nullptr && ok;
+  return ok;
+}
+
 void Map::generate_default(v3i section) {
   if (!default_stone_) {
     const std::string stone = ctx_.registry.resolve_alias("mapgen_stone");

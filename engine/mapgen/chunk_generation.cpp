@@ -4,12 +4,18 @@
 // every-load rules and the liquids that can flow queued.
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
 
 #include "engine/core/log.h"
 #include "engine/map/map.h"
 #include "engine/map/map_database.h"
 #include "engine/map/voxel_buffer.h"
 #include "engine/mapgen/mapgen_world.h"
+#include "engine/mapgen/worker_pool.h"
 #include "engine/server/server.h"
 #include "engine/world/schematics.h"
 
@@ -61,47 +67,191 @@ bool Mapgen::generate_section(v3i section) {
   return map.loaded_section(section) != nullptr;
 }
 
+int Mapgen::worker_threads() const {
+  const unsigned cores = std::thread::hardware_concurrency();
+  const int64_t fallback = cores > 1 ? static_cast<int64_t>(cores) - 1 : 0;
+  return static_cast<int>(
+      std::clamp<int64_t>(server_.settings().get_int("mapgen_threads", fallback), 0, 64));
+}
+
+Mapgen::Slot& Mapgen::slot(World& w, size_t i) {
+  while (slots_.size() <= i) slots_.push_back(std::make_unique<Slot>());
+  Slot& s = *slots_[i];
+  if (!s.buffer) s.buffer = std::make_unique<VoxelBuffer>(server_.map());
+  if (!s.terrain || s.world_serial != world_serial_) {
+    s.terrain =
+        std::make_unique<BaseTerrain>(w.params, w.seed, w.roles, w.biomes, w.params.flags.biomes);
+    s.world_serial = world_serial_;
+  }
+  return s;
+}
+
+namespace {
+
+// Marks the generator busy for as long as it lives.
+struct Busy {
+  bool& flag;
+  explicit Busy(bool& f) : flag(f) { flag = true; }
+  ~Busy() { flag = false; }
+};
+
+}  // namespace
+
 void Mapgen::generate_chunk(World& w, v3i minp) {
-  struct Guard {
-    Mapgen& m;
-    ~Guard() {
-      m.generating_ = false;
-      m.context_.reset();
+  Busy busy(generating_);
+  Slot& s = slot(w, 0);
+  start_chunk(w, s, minp);
+  compute_chunk(w, s);
+  commit_chunk(w, s);
+}
+
+void Mapgen::generate_sections(const std::vector<v3i>& sections) {
+  if (generating_) {
+    error("generating " + std::to_string(sections.size()) +
+          " sections refused: another chunk is being generated");
+    return;
+  }
+  Map& map = server_.map();
+  World& w = world();
+  report_unknown_blocks(w);
+  // The chunks to make, in the order of their first sections in the list.
+  std::vector<v3i> chunks;
+  std::unordered_set<v3i> seen;
+  for (const v3i& sp : sections) {
+    if (map.loaded_section(sp) || !map.section_in_limits(sp) || map.is_unreadable(sp)) continue;
+    const v3i minp = chunk_min_of(w.params, section_origin(sp));
+    if (seen.count(minp) || map.section_state(sp) != SectionState::NeverGenerated) continue;
+    seen.insert(minp);
+    chunks.push_back(minp);
+  }
+  if (chunks.empty()) return;
+  const int threads = worker_threads();
+  if (threads > 0 && (!pool_ || pool_->size() != threads)) {
+    pool_.reset();
+    pool_ = std::make_unique<WorkerPool>(threads);
+  }
+  Busy busy(generating_);
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::vector<uint8_t> done(kGenerationGroup, 0);
+  // Jobs on the workers use this frame: whatever ends it waits for them first.
+  size_t in_flight = 0;
+  struct Drain {
+    std::mutex& mutex;
+    std::condition_variable& finished;
+    size_t& in_flight;
+    ~Drain() {
+      std::unique_lock<std::mutex> lock(mutex);
+      finished.wait(lock, [&] { return in_flight == 0; });
     }
-  } guard{*this};
-  generating_ = true;
+  } drain{mutex, finished, in_flight};
+  // Groups of chunks, whatever the number of threads: every chunk of a group reads the map
+  // as it stood before the group, so that its output does not depend on which chunk of the
+  // group a thread finishes first; the chunks are then put into the map one by one in order.
+  for (size_t g = 0; g < chunks.size(); g += kGenerationGroup) {
+    const size_t count = std::min(kGenerationGroup, chunks.size() - g);
+    for (size_t k = 0; k < count; ++k) {
+      Slot& s = slot(w, k);
+      done[k] = 0;
+      try {
+        start_chunk(w, s, chunks[g + k]);
+      } catch (const std::exception& e) {
+        s.failure = e.what();
+        done[k] = 1;
+      }
+    }
+    for (size_t k = 0; k < count; ++k) {
+      if (done[k]) continue;
+      Slot& s = *slots_[k];
+      if (threads == 0) {
+        compute_chunk(w, s);
+        done[k] = 1;
+        continue;
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++in_flight;
+      }
+      pool_->submit([this, &w, &s, &done, k, &mutex, &finished, &in_flight] {
+        compute_chunk(w, s);
+        // Notified under the lock: once the lock is free this frame may end at any time.
+        std::lock_guard<std::mutex> lock(mutex);
+        done[k] = 1;
+        --in_flight;
+        finished.notify_all();
+      });
+    }
+    for (size_t k = 0; k < count; ++k) {
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [&] { return done[k] != 0; });
+      }
+      commit_chunk(w, *slots_[k]);
+    }
+  }
+}
+
+void Mapgen::start_chunk(World& w, Slot& s, v3i minp) {
   const int32_t n = w.params.chunk_cells();
-  // The lists of the previous chunk lend their storage (no new allocation per chunk).
-  if (!w.spare_chunk) w.spare_chunk = std::make_unique<Chunk>();
-  Chunk& c = *w.spare_chunk;
+  Chunk& c = s.chunk;
   c.clear();
   c.minp = minp;
   c.maxp = minp + v3i{n - 1, n - 1, n - 1};
   c.emin = c.minp - v3i{16, 16, 16};
   c.emax = c.maxp + v3i{16, 16, 16};
   c.seed = chunk_seed(minp);
-  times_ = PassTimes{};
-  hook_write_backs_ = 0;
-  fill_buffer(w, c);
-  chunk_output(w, c);
-  auto t = std::chrono::steady_clock::now();
-  if (w.params.flags.light) light_generated_buffer(*buffer_, w.light, w.params.water_level);
-  times_.light = seconds_since(t);
-  t = std::chrono::steady_clock::now();
-  to_map(w, c);
-  times_.to_map = seconds_since(t);
-  t = std::chrono::steady_clock::now();
-  run_hooks(w, c);
-  times_.hooks = seconds_since(t);
-  finish(w, c);
+  s.times = PassTimes{};
+  s.failure.clear();
+  read_map(w, s);
+  // The light pass reads the cells over the buffer from here: the map is the server
+  // thread's, and other chunks go into it while this one is lit.
+  if (w.params.flags.light) read_sky_above(server_.map(), *s.buffer, w.light, s.sky_above);
 }
 
-// Steps 1 and 2: the buffer over the chunk grown by 16, filled section by section.
-void Mapgen::fill_buffer(World& w, Chunk& c) {
+void Mapgen::compute_chunk(World& w, Slot& s) {
+  try {
+    fill_terrain(w, s);
+    chunk_output(w, s);
+    auto t = std::chrono::steady_clock::now();
+    if (w.params.flags.light)
+      light_generated_buffer(*s.buffer, w.light, w.params.water_level, s.sky_above);
+    s.times.light = seconds_since(t);
+  } catch (const std::exception& e) {
+    s.failure = e.what();
+  } catch (...) {
+    s.failure = "unknown failure";
+  }
+}
+
+void Mapgen::commit_chunk(World& w, Slot& s) {
+  Chunk& c = s.chunk;
+  hook_write_backs_ = 0;
+  if (!s.failure.empty()) {
+    error("generating the chunk at " + pos_text(c.minp) + " failed: " + s.failure);
+    times_ = s.times;
+    return;
+  }
+  struct Reset {
+    Mapgen& m;
+    ~Reset() { m.context_.reset(); }
+  } reset{*this};
+  auto t = std::chrono::steady_clock::now();
+  to_map(w, s);
+  s.times.to_map = seconds_since(t);
+  t = std::chrono::steady_clock::now();
+  run_hooks(w, s);
+  s.times.hooks = seconds_since(t);
+  finish(w, s);
+  times_ = s.times;
+}
+
+// Steps 1 and 2, the part that reads the map: the buffer over the chunk grown by 16, the
+// sections generated before copied in, and the pending writes of the others.
+void Mapgen::read_map(World&, Slot& s) {
   Map& map = server_.map();
   Registry& reg = server_.registry();
-  if (!buffer_) buffer_ = std::make_unique<VoxelBuffer>(map);
-  VoxelBuffer& buf = *buffer_;
+  Chunk& c = s.chunk;
+  VoxelBuffer& buf = *s.buffer;
   buf.create_box(c.emin, c.emax, kIdAir);
   std::vector<ContentId>& ids = buf.ids();
   std::vector<uint8_t>& light = buf.light();
@@ -110,19 +260,21 @@ void Mapgen::fill_buffer(World& w, Chunk& c) {
   // the map database, batched in one read transaction (no handler runs meanwhile).
   MapDatabase& db = map.database();
   const bool batch = !db.in_transaction() && db.begin();
-  std::vector<std::vector<std::pair<int32_t, std::pair<std::string, uint8_t>>>> pending;
   std::vector<uint8_t> stored;
   const v3i smin = section_of(c.emin), smax = section_of(c.emax);
   for (int32_t z = smin.z; z <= smax.z; ++z)
     for (int32_t y = smin.y; y <= smax.y; ++y)
       for (int32_t x = smin.x; x <= smax.x; ++x) {
         const v3i sp{x, y, z};
+        const size_t k = c.sections.size();
         c.sections.push_back(sp);
         const bool fresh =
             !map.loaded_section(sp) && map.section_state(sp) == SectionState::NeverGenerated;
         stored.push_back(fresh ? 0 : 1);
-        pending.emplace_back();
-        if (fresh && map.section_in_limits(sp)) pending.back() = map.pending_writes(sp);
+        if (fresh && map.section_in_limits(sp))
+          for (const auto& [cell, write] : map.pending_writes(sp))
+            c.pending.push_back(
+                Chunk::Held{k, cell, reg.content_id_for_stored(write.first), write.second});
       }
   if (batch) db.commit();
   for (size_t k = 0; k < c.sections.size(); ++k) {
@@ -130,13 +282,13 @@ void Mapgen::fill_buffer(World& w, Chunk& c) {
     SectionFill fill = SectionFill::Fresh;
     if (stored[k]) {
       // Loaded, or loaded now (forced loading); a record that cannot be read stays "ignore".
-      if (Section* s = map.load_section(sp)) {
+      if (Section* sec = map.load_section(sp)) {
         fill = SectionFill::Existing;
         for_each_row(buf, sp, [&](size_t i, int32_t cell) {
           const auto from = static_cast<std::ptrdiff_t>(cell), to = static_cast<std::ptrdiff_t>(i);
-          std::copy_n(s->ids.begin() + from, 16, ids.begin() + to);
-          std::copy_n(s->light.begin() + from, 16, light.begin() + to);
-          std::copy_n(s->state.begin() + from, 16, states.begin() + to);
+          std::copy_n(sec->ids.begin() + from, 16, ids.begin() + to);
+          std::copy_n(sec->light.begin() + from, 16, light.begin() + to);
+          std::copy_n(sec->state.begin() + from, 16, states.begin() + to);
         });
       } else {
         fill = SectionFill::Unusable;
@@ -149,44 +301,52 @@ void Mapgen::fill_buffer(World& w, Chunk& c) {
     c.fresh.push_back(fill == SectionFill::Fresh ? 1 : 0);
     c.touched.push_back(0);
   }
+}
+
+// Step 2, the rest: base terrain in the never-generated sections, then their pending writes,
+// which the passes that follow never overwrite.
+void Mapgen::fill_terrain(World&, Slot& s) {
+  Chunk& c = s.chunk;
+  VoxelBuffer& buf = *s.buffer;
+  std::vector<ContentId>& ids = buf.ids();
+  std::vector<uint8_t>& states = buf.states();
   auto t = std::chrono::steady_clock::now();
-  w.terrain->fill(buf, c.fresh);
-  times_.terrain = seconds_since(t);
-  times_.caves = w.terrain->last_times().caves;
-  times_.biomes = w.terrain->last_times().biomes;
-  times_.terrain -= times_.caves + times_.biomes;
-  // Pending writes go in first and are never overwritten by the passes that follow.
-  for (size_t k = 0; k < c.sections.size(); ++k)
-    for (const auto& [cell, write] : pending[k]) {
-      const size_t i = buf.index(cell_of_index(c.sections[k], cell));
-      if (c.held.empty()) c.held.assign(buf.volume(), 0);
-      ids[i] = reg.content_id_for_stored(write.first);
-      states[i] = write.second;
-      c.held[i] = 1;
-      c.held_cells.push_back(i);
-      c.held_ids.push_back(ids[i]);
-      c.held_states.push_back(states[i]);
-    }
+  s.terrain->fill(buf, c.fresh);
+  s.times.terrain = seconds_since(t);
+  s.times.caves = s.terrain->last_times().caves;
+  s.times.biomes = s.terrain->last_times().biomes;
+  s.times.terrain -= s.times.caves + s.times.biomes;
+  for (const Chunk::Held& h : c.pending) {
+    const size_t i = buf.index(cell_of_index(c.sections[h.section], h.cell));
+    if (c.held.empty()) c.held.assign(buf.volume(), 0);
+    ids[i] = h.id;
+    states[i] = h.state;
+    c.held[i] = 1;
+    c.held_cells.push_back(i);
+    c.held_ids.push_back(ids[i]);
+    c.held_states.push_back(states[i]);
+  }
   c.ids_before = ids;
   c.states_before = states;
 }
 
 // Step 3: the ores, then the decorations (and the trees of "v6").
-void Mapgen::chunk_output(World& w, Chunk& c) {
+void Mapgen::chunk_output(World& w, Slot& s) {
   static const std::vector<uint8_t> kNothingHeld;
+  Chunk& c = s.chunk;
   ChunkCells cells{
-      *buffer_,        c.minp, c.maxp,    c.seed, c.held.empty() ? kNothingHeld : c.held,
+      *s.buffer,       c.minp, c.maxp,    c.seed, c.held.empty() ? kNothingHeld : c.held,
       !c.held.empty(), {},     &c.touched};
   if (w.biome_lists) {
-    BaseTerrain& t = *w.terrain;
+    BaseTerrain& t = *s.terrain;
     cells.biome = [&t](int32_t x, int32_t y, int32_t z) { return t.biome_in_buffer(x, y, z); };
   }
   auto t = std::chrono::steady_clock::now();
   if (!w.ores.empty()) {
-    w.ore_levels.build(cells, server_.registry().block_count());
-    for (size_t i = 0; i < w.ores.size(); ++i) place_ore(w.ores[i], i, cells, w.ore_levels);
+    s.ore_levels.build(cells, w.block_count);
+    for (size_t i = 0; i < w.ores.size(); ++i) place_ore(w.ores[i], i, cells, s.ore_levels);
   }
-  times_.ores = seconds_since(t);
+  s.times.ores = seconds_since(t);
   if (!w.params.flags.decorations) return;
   t = std::chrono::steady_clock::now();
   const DecorationTools tools{server_.schematics(), w.liquids, c.held_cells, c.held_ids,
@@ -199,14 +359,17 @@ void Mapgen::chunk_output(World& w, Chunk& c) {
     ignored.clear();
   }
   if (w.v6) w.v6->place(cells, w.roles);
-  times_.decorations = seconds_since(t);
+  s.times.decorations = seconds_since(t);
 }
 
 // Step 5: the chunk's new sections into the map (loaded, not yet generated), the changes the
 // chunk's output made in the margin to the neighbours or their pending writes.
-void Mapgen::to_map(World& w, Chunk& c) {
+void Mapgen::to_map(World& w, Slot& slot) {
   Map& map = server_.map();
-  VoxelBuffer& buf = *buffer_;
+  Chunk& c = slot.chunk;
+  VoxelBuffer& buf = *slot.buffer;
+  v3i late_lo = c.emax, late_hi = c.emin;
+  bool late = false;
   // The every-load rules of the new sections wait for step 7.
   generated_callback_ = map.on_section_generated();
   map.set_on_section_generated({});
@@ -225,6 +388,19 @@ void Mapgen::to_map(World& w, Chunk& c) {
       std::copy_n(states.begin() + from, 16, s->state.begin() + to);
     });
     s->generated = false;
+    // Writes that chunks generated after this one was read left for it (generated
+    // together, they spill over their borders into each other) go in over its own output.
+    for (const auto& [cell, write] : map.pending_writes(sp)) {
+      const size_t i = static_cast<size_t>(cell);
+      const ContentId id = server_.registry().content_id_for_stored(write.first);
+      if (s->ids[i] == id && s->state[i] == write.second) continue;  // held from the start
+      s->ids[i] = id;
+      s->state[i] = write.second;
+      const v3i p = cell_of_index(sp, cell);
+      late = true;
+      late_lo = {std::min(late_lo.x, p.x), std::min(late_lo.y, p.y), std::min(late_lo.z, p.z)};
+      late_hi = {std::max(late_hi.x, p.x), std::max(late_hi.y, p.y), std::max(late_hi.z, p.z)};
+    }
     map.install_section(sp, std::move(s));
     map.clear_pending_writes(sp);
     c.installed.push_back(sp);
@@ -232,18 +408,21 @@ void Mapgen::to_map(World& w, Chunk& c) {
   map.set_on_section_generated(generated_callback_);
   const std::vector<ContentId>& ids = buf.ids();
   const std::vector<uint8_t>& states = buf.states();
-  v3i lo = c.emax, hi = c.emin;
-  bool relight = false;
+  v3i lo = late_lo, hi = late_hi;
+  bool relight = late;
   for (size_t k = 0; k < c.sections.size(); ++k) {
     const v3i sp = c.sections[k];
     if (c.fills[k] == SectionFill::Unusable) continue;
     if (c.fills[k] == SectionFill::Fresh && c.inside(sp) && map.section_in_limits(sp)) continue;
     if (!c.touched[k] && !(c.fills[k] == SectionFill::Existing && c.inside(sp))) continue;
+    // A section read as never generated may have been generated since (chunks generated
+    // together): then the changes go into it and are lit like those of any other.
+    const bool live = c.fills[k] == SectionFill::Existing || map.loaded_section(sp) != nullptr;
     for_each_cell(buf, sp, [&](size_t i, int32_t cell) {
       if (ids[i] == c.ids_before[i] && states[i] == c.states_before[i]) return;
       if (ids[i] == kIdIgnore) return;
       const v3i p = cell_of_index(sp, cell);
-      if (!map.set_raw(p, ids[i], states[i]) || c.fills[k] != SectionFill::Existing) return;
+      if (!map.set_raw(p, ids[i], states[i]) || !live) return;
       relight = true;
       lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
       hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
@@ -254,11 +433,12 @@ void Mapgen::to_map(World& w, Chunk& c) {
 }
 
 // Step 6: the generation hooks in registration order, each protected from the others.
-void Mapgen::run_hooks(World& w, Chunk& c) {
+void Mapgen::run_hooks(World&, Slot& s) {
+  Chunk& c = s.chunk;
   context_ = std::make_unique<GenerationContext>(server_.map(), c.minp, c.maxp, c.seed);
   GenerationContext& ctx = *context_;
   const int32_t width = c.maxp.x - c.minp.x + 1;
-  BaseTerrain& t = *w.terrain;
+  BaseTerrain& t = *s.terrain;
   if (t.has_surface()) {
     ctx.has_heightmap_ = true;
     ctx.has_biome_map_ = t.has_biomes();
@@ -272,7 +452,7 @@ void Mapgen::run_hooks(World& w, Chunk& c) {
         if (ctx.has_biome_map_)
           ctx.biome_map_.push_back(t.biome_in_buffer(x, std::clamp(h, c.minp.y, c.maxp.y), z));
       }
-    times_.biomes += seconds_since(tb);
+    s.times.biomes += seconds_since(tb);
   }
   ctx.notices_ = std::move(c.notices);
   for (size_t i = 0; i < server_.hooks().generated.size(); ++i) {
@@ -292,7 +472,8 @@ void Mapgen::run_hooks(World& w, Chunk& c) {
 
 // Step 7: the sections are generated; their every-load rules run; liquid cells with room to
 // flow beside or below them are queued.
-void Mapgen::finish(World& w, Chunk& c) {
+void Mapgen::finish(World& w, Slot& slot) {
+  Chunk& c = slot.chunk;
   Map& map = server_.map();
   for (const v3i& sp : c.installed)
     if (Section* s = map.loaded_section(sp)) s->generated = true;

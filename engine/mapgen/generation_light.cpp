@@ -41,10 +41,44 @@ bool holds_ignore(const std::vector<ContentId>& ids) {
 
 }  // namespace
 
+void read_sky_above(Map& map, const VoxelBuffer& buffer, const LightTable& table,
+                    SkyOverBuffer& out) {
+  const v3i emin = buffer.emin(), emax = buffer.emax();
+  const size_t sx = static_cast<size_t>(buffer.extent().x);
+  out.cells.assign(sx * static_cast<size_t>(buffer.extent().z), SkyOverBuffer::kOpen);
+  const int32_t y = emax.y + 1;
+  size_t i = 0;
+  for (int32_t z = emin.z; z <= emax.z; ++z) {
+    v3i last{0, 0, 0};
+    const Section* s = nullptr;
+    bool have = false;
+    for (int32_t x = emin.x; x <= emax.x; ++x, ++i) {
+      const v3i p{x, y, z};
+      const v3i sp = section_of(p);
+      if (!have || !(sp == last)) {
+        last = sp;
+        have = true;
+        s = map.in_limits(p) ? map.loaded_section(sp) : nullptr;
+      }
+      if (!s || !map.in_limits(p)) continue;
+      const int32_t cell = cell_index(p);
+      const uint8_t sky = s->light[static_cast<size_t>(cell)] & 15;
+      const bool passes = LightTable::passes(table[s->ids[static_cast<size_t>(cell)]]);
+      out.cells[i] = static_cast<uint8_t>(sky | (passes ? SkyOverBuffer::kPasses : 0));
+    }
+  }
+}
+
 void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int water_level) {
+  SkyOverBuffer above;
+  read_sky_above(buffer.map(), buffer, table, above);
+  light_generated_buffer(buffer, table, water_level, above);
+}
+
+void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int water_level,
+                            const SkyOverBuffer& above) {
   std::vector<ContentId>& ids = buffer.ids();
   std::vector<uint8_t>& light = buffer.light();
-  Map& map = buffer.map();
   const v3i emin = buffer.emin(), emax = buffer.emax();
   const size_t sx = static_cast<size_t>(buffer.extent().x),
                sy = static_cast<size_t>(buffer.extent().y);
@@ -61,14 +95,18 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
   const uint8_t* const props_of = table.props.data();
   const size_t known = table.props.size();
   const bool has_ignore = holds_ignore(ids);
+  const bool has_above = above.cells.size() == sx * static_cast<size_t>(buffer.extent().z);
   // A cell under the sky (above it the map, or a cell not held): what the sky gives it.
   auto under_sky = [&](size_t i, uint8_t props, int32_t x, int32_t y, int32_t z) {
     int sky = y >= water_level ? 15 : 0;
     bool sky_passes = true;
-    const v3i up{x, y + 1, z};
-    if (y == emax.y && map.in_limits(up) && map.loaded_section(section_of(up))) {
-      sky = map.get_light_byte(up) & 15;
-      sky_passes = LightTable::passes(table[map.get_id(up)]);
+    if (y == emax.y && has_above) {
+      const uint8_t a =
+          above.cells[static_cast<size_t>(z - emin.z) * sx + static_cast<size_t>(x - emin.x)];
+      if (a != SkyOverBuffer::kOpen) {
+        sky = a & 15;
+        sky_passes = (a & SkyOverBuffer::kPasses) != 0;
+      }
     }
     const int s =
         (sky_passes && sky >= 15 && LightTable::passes(props)) ? 15 : std::max(0, sky - 1);

@@ -4,14 +4,34 @@
 // buffer without set_light floors does) at a small part of the cost.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/map/voxel_buffer.h"
 #include "engine/world/light_spread.h"
 
 namespace engine {
 
+class Map;
+
+// The cells of the map just over a buffer's top, column by column ((z - emin.z) * width +
+// (x - emin.x)), as the light of the buffer needs them: read from the map on the thread that
+// owns it, so that the buffer can then be lit on any thread.
+struct SkyOverBuffer {
+  static constexpr uint8_t kOpen = 0xFF;    // not loaded or outside the map limits
+  static constexpr uint8_t kPasses = 0x10;  // the cell lets sunlight through
+  std::vector<uint8_t> cells;               // kOpen, or its sunlight with kPasses
+};
+void read_sky_above(Map& map, const VoxelBuffer& buffer, const LightTable& table,
+                    SkyOverBuffer& out);
+
 // Lights every cell of the buffer. Above the buffer's top the sky is the map's cell when
-// loaded, else 15 when the top lies at or above the water level and 0 below it; "ignore"
-// cells are left as they are and hold no light.
+// loaded (as `above` holds it), else 15 when the top lies at or above the water level and 0
+// below it; "ignore" cells are left as they are and hold no light. Reads nothing but the
+// buffer, the table and `above`.
+void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int water_level,
+                            const SkyOverBuffer& above);
+// The same, reading the cells over the top from the buffer's map first.
 void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int water_level);
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/map/map.h"
 #include "engine/map/voxel_buffer.h"
 #include "engine/mapgen/mapgen_world.h"
+#include "engine/mapgen/worker_pool.h"
 #include "engine/server/server.h"
 #include "engine/world/schematics.h"
 
@@ -33,6 +34,8 @@ IdSet block_set(Registry& registry, const std::vector<std::string>& patterns) {
 
 Mapgen::Mapgen(Server& server) : server_(server) {
   server_.map().set_generator([this](v3i section) { return generate_section(section); });
+  server_.map().set_batch_generator(
+      [this](const std::vector<v3i>& sections) { generate_sections(sections); });
 }
 
 Mapgen::~Mapgen() = default;
@@ -286,6 +289,7 @@ Mapgen::World& Mapgen::world() {
   w->block_count = reg.block_count();
   w->alias_count = reg.aliases().size();
   world_ = std::move(w);
+  ++world_serial_;
   dirty_ = false;
   return *world_;
 }

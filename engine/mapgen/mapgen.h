@@ -19,6 +19,7 @@ namespace engine {
 
 class Server;
 class VoxelBuffer;
+class WorkerPool;
 struct Section;
 
 // Timings of the engine's own passes of the last generated chunk, in seconds (the
@@ -79,6 +80,18 @@ class Mapgen {
   // Generates the chunk holding the section unless it exists (the map's generator hook).
   // False, with an error, while another chunk is being generated (never re-entrant).
   bool generate_section(v3i section);
+  // Generates the chunks holding the never-generated sections of the list, in the order of
+  // their first sections in it, in groups of kGenerationGroup chunks: each chunk of a group
+  // reads the map as it stood before the group; the engine's passes of the group's chunks
+  // run side by side on the worker threads; the writes to the map, the generation hooks and
+  // the rest run on the calling thread, chunk by chunk in that order. The same list gives
+  // the same map whatever the number of threads. Refused, with an error, while another
+  // chunk is being generated.
+  void generate_sections(const std::vector<v3i>& sections);
+  // The worker threads generation uses: the platform setting `mapgen_threads`, by default
+  // the number of cores less one; 0 runs every pass on the calling thread.
+  int worker_threads() const;
+  static constexpr size_t kGenerationGroup = 8;
   // During the generation hooks of a chunk: what they see; null at any other time.
   GenerationContext* generation_context() { return context_.get(); }
   bool generating() const { return generating_; }
@@ -90,13 +103,25 @@ class Mapgen {
  private:
   struct World;
   struct Chunk;
+  struct Slot;
   World& world();
+  // The working state of a chunk on slot i (made, or remade for another world, on demand).
+  Slot& slot(World& w, size_t i);
   void generate_chunk(World& w, v3i minp);
-  void fill_buffer(World& w, Chunk& c);
-  void chunk_output(World& w, Chunk& c);
-  void to_map(World& w, Chunk& c);
-  void run_hooks(World& w, Chunk& c);
-  void finish(World& w, Chunk& c);
+  // Steps 1 and 2 up to the base terrain: the buffer's box and what the map holds for it
+  // (calling thread).
+  void start_chunk(World& w, Slot& s, v3i minp);
+  // Base terrain, pending writes, ores, decorations and light (any thread: reads only the
+  // resolved world and the slot's own state).
+  void compute_chunk(World& w, Slot& s);
+  // Map, hooks and the end (calling thread).
+  void commit_chunk(World& w, Slot& s);
+  void read_map(World& w, Slot& s);
+  void fill_terrain(World& w, Slot& s);
+  void chunk_output(World& w, Slot& s);
+  void to_map(World& w, Slot& s);
+  void run_hooks(World& w, Slot& s);
+  void finish(World& w, Slot& s);
   // Logs, once per name, the block names the resolved world met without a definition.
   void report_unknown_blocks(const World& w);
   bool check_open(const char* what);
@@ -113,7 +138,11 @@ class Mapgen {
   std::set<std::string> role_errors_;  // each logged once
   std::set<std::string> unknown_blocks_logged_;
   std::unique_ptr<GenerationContext> context_;
-  std::unique_ptr<VoxelBuffer> buffer_;  // the generation buffer, kept between chunks
+  // Working states of chunks, kept between chunks: slot 0 for chunks generated one at a
+  // time, the others while chunks are generated side by side.
+  std::vector<std::unique_ptr<Slot>> slots_;
+  std::unique_ptr<WorkerPool> pool_;
+  uint64_t world_serial_ = 0;  // counts the resolved worlds (a slot's terrain is of one)
   PassTimes times_;
   size_t hook_write_backs_ = 0;
   // The map's section-generated callback, held back while a chunk's hooks run.

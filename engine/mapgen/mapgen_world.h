@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +29,6 @@ struct Mapgen::World {
   std::unique_ptr<BaseTerrain> terrain;
   std::unique_ptr<V6Trees> v6;
   std::vector<ResolvedOre> ores;
-  LevelBlocks ore_levels;  // per chunk, kept for its storage
   std::vector<ResolvedDecoration> decorations;
   IdSet liquids, floodable;
   LightTable light;
@@ -39,8 +39,6 @@ struct Mapgen::World {
   // Block names of biomes, ores and decorations without a definition, in the order met
   // (aliases resolved); logged when chunks are generated.
   std::vector<std::string> unknown_blocks;
-  // The lists of the last chunk, whose storage the next chunk reuses.
-  std::unique_ptr<Chunk> spare_chunk;
 };
 
 // The lowest cell of the chunk holding a cell.
@@ -66,6 +64,15 @@ struct Mapgen::Chunk {
   std::vector<uint8_t> held_states;
   std::vector<ContentId> ids_before;  // the buffer after filling (margin changes are found by it)
   std::vector<uint8_t> states_before;
+  // Pending writes of the never-generated covered sections: (section index, buffer cell,
+  // content id, state byte), read from the map before the passes run.
+  struct Held {
+    size_t section;
+    int32_t cell;
+    ContentId id;
+    uint8_t state;
+  };
+  std::vector<Held> pending;
   std::map<uint32_t, std::vector<v3i>> notices;
   std::vector<v3i> installed;  // the sections of the chunk put into the map
 
@@ -81,6 +88,7 @@ struct Mapgen::Chunk {
     held_states.clear();
     ids_before.clear();
     states_before.clear();
+    pending.clear();
     notices.clear();
     installed.clear();
   }
@@ -90,6 +98,21 @@ struct Mapgen::Chunk {
     return o.x >= minp.x && o.y >= minp.y && o.z >= minp.z && o.x <= maxp.x && o.y <= maxp.y &&
            o.z <= maxp.z;
   }
+};
+
+// The working state of one chunk being generated, kept for its storage: the chunk's lists,
+// its buffer, a base terrain of its own (the passes keep per-chunk maps in it) and the ore
+// levels. Slots are used by one thread at a time.
+struct Mapgen::Slot {
+  Chunk chunk;
+  std::unique_ptr<VoxelBuffer> buffer;
+  std::unique_ptr<BaseTerrain> terrain;
+  uint64_t world_serial = 0;  // the resolved world the terrain was made for
+  LevelBlocks ore_levels;
+  SkyOverBuffer sky_above;  // the map over the buffer's top, read with the rest of the map
+  PassTimes times;
+  // Set by the passes when they failed (the chunk is then not put into the map).
+  std::string failure;
 };
 
 }  // namespace engine

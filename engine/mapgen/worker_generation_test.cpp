@@ -1,0 +1,177 @@
+// Chunks generated together on worker threads: the same chunks whatever the number of
+// threads, in either order of asking; the hooks on the calling thread in the order the
+// chunks were asked for; what a chunk leaves in a neighbour generated with it kept; no
+// second batch from inside a hook; the thread count setting.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/map/voxel_buffer.h"
+#include "engine/mapgen/mapgen_test_world.h"
+#include "engine/mapgen/worker_pool.h"
+
+namespace engine {
+namespace {
+
+using testing::chunk_digest;
+using testing::gen_world;
+
+// Plants and an ore ("v6" adds its trees, which spill over chunk borders).
+void contents(Server& s) {
+  DecorationDef plant;
+  plant.type = DecorationType::Simple;
+  plant.place_on = {"g:grass"};
+  plant.fill_ratio = 0.05;
+  plant.blocks = {"g:plant"};
+  s.mapgen().register_decoration(plant);
+  OreDef ore;
+  ore.type = OreType::Scatter;
+  ore.ore = "g:ore";
+  ore.hosts = {"g:stone"};
+  ore.rarity = 500;
+  ore.per_cluster = 4;
+  ore.cluster_size = 3;
+  ore.y_min = -200;
+  ore.y_max = 100;
+  s.mapgen().register_ore(ore);
+}
+
+// Sections of a 3 x 2 x 3 block of chunks, row by row, and the same block last first.
+std::vector<v3i> block_of_chunks(int32_t n, bool reversed) {
+  std::vector<v3i> out;
+  for (int32_t z = -1; z <= 1; ++z)
+    for (int32_t y = -1; y <= 0; ++y)
+      for (int32_t x = -1; x <= 1; ++x) out.push_back(section_of({x * n, y * n, z * n}));
+  if (reversed) std::reverse(out.begin(), out.end());
+  return out;
+}
+
+TEST(WorkerGeneration, ThreadCountsGiveTheSameChunksInEitherOrder) {
+  for (const char* generator : {"terrain", "flat", "v6"})
+    for (bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(generator) + (reversed ? ", last first" : ", row by row"));
+      std::vector<uint64_t> digests[2];
+      int k = 0;
+      for (const char* threads : {"0", "3"}) {
+        // Chunks of 2 x 2 x 2 sections keep the test quick.
+        auto w =
+            gen_world({{"mg_name", generator}, {"mapgen_threads", threads}, {"chunksize", "2"}},
+                      "77", contents);
+        Server& s = w->server();
+        const std::vector<v3i> order = block_of_chunks(s.mapgen().params().chunk_cells(), reversed);
+        EXPECT_TRUE(s.map().prepare_sections(order));
+        ASSERT_EQ(s.mapgen().params().chunk_cells(), 32);
+        for (const v3i& sp : order) {
+          digests[k].push_back(chunk_digest(s, s.mapgen().chunk_min(section_origin(sp))));
+          ASSERT_NE(digests[k].back(), 0u);
+        }
+        ++k;
+      }
+      EXPECT_EQ(digests[0], digests[1]);
+    }
+}
+
+TEST(WorkerGeneration, HooksRunOnTheCallingThreadInTheOrderAsked) {
+  auto w = gen_world({{"mapgen_threads", "3"}}, "5", contents);
+  Server& s = w->server();
+  std::vector<v3i> hooked;
+  bool other_thread = false;
+  const std::thread::id me = std::this_thread::get_id();
+  s.hooks().generated.push_back([&](v3i minp, v3i, uint32_t) {
+    hooked.push_back(minp);
+    other_thread |= std::this_thread::get_id() != me;
+    // Never re-entrant: a batch asked for from a hook is refused.
+    s.mapgen().generate_sections({section_of({4000, 0, 0}), section_of({5000, 0, 0})});
+  });
+  // Chunks far apart and neighbours, and a
+  // second section of a chunk already in the list.
+  const std::vector<v3i> order = {section_of({800, 0, 0}),  section_of({0, 0, 0}),
+                                  section_of({-800, 0, 0}), section_of({80, 0, 0}),
+                                  section_of({10, 20, 30}), section_of({0, 0, 800})};
+  EXPECT_TRUE(s.map().prepare_sections(order));
+  const std::vector<v3i> expected = {{800, 0, 0}, {0, 0, 0}, {-800, 0, 0}, {80, 0, 0}, {0, 0, 800}};
+  std::vector<v3i> expected_minp;
+  for (v3i p : expected) expected_minp.push_back(s.mapgen().chunk_min(p));
+  EXPECT_EQ(hooked, expected_minp);
+  EXPECT_FALSE(other_thread);
+  EXPECT_EQ(s.map().loaded_section(section_of({4000, 0, 0})), nullptr);
+}
+
+TEST(WorkerGeneration, WritesIntoANeighbourGeneratedInTheSameGroupAreKept) {
+  for (const char* threads : {"0", "3"}) {
+    SCOPED_TRACE(threads);
+    auto w = gen_world({{"mapgen_threads", threads}}, "5", contents);
+    Server& s = w->server();
+    const v3i first = s.mapgen().chunk_min({0, 0, 0});
+    const v3i into{first.x + 85, 3, 4};  // in the margin, inside the next chunk along x
+    s.hooks().generated.push_back([&](v3i minp, v3i, uint32_t) {
+      if (minp != first) return;
+      VoxelBuffer& buf = s.mapgen().generation_context()->buffer();
+      buf.set_block_at(into, Node{"g:marker", 0, 0});
+      buf.write_back();
+    });
+    EXPECT_TRUE(s.map().prepare_sections({section_of({0, 0, 0}), section_of(into)}));
+    EXPECT_EQ(testing::name_at(s, into), "g:marker");
+  }
+}
+
+// A chunk lit on a worker sees the map over its top as it stood before its group, even
+// when a chunk of the group above it is already in the map (and changed by its hook) by
+// then: the workers never read the live map.
+TEST(WorkerGeneration, AChunkIsLitFromTheMapAsItStoodBeforeItsGroup) {
+  std::vector<uint64_t> digests;
+  for (const char* threads : {"0", "3"}) {
+    SCOPED_TRACE(threads);
+    auto w = gen_world({{"mg_name", "flat"}, {"mapgen_threads", threads}, {"chunksize", "2"}}, "9",
+                       contents);
+    Server& s = w->server();
+    const int32_t n = s.mapgen().params().chunk_cells();
+    const v3i lower = s.mapgen().chunk_min({0, 20, 0});
+    const v3i upper = lower + v3i{0, n, 0};
+    // The upper chunk is asked for first; the lower one last, so that its passes run after
+    // the upper chunk's hook has roofed it over.
+    std::vector<v3i> order = {section_of(upper)};
+    for (int32_t k = 1; k <= 6; ++k) order.push_back(section_of({k * 10 * n, 20, 0}));
+    order.push_back(section_of(lower));
+    const int32_t roof = lower.y + n + 16;  // just over the lower chunk's buffer
+    const ContentId stone = s.registry().content_id("g:stone");
+    s.hooks().generated.push_back([&, stone](v3i minp, v3i maxp, uint32_t) {
+      if (minp != upper) return;
+      for (int32_t z = minp.z; z <= maxp.z; ++z)
+        for (int32_t x = minp.x; x <= maxp.x; ++x) s.map().set_raw({x, roof, z}, stone, 0);
+      // Time for the workers to light the rest of the group meanwhile.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
+    EXPECT_TRUE(s.map().prepare_sections(order));
+    ASSERT_EQ(testing::name_at(s, {upper.x, roof, upper.z}), "g:stone");
+    digests.push_back(chunk_digest(s, lower));
+    ASSERT_NE(digests.back(), 0u);
+  }
+  EXPECT_EQ(digests[0], digests[1]);
+}
+
+TEST(WorkerGeneration, ThreadSettingDefaultsToTheCoresLessOne) {
+  auto w = gen_world({}, "5");
+  const unsigned cores = std::thread::hardware_concurrency();
+  EXPECT_EQ(w->server().mapgen().worker_threads(), cores > 1 ? static_cast<int>(cores) - 1 : 0);
+  auto off = gen_world({{"mapgen_threads", "0"}}, "5");
+  EXPECT_EQ(off->server().mapgen().worker_threads(), 0);
+}
+
+TEST(WorkerPool, RunsEveryJobOnceAndFinishesThemBeforeItEnds) {
+  std::atomic<int> sum{0};
+  {
+    WorkerPool pool(4);
+    EXPECT_EQ(pool.size(), 4);
+    for (int i = 1; i <= 100; ++i) pool.submit([&sum, i] { sum += i; });
+  }
+  EXPECT_EQ(sum.load(), 5050);
+}
+
+}  // namespace
+}  // namespace engine
