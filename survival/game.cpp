@@ -20,6 +20,8 @@
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_alias/ohmlinks_alias.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_button/ohmlinks_button.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_mvps/ohmlinks_mvps.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_pistons/ohmlinks_pistons.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_pressureplates/ohmlinks_pressureplates.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_walllever/ohmlinks_walllever.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_wires/ohmlinks_wires.h"
@@ -39,6 +41,7 @@
 #include "survival/ITEMS/vkr_flowers/vkr_flowers.h"
 #include "survival/ITEMS/vkr_furnaces/vkr_furnaces.h"
 #include "survival/ITEMS/vkr_mobitems/vkr_mobitems.h"
+#include "survival/ITEMS/vkr_mobspawners/vkr_mobspawners.h"
 #include "survival/ITEMS/vkr_nether/vkr_nether.h"
 #include "survival/ITEMS/vkr_portals/vkr_portals.h"
 #include "survival/ITEMS/vkr_signs/vkr_signs.h"
@@ -49,6 +52,7 @@
 #include "survival/ITEMS/vkr_wool/vkr_wool.h"
 #include "survival/ITEMS/vkrx_core/vkrx_core.h"
 #include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
+#include "survival/MAPGEN/vkr_dungeons/vkr_dungeons.h"
 #include "survival/MAPGEN/vkr_mapgen_core/vkr_mapgen_core.h"
 #include "survival/MISC/vkr_commands/vkr_commands.h"
 #include "survival/MISC/vkr_privs/vkr_privs.h"
@@ -125,6 +129,9 @@ constexpr PackageRow kPackages[] = {
     {"ohmlinks_button", "ITEMS/REDSTONE/ohmlinks_button", load_ohmlinks_button},
     {"ohmlinks_pressureplates", "ITEMS/REDSTONE/ohmlinks_pressureplates",
      load_ohmlinks_pressureplates},
+    // The block mover after the signal core, then the pistons that drive it.
+    {"ohmlinks_mvps", "ITEMS/REDSTONE/ohmlinks_mvps", load_ohmlinks_mvps},
+    {"ohmlinks_pistons", "ITEMS/REDSTONE/ohmlinks_pistons", load_ohmlinks_pistons},
     {"vkr_chests", "ITEMS/vkr_chests", load_vkr_chests},
     {"vkr_furnaces", "ITEMS/vkr_furnaces", load_vkr_furnaces},
     {"vkr_torches", "ITEMS/vkr_torches", load_vkr_torches},
@@ -135,12 +142,15 @@ constexpr PackageRow kPackages[] = {
     // Before the map generator, whose core pass looks the pod ids up at load.
     {"vkr_cocoas", "ITEMS/vkr_cocoas", load_vkr_cocoas},
     {"vkr_cake", "ITEMS/vkr_cake", load_vkr_cake},
+    {"vkr_mobspawners", "ITEMS/vkr_mobspawners", load_vkr_mobspawners},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block
     // packages, so that river water knows whether vkrx_core is present).
     {"vkr_mapgen_core", "MAPGEN/vkr_mapgen_core", load_vkr_mapgen_core},
     {"vkr_biomes", "MAPGEN/vkr_biomes", load_vkr_biomes},
+    // After the core pass, whose generation hook must run first.
+    {"vkr_dungeons", "MAPGEN/vkr_dungeons", load_vkr_dungeons},
     // The creature framework: after the dropped items and the block packages, and after
     // the generator aliases (its fallback block is the generator's dirt).
     {"vkr_mobs", "ENTITIES/vkr_mobs", load_vkr_mobs},

@@ -45,6 +45,8 @@ class Tnt;
 class ZuvaDa;
 class VkrEnd;
 struct VkrBiomes;
+class VkrMobspawners;
+class VkrDungeons;
 
 class Game {
  public:
@@ -98,6 +100,8 @@ class Game {
   std::unique_ptr<ZuvaDa> zuva_da;
   std::unique_ptr<VkrBiomes> vkr_biomes;
   std::unique_ptr<VkrEnd> vkr_end;
+  std::unique_ptr<VkrMobspawners> vkr_mobspawners;
+  std::unique_ptr<VkrDungeons> vkr_dungeons;
 
  private:
   engine::Server* server_ = nullptr;

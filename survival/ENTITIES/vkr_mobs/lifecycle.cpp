@@ -13,6 +13,7 @@
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
+#include "engine/world/queries.h"
 #include "survival/ENTITIES/vkr_mobs/mob_record.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
 
@@ -25,6 +26,11 @@ constexpr size_t kNametagBytes = 30;
 constexpr const char* kNametagItem = "vkr_mobs:nametag";
 
 engine::Box halved(const engine::Box& b) { return {b.min * 0.5, b.max * 0.5}; }
+
+// Half a radian either way, with even chance.
+double random_turn(const Mob& m, engine::Pcg32& random) {
+  return m.object->yaw() + (random.next_int(0, 1) == 0 ? 0.5 : -0.5);
+}
 
 }  // namespace
 
@@ -46,6 +52,7 @@ void Mobs::on_activate(engine::Entity& self, const std::shared_ptr<const MobDef>
       server().log().warning("[mobs] unreadable saved data of " + self.kind_name() + " skipped");
   }
 
+  if (m.dogshoot_switch != 1 && m.dogshoot_switch != 2) m.dogshoot_switch = def->dogshoot_switch;
   if (!m.base_texture) {
     const auto n = static_cast<int64_t>(def->textures.size());
     m.base_texture = def->textures[server().random().next_int(0, n - 1)];
@@ -118,6 +125,8 @@ std::string Mobs::saved_data(Mob& m) {
 }
 
 void Mobs::on_step(Mob& m, double dtime) {
+  // Steps run one after another: creatures retired before this one are held by nobody now.
+  retired_.clear();
   const engine::v3f pos = m.object->get_pos();
   if (m.jump_sound_cooloff > 0) m.jump_sound_cooloff -= dtime;
   if (m.opinion_sound_cooloff > 0) m.opinion_sound_cooloff -= dtime;
@@ -148,14 +157,18 @@ void Mobs::on_step(Mob& m, double dtime) {
     replace(m, pos);
   }
 
+  monster_attack(m);
+  npc_attack(m);
   breed(m);
   if (!m.valid()) return;
+  follow_flop(m);
   do_states(m, dtime);
   if (!m.valid()) return;
   do_jump(m);
+  runaway_from(m);
 }
 
-void Mobs::do_states(Mob& m, double) {
+void Mobs::do_states(Mob& m, double dtime) {
   engine::Pcg32& random = server().random();
   const MobDef& def = *m.def;
   if (m.state == "stand") {
@@ -167,8 +180,8 @@ void Mobs::do_states(Mob& m, double) {
           near = o;
           break;
         }
-      const double yaw = near ? yaw_towards(m, m.object->get_pos(), near->get_pos())
-                              : static_cast<double>(random.next_int(-314, 314)) / 100;
+      const double yaw =
+          near ? yaw_towards(m, m.object->get_pos(), near->get_pos()) : random_turn(m, random);
       set_yaw(m, yaw, 8);
     }
     set_velocity(m, 0);
@@ -192,8 +205,7 @@ void Mobs::do_states(Mob& m, double) {
       set_animation(m, "walk");
     }
   } else if (m.state == "walk") {
-    if (random.next_int(1, 100) <= 30)
-      set_yaw(m, m.object->yaw() + static_cast<double>(random.next_int(-314, 314)) / 100, 8);
+    walk_danger(m);
     if (m.facing_fence || is_at_cliff(m) || random.next_int(1, 100) <= 30) {
       set_velocity(m, 0);
       m.state = "stand";
@@ -203,7 +215,43 @@ void Mobs::do_states(Mob& m, double) {
       const bool flies = flight_check(m) && def.animation && def.animation->count("fly");
       set_animation(m, flies ? "fly" : "walk");
     }
+  } else if (m.state == "attack") {
+    do_attack_state(m, dtime);
   }
+}
+
+// The walking creature's turn: away from water or lava it must avoid toward land when it
+// stands in it, else a random turn now and then.
+void Mobs::walk_danger(Mob& m) {
+  const MobDef& def = *m.def;
+  engine::Pcg32& random = server().random();
+  std::vector<std::string> danger;
+  if (def.water_damage > 0) danger.push_back("group:water");
+  if (def.lava_damage > 0) danger.push_back("group:lava");
+  const engine::v3f pos = m.object->get_pos();
+  std::optional<engine::v3i> found;
+  if (!danger.empty()) found = server().queries().find_near(engine::cell_of(pos), 1, danger);
+  if (!found) {
+    if (random.next_int(1, 100) <= 30) set_yaw(m, random_turn(m, random), 8);
+    return;
+  }
+  double yaw = 0;
+  const engine::NodeDef* in = server().registry().block(m.standing_in);
+  if (in && (in->group("lava") != 0 || in->group("water") != 0)) {
+    const std::optional<engine::v3i> land = server().queries().find_near(
+        engine::cell_of(pos), 5,
+        {"group:soil", "group:stone", "group:sand", "vkr_core:ice", "vkr_core:snowblock"});
+    if (land) {
+      yaw = yaw_towards(m, pos, engine::v3f(*land));
+      do_jump(m);
+      set_velocity(m, def.walk_velocity);
+    } else {
+      yaw = random_turn(m, random);
+    }
+  } else {
+    yaw = yaw_towards(m, pos, engine::v3f(*found));
+  }
+  set_yaw(m, yaw, 8);
 }
 
 void Mobs::on_rightclick(Mob& m, engine::Player& clicker) {

@@ -62,6 +62,11 @@ class CreatureSteps : public ::testing::Test {
     m.delay = 0;
     return m;
   }
+  // An attack lasts while its target lives within view range: a player 5 blocks away.
+  void attacking(Mob& m) {
+    m.state = "attack";
+    m.attack = w.w->join("target", {5, -0.49, 0}).shared_from_this();
+  }
   MobWorld w{{}, [](Mobs& mobs) {
                // Never wanders, so its state stays as a test sets it.
                MobDef d = walker_def();
@@ -85,7 +90,7 @@ TEST_F(CreatureSteps, OutsideAttackItActsOncePerSecond) {
 
 TEST_F(CreatureSteps, TimerAbove100BecomesOne) {
   Mob& m = still();
-  m.state = "attack";
+  attacking(m);
   m.timer = 100.02;
   w.step();
   EXPECT_EQ(m.timer, 1);
@@ -129,7 +134,7 @@ TEST_F(CreatureSteps, DoCustomReturningFalseStopsTheTimers) {
 
 TEST_F(CreatureSteps, AttackingActsEveryStepWithTheEnvironmentCheckOncePerSecond) {
   Mob& m = still();
-  m.state = "attack";
+  attacking(m);
   for (int i = 0; i < 5; ++i) w.step();
   EXPECT_NEAR(m.timer, 0.25, 1e-9);  // counts every step, never reset below 100
   EXPECT_NEAR(m.env_damage_timer, 0.25, 1e-9);

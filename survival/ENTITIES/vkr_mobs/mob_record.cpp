@@ -82,6 +82,7 @@ engine::Value mob_record(const Mob& m) {
   t.set("time_of_day", m.time_of_day);
   t.set("runaway_timer", m.runaway_timer);
   t.set("dogshoot_count", m.dogshoot_count);
+  if (m.dogshoot_switch != 0) t.set("dogshoot_switch", m.dogshoot_switch);
   t.set("facing_fence", m.facing_fence);
   t.set("tamed", m.tamed);
   t.set("horny", m.horny);
@@ -130,6 +131,8 @@ void read_mob_record(const engine::Value& t, Mob& m) {
   read_number(t, "time_of_day", m.time_of_day);
   read_number(t, "runaway_timer", m.runaway_timer);
   read_number(t, "dogshoot_count", m.dogshoot_count);
+  if (t.get("dogshoot_switch").is_number())
+    m.dogshoot_switch = static_cast<int>(t.get("dogshoot_switch").as_int());
   read_bool(t, "facing_fence", m.facing_fence);
   read_bool(t, "tamed", m.tamed);
   read_bool(t, "horny", m.horny);

@@ -106,11 +106,9 @@ Mob* Mobs::creature(uint32_t object_id) const {
 Mob* Mobs::creature(const engine::Object& object) const { return creature(object.id()); }
 
 void Mobs::on_deactivate(engine::Entity& self) {
-  const double now = server().clock().game_time_precise();
-  std::erase_if(retired_, [now](const auto& r) { return r.first < now; });
   auto it = creatures_.find(self.id());
   if (it == creatures_.end()) return;
-  retired_.emplace_back(now, std::move(it->second));
+  retired_.push_back(std::move(it->second));
   creatures_.erase(it);
 }
 

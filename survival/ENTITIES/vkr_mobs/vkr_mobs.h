@@ -174,6 +174,8 @@ struct MobDef {
   // Absent: the default blast handler (Mobs::default_on_blast).
   std::function<BlastResult(Mob&, double damage)> on_blast;
   std::function<bool(Mob&, double dtime)> do_custom;
+  // Replaces the melee punch of an attack (creature, target position).
+  std::function<void(Mob&, engine::v3f target_pos)> custom_attack;
   std::function<void(Mob&, engine::Player& clicker)> on_rightclick;
   std::function<bool(Mob&)> on_spawn;
   std::function<void(Mob&, const std::string& saved_data, double seconds_away)> after_activate;
@@ -192,6 +194,15 @@ struct MobDef {
 
   // Keys the framework does not read (a pack's own); kept with the kind.
   engine::Value extra;
+};
+
+// The path-finding state of a chasing creature; new at every activation.
+struct MobPath {
+  std::optional<std::vector<engine::v3i>> way;  // the path found last; absent after an attack
+  engine::v3f lastpos{0, 0, 0};
+  bool stuck = false;  // never set: the chase always runs
+  bool following = false;
+  double stuck_timer = 0;
 };
 
 // The definition of a creature projectile kind (register_arrow). A launcher creates the
@@ -269,6 +280,9 @@ struct Mob {
   bool drops_dropped = false;     // the drops fell (once)
   bool v_start = false;           // the fuse burns
   double blinktimer = 0;
+  bool blinkstatus = false;  // the brightened look is on
+  int dogshoot_switch = 0;   // the current mode of "dogshoot": 1 shoot, 2 melee, 0 none
+  MobPath path;
 
   // Definition keys this creature has its own value of.
   std::optional<std::string> owner_own, order_own;
@@ -373,6 +387,31 @@ class Mobs {
   bool do_env_damage(Mob& m);
   void do_states(Mob& m, double dtime);
 
+  // ---- Targets, following and fleeing (once per pass).
+  void monster_attack(Mob& m);
+  void npc_attack(Mob& m);
+  void runaway_from(Mob& m);
+  void follow_flop(Mob& m);
+  // The list is empty or holds the name.
+  static bool specific_attack(const std::vector<std::string>& list, const std::string& name);
+  // The list holds the name.
+  static bool specific_runaway(const std::vector<std::string>& list, const std::string& name);
+  bool follow_holding(const Mob& m, engine::Player& player) const;
+  bool day_docile(const Mob& m) const;
+  // Advances the "dogshoot" mode by the step time and returns it (0: no mode).
+  int dogswitch(Mob& m, double dtime);
+
+  // ---- Path finding of a chasing creature (called by the melee chase beyond reach).
+  void smart_mobs(Mob& m, engine::v3f s, engine::v3f aim, double dist, double dtime);
+  // The shared switches of the path searches: one creature's call changes them for the next.
+  bool path_sight_switch = false;
+  bool path_height_switch = false;
+  // The path finder the searches ask (start, goal, search distance, jump, drop, algorithm);
+  // the engine's by default.
+  std::function<std::optional<std::vector<engine::v3i>>(engine::v3f, engine::v3f, int, int, int,
+                                                        const std::string&)>
+      find_path;
+
   // ---- Damage and death.
   // Throws the creature's drops (cooked: their cooking results), once.
   void item_drop(Mob& m, bool cooked);
@@ -458,14 +497,23 @@ class Mobs {
 
  private:
   bool blocks_movement(const engine::NodeDef& def) const;
+  void do_attack_state(Mob& m, double dtime);
+  void end_attack(Mob& m);
+  void attack_explode(Mob& m, engine::v3f s, engine::v3f p, double d, double dtime);
+  void attack_melee(Mob& m, engine::v3f s, engine::v3f p, double d, double dtime, bool paths);
+  void attack_shoot(Mob& m, engine::v3f s, engine::v3f p);
+  void walk_danger(Mob& m);
+  // Digs one cell the way path-finding creatures do; false when it stays.
+  bool dig_for_path(engine::v3i pos);
+  void dig_or_build(Mob& m, engine::v3f s, engine::v3f goal);
 
   Game& game_;
   std::map<std::string, std::shared_ptr<const MobDef>> kinds_;
   std::map<std::string, std::shared_ptr<const ArrowDef>> arrows_;
   std::unordered_map<uint32_t, std::unique_ptr<Mob>> creatures_;
-  // Records of creatures removed at the game time given: a creature removed inside one of
-  // its own handlers is still being worked on, so its record outlives the moment.
-  std::vector<std::pair<double, std::unique_ptr<Mob>>> retired_;
+  // Creatures removed during a step, kept until the next creature step so that code still
+  // holding them finds them invalid instead of freed.
+  std::vector<std::unique_ptr<Mob>> retired_;
 };
 
 // Creates `game.mobs`: reads the settings, registers the name tag and, in peaceful mode,

@@ -14,6 +14,7 @@
 #include "engine/world/support.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
 #include "survival/game.h"
@@ -110,6 +111,10 @@ void load_vkr_cake(Game& game) {
   engine::Server& s = game.server();
   const engine::Translator tr = s.translator("vkr_cake");
   for (int n = kSlices; n >= 1; --n) s.registry().register_block(cake_def(game, tr, n));
+  // The cake's rests open the whole cake's help entry.
+  if (game.doc)
+    for (int n = kSlices - 1; n >= 1; --n)
+      game.doc->add_entry_alias("nodes", kCake, "nodes", cake_name(n));
   const std::string m = "vkr_mobitems:milk_bucket", w = "vkr_farming:wheat_item";
   const std::string sugar = "vkr_core:sugar";
   s.crafting().register_craft(

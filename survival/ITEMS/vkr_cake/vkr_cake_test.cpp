@@ -96,5 +96,13 @@ TEST_F(Cake, TheRecipeLeavesTheBucketsAndUnlocksTheAchievement) {
   EXPECT_TRUE(s().screens().has_achievement("ana", "vkr:bakeCake"));
 }
 
+TEST_F(Cake, TheRestsOfACakeOpenTheCakesEntry) {
+  start();
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (int n = 1; n <= 6; ++n)
+    rows.emplace_back("vkr_cake:cake_" + std::to_string(n), "vkr_cake:cake");
+  expect_help_aliases(rows);
+}
+
 }  // namespace
 }  // namespace survival::farming_test

@@ -16,6 +16,7 @@
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/game.h"
 
@@ -143,6 +144,8 @@ void load_vkr_cocoas(Game& game) {
   const engine::Translator tr = s.translator("vkr_cocoas");
   int stage = 1;
   for (const PodRow& row : kPods) s.registry().register_block(pod_def(tr, row, stage++));
+  // The medium pod opens the premature pod's help entry.
+  if (game.doc) game.doc->add_entry_alias("nodes", kPods[0].name, "nodes", kPods[1].name);
   engine::TimedRule rule;
   rule.label = vkr_cocoas::kGrowthRule;
   rule.nodes = {kPods[0].name, kPods[1].name};

@@ -102,5 +102,10 @@ TEST_F(Cocoa, PodsGrowInThreeStagesAndDropBeans) {
   EXPECT_EQ(testing::dropped_items(*w, pod, 0.6), std::vector<std::string>{"vkr_dye:brown 3"});
 }
 
+TEST_F(Cocoa, TheMediumPodOpensThePrematurePodsEntry) {
+  expect_help_aliases({{"vkr_cocoas:cocoa_2", "vkr_cocoas:cocoa_1"}});
+  EXPECT_FALSE(w->game().doc->alias_target("nodes", "vkr_cocoas:cocoa_3"));
+}
+
 }  // namespace
 }  // namespace survival::farming_test

@@ -8,6 +8,7 @@
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_farming/farming_internal.h"
 #include "survival/ITEMS/vkr_farming/vkr_farming.h"
@@ -79,6 +80,10 @@ void register_crop(Game& game, const CropChain& chain) {
   set_mature_help(mature, tr(chain.mature_longdesc));
   for (engine::NodeDef& def : stages) s.registry().register_block(std::move(def));
   s.registry().register_block(std::move(mature));
+  // The later stages open the first stage's help entry.
+  if (game.doc)
+    for (size_t i = 1; i < names.size(); ++i)
+      game.doc->add_entry_alias("nodes", names[0], "nodes", names[i]);
   game.vkr_farming->add_plant(chain.identifier, chain.mature.name, std::move(names), chain.interval,
                               chain.chance);
 }

@@ -7,7 +7,10 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
@@ -15,6 +18,7 @@
 #include "engine/players/player.h"
 #include "engine/server/rules.h"
 #include "engine/server/server.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/ITEMS/vkr_farming/vkr_farming.h"
 #include "survival/testing/dig_session.h"
 #include "survival/testing/standin_blocks.h"
@@ -63,6 +67,20 @@ class Farm : public ::testing::Test {
     for (const engine::TimedRule& r : s().rules().timed_rules())
       if (r.label == label) return &r;
     return nullptr;
+  }
+
+  // Each (variant, entry) row: the variant is a help alias (category "nodes") of the entry,
+  // and a help lookup of the variant lands on that entry, which exists.
+  void expect_help_aliases(const std::vector<std::pair<std::string, std::string>>& rows) {
+    const Doc& doc = *w->game().doc;
+    for (const auto& [variant, entry] : rows) {
+      SCOPED_TRACE(variant);
+      EXPECT_EQ(doc.alias_target("nodes", variant), (Doc::EntryIds{"nodes", entry}));
+      EXPECT_FALSE(doc.alias_target("nodes", entry)) << entry;
+      const std::optional<Doc::EntryIds> found = doc.resolve("nodes", variant);
+      ASSERT_TRUE(found);
+      EXPECT_EQ(found->entry_id, entry);
+    }
   }
 
   std::unique_ptr<testing::SurvivalWorld> w;

@@ -14,6 +14,7 @@
 #include "engine/world/light.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_farming/farming_internal.h"
 #include "survival/ITEMS/vkr_farming/vkr_farming.h"
@@ -187,6 +188,7 @@ void VkrFarming::add_gourd(const std::string& full_unconnected_stem,
     def.sounds = VkrSounds::node_sound_leaves_defaults();
     vkr_autogroup::kBlastResistance.set(def, 0.0);
     doc_items::kCreateEntry.set(def, false);
+    if (game_.doc) game_.doc->add_entry_alias("nodes", stem_itemstring, "nodes", def.name);
     reg.register_block(std::move(def));
   }
 

@@ -7,6 +7,7 @@
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_farming/farming_internal.h"
 #include "survival/ITEMS/vkr_farming/vkr_farming.h"
@@ -62,6 +63,7 @@ void register_stems(Game& game, const StemKind& kind) {
     }
     names.push_back(def.name);
     s.registry().register_block(std::move(def));
+    if (stage > 1 && game.doc) game.doc->add_entry_alias("nodes", names[0], "nodes", names.back());
   }
   game.vkr_farming->add_plant(kind.identifier, kind.mature, std::move(names), 30, 5);
 

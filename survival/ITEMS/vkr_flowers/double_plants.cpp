@@ -10,6 +10,7 @@
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_flowers/flowers_internal.h"
 #include "survival/game.h"
@@ -187,6 +188,7 @@ void register_double(Game& game, const engine::Translator& tr, const DoubleRow& 
   };
   s.registry().register_block(std::move(bottom));
   s.registry().register_block(std::move(top));
+  if (game.doc) game.doc->add_entry_alias("nodes", bottom_name, "nodes", top_name);
 }
 
 }  // namespace

@@ -218,5 +218,14 @@ TEST_F(Flowers, NamesAndLoadLines) {
   }
 }
 
+TEST_F(Flowers, TopHalvesOpenTheirBottomHalfsEntry) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const char* plant :
+       {"peony", "rose_bush", "lilac", "sunflower", "double_grass", "double_fern"})
+    rows.emplace_back(std::string("vkr_flowers:") + plant + "_top",
+                      std::string("vkr_flowers:") + plant);
+  expect_help_aliases(rows);
+}
+
 }  // namespace
 }  // namespace survival::farming_test

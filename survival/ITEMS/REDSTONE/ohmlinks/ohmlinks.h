@@ -5,10 +5,12 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -156,6 +158,27 @@ bool write_queue_file(engine::Server& server, const std::vector<PendingAction>& 
 // The argument shapes of the core's own queue functions.
 bool is_rule(const engine::Value& v);
 bool is_rule_list(const engine::Value& v);  // a flat list or rule groups
+
+// ---- The block mover's types.
+// One block of a move: its cell, the block and, once taken out, its metadata record.
+struct MvpsEntry {
+  engine::v3i pos;
+  engine::Node node;
+  engine::Value meta;
+};
+using MvpsStack = std::vector<MvpsEntry>;
+// A stopper or dropper test: the block, the move direction, the stack and the block's index.
+using MvpsTest = std::function<bool(const engine::Node& block, engine::v3i dir,
+                                    const MvpsStack& stack, size_t index)>;
+// Block-definition field: the absolute positions that move together with the block.
+using MvpsSticky =
+    std::function<std::vector<engine::v3i>(engine::v3i pos, const engine::Node& block)>;
+inline constexpr engine::CustomObject<MvpsSticky> kMvpsSticky{"mvps_sticky"};
+// A move that took place: the stack with the moved blocks at their new cells, and a copy
+// with every entry at its cell before the move.
+struct MvpsMove {
+  MvpsStack stack, old_stack;
+};
 
 }  // namespace ohmlinks
 
@@ -331,6 +354,57 @@ class Ohmlink {
   };
   void move_hot_nodes(const std::vector<MovedNode>& moved);
 
+  // ---- The block mover: the registries, filled while packages load, and the moves. The
+  // operations are those of the ohmlinks_mvps package.
+  // Item name -> stopper (or dropper) test; an empty test always says yes.
+  std::map<std::string, ohmlinks::MvpsTest> mvps_stoppers, mvps_droppers;
+  std::set<std::string> mvps_unmov;  // entity kinds that a move leaves in place
+  using MvpsMoveCallback = std::function<void(const std::vector<MovedNode>& moved)>;
+  std::vector<MvpsMoveCallback> on_mvps_move;
+  // A later registration of the same name replaces the earlier one.
+  void register_mvps_stopper(const std::string& name, ohmlinks::MvpsTest test = {});
+  // A block without a definition always stops.
+  bool is_mvps_stopper(const engine::Node& block, engine::v3i dir, const ohmlinks::MvpsStack& stack,
+                       size_t index) const;
+  void register_mvps_dropper(const std::string& name, ohmlinks::MvpsTest test = {});
+  // The registered answer, else group dig_by_piston 1.
+  bool is_mvps_dropper(const engine::Node& block, engine::v3i dir, const ohmlinks::MvpsStack& stack,
+                       size_t index) const;
+  void register_mvps_unmov(const std::string& entity_name) { mvps_unmov.insert(entity_name); }
+  bool is_mvps_unmov(const std::string& entity_name) const {
+    return mvps_unmov.count(entity_name) > 0;
+  }
+  void register_on_mvps_move(MvpsMoveCallback callback) {
+    on_mvps_move.push_back(std::move(callback));
+  }
+  // The blocks that move together from start along dir; absent when more than maximum.
+  std::optional<ohmlinks::MvpsStack> mvps_get_stack(engine::v3i start, engine::v3i dir,
+                                                    size_t maximum, bool pull_all);
+  // Moves the row one step along dir; absent, with nothing changed, when it is refused: too
+  // long, a stopper in it, or a cell it touches protected against `player` ("" for a move
+  // that nobody set up).
+  std::optional<ohmlinks::MvpsMove> mvps_push_or_pull(engine::v3i start, engine::v3i dir,
+                                                      size_t maximum, bool pull_all,
+                                                      const std::string& player = "");
+  std::optional<ohmlinks::MvpsMove> mvps_push(engine::v3i start, engine::v3i dir, size_t maximum,
+                                              const std::string& player = "") {
+    return mvps_push_or_pull(start, dir, maximum, false, player);
+  }
+  std::optional<ohmlinks::MvpsMove> mvps_pull_single(engine::v3i start, engine::v3i dir,
+                                                     size_t maximum,
+                                                     const std::string& player = "") {
+    return mvps_push_or_pull(start, dir, maximum, false, player);
+  }
+  std::optional<ohmlinks::MvpsMove> mvps_pull_all(engine::v3i start, engine::v3i dir,
+                                                  size_t maximum, const std::string& player = "") {
+    return mvps_push_or_pull(start, dir, maximum, true, player);
+  }
+  // The placement update for every entry, with the block that stands there now.
+  void mvps_process_stack(const ohmlinks::MvpsStack& stack);
+  // Carries the objects in front of a pushed row and (under gravity, for a horizontal move)
+  // those standing on it one step along dir.
+  void mvps_move_objects(engine::v3i start, engine::v3i dir, const ohmlinks::MvpsStack& old_stack);
+
   // Presses the button at pos (set by the buttons' package; empty without it). Arrows that
   // come to stick beside a button call it.
   std::function<void(engine::v3i pos, const engine::Node& block)> push_button;
@@ -339,12 +413,43 @@ class Ohmlink {
   engine::Server& server() const;
 
  private:
+  struct Compiled;
   // What the searches read of a block kind, looked up once per name after the start.
   struct BlockInfo {
     const ohmlinks::SignalDef* sig = nullptr;
     bool opaque = false;
+    // By content id only: the signal parts the searches test, read once.
+    bool conductor = false, simple = false;  // simple: one state with its partner
+    bool conductor_on = false, conductor_off = false;
+    uint16_t on_id = 0, off_id = 0;  // the partners of a simple conductor (0: none)
+    bool receptor_on = false;
+    bool effector = false, effector_on = false, effector_off = false;
+    // The input and output rules when they do not depend on the block; `*_fixed` false
+    // means they do and are worked out per block. Null with `*_fixed`: no rules.
+    bool inputs_fixed = false, outputs_fixed = false;
+    std::shared_ptr<const Compiled> inputs, outputs;
+    // A simple conductor with fixed flat rules: every link goes on along `inputs`.
+    bool flat = false;
   };
   const BlockInfo& info(const std::string& name) const;
+  // A cell as the searches read it: no name.
+  struct Cell {
+    uint16_t id = 0;
+    uint8_t light = 0, state = 0;
+  };
+  std::optional<Cell> cell_force(engine::v3i pos);
+  engine::Node node_of(const Cell& c) const;
+  const BlockInfo& info_of(uint16_t id);
+  std::vector<std::unique_ptr<BlockInfo>> by_id_;
+  bool by_id_started_ = false;
+  std::deque<BlockInfo> loading_infos_;
+  BlockInfo& read_info(BlockInfo& i, uint16_t id);
+  void vm_swap_id(engine::v3i pos, uint16_t id);
+  // The compiled input (output) rules of a cell; `hold` keeps rules made for this block.
+  const Compiled* input_rules(const Cell& c, const BlockInfo& i,
+                              std::shared_ptr<const Compiled>& hold);
+  const Compiled* output_rules(const Cell& c, const BlockInfo& i,
+                               std::shared_ptr<const Compiled>& hold);
   mutable std::unordered_map<std::string, BlockInfo> info_;
   mutable std::string memo_name_;
   mutable const BlockInfo* memo_ = nullptr;
@@ -379,6 +484,8 @@ class Ohmlink {
   Game& game_;
   std::map<std::string, AutoconnectHook> hooks_;
   std::map<uint64_t, std::unique_ptr<VmEntry>> vm_;
+  std::vector<std::unique_ptr<VmEntry>> vm_pool_;
+  void vm_release();
   bool vm_open_ = false;
   uint64_t vm_last_key_ = 0;
   VmEntry* vm_last_ = nullptr;

@@ -55,25 +55,107 @@ std::shared_ptr<const Ohmlink::Compiled> Ohmlink::compiled(const RuleList& rules
 template <class F>
 void Ohmlink::each_link(v3i output, v3i off, bool spread, F f) {
   v3i input = output + off;
-  std::optional<Node> block = get_node_force(input);
-  if (!block) return;
-  RuleList inputs = get_any_inputrules(&*block);
-  if (inputs.is_nil()) return;
-  std::shared_ptr<const Compiled> c = compiled(inputs);
-  for (const CompiledRule& i : c->rules)
+  std::optional<Cell> c = cell_force(input);
+  if (!c) return;
+  std::shared_ptr<const Compiled> hold;
+  const Compiled* inputs = input_rules(*c, info_of(c->id), hold);
+  if (!inputs) return;
+  for (const CompiledRule& i : inputs->rules)
     if (input + i.off == output) f(i.with_spread(spread));
 }
 
 template <class F>
 void Ohmlink::each_sender(v3i input, v3i off, F f) {
   v3i output = input + off;
-  std::optional<Node> block = get_node_force(output);
-  if (!block) return;
-  RuleList outputs = get_any_outputrules(&*block);
-  if (outputs.is_nil()) return;
-  std::shared_ptr<const Compiled> c = compiled(outputs);
-  for (const CompiledRule& o : c->rules)
+  std::optional<Cell> c = cell_force(output);
+  if (!c) return;
+  std::shared_ptr<const Compiled> hold;
+  const Compiled* outputs = output_rules(*c, info_of(c->id), hold);
+  if (!outputs) return;
+  for (const CompiledRule& o : outputs->rules)
     if (output + o.off == input) f(v3i{-o.off.x, -o.off.y, -o.off.z}, o);
+}
+
+// ---- Block kinds by content id.
+
+const Ohmlink::BlockInfo& Ohmlink::info_of(uint16_t id) {
+  if (by_id_started_) {
+    if (id < by_id_.size() && by_id_[id]) return *by_id_[id];
+  } else if (server().started()) {
+    by_id_started_ = true;
+    loading_infos_.clear();
+  } else {
+    // While packages load, definitions may still change (overrides): read them each time.
+    return read_info(loading_infos_.emplace_back(), id);
+  }
+  if (id >= by_id_.size()) by_id_.resize(static_cast<size_t>(id) + 1);
+  by_id_[id] = std::make_unique<BlockInfo>();
+  return read_info(*by_id_[id], id);
+}
+
+Ohmlink::BlockInfo& Ohmlink::read_info(BlockInfo& i, uint16_t id) {
+  engine::Registry& reg = server().registry();
+  const engine::NodeDef* def = reg.block(reg.content_name(id));
+  i.sig = def ? ohmlinks::kOhmlinks.get(*def) : nullptr;
+  i.opaque = def && def->group("opaque") == 1;
+  const ohmlinks::Conductor* c = i.sig && i.sig->conductor ? &*i.sig->conductor : nullptr;
+  const ohmlinks::Receptor* r = i.sig && i.sig->receptor ? &*i.sig->receptor : nullptr;
+  const ohmlinks::Effector* e = i.sig && i.sig->effector ? &*i.sig->effector : nullptr;
+  if (c) {
+    i.conductor = true;
+    i.simple = !c->state.empty();
+    i.conductor_on = i.simple && c->state == state.on;
+    i.conductor_off = i.simple && c->state == state.off;
+    if (i.simple && !c->onstate.empty() && reg.block(c->onstate))
+      i.on_id = reg.content_id(c->onstate);
+    if (i.simple && !c->offstate.empty() && reg.block(c->offstate))
+      i.off_id = reg.content_id(c->offstate);
+  }
+  i.receptor_on = r && r->state == state.on;
+  i.effector = e != nullptr;
+  i.effector_on = e && e->action_off;
+  i.effector_off = e && e->action_on;
+  // The same choices as get_any_inputrules and get_any_outputrules, made once.
+  auto fix = [this](const ohmlinks::RuleSpec* spec, bool& fixed,
+                    std::shared_ptr<const Compiled>& out) {
+    fixed = !(spec && spec->fn);
+    if (!fixed) return;
+    if (spec) out = compiled(spec->list.is_nil() ? rules.default_ : spec->list);
+  };
+  const ohmlinks::RuleSpec* in = c ? &c->rules : e ? &e->rules : nullptr;
+  const ohmlinks::RuleSpec* outs = c ? &c->rules : r ? &r->rules : nullptr;
+  ohmlinks::RuleSpec all{rules.alldirs, {}};
+  fix(in ? in : i.opaque ? &all : nullptr, i.inputs_fixed, i.inputs);
+  fix(outs ? outs : i.opaque ? &all : nullptr, i.outputs_fixed, i.outputs);
+  if (c && i.inputs_fixed) {
+    const RuleList& list = i.inputs->keep;
+    i.flat = list.length() == 0 || is_flat(list);
+  }
+  return i;
+}
+
+const Ohmlink::Compiled* Ohmlink::input_rules(const Cell& c, const BlockInfo& i,
+                                              std::shared_ptr<const Compiled>& hold) {
+  if (i.inputs_fixed) return i.inputs.get();
+  Node n = node_of(c);
+  RuleList r = get_any_inputrules(&n);
+  if (r.is_nil()) return nullptr;
+  hold = compiled(r);
+  return hold.get();
+}
+
+const Ohmlink::Compiled* Ohmlink::output_rules(const Cell& c, const BlockInfo& i,
+                                               std::shared_ptr<const Compiled>& hold) {
+  if (i.outputs_fixed) return i.outputs.get();
+  Node n = node_of(c);
+  RuleList r = get_any_outputrules(&n);
+  if (r.is_nil()) return nullptr;
+  hold = compiled(r);
+  return hold.get();
+}
+
+Node Ohmlink::node_of(const Cell& c) const {
+  return Node{server().registry().content_name(c.id), c.light, c.state};
 }
 
 // ---- The transaction: one voxel buffer per map section touched.
@@ -81,16 +163,22 @@ void Ohmlink::each_sender(v3i input, v3i off, F f) {
 struct Ohmlink::VmEntry {
   explicit VmEntry(engine::Map& map) : buffer(map) {}
   engine::VoxelBuffer buffer;
-  std::vector<uint16_t> ids;
-  std::vector<uint8_t> light, states;
   bool changed = false;
 };
 
 Ohmlink::Ohmlink(Game& game) : game_(game) {}
 Ohmlink::~Ohmlink() = default;
 
-void Ohmlink::vm_begin() {
+void Ohmlink::vm_release() {
+  // The buffers are kept for the next transaction, so that their arrays are not made anew.
+  constexpr size_t kPoolMax = 64;
+  for (auto& [key, e] : vm_)
+    if (vm_pool_.size() < kPoolMax) vm_pool_.push_back(std::move(e));
   vm_.clear();
+}
+
+void Ohmlink::vm_begin() {
+  vm_release();
   vm_last_ = nullptr;
   vm_open_ = true;
   vm_relight_ = false;
@@ -106,37 +194,43 @@ Ohmlink::VmEntry& Ohmlink::vm_entry(v3i pos) {
     vm_last_ = it->second.get();
     return *it->second;
   }
-  auto e = std::make_unique<VmEntry>(server().map());
+  std::unique_ptr<VmEntry> e;
+  if (vm_pool_.empty()) {
+    e = std::make_unique<VmEntry>(server().map());
+  } else {
+    e = std::move(vm_pool_.back());
+    vm_pool_.pop_back();
+  }
   e->buffer.read_box(pos, pos);
-  e->buffer.read_ids(e->ids);
-  e->buffer.read_light(e->light);
-  e->buffer.read_states(e->states);
+  e->changed = false;
   vm_last_key_ = key;
   vm_last_ = e.get();
   return *vm_.emplace(key, std::move(e)).first->second;
 }
 
 std::optional<Node> Ohmlink::vm_get_node(v3i pos) {
-  VmEntry& e = vm_entry(pos);
-  if (!e.buffer.contains(pos)) return std::nullopt;
-  size_t i = e.buffer.index(pos);
-  if (e.ids[i] == engine::kIdIgnore) return std::nullopt;
-  return Node{server().registry().content_name(e.ids[i]), e.light[i], e.states[i]};
+  std::optional<Cell> c = cell_force(pos);
+  if (!c) return std::nullopt;
+  return node_of(*c);
 }
 
 void Ohmlink::vm_swap_node(v3i pos, const std::string& name) {
+  vm_swap_id(pos, server().registry().content_id(name));
+}
+
+void Ohmlink::vm_swap_id(v3i pos, uint16_t id) {
   VmEntry& e = vm_entry(pos);
   if (!e.buffer.contains(pos)) return;
   size_t i = e.buffer.index(pos);
-  if (e.ids[i] == engine::kIdIgnore) return;
+  std::vector<uint16_t>& ids = e.buffer.ids();
+  if (ids[i] == engine::kIdIgnore) return;
   const engine::Registry& reg = server().registry();
-  const engine::ContentId id = server().registry().content_id(name);
-  const engine::NodeDef& was = reg.content_def(e.ids[i]);
+  const engine::NodeDef& was = reg.content_def(ids[i]);
   const engine::NodeDef& now = reg.content_def(id);
   if (was.light_source != now.light_source || was.carries_light != now.carries_light ||
       was.sunlight_passes != now.sunlight_passes)
     vm_relight_ = true;
-  e.ids[i] = id;
+  ids[i] = id;
   e.changed = true;
 }
 
@@ -145,21 +239,38 @@ void Ohmlink::vm_commit() {
   for (auto& [key, e] : vm_) {
     ++last_commit.sections;
     if (e->changed) {
-      e->buffer.write_ids(e->ids);
       // Light is recomputed only when a swap changed how a cell carries or gives light.
       e->buffer.write_back(vm_relight_);
     }
     last_commit.write_back_calls += e->buffer.write_back_calls();
   }
-  vm_.clear();
+  vm_release();
   vm_last_ = nullptr;
   vm_open_ = false;
 }
 
 void Ohmlink::vm_abort() {
-  vm_.clear();
+  vm_release();
   vm_last_ = nullptr;
   vm_open_ = false;
+}
+
+std::optional<Ohmlink::Cell> Ohmlink::cell_force(v3i pos) {
+  if (vm_open_) {
+    VmEntry& e = vm_entry(pos);
+    if (!e.buffer.contains(pos)) return std::nullopt;
+    size_t i = e.buffer.index(pos);
+    const uint16_t id = e.buffer.ids()[i];
+    if (id == engine::kIdIgnore) return std::nullopt;
+    return Cell{id, e.buffer.light()[i], e.buffer.states()[i]};
+  }
+  engine::Map& map = server().map();
+  if (!map.loaded_section(engine::section_of(pos))) {
+    // Not in memory: load its section from the saved world and read again.
+    if (!map.load_section(engine::section_of(pos))) return std::nullopt;
+    if (map.get_id(pos) == engine::kIdIgnore) return std::nullopt;
+  }
+  return Cell{map.get_id(pos), map.get_light_byte(pos), map.get_state(pos)};
 }
 
 std::optional<Node> Ohmlink::get_node_force(v3i pos) {
@@ -238,20 +349,37 @@ bool Ohmlink::turnon(v3i pos, const Value& link) {
   while (!frontier.empty()) {
     auto [p, l] = std::move(frontier.front());
     frontier.pop_front();
-    std::optional<Node> b = get_node_force(p);
+    std::optional<Cell> b = cell_force(p);
     if (b) {
-      if (is_conductor_off(&*b, l)) {
-        RuleList rules = conductor_get_rules(*b);
-        std::shared_ptr<const Compiled> next = compiled(rule2meta(l, rules));
+      const BlockInfo& bi = info_of(b->id);
+      bool off = bi.conductor_off;
+      if (bi.conductor && !bi.simple) {
+        Node n = node_of(*b);
+        off = is_conductor_off(&n, l);
+      }
+      if (off) {
+        std::shared_ptr<const Compiled> hold;
+        const Compiled* next = bi.flat ? bi.inputs.get() : nullptr;
+        if (!next) {
+          Node n = node_of(*b);
+          hold = compiled(rule2meta(l, conductor_get_rules(n)));
+          next = hold.get();
+        }
         for (const CompiledRule& r : next->rules)
           each_link(p, r.off, r.spread,
                     [&](const Value& l2) { frontier.emplace_back(p + r.off, l2); });
-        if (std::optional<std::string> on = get_conductor_on(*b, l)) swap_node_force(p, *on);
-      } else if (is_effector(b->name)) {
-        changesignal(p, *b, l, state.on, depth);
-        if (is_effector_off(b->name)) activate(p, *b, l, depth);
+        if (bi.on_id != 0 && vm_open_) {
+          vm_swap_id(p, bi.on_id);
+        } else {
+          Node n = node_of(*b);
+          if (std::optional<std::string> on = get_conductor_on(n, l)) swap_node_force(p, *on);
+        }
+      } else if (bi.effector) {
+        Node n = node_of(*b);
+        changesignal(p, n, l, state.on, depth);
+        if (bi.effector_off) activate(p, n, l, depth);
       }
-      if (ohmlinks::rule_spread(l) && is_opaque(b->name))
+      if (bi.opaque && ohmlinks::rule_spread(l))
         for (const CompiledRule& r : compiled(rules.vkr_alldirs_spread)->rules)
           each_link(p, r.off, false,
                     [&](const Value& l2) { frontier.emplace_back(p + r.off, l2); });
@@ -271,34 +399,62 @@ bool Ohmlink::turnoff(v3i pos, const Value& link) {
   std::deque<std::pair<v3i, Value>> frontier{{pos, link}};
   std::vector<Record> records;
   int depth = 1;
+  auto receptor_on_at = [this](v3i n) {
+    std::optional<Cell> m = cell_force(n);
+    return m && info_of(m->id).receptor_on;
+  };
   while (!frontier.empty()) {
     auto [p, l] = std::move(frontier.front());
     frontier.pop_front();
-    std::optional<Node> b = get_node_force(p);
+    std::optional<Cell> b = cell_force(p);
     if (b) {
-      if (is_conductor_on(&*b, l)) {
-        RuleList rules = conductor_get_rules(*b);
-        std::shared_ptr<const Compiled> next = compiled(rule2meta(l, rules));
-        for (const CompiledRule& r : next->rules) {
-          v3i n = p + r.off;
-          bool sends = false;
-          each_sender(p, r.off, [&](v3i, const CompiledRule&) { sends = true; });
-          if (sends) {
-            std::optional<Node> m = get_node_force(n);
-            if (m && is_receptor_on(m->name)) return false;
-          }
-          each_link(p, r.off, r.spread, [&](const Value& l2) { frontier.emplace_back(n, l2); });
-        }
-        if (std::optional<std::string> off = get_conductor_off(*b, l)) swap_node_force(p, *off);
-      } else if (is_effector(b->name)) {
-        records.push_back({p, *b, l, depth});
+      const BlockInfo& bi = info_of(b->id);
+      bool on = bi.conductor_on;
+      if (bi.conductor && !bi.simple) {
+        Node n = node_of(*b);
+        on = is_conductor_on(&n, l);
       }
-      if (ohmlinks::rule_spread(l) && is_opaque(b->name)) {
+      if (on) {
+        std::shared_ptr<const Compiled> hold;
+        const Compiled* next = bi.flat ? bi.inputs.get() : nullptr;
+        if (!next) {
+          Node n = node_of(*b);
+          hold = compiled(rule2meta(l, conductor_get_rules(n)));
+          next = hold.get();
+        }
+        for (const CompiledRule& r : next->rules) {
+          // One read of the neighbour: does it feed p while it is a live source, and
+          // through which links does it take power from p?
+          v3i n = p + r.off;
+          std::optional<Cell> m = cell_force(n);
+          if (!m) continue;
+          const BlockInfo& mi = info_of(m->id);
+          if (mi.receptor_on) {
+            std::shared_ptr<const Compiled> out_hold;
+            if (const Compiled* outs = output_rules(*m, mi, out_hold))
+              for (const CompiledRule& o : outs->rules)
+                if (n + o.off == p) return false;
+          }
+          std::shared_ptr<const Compiled> in_hold;
+          if (const Compiled* ins = input_rules(*m, mi, in_hold))
+            for (const CompiledRule& i : ins->rules)
+              if (n + i.off == p) frontier.emplace_back(n, i.with_spread(r.spread));
+        }
+        if (bi.off_id != 0 && vm_open_) {
+          vm_swap_id(p, bi.off_id);
+        } else {
+          Node n = node_of(*b);
+          if (std::optional<std::string> off = get_conductor_off(n, l)) swap_node_force(p, *off);
+        }
+      } else if (bi.effector) {
+        records.push_back({p, node_of(*b), l, depth});
+      }
+      if (bi.opaque && ohmlinks::rule_spread(l)) {
         for (const CompiledRule& r : compiled(rules.vkr_alldirs_spread)->rules) {
           v3i n = p + r.off;
-          std::optional<Node> m = get_node_force(n);
-          if (m && is_receptor_on(m->name)) {
+          if (receptor_on_at(n)) {
             // A receptor that powers this opaque block strongly keeps it on.
+            std::optional<Node> m = get_node_force(n);
             for (const CompiledRule& o : compiled(receptor_get_rules(*m))->rules)
               if (o.spread && o.off == v3i{-r.off.x, -r.off.y, -r.off.z}) return false;
           }
@@ -336,35 +492,55 @@ Ohmlink::Powered Ohmlink::is_powered(v3i pos, const Value& rule) {
   if (!block) return out;
   RuleList inputs = get_any_inputrules(&*block);
   if (inputs.is_nil()) return out;
-  std::vector<Value> looked =
-      rule.is_nil() ? flattenrules(inputs).list_items() : std::vector<Value>{rule};
-  auto live = [&](const std::optional<Node>& m, const Value& q) {
-    return m && (is_conductor_on(&*m, invertRule(q)) || is_receptor_on(m->name));
+  // The offsets and spread flags of the rules to look along, without building rule tables
+  // (this runs for every placed, dug and moved block).
+  struct Look {
+    v3i off;
+    bool spread;
   };
-  for (const Value& r : looked) {
-    for (const Value& q : rules_link_rule_all_inverted(pos, r)) {
-      v3i qo = ohmlinks::rule_offset(q);
+  auto looks_of = [this](const RuleList& list) {
+    std::vector<Look> looks;
+    if (is_flat(list)) {
+      for (const CompiledRule& c : compiled(list)->rules) looks.push_back({c.off, c.spread});
+    } else {
+      for (const Value& r : flattenrules(list).list_items())
+        looks.push_back({ohmlinks::rule_offset(r), ohmlinks::rule_spread(r)});
+    }
+    return looks;
+  };
+  const std::vector<Look> looked =
+      rule.is_nil() ? looks_of(inputs)
+                    : std::vector<Look>{{ohmlinks::rule_offset(rule), ohmlinks::rule_spread(rule)}};
+  // A sender at offset q (seen from the receiver) is live when it is an on receptor, or a
+  // conductor that is on for the link back along q.
+  auto live = [&](const std::optional<Node>& m, v3i q, bool spread) {
+    if (!m) return false;
+    if (is_receptor_on(m->name)) return true;
+    return is_conductor(m->name) &&
+           is_conductor_on(&*m, ohmlinks::make_rule(-q.x, -q.y, -q.z, spread));
+  };
+  for (const Look& r : looked) {
+    each_sender(pos, r.off, [&](v3i qo, const CompiledRule&) {
       v3i n = pos + qo;
       std::optional<Node> m = get_node_force(n);
-      if (live(m, q)) {
-        if (n == pos) continue;
+      if (live(m, qo, r.spread)) {
+        if (n == pos) return;
         out.sources.push_back(n);
         if (sends_spread(*this, *m, v3i{-qo.x, -qo.y, -qo.z})) out.spread = true;
       } else if (m && is_opaque(m->name)) {
         // A source that powers this opaque neighbour strongly powers pos through it.
         RuleList deeper = get_any_inputrules(&*m);
-        if (deeper.is_nil()) continue;
-        for (const Value& r2 : flattenrules(deeper).list_items())
-          for (const Value& q2 : rules_link_rule_all_inverted(n, r2)) {
-            v3i q2o = ohmlinks::rule_offset(q2);
+        if (deeper.is_nil()) return;
+        for (const Look& r2 : looks_of(deeper))
+          each_sender(n, r2.off, [&](v3i q2o, const CompiledRule&) {
             v3i n2 = n + q2o;
-            if (n2 == pos) continue;
+            if (n2 == pos) return;
             std::optional<Node> m2 = get_node_force(n2);
-            if (live(m2, q2) && sends_spread(*this, *m2, v3i{-q2o.x, -q2o.y, -q2o.z}))
+            if (live(m2, q2o, r2.spread) && sends_spread(*this, *m2, v3i{-q2o.x, -q2o.y, -q2o.z}))
               out.sources.push_back(n2);
-          }
+          });
       }
-    }
+    });
   }
   return out;
 }

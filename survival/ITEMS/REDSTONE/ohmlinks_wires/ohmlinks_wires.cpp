@@ -2,6 +2,7 @@
 #include "survival/ITEMS/REDSTONE/ohmlinks_wires/ohmlinks_wires.h"
 
 #include <array>
+#include <vector>
 
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
@@ -119,6 +120,17 @@ class WireShapes {
     return d && ohmlinks_wires::kWire.get(*d);
   }
 
+  // Whether the block at p is a wire, by content id (every block placed, dug or moved asks
+  // this of its neighbours).
+  bool is_wire_at(v3i p) const {
+    engine::Server& s = o_.server();
+    const engine::ContentId id = s.map().get_id(p);
+    if (!s.started() || !s.registry().is_known_id(id)) return is_wire(s.map().get_block(p).name);
+    if (id >= wire_by_id_.size()) wire_by_id_.resize(id + 1, -1);
+    if (wire_by_id_[id] < 0) wire_by_id_[id] = is_wire(s.registry().content_name(id)) ? 1 : 0;
+    return wire_by_id_[id] == 1;
+  }
+
   // Does the block at n link to p?
   bool links(v3i n, v3i p) const {
     Node block = o_.server().map().get_block(n);
@@ -146,23 +158,25 @@ class WireShapes {
   }
 
   void update(v3i p, const Node& block) const {
-    engine::Map& map = o_.server().map();
-    if (is_wire(map.get_block(p).name)) recompute(p);
+    if (is_wire_at(p)) recompute(p);
     ohmlinks::RuleList rules;
     if (is_wire(block.name))
       rules = rules_;
-    else if (o_.signal_of(block.name) || o_.is_opaque(block.name))
+    else if (o_.signal_of(block.name))
       rules = Ohmlink::flattenrules(o_.get_any_rules(&block));
+    else if (o_.is_opaque(block.name))
+      rules = o_.rules.alldirs;  // its input and output rules alike
     if (!rules.is_table()) return;
     for (const Value& r : rules.list_items()) {
       v3i n = p + ohmlinks::rule_offset(r);
-      if (is_wire(map.get_block(n).name)) recompute(n);
+      if (is_wire_at(n)) recompute(n);
     }
   }
 
  private:
   Ohmlink& o_;
   ohmlinks::RuleList rules_;
+  mutable std::vector<int8_t> wire_by_id_;  // -1 not yet known
 };
 
 void register_wire(Ohmlink& o, const std::string& code, const ohmlinks::RuleList& rules) {

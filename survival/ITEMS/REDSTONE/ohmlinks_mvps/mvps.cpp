@@ -1,0 +1,198 @@
+// The moves of the block mover: the stack search, the stopper and dropper registries, the
+// common move and the carrying of objects.
+#include <cmath>
+
+#include "engine/core/geometry.h"
+#include "engine/core/registry.h"
+#include "engine/map/map.h"
+#include "engine/objects/object.h"
+#include "engine/players/interact.h"
+#include "engine/server/server.h"
+#include "engine/world/entities.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
+
+namespace survival {
+
+using engine::Node;
+using engine::v3i;
+using engine::Value;
+using ohmlinks::MvpsEntry;
+using ohmlinks::MvpsStack;
+
+namespace {
+
+constexpr v3i kFaces[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+
+bool listed(const MvpsStack& stack, const std::vector<v3i>& frontier, size_t from, v3i p) {
+  for (const MvpsEntry& e : stack)
+    if (e.pos == p) return true;
+  for (size_t i = from; i < frontier.size(); ++i)
+    if (frontier[i] == p) return true;
+  return false;
+}
+
+bool lists(const std::vector<v3i>& list, v3i p) {
+  for (v3i q : list)
+    if (q == p) return true;
+  return false;
+}
+
+}  // namespace
+
+void Ohmlink::register_mvps_stopper(const std::string& name, ohmlinks::MvpsTest test) {
+  mvps_stoppers[name] = std::move(test);
+}
+
+bool Ohmlink::is_mvps_stopper(const Node& block, v3i dir, const MvpsStack& stack,
+                              size_t index) const {
+  if (!server().registry().block(block.name)) return true;
+  auto it = mvps_stoppers.find(block.name);
+  if (it == mvps_stoppers.end()) return false;
+  return !it->second || it->second(block, dir, stack, index);
+}
+
+void Ohmlink::register_mvps_dropper(const std::string& name, ohmlinks::MvpsTest test) {
+  mvps_droppers[name] = std::move(test);
+}
+
+bool Ohmlink::is_mvps_dropper(const Node& block, v3i dir, const MvpsStack& stack,
+                              size_t index) const {
+  auto it = mvps_droppers.find(block.name);
+  if (it != mvps_droppers.end() && (!it->second || it->second(block, dir, stack, index)))
+    return true;
+  return server().registry().group_rating(block.name, "dig_by_piston") == 1;
+}
+
+std::optional<MvpsStack> Ohmlink::mvps_get_stack(v3i start, v3i dir, size_t maximum,
+                                                 bool pull_all) {
+  engine::Map& map = server().map();
+  const engine::Registry& reg = server().registry();
+  MvpsStack stack;
+  std::vector<v3i> frontier{start};
+  for (size_t next = 0; next < frontier.size(); ++next) {
+    const v3i p = frontier[next];
+    const Node node = map.get_block(p);
+    // Free: a replaceable block, or a cell that is not loaded.
+    if (node.name == "ignore") continue;
+    const engine::NodeDef* def = reg.block(node.name);
+    if (def && def->replaceable) continue;
+    stack.push_back({p, node, Value()});
+    if (stack.size() > maximum) return std::nullopt;
+
+    std::vector<v3i> connected;
+    if (def)
+      if (const ohmlinks::MvpsSticky* sticky = ohmlinks::kMvpsSticky.get(*def))
+        if (*sticky) connected = (*sticky)(p, node);
+    connected.push_back(p + dir);
+    for (v3i f : kFaces) {
+      const v3i q = p + f;
+      const Node nb = map.get_block(q);
+      const engine::NodeDef* nd = reg.block(nb.name);
+      if (!nd) continue;
+      const ohmlinks::MvpsSticky* sticky = ohmlinks::kMvpsSticky.get(*nd);
+      if (sticky && *sticky && lists((*sticky)(q, nb), p)) connected.push_back(q);
+    }
+    if (pull_all) connected.push_back(p - dir);
+    for (v3i q : connected)
+      if (!listed(stack, frontier, next, q)) frontier.push_back(q);
+  }
+  return stack;
+}
+
+std::optional<ohmlinks::MvpsMove> Ohmlink::mvps_push_or_pull(v3i start, v3i dir, size_t maximum,
+                                                             bool pull_all,
+                                                             const std::string& player) {
+  engine::Server& s = server();
+  engine::Map& map = s.map();
+  std::optional<MvpsStack> found = mvps_get_stack(start, dir, maximum, pull_all);
+  if (!found) return std::nullopt;
+  MvpsStack& stack = *found;
+  for (size_t i = 0; i < stack.size(); ++i)
+    if (is_mvps_stopper(stack[i].node, dir, stack, i)) return std::nullopt;
+
+  // The entries before the first one to dig move; that one is dug.
+  size_t dug = stack.size();
+  for (size_t i = 0; i < stack.size() && dug == stack.size(); ++i)
+    if (is_mvps_dropper(stack[i].node, dir, stack, i)) dug = i;
+
+  // A move may not reach into an area protected against whoever set it up: every cell of
+  // the row, every cell a block moves into, and the first cell (where a pusher follows).
+  engine::Interact& interact = s.interact();
+  if (interact.is_protected(start, player)) return std::nullopt;
+  for (size_t i = 0; i < stack.size(); ++i) {
+    if (interact.is_protected(stack[i].pos, player)) return std::nullopt;
+    if (i < dug && interact.is_protected(stack[i].pos + dir, player)) return std::nullopt;
+  }
+
+  MvpsStack old_stack = stack;
+  for (size_t i = 0; i < stack.size(); ++i) {
+    MvpsEntry& e = stack[i];
+    if (const engine::BlockMeta* m = map.find_meta(e.pos)) e.meta = m->to_table();
+    if (i == dug) {
+      interact.dig_block(e.pos);
+      break;
+    }
+    map.remove_block(e.pos);
+  }
+  for (size_t i = 0; i < dug; ++i) on_dignode(stack[i].pos, stack[i].node);
+
+  std::vector<MovedNode> moved;
+  moved.reserve(dug);
+  for (size_t i = 0; i < dug; ++i) {
+    MvpsEntry& e = stack[i];
+    const v3i to = e.pos + dir;
+    // A free cell that is not loaded is loaded (or generated) first, so that the block and
+    // its metadata land in the map rather than in a pending write.
+    if (map.get_id(to) == engine::kIdIgnore) map.prepare_section(engine::section_of(to));
+    map.set_block(to, e.node);
+    if (e.meta.is_table()) {
+      if (engine::BlockMeta* m = map.meta(to)) m->from_table(e.meta);
+    } else if (map.find_meta(to)) {
+      if (engine::BlockMeta* m = map.meta(to)) m->clear();
+    }
+    moved.push_back({e.pos, to, e.node, e.meta});
+    e.pos = to;
+  }
+  for (size_t i = 0; i < old_stack.size(); ++i) old_stack[i].meta = stack[i].meta.deep_copy();
+
+  // A callback may register another; run the ones present now.
+  const std::vector<MvpsMoveCallback> callbacks = on_mvps_move;
+  for (const MvpsMoveCallback& cb : callbacks)
+    if (cb) cb(moved);
+  return ohmlinks::MvpsMove{std::move(stack), std::move(old_stack)};
+}
+
+void Ohmlink::mvps_process_stack(const MvpsStack& stack) {
+  engine::Map& map = server().map();
+  for (const MvpsEntry& e : stack) on_placenode(e.pos, map.get_block(e.pos));
+}
+
+void Ohmlink::mvps_move_objects(v3i start, v3i dir, const MvpsStack& old_stack) {
+  engine::Server& s = server();
+  engine::Entities& entities = s.entities();
+  std::vector<engine::ObjectRef> gathered;
+  auto gather = [&](v3i cell) {
+    const engine::v3f c = engine::v3f(cell);
+    for (const engine::ObjectRef& obj :
+         entities.objects_in_area(c - engine::v3f{1, 1, 1}, c + engine::v3f{1, 1, 1})) {
+      const engine::v3f d = obj->get_pos() - c;
+      if (d.length() > 1.0) continue;
+      bool seen = false;
+      for (const engine::ObjectRef& g : gathered) seen = seen || g == obj;
+      if (!seen) gathered.push_back(obj);
+    }
+  };
+  gather(start + dir * static_cast<int>(old_stack.size()));
+  if (s.settings().get_number("movement_gravity", 9.81) > 0 && dir.y == 0)
+    for (const MvpsEntry& e : old_stack) gather(e.pos + v3i{0, 1, 0});
+
+  const engine::Registry& reg = s.registry();
+  for (const engine::ObjectRef& obj : gathered) {
+    if (!obj->is_player() && is_mvps_unmov(obj->kind_name())) continue;
+    const engine::v3f to = obj->get_pos() + engine::v3f(dir);
+    const engine::NodeDef* def = reg.block(s.map().get_block(engine::cell_of(to)).name);
+    if (def && !def->blocks_movement) obj->set_pos(to);
+  }
+}
+
+}  // namespace survival
