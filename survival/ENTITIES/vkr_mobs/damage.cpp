@@ -228,7 +228,6 @@ bool Mobs::falling(Mob& m, engine::v3f pos) {
 void Mobs::mob_punch(Mob& m, const engine::ObjectRef& hitter, double t,
                      const engine::ToolProfile& profile, engine::v3f dir) {
   const MobDef& def = *m.def;
-  const uint32_t id = m.object->id();
   if (def.do_punch && !def.do_punch(m, hitter, t, profile, dir)) return;
   engine::Player* player = hitter ? hitter->as_player() : nullptr;
   if (player && game_.vkr_hunger)
@@ -278,8 +277,6 @@ void Mobs::mob_punch(Mob& m, const engine::ObjectRef& hitter, double t,
     }
     m.health -= std::floor(damage);
     died = check_for_death(m, "hit").value_or(false);
-    // A death that removed the creature at once has taken its record with it.
-    if (died && !creature(id)) return;
     if (!died && def.knock_back && t >= full) {
       auto kb = profile.damage.find("knockback");
       const double k = kb != profile.damage.end()

@@ -14,16 +14,10 @@ namespace {
 constexpr double kFeedHealing = 4;
 constexpr double kChildGrowthPerFeed = 20;
 
-bool holds_follow_item(const Mob& m, const engine::Player& player) {
-  const std::string held = player.wielded().get_name();
-  const std::vector<std::string>& follow = m.def->follow;
-  return std::find(follow.begin(), follow.end(), held) != follow.end();
-}
-
 }  // namespace
 
 bool Mobs::feed_tame(Mob& m, engine::Player& clicker, int feed_count, bool breed, bool tame) {
-  if (m.def->follow.empty() || !holds_follow_item(m, clicker)) return false;
+  if (m.def->follow.empty() || !follow_holding(m, clicker)) return false;
   if (!is_creative(clicker.name())) {
     engine::ItemStack held = clicker.wielded();
     held.take(1);
