@@ -207,6 +207,7 @@ TEST_F(CreatureAttacks, NextToWaterTheBlastBreaksRadiusOneButHurtsWithItsFullRad
       }
   EXPECT_EQ(broken, 19) << "radius 1 only";
   EXPECT_EQ(ana.health(), 8) << "4 / 2 x 6 = 12 at damage radius 6";
+  EXPECT_EQ(items_of(kPowder), 0u) << "the creature leaves no drops through the explosives either";
 }
 
 TEST_F(CreatureAttacks, DogshootShootsForHalfItsCountThenClosesInForTheFullCount) {

@@ -295,6 +295,8 @@ void Mobs::mob_punch(Mob& m, const engine::ObjectRef& hitter, double t,
     m.following.reset();
   }
 
+  // Blasts punch a creature with itself as the puncher: there is nobody to answer.
+  if (hitter && hitter.get() == m.object) return;
   const std::string name = player ? player->name() : "";
   if (m.passive() || m.state == "flop" || (m.child() && def.type != "monster") ||
       name == m.owner() || invis.count(name))
