@@ -142,13 +142,16 @@ std::optional<engine::ItemStack> place_sign(Signs& signs, engine::ItemStack stac
     cell = *at;
     placement = vkr_signs::standing_placement(level);
   } else {
+    // A request may point at a block from its own cell: no face, so no wall to hang on.
+    const std::optional<vkr_signs::TextPlacement> on_wall = vkr_signs::wall_placement(toward);
+    if (!on_wall) return stack;
     const uint8_t mount = engine::dir_to_wallmount(engine::v3f(toward));
     auto [left, at] = s.interact().place_block_item(stack, placer, pointed, mount);
     if (!at) return stack;
     stack = left;
     cell = *at;
     placed_name = vkr_signs::kWallSign;
-    placement = *vkr_signs::wall_placement(toward);
+    placement = *on_wall;
   }
   vkr_signs::add_text_entity(signs, cell, placement, placed_name, "");
   engine::SoundParams params;

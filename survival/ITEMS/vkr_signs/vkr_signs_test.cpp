@@ -135,6 +135,20 @@ TEST_F(Signs, ASignStandsOnAFloorTurnedByTheLookOrHangsOnAWallButNotBelowABlock)
   }
 }
 
+TEST_F(Signs, ARequestPointingAtAReplaceableBlockFromItsOwnCellPlacesNothing) {
+  // The engine lets a request name the pointed block's own cell as the cell in front of it:
+  // there is no face then, so neither a floor nor a wall to put the sign on.
+  const v3i grass{2, 1, 2};
+  s().map().set_block(grass, engine::Node{"vkr_flowers:tallgrass", 0, 0});
+  // Blocks all around that could carry a sign, whichever side the placing picks.
+  for (const v3i side : {v3i{1, 0, 0}, v3i{-1, 0, 0}, v3i{0, 0, 1}, v3i{0, 0, -1}, v3i{0, 1, 0}})
+    s().map().set_block(grass + side, engine::Node{"vkr_core:stone", 0, 0});
+  place(grass, grass);
+  EXPECT_EQ(s().map().get_block(grass).name, "vkr_flowers:tallgrass");
+  EXPECT_EQ(p->wielded().to_string(), std::string(vs::kWallSign) + " 5");
+  EXPECT_TRUE(text_entities(s(), grass).empty());
+}
+
 TEST_F(Signs, TheTextFormIsNamedByTheSignsPosition) {
   const v3i cell{12, -5, 300};
   w->world().activate_area(cell - v3i{4, 4, 4}, cell + v3i{4, 4, 4});
