@@ -437,6 +437,7 @@ void Mapgen::run_hooks(World&, Slot& s) {
   Chunk& c = s.chunk;
   context_ = std::make_unique<GenerationContext>(server_.map(), c.minp, c.maxp, c.seed);
   GenerationContext& ctx = *context_;
+  ctx.spare_ = std::move(hook_buffer_);
   const int32_t width = c.maxp.x - c.minp.x + 1;
   BaseTerrain& t = *s.terrain;
   if (t.has_surface()) {
@@ -467,6 +468,8 @@ void Mapgen::run_hooks(World&, Slot& s) {
     }
   }
   hook_write_backs_ = ctx.buffer_write_backs();
+  // Kept for the next chunk; a hook that generated another chunk meanwhile took the spare.
+  hook_buffer_ = ctx.buffer_ ? std::move(ctx.buffer_) : std::move(ctx.spare_);
   context_.reset();
 }
 

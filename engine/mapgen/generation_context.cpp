@@ -4,7 +4,8 @@ namespace engine {
 
 VoxelBuffer& GenerationContext::buffer() {
   if (!buffer_) {
-    buffer_ = std::make_unique<VoxelBuffer>(map_);
+    buffer_ =
+        spare_ && &spare_->map() == &map_ ? std::move(spare_) : std::make_unique<VoxelBuffer>(map_);
     buffer_->read_box(emin(), emax());
   }
   return *buffer_;

@@ -46,6 +46,9 @@ class GenerationContext {
   v3i minp_, maxp_;
   uint32_t seed_;
   std::unique_ptr<VoxelBuffer> buffer_;
+  // A buffer of an earlier chunk whose memory the first read reuses (the box is read anew
+  // all the same): a fresh one of this size costs more to allocate than to fill.
+  std::unique_ptr<VoxelBuffer> spare_;
   bool has_biome_map_ = false, has_heightmap_ = false;
   std::vector<BiomeId> biome_map_;
   std::vector<int32_t> heightmap_;

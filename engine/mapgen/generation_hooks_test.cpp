@@ -142,6 +142,38 @@ TEST(GenerationHooks, TheWriteBacksOfTheLastChunksHooksAreCounted) {
   EXPECT_EQ(name_at(s, {-32, 48, -32}), "g:marker");
 }
 
+// Each chunk's hooks get the buffer read anew from the map: what the hooks of the chunk
+// before left in theirs without writing it back (blocks, set_light floors) is gone.
+TEST(GenerationHooks, EachChunksBufferIsReadAnewFromTheMap) {
+  auto w = gen_world({}, "9");
+  Server& s = w->server();
+  Map& map = s.map();
+  Mapgen& m = s.mapgen();
+  const v3i shared{0, 40, 0};  // in the buffers of the chunks at y -32 and y 48
+  std::vector<std::string> seen;
+  s.hooks().generated.push_back([&](v3i minp, v3i, uint32_t) {
+    GenerationContext* ctx = m.generation_context();
+    VoxelBuffer& buf = ctx->buffer();
+    EXPECT_EQ(buf.emin(), ctx->emin());
+    EXPECT_EQ(buf.emax(), ctx->emax());
+    EXPECT_EQ(buf.write_back_calls(), 0u);
+    EXPECT_FALSE(buf.light_floor(buf.index(shared)));
+    EXPECT_EQ(buf.get_block_at(shared).name, map.get_block(shared).name);
+    seen.push_back(buf.get_block_at(shared).name);
+    if (minp.y != -32) return;
+    buf.set_block_at(shared, Node{"g:marker", 0, 0});
+    buf.set_light(LightLevels{15, 15}, shared, shared);
+    buf.write_back();
+    buf.set_block_at(shared, Node{"air", 0, 0});  // not written back
+    buf.set_light(LightLevels{3, 3}, shared, shared);
+  });
+  generate_at(s, {0, 0, 0});
+  generate_at(s, {0, 60, 0});
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1], "g:marker");
+  EXPECT_EQ(name_at(s, shared), "g:marker");
+}
+
 TEST(GenerationHooks, LiquidsThatCanFlowAreQueued) {
   auto w = gen_world({{"mg_name", "flat"}, {"mgflat_ground_level", "-5"}, {"mg_flags", "nocaves"}});
   Server& s = w->server();

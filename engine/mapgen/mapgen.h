@@ -138,6 +138,8 @@ class Mapgen {
   std::set<std::string> role_errors_;  // each logged once
   std::set<std::string> unknown_blocks_logged_;
   std::unique_ptr<GenerationContext> context_;
+  // The hooks' shared buffer, kept from one chunk to the next for its memory.
+  std::unique_ptr<VoxelBuffer> hook_buffer_;
   // Working states of chunks, kept between chunks: slot 0 for chunks generated one at a
   // time, the others while chunks are generated side by side.
   std::vector<std::unique_ptr<Slot>> slots_;
