@@ -225,6 +225,13 @@ void Entities::write_records(Section& section) {
 }
 
 void Entities::section_saving(Section& section, bool unloading) {
+  // Most loaded sections hold no entity and no mirrored record: nothing to strip, write or
+  // deactivate there.
+  refresh_index();
+  if (!index_.count(section.pos) && !mirrors_.count(section.pos)) {
+    if (unloading) active_sections_.erase(section.pos);
+    return;
+  }
   strip_mirrors(section);
   // A section forced or near a player counts as active even before the area is next
   // recomputed (a save right after an area was made active).
