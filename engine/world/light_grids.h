@@ -70,13 +70,19 @@ class MapLightGrid {
             fn(p, c);
           }
     };
-    const std::vector<v3i> loaded = map_.loaded_sections();
-    if (box_sections > static_cast<int64_t>(loaded.size())) {
-      for (const v3i& sp : loaded)
-        if (sp.x >= smin.x && sp.x <= smax.x && sp.y >= smin.y && sp.y <= smax.y &&
-            sp.z >= smin.z && sp.z <= smax.z)
-          visit(sp);
-      return;
+    // Both ways visit the loaded sections of the box in (z, y, x) order. A small box asks
+    // for its sections one by one; a large one goes through the list of loaded sections
+    // when that is shorter.
+    constexpr int64_t kSmallBox = 64;
+    if (box_sections > kSmallBox) {
+      const std::vector<v3i> loaded = map_.loaded_sections();
+      if (box_sections > static_cast<int64_t>(loaded.size())) {
+        for (const v3i& sp : loaded)
+          if (sp.x >= smin.x && sp.x <= smax.x && sp.y >= smin.y && sp.y <= smax.y &&
+              sp.z >= smin.z && sp.z <= smax.z)
+            visit(sp);
+        return;
+      }
     }
     for (int32_t z = smin.z; z <= smax.z; ++z)
       for (int32_t y = smin.y; y <= smax.y; ++y)
