@@ -69,6 +69,22 @@ void ActionQueue::add_action(v3i pos, const std::string& name, Value params, dou
   a.time = delay;
   a.owcheck = owcheck.deep_copy();
   a.priority = priority;
+  push(std::move(a));
+}
+
+void ActionQueue::add_owned_action(v3i pos, std::string name, Value params, double delay,
+                                   Value owcheck, double priority) {
+  PendingAction a;
+  a.pos = pos;
+  a.func = std::move(name);
+  a.params = params.is_table() ? std::move(params) : Value::table();
+  a.time = delay;
+  a.owcheck = std::move(owcheck);
+  a.priority = priority;
+  push(std::move(a));
+}
+
+void ActionQueue::push(PendingAction a) {
   if (!a.owcheck.is_nil()) {
     auto it = std::find_if(actions_.begin(), actions_.end(), [&](const PendingAction& old) {
       return old.pos == a.pos && !old.owcheck.is_nil() && cmp_any(a.owcheck, old.owcheck);

@@ -123,6 +123,10 @@ class ActionQueue {
   // whose key the new key matches (cmpAny) is removed first.
   void add_action(engine::v3i pos, const std::string& name, engine::Value params = engine::Value(),
                   double delay = 0, engine::Value owcheck = engine::Value(), double priority = 1);
+  // The same with an argument list and key that nobody else holds: they are queued as they
+  // are, without a copy.
+  void add_owned_action(engine::v3i pos, std::string name, engine::Value params, double delay = 0,
+                        engine::Value owcheck = engine::Value(), double priority = 1);
   // Runs one action; an unregistered name is dropped without a message.
   void execute(const PendingAction& action);
   // The runner: one server step of dt seconds.
@@ -144,6 +148,7 @@ class ActionQueue {
   };
   std::map<std::string, Func> funcs_;
   std::vector<PendingAction> actions_;
+  void push(PendingAction a);
 };
 
 // The queue as table text, and back. Entries that do not have the saved shape are dropped
@@ -492,6 +497,7 @@ class Ohmlink {
 
   Game& game_;
   std::map<std::string, AutoconnectHook> hooks_;
+  std::vector<std::string> hook_actions_;  // the queue function of each hook, in hooks_ order
   std::map<uint64_t, std::unique_ptr<VmEntry>> vm_;
   std::vector<std::unique_ptr<VmEntry>> vm_pool_;
   void vm_release();

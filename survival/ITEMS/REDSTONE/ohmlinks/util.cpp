@@ -86,6 +86,8 @@ void Ohmlink::move_node(v3i pos, v3i newpos) {
 
 void Ohmlink::register_autoconnect_hook(const std::string& name, AutoconnectHook update) {
   hooks_[name] = update;
+  hook_actions_.clear();
+  for (const auto& [hook, fn] : hooks_) hook_actions_.push_back("autoconnect_hook_" + hook);
   queue.add_function(
       "autoconnect_hook_" + name,
       [update](v3i pos, const Value& params) {
@@ -99,9 +101,8 @@ void Ohmlink::execute_autoconnect_hooks_now(v3i pos, const Node& block) {
 }
 
 void Ohmlink::execute_autoconnect_hooks_queue(v3i pos, const Node& block) {
-  for (const auto& [name, hook] : hooks_)
-    queue.add_action(pos, "autoconnect_hook_" + name, Value::list({node_value(block)}), 0, Value(),
-                     1);
+  for (const std::string& action : hook_actions_)
+    queue.add_owned_action(pos, action, Value::list({node_value(block)}), 0, Value(), 1);
 }
 
 void Ohmlink::receptor_on(v3i pos, const ohmlinks::RuleList& rules) {
