@@ -22,7 +22,8 @@
 
 namespace engine {
 class Server;
-}
+struct Section;
+}  // namespace engine
 
 namespace survival {
 
@@ -465,6 +466,15 @@ class Ohmlink {
   enum class CellKind : int8_t { Unknown = -1, None, Opaque, Signal };
   CellKind kind_at(engine::v3i pos, bool load = true);
   mutable std::vector<CellKind> kind_by_id_;
+  // The content id at pos, as Map::get_id gives it, with the last few sections in memory
+  // remembered until a section is loaded or dropped.
+  uint16_t id_at(engine::v3i pos);
+  struct SectionSlot {
+    engine::v3i pos;
+    engine::Section* section = nullptr;
+  };
+  std::array<SectionSlot, 4> id_sections_{};
+  uint64_t id_sections_version_ = ~uint64_t{0};
   mutable std::vector<Neighbor> alldirs_offsets_;  // of alldirs_of_
   mutable engine::Value alldirs_of_;
 
@@ -494,6 +504,9 @@ class Ohmlink {
   // sends power to input.
   template <class F>
   void each_sender(engine::v3i input, engine::v3i off, F f);
+  // The search of turnon (kOn) and turnoff.
+  template <bool kOn>
+  bool walk(engine::v3i pos, const engine::Value& link);
 
   Game& game_;
   std::map<std::string, AutoconnectHook> hooks_;

@@ -350,53 +350,12 @@ void Ohmlink::changesignal(v3i pos, const Node& block, const Value& link,
 
 // ---- Searches.
 
-bool Ohmlink::turnon(v3i pos, const Value& link) {
-  std::deque<std::pair<v3i, Value>> frontier{{pos, link}};
-  int depth = 1;
-  while (!frontier.empty()) {
-    auto [p, l] = std::move(frontier.front());
-    frontier.pop_front();
-    std::optional<Cell> b = cell_force(p);
-    if (b) {
-      const BlockInfo& bi = info_of(b->id);
-      bool off = bi.conductor_off;
-      if (bi.conductor && !bi.simple) {
-        Node n = node_of(*b);
-        off = is_conductor_off(&n, l);
-      }
-      if (off) {
-        std::shared_ptr<const Compiled> hold;
-        const Compiled* next = bi.flat ? bi.inputs.get() : nullptr;
-        if (!next) {
-          Node n = node_of(*b);
-          hold = compiled(rule2meta(l, conductor_get_rules(n)));
-          next = hold.get();
-        }
-        for (const CompiledRule& r : next->rules)
-          each_link(p, r.off, r.spread,
-                    [&](const Value& l2) { frontier.emplace_back(p + r.off, l2); });
-        if (bi.on_id != 0 && vm_open_) {
-          vm_swap_id(p, bi.on_id);
-        } else {
-          Node n = node_of(*b);
-          if (std::optional<std::string> on = get_conductor_on(n, l)) swap_node_force(p, *on);
-        }
-      } else if (bi.effector) {
-        Node n = node_of(*b);
-        changesignal(p, n, l, state.on, depth);
-        if (bi.effector_off) activate(p, n, l, depth);
-      }
-      if (bi.opaque && ohmlinks::rule_spread(l))
-        for (const CompiledRule& r : compiled(rules.vkr_alldirs_spread)->rules)
-          each_link(p, r.off, false,
-                    [&](const Value& l2) { frontier.emplace_back(p + r.off, l2); });
-    }
-    ++depth;
-  }
-  return true;
-}
-
-bool Ohmlink::turnoff(v3i pos, const Value& link) {
+// Both searches walk the same way: a conductor in the state to change passes the link on to
+// every neighbour that takes power from it, and is swapped; an effector is told (turning on)
+// or noted for the end (turning off); an opaque block entered with spread passes on to its
+// six faces. Turning off gives up as soon as it meets a live source that feeds the walk.
+template <bool kOn>
+bool Ohmlink::walk(v3i pos, const Value& link) {
   struct Record {
     v3i pos;
     Node block;
@@ -406,22 +365,18 @@ bool Ohmlink::turnoff(v3i pos, const Value& link) {
   std::deque<std::pair<v3i, Value>> frontier{{pos, link}};
   std::vector<Record> records;
   int depth = 1;
-  auto receptor_on_at = [this](v3i n) {
-    std::optional<Cell> m = cell_force(n);
-    return m && info_of(m->id).receptor_on;
-  };
   while (!frontier.empty()) {
     auto [p, l] = std::move(frontier.front());
     frontier.pop_front();
     std::optional<Cell> b = cell_force(p);
     if (b) {
       const BlockInfo& bi = info_of(b->id);
-      bool on = bi.conductor_on;
+      bool to_change = kOn ? bi.conductor_off : bi.conductor_on;
       if (bi.conductor && !bi.simple) {
         Node n = node_of(*b);
-        on = is_conductor_on(&n, l);
+        to_change = kOn ? is_conductor_off(&n, l) : is_conductor_on(&n, l);
       }
-      if (on) {
+      if (to_change) {
         std::shared_ptr<const Compiled> hold;
         const Compiled* next = bi.flat ? bi.inputs.get() : nullptr;
         if (!next) {
@@ -430,40 +385,54 @@ bool Ohmlink::turnoff(v3i pos, const Value& link) {
           next = hold.get();
         }
         for (const CompiledRule& r : next->rules) {
-          // One read of the neighbour: does it feed p while it is a live source, and
-          // through which links does it take power from p?
-          v3i n = p + r.off;
+          // One read of the neighbour: (turning off) does it feed p while it is a live
+          // source, and through which links does it take power from p?
+          const v3i n = p + r.off;
           std::optional<Cell> m = cell_force(n);
           if (!m) continue;
           const BlockInfo& mi = info_of(m->id);
-          if (mi.receptor_on) {
-            std::shared_ptr<const Compiled> out_hold;
-            if (const Compiled* outs = output_rules(*m, mi, out_hold))
-              for (const CompiledRule& o : outs->rules)
-                if (n + o.off == p) return false;
+          if constexpr (!kOn) {
+            if (mi.receptor_on) {
+              std::shared_ptr<const Compiled> out_hold;
+              if (const Compiled* outs = output_rules(*m, mi, out_hold))
+                for (const CompiledRule& o : outs->rules)
+                  if (n + o.off == p) return false;
+            }
           }
           std::shared_ptr<const Compiled> in_hold;
           if (const Compiled* ins = input_rules(*m, mi, in_hold))
             for (const CompiledRule& i : ins->rules)
               if (n + i.off == p) frontier.emplace_back(n, i.with_spread(r.spread));
         }
-        if (bi.off_id != 0 && vm_open_) {
-          vm_swap_id(p, bi.off_id);
+        const uint16_t partner = kOn ? bi.on_id : bi.off_id;
+        if (partner != 0 && vm_open_) {
+          vm_swap_id(p, partner);
         } else {
           Node n = node_of(*b);
-          if (std::optional<std::string> off = get_conductor_off(n, l)) swap_node_force(p, *off);
+          if (std::optional<std::string> to =
+                  kOn ? get_conductor_on(n, l) : get_conductor_off(n, l))
+            swap_node_force(p, *to);
         }
       } else if (bi.effector) {
-        records.push_back({p, node_of(*b), l, depth});
+        if constexpr (kOn) {
+          Node n = node_of(*b);
+          changesignal(p, n, l, state.on, depth);
+          if (bi.effector_off) activate(p, n, l, depth);
+        } else {
+          records.push_back({p, node_of(*b), l, depth});
+        }
       }
       if (bi.opaque && ohmlinks::rule_spread(l)) {
         for (const CompiledRule& r : compiled(rules.vkr_alldirs_spread)->rules) {
-          v3i n = p + r.off;
-          if (receptor_on_at(n)) {
-            // A receptor that powers this opaque block strongly keeps it on.
-            std::optional<Node> m = get_node_force(n);
-            for (const CompiledRule& o : compiled(receptor_get_rules(*m))->rules)
-              if (o.spread && o.off == v3i{-r.off.x, -r.off.y, -r.off.z}) return false;
+          const v3i n = p + r.off;
+          if constexpr (!kOn) {
+            std::optional<Cell> m = cell_force(n);
+            if (m && info_of(m->id).receptor_on) {
+              // A receptor that powers this opaque block strongly keeps it on.
+              std::optional<Node> mn = get_node_force(n);
+              for (const CompiledRule& o : compiled(receptor_get_rules(*mn))->rules)
+                if (o.spread && o.off == v3i{-r.off.x, -r.off.y, -r.off.z}) return false;
+            }
           }
           each_link(p, r.off, false, [&](const Value& l2) { frontier.emplace_back(n, l2); });
         }
@@ -479,6 +448,10 @@ bool Ohmlink::turnoff(v3i pos, const Value& link) {
   return true;
 }
 
+bool Ohmlink::turnon(v3i pos, const Value& link) { return walk<true>(pos, link); }
+
+bool Ohmlink::turnoff(v3i pos, const Value& link) { return walk<false>(pos, link); }
+
 // ---- Power tests.
 
 namespace {
@@ -493,6 +466,25 @@ bool sends_spread(const Ohmlink& o, const Node& m, v3i towards) {
 
 }  // namespace
 
+uint16_t Ohmlink::id_at(v3i pos) {
+  engine::Map& map = server().map();
+  if (id_sections_version_ != map.sections_version()) {
+    id_sections_ = {};
+    id_sections_version_ = map.sections_version();
+  }
+  const v3i sp = engine::section_of(pos);
+  SectionSlot& slot = id_sections_[static_cast<uint32_t>(sp.x ^ (sp.y << 1) ^ (sp.z << 2)) & 3];
+  if (!slot.section || !(slot.pos == sp)) {
+    // A section that reaches past the map's limits is read cell by cell.
+    if (!map.section_in_limits(sp)) return map.get_id(pos);
+    engine::Section* s = map.loaded_section(sp);
+    if (!s) return engine::kIdIgnore;
+    slot = {sp, s};
+  }
+  slot.section->last_access = map.now();
+  return slot.section->ids[static_cast<size_t>(engine::cell_index(pos))];
+}
+
 Ohmlink::CellKind Ohmlink::kind_at(v3i pos, bool load) {
   auto of = [](const BlockInfo& i) {
     return i.sig ? CellKind::Signal : i.opaque ? CellKind::Opaque : CellKind::None;
@@ -503,7 +495,7 @@ Ohmlink::CellKind Ohmlink::kind_at(v3i pos, bool load) {
     std::optional<Node> block = get_node_force(pos);
     return block ? of(info(block->name)) : CellKind::None;
   }
-  engine::ContentId id = s.map().get_id(pos);
+  engine::ContentId id = id_at(pos);
   if (id == engine::kIdIgnore && !load) return CellKind::None;
   if (id == engine::kIdIgnore || !s.registry().is_known_id(id)) {
     // Not in memory (a forced read loads it) or of no known kind: the general path.
