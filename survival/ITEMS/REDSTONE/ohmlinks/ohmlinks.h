@@ -473,9 +473,16 @@ class Ohmlink {
     engine::v3i pos;
     engine::Section* section = nullptr;
   };
-  std::array<SectionSlot, 4> id_sections_{};
+  std::array<SectionSlot, 8> id_sections_{};
   uint64_t id_sections_version_ = ~uint64_t{0};
-  mutable std::vector<Neighbor> alldirs_offsets_;  // of alldirs_of_
+  // A rule's offset and spread, as the power test looks along it.
+  struct Look {
+    engine::v3i off;
+    bool spread;
+  };
+  engine::Value looks_list_;
+  std::shared_ptr<const std::vector<Look>> looks_;  // of looks_list_
+  mutable std::vector<Neighbor> alldirs_offsets_;   // of alldirs_of_
   mutable engine::Value alldirs_of_;
 
   struct VmEntry;

@@ -9,6 +9,7 @@
 #include "engine/map/voxel_buffer.h"
 #include "engine/server/server.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks_internal.h"
+#include "survival/game.h"
 
 namespace survival {
 
@@ -467,13 +468,16 @@ bool sends_spread(const Ohmlink& o, const Node& m, v3i towards) {
 }  // namespace
 
 uint16_t Ohmlink::id_at(v3i pos) {
-  engine::Map& map = server().map();
+  engine::Map& map = game_.server().map();
   if (id_sections_version_ != map.sections_version()) {
     id_sections_ = {};
     id_sections_version_ = map.sections_version();
   }
   const v3i sp = engine::section_of(pos);
-  SectionSlot& slot = id_sections_[static_cast<uint32_t>(sp.x ^ (sp.y << 1) ^ (sp.z << 2)) & 3];
+  const uint32_t h = static_cast<uint32_t>(sp.x) * 73856093u ^
+                     static_cast<uint32_t>(sp.y) * 19349663u ^
+                     static_cast<uint32_t>(sp.z) * 83492791u;
+  SectionSlot& slot = id_sections_[(h >> 7) % id_sections_.size()];
   if (!slot.section || !(slot.pos == sp)) {
     // A section that reaches past the map's limits is read cell by cell.
     if (!map.section_in_limits(sp)) return map.get_id(pos);
@@ -489,7 +493,7 @@ Ohmlink::CellKind Ohmlink::kind_at(v3i pos, bool load) {
   auto of = [](const BlockInfo& i) {
     return i.sig ? CellKind::Signal : i.opaque ? CellKind::Opaque : CellKind::None;
   };
-  engine::Server& s = server();
+  engine::Server& s = game_.server();
   if (vm_open_ || !s.started()) {
     if (!load) return of(info(s.map().get_block(pos).name));
     std::optional<Node> block = get_node_force(pos);
@@ -516,10 +520,6 @@ Ohmlink::Powered Ohmlink::is_powered(v3i pos, const Value& rule) {
   if (inputs.is_nil()) return out;
   // The offsets and spread flags of the rules to look along, without building rule tables
   // (this runs for every placed, dug and moved block).
-  struct Look {
-    v3i off;
-    bool spread;
-  };
   auto looks_of = [this](const RuleList& list) {
     std::vector<Look> looks;
     if (is_flat(list)) {
@@ -530,9 +530,20 @@ Ohmlink::Powered Ohmlink::is_powered(v3i pos, const Value& rule) {
     }
     return looks;
   };
-  const std::vector<Look> looked =
-      rule.is_nil() ? looks_of(inputs)
-                    : std::vector<Look>{{ohmlinks::rule_offset(rule), ohmlinks::rule_spread(rule)}};
+  // The looks of the last rule list are kept (with the list, so that its address is not
+  // reused): blocks of one kind are tested many times in a row.
+  std::shared_ptr<const std::vector<Look>> looks;
+  if (!rule.is_nil()) {
+    looks = std::make_shared<const std::vector<Look>>(
+        std::vector<Look>{{ohmlinks::rule_offset(rule), ohmlinks::rule_spread(rule)}});
+  } else if (looks_list_.is_table() && looks_list_.table_ptr() == inputs.table_ptr()) {
+    looks = looks_;
+  } else {
+    looks = std::make_shared<const std::vector<Look>>(looks_of(inputs));
+    looks_list_ = inputs;
+    looks_ = looks;
+  }
+  const std::vector<Look>& looked = *looks;
   // A sender at offset q (seen from the receiver) is live when it is an on receptor, or a
   // conductor that is on for the link back along q.
   auto live = [&](const std::optional<Node>& m, v3i q, bool spread) {
