@@ -20,10 +20,16 @@ inline int sky_for(int32_t y, int water_level) { return y >= water_level ? 15 : 
 class MapLightGrid {
  public:
   MapLightGrid(Map& map, int water_level, const VoxelBuffer* floors = nullptr)
-      : map_(map), water_level_(water_level), floors_(floors) {}
+      : map_(map),
+        water_level_(water_level),
+        floors_(floors),
+        limit_min_(map.limit_min()),
+        limit_max_(map.limit_max()) {}
 
   bool at(v3i p, LightCell& c) {
-    if (!map_.in_limits(p)) return false;
+    if (p.x < limit_min_.x || p.y < limit_min_.y || p.z < limit_min_.z || p.x > limit_max_.x ||
+        p.y > limit_max_.y || p.z > limit_max_.z)
+      return false;
     Section* s = section(section_of(p));
     if (!s) return false;
     const int32_t i = cell_index(p);
@@ -113,6 +119,7 @@ class MapLightGrid {
   Map& map_;
   int water_level_;
   const VoxelBuffer* floors_;
+  const v3i limit_min_, limit_max_;  // the map's limits, fixed while a flood runs
   std::array<Slot, kSlots> cache_{};
 };
 

@@ -469,6 +469,8 @@ class Ohmlink {
   // The content id at pos, as Map::get_id gives it, with the last few sections in memory
   // remembered until a section is loaded or dropped.
   uint16_t id_at(engine::v3i pos);
+  uint16_t id_at_slow(engine::v3i pos);
+  static size_t section_slot(engine::v3i section);
   struct SectionSlot {
     engine::v3i pos;
     engine::Section* section = nullptr;

@@ -467,26 +467,41 @@ bool sends_spread(const Ohmlink& o, const Node& m, v3i towards) {
 
 }  // namespace
 
-uint16_t Ohmlink::id_at(v3i pos) {
+// Reads through a remembered section first; the slow path looks it up and remembers it.
+[[gnu::always_inline]] inline uint16_t Ohmlink::id_at(v3i pos) {
+  engine::Map& map = game_.server().map();
+  const v3i sp = engine::section_of(pos);
+  if (id_sections_version_ == map.sections_version()) {
+    const SectionSlot& slot = id_sections_[section_slot(sp)];
+    if (slot.section && slot.pos == sp) {
+      slot.section->last_access = map.now();
+      return slot.section->ids[static_cast<size_t>(engine::cell_index(pos))];
+    }
+  }
+  return id_at_slow(pos);
+}
+
+size_t Ohmlink::section_slot(v3i sp) {
+  const uint32_t h = static_cast<uint32_t>(sp.x) * 73856093u ^
+                     static_cast<uint32_t>(sp.y) * 19349663u ^
+                     static_cast<uint32_t>(sp.z) * 83492791u;
+  return (h >> 7) % std::tuple_size_v<decltype(id_sections_)>;
+}
+
+uint16_t Ohmlink::id_at_slow(v3i pos) {
   engine::Map& map = game_.server().map();
   if (id_sections_version_ != map.sections_version()) {
     id_sections_ = {};
     id_sections_version_ = map.sections_version();
   }
   const v3i sp = engine::section_of(pos);
-  const uint32_t h = static_cast<uint32_t>(sp.x) * 73856093u ^
-                     static_cast<uint32_t>(sp.y) * 19349663u ^
-                     static_cast<uint32_t>(sp.z) * 83492791u;
-  SectionSlot& slot = id_sections_[(h >> 7) % id_sections_.size()];
-  if (!slot.section || !(slot.pos == sp)) {
-    // A section that reaches past the map's limits is read cell by cell.
-    if (!map.section_in_limits(sp)) return map.get_id(pos);
-    engine::Section* s = map.loaded_section(sp);
-    if (!s) return engine::kIdIgnore;
-    slot = {sp, s};
-  }
-  slot.section->last_access = map.now();
-  return slot.section->ids[static_cast<size_t>(engine::cell_index(pos))];
+  // A section that reaches past the map's limits is read cell by cell.
+  if (!map.section_in_limits(sp)) return map.get_id(pos);
+  engine::Section* s = map.loaded_section(sp);
+  if (!s) return engine::kIdIgnore;
+  id_sections_[section_slot(sp)] = {sp, s};
+  s->last_access = map.now();
+  return s->ids[static_cast<size_t>(engine::cell_index(pos))];
 }
 
 Ohmlink::CellKind Ohmlink::kind_at(v3i pos, bool load) {
