@@ -39,7 +39,8 @@ const std::vector<ContentId>& Section::content_ids() const {
   return content_ids_;
 }
 
-Map::Map(MapContext context) : ctx_(std::move(context)) {
+Map::Map(MapContext context)
+    : ctx_(std::move(context)), copy_pool_(std::make_unique<SaveCopyPool>()) {
   // A chunk exists only when its box grown by 16 on every side lies within [-L, L]; chunk
   // borders are multiples of 16, so the valid cells always fill whole sections.
   const int64_t L =

@@ -328,6 +328,9 @@ class Map {
   Logger writer_log_;
   std::unique_ptr<MapDatabase> writer_db_;
   std::unique_ptr<BackgroundSave> background_;
+  // Copy buffers kept between background saves (map_background_save.h).
+  class SaveCopyPool;
+  std::unique_ptr<SaveCopyPool> copy_pool_;
   std::function<bool(v3i)> generator_;
   std::optional<ContentId> default_stone_;
   // The cells whose on_timer runs now (nested calls stack up), each with whether its

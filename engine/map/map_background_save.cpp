@@ -34,6 +34,31 @@ void write_copies(MapDatabase& db, Map::BackgroundSave& job) {
 
 }  // namespace
 
+std::unique_ptr<Section> Map::SaveCopyPool::copy_of(const Section& s) {
+  if (free_.empty()) return std::make_unique<Section>(s);
+  std::unique_ptr<Section> copy = std::move(free_.back());
+  free_.pop_back();
+  *copy = s;
+  return copy;
+}
+
+void Map::SaveCopyPool::give_back(std::vector<std::unique_ptr<Section>>& copies) {
+  for (std::unique_ptr<Section>& copy : copies) free_.push_back(std::move(copy));
+  copies.clear();
+}
+
+void Map::SaveCopyPool::prepare(const std::unordered_map<v3i, std::unique_ptr<Section>>& sections) {
+  if (--until_count_ <= 0) {
+    until_count_ = kPollsBetweenCounts;
+    target_ = 0;
+    for (const auto& [pos, s] : sections)
+      if (s->modified) ++target_;
+  }
+  for (size_t k = 0; k < kFreedPerPoll && free_.size() > target_; ++k) free_.pop_back();
+  for (size_t k = 0; k < kMadePerPoll && free_.size() < target_; ++k)
+    free_.push_back(std::make_unique<Section>());
+}
+
 Map::~Map() { wait_background_save(); }
 
 bool Map::start_background_save() {
@@ -52,7 +77,7 @@ bool Map::start_background_save() {
   for (v3i sp : loaded_sections()) {
     Section* s = find_loaded(sp);
     if (!s || !s->modified || is_unreadable(sp)) continue;
-    auto copy = std::make_unique<Section>(*s);
+    std::unique_ptr<Section> copy = copy_pool_->copy_of(*s);
     // A section saved while active (or never marked) counts as inactive from now on.
     if (copy->active || copy->inactive_since < 0) copy->inactive_since = t;
     copy->timestamp = t;
@@ -80,7 +105,11 @@ bool Map::start_background_save() {
 }
 
 std::optional<bool> Map::poll_background_save() {
-  if (!background_ || !background_->done.load(std::memory_order_acquire)) return std::nullopt;
+  if (!background_) {
+    copy_pool_->prepare(sections_);
+    return std::nullopt;
+  }
+  if (!background_->done.load(std::memory_order_acquire)) return std::nullopt;
   return take_in_background_save();
 }
 
@@ -99,6 +128,7 @@ bool Map::take_in_background_save() {
       }
     for (const auto& [pos, blob] : job->pending) pending_[pos].dirty = true;
     log_error("saving the map failed; the sections stay modified in memory");
+    copy_pool_->give_back(job->copies);
     return false;
   }
   // Clean and empty entries need not be remembered.
@@ -106,6 +136,7 @@ bool Map::take_in_background_save() {
     it = !it->second.dirty && it->second.writes.empty() && !it->second.unreadable
              ? pending_.erase(it)
              : std::next(it);
+  copy_pool_->give_back(job->copies);
   return true;
 }
 

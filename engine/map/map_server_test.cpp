@@ -121,6 +121,32 @@ TEST(MapInServer, SectionsBeingWrittenInTheBackgroundStayLoaded) {
   EXPECT_EQ(map.get_state(changed_later), 8);
 }
 
+TEST(MapInServer, ALaterBackgroundSaveWritesEachSectionAsItIsNotAsAnEarlierCopyWas) {
+  TestWorld w({one_block()});
+  ASSERT_TRUE(w.ok());
+  Map& map = w->map();
+  // Two sections in save order; the second carries metadata.
+  const v3i first = kP, second = kP + v3i{0, 0, 32};
+  w.activate_area(first, second);
+  ASSERT_TRUE(map.set_block(first, Node{"t:a", 0, 1}));
+  ASSERT_TRUE(map.set_block(second, Node{"t:a", 0, 2}));
+  map.meta(second)->set_string("infotext", "second");
+  ASSERT_TRUE(map.start_background_save());
+  ASSERT_TRUE(map.wait_background_save());
+  // The next save copies only the first section, into memory an earlier copy used.
+  ASSERT_TRUE(map.set_block(first, Node{"t:a", 0, 3}));
+  ASSERT_TRUE(map.start_background_save());
+  ASSERT_TRUE(map.wait_background_save());
+  ASSERT_TRUE(w.reopen_without_shutdown());
+  w.activate_area(first, second);
+  EXPECT_EQ(w->map().get_state(first), 3);
+  EXPECT_EQ(w->map().get_state(second), 2);
+  EXPECT_EQ(w->map().find_meta(first), nullptr);
+  const BlockMeta* m = w->map().find_meta(second);
+  EXPECT_EQ(m ? m->get_string("infotext") : "", "second");
+  EXPECT_FALSE(w.logged("", LogLevel::Error));
+}
+
 TEST(MapInServer, AFailedBackgroundSaveLeavesTheSectionsModifiedForTheNextSave) {
   TestWorld w({one_block()});
   ASSERT_TRUE(w.ok());
