@@ -226,6 +226,34 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
                       !classes_[class_of_level_[i]].blends;
     run_bottom_[i] = classes_[class_of_level_[i]].blends ? y : (same ? run_bottom_[i - 1] : y);
   }
+  // What every biome that can be chosen at a level shares: the choice returns one of the
+  // class's members, one of the level's blenders, or "default" when there is no member.
+  uniform_stone_.assign(class_of_level_.size(), -1);
+  stone_run_bottom_.assign(class_of_level_.size(), y_min);
+  water_biome_.assign(class_of_level_.size(), -1);
+  auto same_water = [](const ResolvedBiome& a, const ResolvedBiome& b) {
+    return a.water == b.water && a.water_top == b.water_top && a.river_water == b.river_water &&
+           a.depth_water_top == b.depth_water_top;
+  };
+  for (size_t i = 0; i < class_of_level_.size(); ++i) {
+    const Class& cls = classes_[class_of_level_[i]];
+    std::vector<BiomeId> eligible = cls.members;
+    if (eligible.empty()) eligible.push_back(kDefaultBiome);
+    eligible.insert(eligible.end(), blenders_.begin() + blend_begin_[i],
+                    blenders_.begin() + blend_begin_[i + 1]);
+    const ResolvedBiome& first = set[eligible.front()];
+    bool stone = true, water = true;
+    for (BiomeId id : eligible) {
+      stone = stone && set[id].stone == first.stone;
+      water = water && same_water(set[id], first);
+    }
+    if (stone) uniform_stone_[i] = first.stone;
+    if (water) water_biome_[i] = eligible.front();
+    const int32_t y = y_min + static_cast<int32_t>(i);
+    stone_run_bottom_[i] = (i > 0 && stone && uniform_stone_[i - 1] == uniform_stone_[i])
+                               ? stone_run_bottom_[i - 1]
+                               : y;
+  }
 }
 
 void BiomeLevels::begin_column(double heat, double humidity) {

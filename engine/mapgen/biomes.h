@@ -117,6 +117,18 @@ class BiomeLevels {
   // the cell (a vertical blend reaches it).
   int32_t run_bottom(int32_t y) const { return run_bottom_[static_cast<size_t>(y - y0_)]; }
 
+  // The stone at level y when every biome that can be chosen there (the level's candidates,
+  // the biomes whose blend reaches it, "default" where no candidate is) lays the same one,
+  // whatever the column and the cell; -1 otherwise. Then the lowest level of the run below
+  // y (y included) whose levels all have that same stone.
+  int32_t uniform_stone(int32_t y) const { return uniform_stone_[static_cast<size_t>(y - y0_)]; }
+  int32_t stone_run_bottom(int32_t y) const {
+    return stone_run_bottom_[static_cast<size_t>(y - y0_)];
+  }
+  // The same for the water of level y: a biome whose water, water top, river water and
+  // water top depth every biome that can be chosen there shares; -1 otherwise.
+  int32_t water_biome(int32_t y) const { return water_biome_[static_cast<size_t>(y - y0_)]; }
+
  private:
   struct Class {
     std::vector<BiomeId> members;
@@ -133,6 +145,7 @@ class BiomeLevels {
   int32_t y0_ = 0;
   std::vector<uint16_t> class_of_level_;
   std::vector<int32_t> run_bottom_;
+  std::vector<int32_t> uniform_stone_, stone_run_bottom_, water_biome_;
   std::vector<Class> classes_;
   // Per level: the biomes whose vertical blend reaches it, blenders_[blend_begin_[l] ...
   // blend_begin_[l + 1]).
