@@ -189,6 +189,7 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
   set_ = &set;
   y0_ = y_min;
   classes_.clear();
+  slots_ = 0;
   class_of_level_.assign(static_cast<size_t>(std::max(0, y_max - y_min + 1)), 0);
   blend_begin_.assign(1, 0);
   blenders_.clear();
@@ -206,7 +207,11 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
     if (c == classes_.size()) {
       std::unique_ptr<NearestBiomeGrid>& grid = grids_[members];
       if (!grid) grid = std::make_unique<NearestBiomeGrid>(set, members);
-      classes_.push_back(Class{members, blends, grid.get()});
+      size_t slot = slots_;
+      for (const Class& other : classes_)
+        if (other.grid == grid.get()) slot = other.slot;
+      if (slot == slots_) ++slots_;
+      classes_.push_back(Class{members, blends, grid.get(), slot});
     }
     class_of_level_[static_cast<size_t>(y - y_min)] = static_cast<uint16_t>(c);
     if (blends)
@@ -217,7 +222,7 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
       }
     blend_begin_.push_back(static_cast<uint32_t>(blenders_.size()));
   }
-  chosen_.assign(classes_.size(), -1);
+  chosen_.assign(slots_, -1);
   column_chosen_.clear();
   run_bottom_.assign(class_of_level_.size(), y_min);
   for (size_t i = 0; i < class_of_level_.size(); ++i) {
@@ -262,9 +267,7 @@ void BiomeLevels::begin_column(double heat, double humidity) {
   std::fill(chosen_.begin(), chosen_.end(), -1);
 }
 
-void BiomeLevels::reset_columns(size_t columns) {
-  column_chosen_.assign(columns * classes_.size(), -1);
-}
+void BiomeLevels::reset_columns(size_t columns) { column_chosen_.assign(columns * slots_, -1); }
 
 // The same choice as BiomeSet::biome_at: the smallest distance among the eligible biomes,
 // ties to the earlier registration. The members' choice is the column's; a biome whose blend
@@ -273,8 +276,9 @@ BiomeId BiomeLevels::choose(int32_t* chosen, double heat, double humidity, int32
                             int32_t z) const {
   const size_t level = static_cast<size_t>(y - y0_);
   const size_t c = class_of_level_[level];
-  if (chosen[c] < 0) chosen[c] = classes_[c].grid->nearest(heat, humidity);
-  BiomeId best = static_cast<BiomeId>(chosen[c]);
+  int32_t& choice = chosen[classes_[c].slot];
+  if (choice < 0) choice = classes_[c].grid->nearest(heat, humidity);
+  BiomeId best = static_cast<BiomeId>(choice);
   if (!classes_[c].blends) return best;
   double best_d = best == kDefaultBiome ? 0 : set_->distance(best, heat, humidity);
   for (uint32_t k = blend_begin_[level]; k < blend_begin_[level + 1]; ++k) {

@@ -109,7 +109,7 @@ class BiomeLevels {
   // The biome at (x, y, z) of column number `column` with this heat and humidity (the same
   // for every call of that column until the next reset; y inside the built range).
   BiomeId at_column(size_t column, double heat, double humidity, int32_t x, int32_t y, int32_t z) {
-    return choose(column_chosen_.data() + column * classes_.size(), heat, humidity, x, y, z);
+    return choose(column_chosen_.data() + column * slots_, heat, humidity, x, y, z);
   }
 
   // The lowest level of the run of levels below y (y included) that share y's choice for
@@ -134,6 +134,9 @@ class BiomeLevels {
     std::vector<BiomeId> members;
     bool blends = false;
     NearestBiomeGrid* grid = nullptr;
+    // The slot of the column's choice among the members: classes with the same members
+    // (that differ in their blends) share it.
+    size_t slot = 0;
   };
   size_t levels() const { return class_of_level_.size(); }
   // The nearest of the class's members (kept in `chosen`, -1 unknown), or of those and the
@@ -151,8 +154,9 @@ class BiomeLevels {
   // blend_begin_[l + 1]).
   std::vector<uint32_t> blend_begin_;
   std::vector<BiomeId> blenders_;
-  std::vector<int32_t> chosen_;         // per class: the biome of the current column, -1 unknown
-  std::vector<int32_t> column_chosen_;  // per column and class, the same
+  size_t slots_ = 0;                    // distinct member lists among the classes
+  std::vector<int32_t> chosen_;         // per slot: the biome of the current column, -1 unknown
+  std::vector<int32_t> column_chosen_;  // per column and slot, the same
   // The grids of the candidate lists met so far, kept from chunk to chunk.
   std::map<std::vector<BiomeId>, std::unique_ptr<NearestBiomeGrid>> grids_;
   double heat_ = 0, humidity_ = 0;
