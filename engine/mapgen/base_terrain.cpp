@@ -143,8 +143,9 @@ void BaseTerrain::compute_surfaces() {
       int32_t h = c.ground;
       if (searched(c)) {
         const int32_t lowest = std::max(c.ground + 1, emin_.y - 1);
+        Lattice::Column mountain(mountain_, x, z);
         for (int32_t y = c.reach_top(); y >= lowest; --y)
-          if (TerrainShape::mountain_solid(c, y, mountain_.at(x, y, z))) {
+          if (TerrainShape::mountain_solid(c, y, mountain.at(y))) {
             h = y;
             break;
           }
@@ -307,11 +308,12 @@ void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z,
     return y > wl - b.depth_water_top ? b.water_top : b.water;
   };
 
+  Lattice::Column mountain(mountain_, x, z);
   for (const Run& run : runs) {
     int32_t y = std::min(run.y1, std::max(h + 1, wl));
     // Above the ground: the mountain, water, the dust, air.
     for (; y >= run.y0 && y > g; --y) {
-      if (y <= h && TerrainShape::mountain_solid(c, y, mountain_.at(x, y, z))) {
+      if (y <= h && TerrainShape::mountain_solid(c, y, mountain.at(y))) {
         at(y) = layer(y);
       } else if (y <= wl) {
         at(y) = water(y);
