@@ -157,8 +157,9 @@ double Noise2D::get(double x, double y) const {
   return spec_.offset + spec_.scale * total;
 }
 
-// Per octave the column and row terms are computed once; each point then costs only its
-// four corner hashes. The sums run in the same order as get(), so the bits agree.
+// Per octave the column and row terms are computed once; along a row the corner gradients
+// are chosen once per lattice cell, so each point costs only its dot products and blends.
+// The arithmetic is the one of get(), term by term, so the bits agree.
 void Noise2D::fill(double x0, double y0, int nx, int ny, double step, double* out) const {
   if (nx <= 0 || ny <= 0 || out == nullptr) return;
   const size_t w = static_cast<size_t>(nx), h = static_cast<size_t>(ny);
@@ -173,9 +174,43 @@ void Noise2D::fill(double x0, double y0, int nx, int ny, double step, double* ou
       double y = y0 + static_cast<double>(j) * step;
       ys[j] = make_axis(y * o.frequency / spec_.spread_y, kLatticeMulY, seed_term(o.seed));
     }
+    const double amplitude = o.amplitude;
     double* p = out;
-    for (size_t j = 0; j < h; ++j)
-      for (size_t i = 0; i < w; ++i) *p++ += o.amplitude * base2(xs[i], ys[j], 0);
+    for (size_t j = 0; j < h; ++j) {
+      const Axis& ay = ys[j];
+      if (!ay.ok) {
+        for (size_t i = 0; i < w; ++i) *p++ += amplitude * 0.0;
+        continue;
+      }
+      const double* g00 = nullptr;
+      const double* g10 = nullptr;
+      const double* g01 = nullptr;
+      const double* g11 = nullptr;
+      uint32_t cell = 0;
+      bool have = false;
+      for (size_t i = 0; i < w; ++i) {
+        const Axis& ax = xs[i];
+        if (!ax.ok) {
+          *p++ += amplitude * 0.0;
+          continue;
+        }
+        if (!have || ax.h0 != cell) {
+          cell = ax.h0;
+          have = true;
+          g00 = kGrad2[lattice_finalize(ax.h0 ^ ay.h0) & 7];
+          g10 = kGrad2[lattice_finalize(ax.h1 ^ ay.h0) & 7];
+          g01 = kGrad2[lattice_finalize(ax.h0 ^ ay.h1) & 7];
+          g11 = kGrad2[lattice_finalize(ax.h1 ^ ay.h1) & 7];
+        }
+        const double n00 = g00[0] * ax.f0 + g00[1] * ay.f0;
+        const double n10 = g10[0] * ax.f1 + g10[1] * ay.f0;
+        const double n01 = g01[0] * ax.f0 + g01[1] * ay.f1;
+        const double n11 = g11[0] * ax.f1 + g11[1] * ay.f1;
+        const double low = lerp(n00, n10, ax.fade);
+        const double high = lerp(n01, n11, ax.fade);
+        *p++ += amplitude * std::clamp(lerp(low, high, ay.fade) * kSqrt2, -1.0, 1.0);
+      }
+    }
   }
   for (size_t k = 0; k < w * h; ++k) out[k] = spec_.offset + spec_.scale * out[k];
 }
@@ -198,6 +233,8 @@ double Noise3D::get(double x, double y, double z) const {
   return spec_.offset + spec_.scale * total;
 }
 
+// As Noise2D::fill: per octave the axis terms once, and along each x row the eight corner
+// gradients once per lattice cell.
 void Noise3D::fill_lattice(double x0, double y0, double z0, int nx, int ny, int nz, double step_x,
                            double step_y, double step_z, double* out) const {
   if (nx <= 0 || ny <= 0 || nz <= 0 || out == nullptr) return;
@@ -219,10 +256,52 @@ void Noise3D::fill_lattice(double x0, double y0, double z0, int nx, int ny, int 
       double z = z0 + static_cast<double>(k) * step_z;
       zs[k] = make_axis(z * o.frequency / spec_.spread_z, kLatticeMulZ, seed_term(o.seed));
     }
+    const double amplitude = o.amplitude;
     double* p = out;
     for (size_t k = 0; k < cz; ++k)
-      for (size_t j = 0; j < cy; ++j)
-        for (size_t i = 0; i < cx; ++i) *p++ += o.amplitude * base3(xs[i], ys[j], zs[k], 0);
+      for (size_t j = 0; j < cy; ++j) {
+        const Axis& ay = ys[j];
+        const Axis& az = zs[k];
+        if (!ay.ok || !az.ok) {
+          for (size_t i = 0; i < cx; ++i) *p++ += amplitude * 0.0;
+          continue;
+        }
+        const uint32_t y0z0 = ay.h0 ^ az.h0, y1z0 = ay.h1 ^ az.h0, y0z1 = ay.h0 ^ az.h1,
+                       y1z1 = ay.h1 ^ az.h1;
+        const double* g[8] = {};
+        uint32_t cell = 0;
+        bool have = false;
+        for (size_t i = 0; i < cx; ++i) {
+          const Axis& ax = xs[i];
+          if (!ax.ok) {
+            *p++ += amplitude * 0.0;
+            continue;
+          }
+          if (!have || ax.h0 != cell) {
+            cell = ax.h0;
+            have = true;
+            g[0] = kGrad3[lattice_finalize(ax.h0 ^ y0z0) % 12];
+            g[1] = kGrad3[lattice_finalize(ax.h1 ^ y0z0) % 12];
+            g[2] = kGrad3[lattice_finalize(ax.h0 ^ y1z0) % 12];
+            g[3] = kGrad3[lattice_finalize(ax.h1 ^ y1z0) % 12];
+            g[4] = kGrad3[lattice_finalize(ax.h0 ^ y0z1) % 12];
+            g[5] = kGrad3[lattice_finalize(ax.h1 ^ y0z1) % 12];
+            g[6] = kGrad3[lattice_finalize(ax.h0 ^ y1z1) % 12];
+            g[7] = kGrad3[lattice_finalize(ax.h1 ^ y1z1) % 12];
+          }
+          const double n000 = g[0][0] * ax.f0 + g[0][1] * ay.f0 + g[0][2] * az.f0;
+          const double n100 = g[1][0] * ax.f1 + g[1][1] * ay.f0 + g[1][2] * az.f0;
+          const double n010 = g[2][0] * ax.f0 + g[2][1] * ay.f1 + g[2][2] * az.f0;
+          const double n110 = g[3][0] * ax.f1 + g[3][1] * ay.f1 + g[3][2] * az.f0;
+          const double n001 = g[4][0] * ax.f0 + g[4][1] * ay.f0 + g[4][2] * az.f1;
+          const double n101 = g[5][0] * ax.f1 + g[5][1] * ay.f0 + g[5][2] * az.f1;
+          const double n011 = g[6][0] * ax.f0 + g[6][1] * ay.f1 + g[6][2] * az.f1;
+          const double n111 = g[7][0] * ax.f1 + g[7][1] * ay.f1 + g[7][2] * az.f1;
+          const double v0 = lerp(lerp(n000, n100, ax.fade), lerp(n010, n110, ax.fade), ay.fade);
+          const double v1 = lerp(lerp(n001, n101, ax.fade), lerp(n011, n111, ax.fade), ay.fade);
+          *p++ += amplitude * std::clamp(lerp(v0, v1, az.fade), -1.0, 1.0);
+        }
+      }
   }
   for (size_t k = 0; k < count; ++k) out[k] = spec_.offset + spec_.scale * out[k];
 }

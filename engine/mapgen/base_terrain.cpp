@@ -143,8 +143,9 @@ void BaseTerrain::compute_surfaces() {
       int32_t h = c.ground;
       if (searched(c)) {
         const int32_t lowest = std::max(c.ground + 1, emin_.y - 1);
+        Lattice::Column mountain(mountain_, x, z);
         for (int32_t y = c.reach_top(); y >= lowest; --y)
-          if (TerrainShape::mountain_solid(c, y, mountain_.at(x, y, z))) {
+          if (TerrainShape::mountain_solid(c, y, mountain.at(y))) {
             h = y;
             break;
           }
@@ -269,6 +270,21 @@ void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z,
                ? biomes_[levels_.at_column(col, heat_map_[col], humidity_map_[col], x, y, z)]
                : biomes_[kDefaultBiome];
   };
+  // A level whose possible biomes all share the stone (or the water) needs no choice.
+  auto stone = [&](int32_t y) -> ContentId {
+    if (use_biomes_) {
+      const int32_t s = levels_.uniform_stone(y);
+      if (s >= 0) return static_cast<ContentId>(s);
+    }
+    return biome(y).stone;
+  };
+  auto water_biome = [&](int32_t y) -> const ResolvedBiome& {
+    if (use_biomes_) {
+      const int32_t b = levels_.water_biome(y);
+      if (b >= 0) return biomes_[static_cast<BiomeId>(b)];
+    }
+    return biome(y);
+  };
   // The layer block of a terrain cell `depth` cells under the surface.
   auto layer = [&](int32_t y) -> ContentId {
     const int32_t depth = h - y;
@@ -283,20 +299,21 @@ void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z,
       if (depth < sb.depth_top) return sb.top;
       if (depth < sb.depth_top + sb.depth_filler) return sb.filler;
     }
-    return biome(y).stone;
+    return stone(y);
   };
   auto water = [&](int32_t y) -> ContentId {
     if (v6) return roles_[Role::WaterSource];
-    const ResolvedBiome& b = biome(y);
+    const ResolvedBiome& b = water_biome(y);
     if (c.river) return b.river_water;
     return y > wl - b.depth_water_top ? b.water_top : b.water;
   };
 
+  Lattice::Column mountain(mountain_, x, z);
   for (const Run& run : runs) {
     int32_t y = std::min(run.y1, std::max(h + 1, wl));
     // Above the ground: the mountain, water, the dust, air.
     for (; y >= run.y0 && y > g; --y) {
-      if (y <= h && TerrainShape::mountain_solid(c, y, mountain_.at(x, y, z))) {
+      if (y <= h && TerrainShape::mountain_solid(c, y, mountain.at(y))) {
         at(y) = layer(y);
       } else if (y <= wl) {
         at(y) = water(y);
@@ -324,6 +341,14 @@ void BaseTerrain::fill_rock(std::vector<ContentId>& ids, size_t base, int32_t x,
     return;
   }
   for (int32_t y = y_top; y >= y_bottom;) {
+    // Levels whose possible biomes share their stone: no choice, one run.
+    const int32_t shared = levels_.uniform_stone(y);
+    if (shared >= 0) {
+      const int32_t bottom = std::max(y_bottom, levels_.stone_run_bottom(y));
+      run(y, bottom, static_cast<ContentId>(shared));
+      y = bottom - 1;
+      continue;
+    }
     const int32_t bottom = std::max(y_bottom, levels_.run_bottom(y));
     const size_t col = column(x, z);
     run(y, bottom,

@@ -189,6 +189,7 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
   set_ = &set;
   y0_ = y_min;
   classes_.clear();
+  slots_ = 0;
   class_of_level_.assign(static_cast<size_t>(std::max(0, y_max - y_min + 1)), 0);
   blend_begin_.assign(1, 0);
   blenders_.clear();
@@ -206,7 +207,11 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
     if (c == classes_.size()) {
       std::unique_ptr<NearestBiomeGrid>& grid = grids_[members];
       if (!grid) grid = std::make_unique<NearestBiomeGrid>(set, members);
-      classes_.push_back(Class{members, blends, grid.get()});
+      size_t slot = slots_;
+      for (const Class& other : classes_)
+        if (other.grid == grid.get()) slot = other.slot;
+      if (slot == slots_) ++slots_;
+      classes_.push_back(Class{members, blends, grid.get(), slot});
     }
     class_of_level_[static_cast<size_t>(y - y_min)] = static_cast<uint16_t>(c);
     if (blends)
@@ -217,7 +222,7 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
       }
     blend_begin_.push_back(static_cast<uint32_t>(blenders_.size()));
   }
-  chosen_.assign(classes_.size(), -1);
+  chosen_.assign(slots_, -1);
   column_chosen_.clear();
   run_bottom_.assign(class_of_level_.size(), y_min);
   for (size_t i = 0; i < class_of_level_.size(); ++i) {
@@ -225,6 +230,34 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
     const bool same = i > 0 && class_of_level_[i] == class_of_level_[i - 1] &&
                       !classes_[class_of_level_[i]].blends;
     run_bottom_[i] = classes_[class_of_level_[i]].blends ? y : (same ? run_bottom_[i - 1] : y);
+  }
+  // What every biome that can be chosen at a level shares: the choice returns one of the
+  // class's members, one of the level's blenders, or "default" when there is no member.
+  uniform_stone_.assign(class_of_level_.size(), -1);
+  stone_run_bottom_.assign(class_of_level_.size(), y_min);
+  water_biome_.assign(class_of_level_.size(), -1);
+  auto same_water = [](const ResolvedBiome& a, const ResolvedBiome& b) {
+    return a.water == b.water && a.water_top == b.water_top && a.river_water == b.river_water &&
+           a.depth_water_top == b.depth_water_top;
+  };
+  for (size_t i = 0; i < class_of_level_.size(); ++i) {
+    const Class& cls = classes_[class_of_level_[i]];
+    std::vector<BiomeId> eligible = cls.members;
+    if (eligible.empty()) eligible.push_back(kDefaultBiome);
+    eligible.insert(eligible.end(), blenders_.begin() + blend_begin_[i],
+                    blenders_.begin() + blend_begin_[i + 1]);
+    const ResolvedBiome& first = set[eligible.front()];
+    bool stone = true, water = true;
+    for (BiomeId id : eligible) {
+      stone = stone && set[id].stone == first.stone;
+      water = water && same_water(set[id], first);
+    }
+    if (stone) uniform_stone_[i] = first.stone;
+    if (water) water_biome_[i] = eligible.front();
+    const int32_t y = y_min + static_cast<int32_t>(i);
+    stone_run_bottom_[i] = (i > 0 && stone && uniform_stone_[i - 1] == uniform_stone_[i])
+                               ? stone_run_bottom_[i - 1]
+                               : y;
   }
 }
 
@@ -234,9 +267,7 @@ void BiomeLevels::begin_column(double heat, double humidity) {
   std::fill(chosen_.begin(), chosen_.end(), -1);
 }
 
-void BiomeLevels::reset_columns(size_t columns) {
-  column_chosen_.assign(columns * classes_.size(), -1);
-}
+void BiomeLevels::reset_columns(size_t columns) { column_chosen_.assign(columns * slots_, -1); }
 
 // The same choice as BiomeSet::biome_at: the smallest distance among the eligible biomes,
 // ties to the earlier registration. The members' choice is the column's; a biome whose blend
@@ -245,8 +276,9 @@ BiomeId BiomeLevels::choose(int32_t* chosen, double heat, double humidity, int32
                             int32_t z) const {
   const size_t level = static_cast<size_t>(y - y0_);
   const size_t c = class_of_level_[level];
-  if (chosen[c] < 0) chosen[c] = classes_[c].grid->nearest(heat, humidity);
-  BiomeId best = static_cast<BiomeId>(chosen[c]);
+  int32_t& choice = chosen[classes_[c].slot];
+  if (choice < 0) choice = classes_[c].grid->nearest(heat, humidity);
+  BiomeId best = static_cast<BiomeId>(choice);
   if (!classes_[c].blends) return best;
   double best_d = best == kDefaultBiome ? 0 : set_->distance(best, heat, humidity);
   for (uint32_t k = blend_begin_[level]; k < blend_begin_[level + 1]; ++k) {

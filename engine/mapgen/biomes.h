@@ -109,7 +109,7 @@ class BiomeLevels {
   // The biome at (x, y, z) of column number `column` with this heat and humidity (the same
   // for every call of that column until the next reset; y inside the built range).
   BiomeId at_column(size_t column, double heat, double humidity, int32_t x, int32_t y, int32_t z) {
-    return choose(column_chosen_.data() + column * classes_.size(), heat, humidity, x, y, z);
+    return choose(column_chosen_.data() + column * slots_, heat, humidity, x, y, z);
   }
 
   // The lowest level of the run of levels below y (y included) that share y's choice for
@@ -117,11 +117,26 @@ class BiomeLevels {
   // the cell (a vertical blend reaches it).
   int32_t run_bottom(int32_t y) const { return run_bottom_[static_cast<size_t>(y - y0_)]; }
 
+  // The stone at level y when every biome that can be chosen there (the level's candidates,
+  // the biomes whose blend reaches it, "default" where no candidate is) lays the same one,
+  // whatever the column and the cell; -1 otherwise. Then the lowest level of the run below
+  // y (y included) whose levels all have that same stone.
+  int32_t uniform_stone(int32_t y) const { return uniform_stone_[static_cast<size_t>(y - y0_)]; }
+  int32_t stone_run_bottom(int32_t y) const {
+    return stone_run_bottom_[static_cast<size_t>(y - y0_)];
+  }
+  // The same for the water of level y: a biome whose water, water top, river water and
+  // water top depth every biome that can be chosen there shares; -1 otherwise.
+  int32_t water_biome(int32_t y) const { return water_biome_[static_cast<size_t>(y - y0_)]; }
+
  private:
   struct Class {
     std::vector<BiomeId> members;
     bool blends = false;
     NearestBiomeGrid* grid = nullptr;
+    // The slot of the column's choice among the members: classes with the same members
+    // (that differ in their blends) share it.
+    size_t slot = 0;
   };
   size_t levels() const { return class_of_level_.size(); }
   // The nearest of the class's members (kept in `chosen`, -1 unknown), or of those and the
@@ -133,13 +148,15 @@ class BiomeLevels {
   int32_t y0_ = 0;
   std::vector<uint16_t> class_of_level_;
   std::vector<int32_t> run_bottom_;
+  std::vector<int32_t> uniform_stone_, stone_run_bottom_, water_biome_;
   std::vector<Class> classes_;
   // Per level: the biomes whose vertical blend reaches it, blenders_[blend_begin_[l] ...
   // blend_begin_[l + 1]).
   std::vector<uint32_t> blend_begin_;
   std::vector<BiomeId> blenders_;
-  std::vector<int32_t> chosen_;         // per class: the biome of the current column, -1 unknown
-  std::vector<int32_t> column_chosen_;  // per column and class, the same
+  size_t slots_ = 0;                    // distinct member lists among the classes
+  std::vector<int32_t> chosen_;         // per slot: the biome of the current column, -1 unknown
+  std::vector<int32_t> column_chosen_;  // per column and slot, the same
   // The grids of the candidate lists met so far, kept from chunk to chunk.
   std::map<std::vector<BiomeId>, std::unique_ptr<NearestBiomeGrid>> grids_;
   double heat_ = 0, humidity_ = 0;

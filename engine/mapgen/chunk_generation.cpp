@@ -349,8 +349,11 @@ void Mapgen::chunk_output(World& w, Slot& s) {
   s.times.ores = seconds_since(t);
   if (!w.params.flags.decorations) return;
   t = std::chrono::steady_clock::now();
-  const DecorationTools tools{server_.schematics(), w.liquids, c.held_cells, c.held_ids,
-                              c.held_states};
+  // Kept per thread, so that its columns' memory serves the next chunk.
+  thread_local DecorationFloors floors;
+  floors.build(cells, w.liquids);
+  const DecorationTools tools{server_.schematics(), w.liquids,     c.held_cells,
+                              c.held_ids,           c.held_states, &floors};
   std::vector<v3i> ignored;
   for (size_t j = 0; j < w.decorations.size(); ++j) {
     std::vector<v3i>& notices =

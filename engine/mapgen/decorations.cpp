@@ -43,6 +43,13 @@ struct Placer {
     const uint8_t state = static_cast<uint8_t>(rnd.next(deco.state, deco.state_max));
     bool placed = false;
     cells.touch({x, y + 1, z}, {x, y + height, z});
+    struct Refresh {
+      const Placer& p;
+      v3i lo, hi;
+      ~Refresh() {
+        if (p.tools.floors) p.tools.floors->refresh(p.cells, p.tools.liquids, lo, hi);
+      }
+    } refresh{*this, {x, y + 1, z}, {x, y + height, z}};
     for (int k = 1; k <= height; ++k) {
       const v3i p{x, y + k, z};
       if (!cells.buffer.contains(p)) break;
@@ -61,7 +68,15 @@ struct Placer {
     const v3i size = deco.schematic->size;
     const int32_t across = std::max(size.x, size.z);
     const int32_t y0 = y + deco.offset_y;
-    cells.touch({x - across, y0 - size.y, z - across}, {x + across, y0 + size.y, z + across});
+    const v3i lo{x - across, y0 - size.y, z - across}, hi{x + across, y0 + size.y, z + across};
+    cells.touch(lo, hi);
+    struct Refresh {
+      const Placer& p;
+      v3i lo, hi;
+      ~Refresh() {
+        if (p.tools.floors) p.tools.floors->refresh(p.cells, p.tools.liquids, lo, hi);
+      }
+    } refresh{*this, lo, hi};
     const auto result = tools.schematics.place_schematic_on_buffer(
         cells.buffer, {x, y + deco.offset_y, z}, *deco.schematic, deco.rotation, deco.replacements,
         deco.flags.force, flags, &rnd,
@@ -74,8 +89,37 @@ struct Placer {
     return result.has_value();
   }
 
+  // Whether the decoration may stand on the cell, and then the placement.
+  void try_cell(int32_t x, int32_t y, int32_t z, std::vector<v3i>& notices) {
+    if (y >= deco.y_min && y <= deco.y_max &&
+        (!deco.biome_list || !cells.biome || id_in(deco.biomes, cells.biome(x, y + 1, z))) &&
+        neighbours_ok(x, y, z)) {
+      const bool placed =
+          deco.type == DecorationType::Simple ? simple(x, y, z) : schematic(x, y, z);
+      if (placed && deco.notify) notices.push_back({x, y, z});
+    }
+  }
+
   // Tries one column: every place-on cell it offers (the highest only, or all floors).
   void column(int32_t x, int32_t z, std::vector<v3i>& notices) {
+    if (tools.floors) {
+      // The floors are the cells the scan below stops at; a placement refreshes them, so
+      // the next one is searched under y in the list as it stands then.
+      const std::vector<int32_t>* floors = &tools.floors->column(x, z);
+      for (size_t k = 0; k < floors->size();) {
+        const int32_t y = (*floors)[k];
+        if (!id_in(deco.place_on, id(x, y, z))) {
+          ++k;
+          continue;
+        }
+        try_cell(x, y, z, notices);
+        if (!deco.flags.all_floors) return;
+        floors = &tools.floors->column(x, z);
+        k = 0;
+        while (k < floors->size() && (*floors)[k] >= y) ++k;
+      }
+      return;
+    }
     for (int32_t y = cells.maxp.y; y >= cells.minp.y; --y) {
       const ContentId here = id(x, y, z);
       if (here == kIdAir || !id_in(deco.place_on, here)) continue;
@@ -93,7 +137,55 @@ struct Placer {
   }
 };
 
+bool is_floor(const std::vector<ContentId>& ids, const IdSet& liquids, size_t i, size_t above) {
+  return ids[i] != kIdAir && (ids[above] == kIdAir || id_in(liquids, ids[above]));
+}
+
 }  // namespace
+
+void DecorationFloors::build(const ChunkCells& cells, const IdSet& liquids) {
+  minp_ = cells.minp;
+  maxp_ = cells.maxp;
+  width_ = cells.width();
+  const size_t depth = static_cast<size_t>(maxp_.z - minp_.z + 1);
+  columns_.resize(static_cast<size_t>(width_) * depth);
+  for (std::vector<int32_t>& c : columns_) c.clear();
+  const std::vector<ContentId>& ids = cells.buffer.ids();
+  for (int32_t z = minp_.z; z <= maxp_.z; ++z)
+    for (int32_t y = maxp_.y; y >= minp_.y; --y) {
+      const size_t row = cells.buffer.index(minp_.x, y, z);
+      const size_t above = cells.buffer.index(minp_.x, y + 1, z);
+      std::vector<int32_t>* col = &columns_[static_cast<size_t>(z - minp_.z) * width_];
+      for (int32_t x = 0; x < width_; ++x)
+        if (is_floor(ids, liquids, row + static_cast<size_t>(x), above + static_cast<size_t>(x)))
+          col[x].push_back(y);
+    }
+}
+
+void DecorationFloors::refresh(const ChunkCells& cells, const IdSet& liquids, v3i lo, v3i hi) {
+  // A write at height y changes whether y and y - 1 are floors.
+  const int32_t x0 = std::max(lo.x, minp_.x), x1 = std::min(hi.x, maxp_.x);
+  const int32_t z0 = std::max(lo.z, minp_.z), z1 = std::min(hi.z, maxp_.z);
+  const int32_t y0 = std::max(lo.y - 1, minp_.y), y1 = std::min(hi.y, maxp_.y);
+  if (x0 > x1 || z0 > z1 || y0 > y1) return;
+  const std::vector<ContentId>& ids = cells.buffer.ids();
+  const size_t stride = static_cast<size_t>(cells.buffer.extent().x);
+  for (int32_t z = z0; z <= z1; ++z)
+    for (int32_t x = x0; x <= x1; ++x) {
+      std::vector<int32_t>& col =
+          columns_[static_cast<size_t>(z - minp_.z) * width_ + static_cast<size_t>(x - minp_.x)];
+      scratch_.clear();
+      size_t k = 0;
+      for (; k < col.size() && col[k] > y1; ++k) scratch_.push_back(col[k]);
+      size_t i = cells.buffer.index(x, y1, z);
+      for (int32_t y = y1; y >= y0; --y, i -= stride)
+        if (is_floor(ids, liquids, i, i + stride)) scratch_.push_back(y);
+      for (; k < col.size() && col[k] >= y0; ++k) {
+      }
+      for (; k < col.size(); ++k) scratch_.push_back(col[k]);
+      col.swap(scratch_);
+    }
+}
 
 void place_decoration(const ResolvedDecoration& deco, size_t index, ChunkCells& cells,
                       const DecorationTools& tools, std::vector<v3i>& notices) {

@@ -34,6 +34,27 @@ struct ResolvedDecoration {
   bool notify = false;  // its placements are recorded as notices
 };
 
+// Per column of the chunk, the cells a decoration may stand on, highest first: the cells of
+// the chunk that are not air and have air or a liquid above. A try looks at these instead of
+// the whole column; the pass refreshes the part of the columns it writes into.
+class DecorationFloors {
+ public:
+  void build(const ChunkCells& cells, const IdSet& liquids);
+  // Again for the cells whose floor state the writes into the box lo..hi may have changed.
+  void refresh(const ChunkCells& cells, const IdSet& liquids, v3i lo, v3i hi);
+  // Column (x, z) of the chunk.
+  const std::vector<int32_t>& column(int32_t x, int32_t z) const {
+    return columns_[static_cast<size_t>(z - minp_.z) * static_cast<size_t>(width_) +
+                    static_cast<size_t>(x - minp_.x)];
+  }
+
+ private:
+  v3i minp_{0, 0, 0}, maxp_{0, 0, 0};
+  int32_t width_ = 0;
+  std::vector<std::vector<int32_t>> columns_;
+  std::vector<int32_t> scratch_;
+};
+
 // What the decoration pass needs besides the cells.
 struct DecorationTools {
   Schematics& schematics;
@@ -42,6 +63,9 @@ struct DecorationTools {
   const std::vector<size_t>& held_cells;
   const std::vector<ContentId>& held_ids;
   const std::vector<uint8_t>& held_states;
+  // The floors of the chunk's columns, built over the cells before the pass; absent: each
+  // try reads its whole column.
+  DecorationFloors* floors = nullptr;
 };
 
 // Places decoration number `index` (0-based) into the chunk; its draws come from

@@ -26,6 +26,22 @@ class Lattice {
   template <class Fn>
   void for_each_above(double floor, v3i lo, v3i hi, Fn&& fn) const;
 
+  // The values of one column of cells (x, z) inside the sampled box, the same as at()
+  // gives: the corners and the blends across are taken once per lattice cell.
+  class Column {
+   public:
+    Column(const Lattice& lattice, int32_t x, int32_t z);
+    double at(int32_t y);
+
+   private:
+    const Lattice& l_;
+    int i_, k_;
+    double tx_, tz_;
+    int j_ = 0;
+    bool have_ = false;
+    double y0z0_ = 0, y1z0_ = 0, y0z1_ = 0, y1z1_ = 0;
+  };
+
  private:
   size_t point(int i, int j, int k) const {
     return (static_cast<size_t>(k) * static_cast<size_t>(ny_) + static_cast<size_t>(j)) *
@@ -51,6 +67,33 @@ inline double trilerp(const double c[8], double tx, double ty, double tz) {
   const double y0z1 = lattice_lerp(c[4], c[5], tx);
   const double y1z1 = lattice_lerp(c[6], c[7], tx);
   return lattice_lerp(lattice_lerp(y0z0, y1z0, ty), lattice_lerp(y0z1, y1z1, ty), tz);
+}
+
+inline Lattice::Column::Column(const Lattice& lattice, int32_t x, int32_t z)
+    : l_(lattice),
+      i_(floor_div(x - lattice.origin_.x, lattice.step_xz_)),
+      k_(floor_div(z - lattice.origin_.z, lattice.step_xz_)) {
+  const double inv_xz = 1.0 / l_.step_xz_;
+  tx_ = (x - l_.origin_.x - i_ * l_.step_xz_) * inv_xz;
+  tz_ = (z - l_.origin_.z - k_ * l_.step_xz_) * inv_xz;
+}
+
+// The steps of trilerp(), the blends across kept per lattice cell.
+inline double Lattice::Column::at(int32_t y) {
+  const int j = floor_div(y - l_.origin_.y, l_.step_y_);
+  if (!have_ || j != j_) {
+    double c[8];
+    l_.corners(i_, j, k_, c);
+    y0z0_ = lattice_lerp(c[0], c[1], tx_);
+    y1z0_ = lattice_lerp(c[2], c[3], tx_);
+    y0z1_ = lattice_lerp(c[4], c[5], tx_);
+    y1z1_ = lattice_lerp(c[6], c[7], tx_);
+    j_ = j;
+    have_ = true;
+  }
+  const double inv_y = 1.0 / l_.step_y_;
+  const double ty = (y - l_.origin_.y - j * l_.step_y_) * inv_y;
+  return lattice_lerp(lattice_lerp(y0z0_, y1z0_, ty), lattice_lerp(y0z1_, y1z1_, ty), tz_);
 }
 
 template <class Fn>

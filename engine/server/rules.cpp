@@ -276,12 +276,15 @@ void Rules::run_load_rules(v3i key, bool from_database) {
         ran_once_rule = true;
       }
       const std::vector<uint8_t>& match = load_nodes_[r];
+      // An action may unload or replace the section: it is looked up again after each one.
+      sec = map.loaded_section(key);
+      if (!sec) return;
       for (int32_t i = 0; i < kSectionVolume; ++i) {
-        sec = map.loaded_section(key);
-        if (!sec) return;
         if (!match[sec->ids[i]]) continue;
         const Node node{reg.content_name(sec->ids[i]), sec->light[i], sec->state[i]};
         rule.action(cell_of_index(key, i), node, dtime_s);
+        sec = map.loaded_section(key);
+        if (!sec) return;
       }
     }
   }
