@@ -1,6 +1,9 @@
 #include "engine/map/voxel_buffer.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "engine/map/map_database.h"
 
 namespace engine {
 
@@ -24,6 +27,20 @@ bool copy_in(const std::vector<T>& from, std::vector<T>& to) {
   if (from.size() != to.size()) return false;
   std::copy(from.begin(), from.end(), to.begin());
   return true;
+}
+
+// Eight bytes from p (any alignment).
+template <class T>
+uint64_t word(const T* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// One 16-cell row from one array into another (a fixed-size copy the compiler inlines).
+template <class T>
+void copy_row(const T* from, T* to) {
+  std::memcpy(to, from, 16 * sizeof(T));
 }
 
 // Calls fn(section) for each covered section, then row(buffer index, section cell index,
@@ -69,24 +86,67 @@ void VoxelBuffer::reset_box(v3i p1, v3i p2) {
 }
 
 std::pair<v3i, v3i> VoxelBuffer::read_box(v3i p1, v3i p2) {
-  reset_box(p1, p2);
+  const v3i lo = corner_min(p1, p2), hi = corner_max(p1, p2);
+  emin_ = section_origin(section_of(lo));
+  emax_ = section_origin(section_of(hi)) + v3i{15, 15, 15};
+  extent_ = emax_ - emin_ + v3i{1, 1, 1};
+  const size_t n = static_cast<size_t>(extent_.x) * extent_.y * extent_.z;
+  // Every cell is filled below, section by section: no fill of the whole box first.
+  for (auto* v : {&ids_, &ids0_}) v->resize(n);
+  for (auto* v : {&light_, &light0_, &states_, &states0_}) v->resize(n);
+  floors_.clear();
+  sent_ = false;
+  write_back_calls_ = 0;
+
+  // Which of the sections not in memory are stored: many small reads of the map database,
+  // batched in one read transaction (no handler runs meanwhile). Never-generated ones are
+  // then not asked for again.
+  const v3i smin = section_of(emin_), smax = section_of(emax_);
+  std::vector<uint8_t> stored;
+  {
+    MapDatabase& db = map_.database();
+    bool batch = false;
+    for (int32_t sz = smin.z; sz <= smax.z; ++sz)
+      for (int32_t sy = smin.y; sy <= smax.y; ++sy)
+        for (int32_t sx = smin.x; sx <= smax.x; ++sx) {
+          const v3i sp{sx, sy, sz};
+          if (map_.loaded_section(sp)) {
+            stored.push_back(1);
+            continue;
+          }
+          if (!batch) batch = !db.in_transaction() && db.begin();
+          stored.push_back(map_.section_state(sp) == SectionState::NeverGenerated ? 0 : 1);
+        }
+    if (batch) db.commit();
+  }
+  size_t k = 0;
   const Section* s = nullptr;
   for_each_row(
       emin_, emax_, extent_,
       [&](v3i sp) {
-        // Forced loading; never-generated, unreadable and out-of-limit sections stay "ignore".
-        s = map_.load_section(sp);
-        return s != nullptr;
+        // Forced loading; never-generated, unreadable and out-of-limit sections stay "ignore"
+        // (a section loaded since the check above is taken as it is).
+        s = stored[k++] ? map_.load_section(sp) : map_.loaded_section(sp);
+        return true;
       },
       [&](size_t b, int32_t c, v3i) {
         const auto at = static_cast<std::ptrdiff_t>(b);
-        std::copy_n(s->ids.begin() + c, 16, ids_.begin() + at);
-        std::copy_n(s->light.begin() + c, 16, light_.begin() + at);
-        std::copy_n(s->state.begin() + c, 16, states_.begin() + at);
+        if (s) {
+          copy_row(s->ids.data() + c, ids_.data() + at);
+          copy_row(s->light.data() + c, light_.data() + at);
+          copy_row(s->state.data() + c, states_.data() + at);
+          copy_row(s->ids.data() + c, ids0_.data() + at);
+          copy_row(s->light.data() + c, light0_.data() + at);
+          copy_row(s->state.data() + c, states0_.data() + at);
+        } else {
+          std::fill_n(ids_.begin() + at, 16, kIdIgnore);
+          std::fill_n(light_.begin() + at, 16, 0);
+          std::fill_n(states_.begin() + at, 16, 0);
+          std::fill_n(ids0_.begin() + at, 16, kIdIgnore);
+          std::fill_n(light0_.begin() + at, 16, 0);
+          std::fill_n(states0_.begin() + at, 16, 0);
+        }
       });
-  ids0_ = ids_;
-  light0_ = light_;
-  states0_ = states_;
   return {emin_, emax_};
 }
 
@@ -133,48 +193,111 @@ size_t VoxelBuffer::write_back(bool compute_light) {
   ++write_back_calls_;
   size_t written = 0;
   v3i lo = emax_, hi = emin_;
-  v3i sp;
-  Section* s = nullptr;
-  bool looked_up = false;
-  for_each_row(
-      emin_, emax_, extent_,
-      [&](v3i section) {
-        sp = section;
-        s = nullptr;
-        looked_up = false;
-        return true;
-      },
-      [&](size_t b, int32_t c, v3i row) {
-        for (int32_t x = 0; x < 16; ++x) {
-          const size_t i = b + static_cast<size_t>(x);
-          if (ids_[i] == kIdIgnore) continue;  // "ignore" is never written
-          if (ids_[i] == ids0_[i] && light_[i] == light0_[i] && states_[i] == states0_[i]) continue;
-          if (!looked_up) {
-            s = map_.load_section(sp);
-            looked_up = true;
+  // Local pointers: the byte stores below would otherwise make the compiler reload every
+  // array's address after each one.
+  const ContentId* const ids = ids_.data();
+  ContentId* const ids0 = ids0_.data();
+  const uint8_t* const light = light_.data();
+  uint8_t* const light0 = light0_.data();
+  const uint8_t* const states = states_.data();
+  uint8_t* const states0 = states0_.data();
+  auto row_differs = [&](size_t b) {
+    uint64_t d = 0;
+    for (size_t k = 0; k < 16; k += 4) d |= word(ids + b + k) ^ word(ids0 + b + k);
+    for (size_t k = 0; k < 16; k += 8) {
+      d |= word(light + b + k) ^ word(light0 + b + k);
+      d |= word(states + b + k) ^ word(states0 + b + k);
+    }
+    return d != 0;
+  };
+  std::vector<ContentId> written_ids;  // the ids written into the current section, each once
+  const v3i smin = section_of(emin_), smax = section_of(emax_);
+  for (int32_t sz = smin.z; sz <= smax.z; ++sz)
+    for (int32_t sy = smin.y; sy <= smax.y; ++sy)
+      for (int32_t sx = smin.x; sx <= smax.x; ++sx) {
+        const v3i sp{sx, sy, sz};
+        const v3i origin = section_origin(sp);
+        const v3i o = origin - emin_;
+        Section* s = nullptr;
+        bool looked_up = false, wrote_section = false;
+        written_ids.clear();
+        ContentId last_id = kIdIgnore;
+        for (int32_t z = 0; z < 16; ++z)
+          for (int32_t y = 0; y < 16; ++y) {
+            const size_t b =
+                (static_cast<size_t>(o.z + z) * extent_.y + static_cast<size_t>(o.y + y)) *
+                    extent_.x +
+                static_cast<size_t>(o.x);
+            // Most rows of a buffer are unchanged: compared eight bytes at a time first.
+            if (!row_differs(b)) continue;
+            // Which cells of the row differ from what was read, "ignore" aside: it is never
+            // written.
+            uint32_t changed = 0;
+            for (uint32_t x = 0; x < 16; ++x) {
+              const size_t i = b + x;
+              const bool differs =
+                  ((ids[i] ^ ids0[i]) | (light[i] ^ light0[i]) | (states[i] ^ states0[i])) != 0;
+              changed |= static_cast<uint32_t>(differs && ids[i] != kIdIgnore) << x;
+            }
+            if (changed == 0) continue;
+            if (!looked_up) {
+              s = map_.load_section(sp);
+              looked_up = true;
+            }
+            const int32_t c = (z * 16 + y) * 16;
+            const v3i row = origin + v3i{0, y, z};
+            int32_t first = -1, last = -1;
+            if (s) {
+              ContentId* const to_ids = s->ids.data() + c;
+              uint8_t* const to_light = s->light.data() + c;
+              uint8_t* const to_states = s->state.data() + c;
+              for (int32_t x = 0; x < 16; ++x) {
+                if (!(changed >> x & 1)) continue;
+                const size_t i = b + static_cast<size_t>(x);
+                const ContentId id = ids[i];
+                to_ids[x] = id;
+                to_light[x] = light[i];
+                to_states[x] = states[i];
+                if (id != last_id) {
+                  if (std::find(written_ids.begin(), written_ids.end(), id) == written_ids.end())
+                    written_ids.push_back(id);
+                  last_id = id;
+                }
+                ids0[i] = id;
+                light0[i] = light[i];
+                states0[i] = states[i];
+                if (first < 0) first = x;
+                last = x;
+                ++written;
+              }
+              wrote_section = true;
+            } else {
+              for (int32_t x = 0; x < 16; ++x) {
+                if (!(changed >> x & 1)) continue;
+                const size_t i = b + static_cast<size_t>(x);
+                // Refused outside the limits.
+                if (!map_.add_pending_write(row + v3i{x, 0, 0}, ids[i], states[i])) continue;
+                ids0[i] = ids[i];
+                light0[i] = light[i];
+                states0[i] = states[i];
+                if (first < 0) first = x;
+                last = x;
+                ++written;
+              }
+            }
+            if (first >= 0) {
+              lo = corner_min(lo, row + v3i{first, 0, 0});
+              hi = corner_max(hi, row + v3i{last, 0, 0});
+            }
           }
-          const v3i p = row + v3i{x, 0, 0};
-          bool ok = false;
-          if (s) {
-            s->ids[c + x] = ids_[i];
-            s->id_written(ids_[i]);
-            s->light[c + x] = light_[i];
-            s->state[c + x] = states_[i];
-            s->modified = true;
-            s->last_access = map_.now();
-            ok = true;
-          } else {
-            ok = map_.add_pending_write(p, ids_[i], states_[i]);  // refused outside the limits
-          }
-          if (!ok) continue;
-          ids0_[i] = ids_[i];
-          light0_[i] = light_[i];
-          states0_[i] = states_[i];
-          lo = corner_min(lo, p);
-          hi = corner_max(hi, p);
-          ++written;
+        // The section's bookkeeping once for all its cells written (the clock stands still
+        // meanwhile), the ids in the order they were first written.
+        if (wrote_section) {
+          for (ContentId id : written_ids) s->id_written(id);
+          s->modified = true;
+          s->last_access = map_.now();
         }
-      });
+      }
   if (compute_light && written > 0 && map_.voxel_hooks().relight_map_box)
     map_.voxel_hooks().relight_map_box(this, lo, hi);
   return written;
@@ -215,10 +338,23 @@ std::optional<uint8_t> VoxelBuffer::light_floor(size_t i) const {
 void VoxelBuffer::start_liquids() {
   const auto& queue = map_.voxel_hooks().queue_liquids;
   if (!queue) return;
+  // Whether each content id is a liquid, looked up once per id instead of once per cell;
+  // ids past the registered ones share the definition of unknown blocks.
+  const Registry& reg = map_.registry();
+  std::vector<uint8_t> liquid(reg.block_count() + 1, 0);
+  for (size_t id = 0; id < reg.block_count(); ++id)
+    liquid[id] = reg.content_def(static_cast<ContentId>(id)).is_liquid() ? 1 : 0;
+  const size_t past = reg.block_count();
+  liquid[past] = reg.content_def(static_cast<ContentId>(kFirstUnknownNameId)).is_liquid() ? 1 : 0;
   std::vector<v3i> cells;
-  for (size_t i = 0; i < ids_.size(); ++i)
-    if (ids_[i] != kIdIgnore && map_.registry().content_def(ids_[i]).is_liquid())
-      cells.push_back(position(i));
+  const ContentId* const ids = ids_.data();
+  size_t i = 0;
+  for (int32_t z = emin_.z; z <= emax_.z; ++z)
+    for (int32_t y = emin_.y; y <= emax_.y; ++y)
+      for (int32_t x = emin_.x; x <= emax_.x; ++x, ++i) {
+        const ContentId id = ids[i];
+        if (id != kIdIgnore && liquid[id < past ? id : past]) cells.push_back(v3i{x, y, z});
+      }
   if (!cells.empty()) queue(cells);
 }
 

@@ -3,6 +3,7 @@
 // the whole buffer box it would lose the light coming in from beyond the box, so these
 // cells are relit on the map, which sees their whole surroundings.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/map/voxel_buffer.h"
@@ -45,9 +46,13 @@ void VkrMapgenCore::find_changed_margin(engine::VoxelBuffer& buf, v3i minp, v3i 
     const bool in_full = end_lit_in_full(side.level_min, side.level_max);
     MarginBox found{side.hi, side.lo, side.level_min, side.level_max};
     bool any = false;
+    if (side.lo.x > side.hi.x) continue;
+    const size_t row_bytes = static_cast<size_t>(side.hi.x - side.lo.x + 1) * sizeof(read[0]);
     for (int32_t z = side.lo.z; z <= side.hi.z; ++z)
       for (int32_t y = side.lo.y; y <= side.hi.y; ++y) {
         size_t i = area.index(side.lo.x, y, z);
+        // Most rows are unchanged: one comparison of the whole row first.
+        if (std::memcmp(&block_ids[i], &read[i], row_bytes) == 0) continue;
         for (int32_t x = side.lo.x; x <= side.hi.x; ++x, ++i) {
           // Cells not loaded ("ignore") are not written to the map as they are.
           if (block_ids[i] == read[i] || read[i] == engine::kIdIgnore) continue;
