@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/map/map.h"
 #include "engine/mapgen/mapgen.h"
@@ -169,6 +170,58 @@ void BM_OverworldChunk(benchmark::State& state) {
   state.counters["to_map_ms"] = ms(sum.to_map);
 }
 BENCHMARK(BM_OverworldChunk)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// A batch of 64 new surface chunks of the same world (no game hooks: the engine's passes on
+// the worker threads, the map reads and writes on the calling thread) asked for at once with
+// range(0) worker threads (0: all on the calling thread): an 8 x 8 block of neighbouring
+// chunks (range(1) = 1) or 64 chunks each one chunk apart (range(1) = 2). Counters: chunks
+// per second; per chunk the passes and the calling thread's reads, writes and waits.
+void BM_OverworldBatch(benchmark::State& state) {
+  testing::TestWorldOptions o;
+  o.packages = {overworld()};
+  o.settings = {{"section_unload_timeout", "0"},
+                {"mapgen_threads", std::to_string(state.range(0))}};
+  o.simple_terrain = false;
+  testing::TestWorld w(o);
+  Mapgen& m = w->mapgen();
+  const int32_t n = m.params().chunk_cells();
+  const int32_t spacing = static_cast<int32_t>(state.range(1));
+  int32_t x0 = 0;
+  int64_t chunks = 0;
+  const GenerationTotals before = m.totals();
+  for (auto _ : state) {
+    std::vector<v3i> sections;
+    for (int32_t k = 0; k < 8; ++k)
+      for (int32_t i = 0; i < 8; ++i)
+        sections.push_back(section_of({x0 + i * spacing * n, 0, 2000 + k * spacing * n}));
+    m.generate_sections(sections);
+    chunks += 64;
+    x0 += 8 * spacing * n + 4 * n;
+    state.PauseTiming();
+    w->map().unload_unused({}, 0);
+    state.ResumeTiming();
+  }
+  state.counters["chunks_per_s"] =
+      benchmark::Counter(static_cast<double>(chunks), benchmark::Counter::kIsRate);
+  const GenerationTotals& after = m.totals();
+  auto ms = [&](double a, double b) {
+    return benchmark::Counter(1000.0 * (a - b) / static_cast<double>(chunks));
+  };
+  state.counters["passes_ms"] = ms(after.passes, before.passes);
+  state.counters["reads_ms"] = ms(after.reads, before.reads);
+  state.counters["commits_ms"] = ms(after.commits, before.commits);
+  state.counters["waits_ms"] = ms(after.waits, before.waits);
+}
+BENCHMARK(BM_OverworldBatch)
+    ->ArgNames({"threads", "spacing"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({8, 1})
+    ->Args({1, 2})
+    ->Args({8, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace engine

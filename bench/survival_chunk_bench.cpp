@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,7 @@ void BM_SurvivalBatch(benchmark::State& state) {
   int32_t x0 = 0;
   double total = 0;
   int64_t chunks = 0;
+  const engine::GenerationTotals before = m.totals();
   for (auto _ : state) {
     std::vector<engine::v3i> sections;
     for (int32_t k = 0; k < 8; ++k)
@@ -152,6 +154,16 @@ void BM_SurvivalBatch(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["chunks_per_s"] = benchmark::Counter(static_cast<double>(chunks) / total);
+  // Per chunk: the engine's passes (worker threads), and on the calling thread the map
+  // reads, the rest (map, hooks, end) and the waits for the workers.
+  const engine::GenerationTotals& after = m.totals();
+  auto ms = [&](double a, double b) {
+    return benchmark::Counter(1000.0 * (a - b) / static_cast<double>(chunks));
+  };
+  state.counters["passes_ms"] = ms(after.passes, before.passes);
+  state.counters["reads_ms"] = ms(after.reads, before.reads);
+  state.counters["commits_ms"] = ms(after.commits, before.commits);
+  state.counters["waits_ms"] = ms(after.waits, before.waits);
 }
 BENCHMARK(BM_SurvivalBatch)
     ->ArgNames({"threads", "spacing"})
@@ -162,6 +174,58 @@ BENCHMARK(BM_SurvivalBatch)
     ->Args({8, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
+    ->UseRealTime();
+
+// A player joins a new world and is moved 1000 blocks along +x five times; after each move
+// the server steps (dtime 0.05) until the keep range is in. The worker threads (range(0))
+// and the keep range made at once (range(1) = 0) or in the background, at most range(1)
+// chunks put into the map per step. Counters: the longest step in milliseconds, the chunks
+// made, the steps taken and the seconds until the last keep range was in.
+void BM_SurvivalTravel(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    testing::SurvivalWorldOptions options;
+    options.settings = {{"section_unload_timeout", "0"},
+                        {"mapgen_threads", std::to_string(state.range(0))},
+                        {"mapgen_chunks_per_step", std::to_string(state.range(1))}};
+    auto w = std::make_unique<testing::SurvivalWorld>(options);
+    engine::Server& s = w->server();
+    int64_t made = 0;
+    s.hooks().generated.push_back([&](engine::v3i, engine::v3i, uint32_t) { ++made; });
+    state.ResumeTiming();
+    double longest = 0;
+    int64_t steps = 0;
+    const auto t0 = Clock::now();
+    auto step = [&] {
+      const auto t = Clock::now();
+      s.step(0.05);
+      longest = std::max(longest, seconds_since(t));
+      ++steps;
+    };
+    engine::Player& p = w->join("traveller", {0, 10, 0});
+    for (int i = 0; i <= 5; ++i) {
+      p.set_pos({1000.0f * static_cast<float>(i), 10.0f, 0.0f});
+      step();
+      for (int k = 0; k < 100000 && s.mapgen().queued_chunks() > 0; ++k) step();
+    }
+    const double total = seconds_since(t0);
+    state.PauseTiming();
+    w.reset();
+    state.ResumeTiming();
+    state.counters["longest_step_ms"] = benchmark::Counter(1000.0 * longest);
+    state.counters["chunks"] = benchmark::Counter(static_cast<double>(made));
+    state.counters["steps"] = benchmark::Counter(static_cast<double>(steps));
+    state.counters["seconds"] = benchmark::Counter(total);
+  }
+}
+BENCHMARK(BM_SurvivalTravel)
+    ->ArgNames({"threads", "per_step"})
+    ->Args({0, 0})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->Args({8, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->UseRealTime();
 
 }  // namespace

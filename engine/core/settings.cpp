@@ -78,6 +78,7 @@ const std::vector<Settings::Range>& Settings::numeric_ranges() {
       {"chat_message_max_size", 1, 1e6, true},
       {"map_compression_level", -1, 9, true},
       {"mapgen_threads", 0, 64, true},
+      {"mapgen_chunks_per_step", 0, 1024, true},
   };
   return ranges;
 }

@@ -89,15 +89,40 @@ void Server::section_loaded_from_database(Section& section) {
   rules_->section_loaded(section.pos, true);
 }
 
+namespace {
+
+// The offsets of a box of sections of radius keep, nearest its centre first (by squared
+// distance, then in (z, y, x) order).
+const std::vector<v3i>& nearest_first(int keep) {
+  static thread_local int cached = -1;
+  static thread_local std::vector<v3i> offsets;
+  if (cached == keep) return offsets;
+  offsets.clear();
+  for (int32_t z = -keep; z <= keep; ++z)
+    for (int32_t y = -keep; y <= keep; ++y)
+      for (int32_t x = -keep; x <= keep; ++x) offsets.push_back({x, y, z});
+  std::stable_sort(offsets.begin(), offsets.end(), [](const v3i& a, const v3i& b) {
+    return a.x * a.x + a.y * a.y + a.z * a.z < b.x * b.x + b.y * b.y + b.z * b.z;
+  });
+  cached = keep;
+  return offsets;
+}
+
+}  // namespace
+
 // Sections near players and forced ones are loaded (or generated) before the active area
-// is computed. Until area loading queues them, this happens at once. The ranges are
-// walked again only when a player entered another section, the range or the forced set
-// changed, or a section was dropped (a step in which all were loaded and none changed
-// has nothing to load).
+// is computed, each player's nearest first. With `mapgen_chunks_per_step` 0 this happens at
+// once; otherwise the never-generated ones are queued for the generator, which works them
+// on its worker threads while the steps go on, and each step puts at most that many
+// finished chunks into the map. The ranges are walked again only when a player entered
+// another section, the range or the forced set changed, a section was dropped, or the last
+// walk left sections to come (a step in which all were loaded and none changed has nothing
+// to load).
 void Server::load_keep_range() {
   ActiveArea::KeepInputs inputs{active_area_->player_sections(), active_area_->range() + 1,
                                 active_area_->forced_version(), map_->sections_version()};
   std::optional<ActiveArea::KeepInputs>& loaded_for = active_area_->keep_loaded_for();
+  const int64_t per_step = settings_.get_int("mapgen_chunks_per_step", 0);
   if (!(loaded_for && *loaded_for == inputs)) {
     loaded_for.reset();
     // The sections to load or generate, in the order of their first visits; generated
@@ -108,25 +133,40 @@ void Server::load_keep_range() {
         wanted.push_back(s);
     };
     // The boxes of players in one section are walked once; the order of the first visits
-    // (players in join order, each box in (z, y, x) order) is the order of generation.
+    // (players in join order, each box nearest its centre first) is the order of generation.
     std::unordered_set<v3i> seen;
     std::unordered_set<v3i> centres;
     const int keep = inputs.keep;
+    const std::vector<v3i>& offsets = nearest_first(keep);
     for (const v3i& c : inputs.centres) {
       if (!centres.insert(c).second) continue;
-      for (int32_t z = c.z - keep; z <= c.z + keep; ++z)
-        for (int32_t y = c.y - keep; y <= c.y + keep; ++y)
-          for (int32_t x = c.x - keep; x <= c.x + keep; ++x)
-            if (seen.insert(v3i{x, y, z}).second) prepare(v3i{x, y, z});
+      for (const v3i& d : offsets)
+        if (seen.insert(c + d).second) prepare(c + d);
     }
     for (const v3i& s : active_area_->forced()) prepare(s);
-    const bool complete = map_->prepare_sections(wanted);
+    bool complete = true;
+    if (per_step > 0) {
+      // Stored sections load now; the others wait for the generator.
+      std::vector<v3i> fresh;
+      for (const v3i& s : wanted) {
+        if (map_->load_section(s)) continue;
+        if (map_->section_in_limits(s) && !map_->is_unreadable(s) &&
+            map_->section_state(s) == SectionState::NeverGenerated)
+          fresh.push_back(s);
+        complete = false;
+      }
+      if (!fresh.empty()) mapgen_->queue_sections(fresh);
+    } else {
+      complete = map_->prepare_sections(wanted);
+    }
     if (complete) {
       // Loading changed the map's version; what was loaded is the state the walk saw.
       inputs.sections = map_->sections_version();
       loaded_for = std::move(inputs);
     }
   }
+  if (per_step > 0 && mapgen_->queued_chunks() > 0)
+    mapgen_->generate_queued(static_cast<size_t>(per_step));
   area_loader_->step();
 }
 

@@ -61,6 +61,9 @@ bool Mapgen::generate_section(v3i section) {
     error("generating section " + pos_text(section) + " refused: another chunk is being generated");
     return false;
   }
+  // The slots of a background group in flight are needed here.
+  finish_queued_group();
+  if (map.loaded_section(section)) return true;
   World& w = world();
   report_unknown_blocks(w);
   generate_chunk(w, chunk_min_of(w.params, section_origin(section)));
@@ -112,6 +115,7 @@ void Mapgen::generate_sections(const std::vector<v3i>& sections) {
     return;
   }
   Map& map = server_.map();
+  finish_queued_group();
   World& w = world();
   report_unknown_blocks(w);
   // The chunks to make, in the order of their first sections in the list.
@@ -150,6 +154,8 @@ void Mapgen::generate_sections(const std::vector<v3i>& sections) {
   // group a thread finishes first; the chunks are then put into the map one by one in order.
   for (size_t g = 0; g < chunks.size(); g += kGenerationGroup) {
     const size_t count = std::min(kGenerationGroup, chunks.size() - g);
+    // Each chunk goes to the workers as soon as it has read the map: the passes read
+    // nothing but the chunk's own slot, so the reads of the chunks after it change nothing.
     for (size_t k = 0; k < count; ++k) {
       Slot& s = slot(w, k);
       done[k] = 0;
@@ -158,11 +164,8 @@ void Mapgen::generate_sections(const std::vector<v3i>& sections) {
       } catch (const std::exception& e) {
         s.failure = e.what();
         done[k] = 1;
+        continue;
       }
-    }
-    for (size_t k = 0; k < count; ++k) {
-      if (done[k]) continue;
-      Slot& s = *slots_[k];
       if (threads == 0) {
         compute_chunk(w, s);
         done[k] = 1;
@@ -183,11 +186,140 @@ void Mapgen::generate_sections(const std::vector<v3i>& sections) {
     }
     for (size_t k = 0; k < count; ++k) {
       {
+        const auto t = std::chrono::steady_clock::now();
         std::unique_lock<std::mutex> lock(mutex);
         finished.wait(lock, [&] { return done[k] != 0; });
+        totals_.waits += seconds_since(t);
       }
       commit_chunk(w, *slots_[k]);
     }
+  }
+}
+
+void Mapgen::queue_sections(const std::vector<v3i>& sections) {
+  if (!background_) background_ = std::make_unique<Background>();
+  Background& b = *background_;
+  Map& map = server_.map();
+  const MapgenParams& params = world().params;
+  std::vector<Background::Wanted> group;
+  for (const v3i& sp : sections) {
+    if (map.loaded_section(sp) || !map.section_in_limits(sp) || map.is_unreadable(sp)) continue;
+    const v3i minp = chunk_min_of(params, section_origin(sp));
+    if (b.queued.count(minp) || map.section_state(sp) != SectionState::NeverGenerated) continue;
+    b.queued.insert(minp);
+    group.push_back({minp, sp});
+    if (group.size() == kGenerationGroup) b.groups.push_back(std::move(group)), group.clear();
+  }
+  if (!group.empty()) b.groups.push_back(std::move(group));
+}
+
+size_t Mapgen::queued_chunks() const { return background_ ? background_->queued.size() : 0; }
+
+void Mapgen::start_queued_group(World& w) {
+  Background& b = *background_;
+  Map& map = server_.map();
+  b.flight.clear();
+  b.next = 0;
+  b.computing = false;
+  // Chunks generated meanwhile by other means are passed over.
+  for (const Background::Wanted& c : b.groups.front())
+    if (!map.loaded_section(c.section) && !map.is_unreadable(c.section) &&
+        map.section_state(c.section) == SectionState::NeverGenerated)
+      b.flight.push_back(c);
+    else
+      b.queued.erase(c.minp);
+  b.groups.pop_front();
+  b.done.assign(b.flight.size(), 0);
+  const int threads = worker_threads();
+  if (threads > 0 && (!pool_ || pool_->size() != threads)) {
+    pool_.reset();
+    pool_ = std::make_unique<WorkerPool>(threads);
+  }
+  b.computing = threads > 0;
+  for (size_t k = 0; k < b.flight.size(); ++k) {
+    Slot& s = slot(w, k);
+    try {
+      start_chunk(w, s, b.flight[k].minp);
+    } catch (const std::exception& e) {
+      s.failure = e.what();
+      std::lock_guard<std::mutex> lock(b.mutex);
+      b.done[k] = 1;
+      continue;
+    }
+    // Without worker threads the passes run when the chunk's turn comes.
+    if (!b.computing) continue;
+    {
+      std::lock_guard<std::mutex> lock(b.mutex);
+      ++b.in_flight;
+    }
+    pool_->submit([this, &w, &s, &b, k] {
+      compute_chunk(w, s);
+      std::lock_guard<std::mutex> lock(b.mutex);
+      b.done[k] = 1;
+      --b.in_flight;
+      b.finished.notify_all();
+    });
+  }
+}
+
+size_t Mapgen::generate_queued(size_t max_chunks) {
+  if (!background_) return 0;
+  Background& b = *background_;
+  if (generating_) {
+    error("generating queued chunks refused: another chunk is being generated");
+    return b.queued.size();
+  }
+  size_t put = 0;
+  for (;;) {
+    if (!b.active()) {
+      if (b.groups.empty()) break;
+      World& w = world();
+      report_unknown_blocks(w);
+      start_queued_group(w);
+      continue;
+    }
+    if (put >= max_chunks) break;
+    const size_t k = b.next;
+    Slot& s = *slots_[k];
+    if (b.computing) {
+      std::lock_guard<std::mutex> lock(b.mutex);
+      if (!b.done[k]) break;
+    } else if (!b.done[k]) {
+      compute_chunk(*world_, s);
+      b.done[k] = 1;
+    }
+    {
+      Busy busy(generating_);
+      commit_chunk(*world_, s);
+    }
+    b.queued.erase(b.flight[k].minp);
+    ++b.next;
+    ++put;
+  }
+  return b.queued.size();
+}
+
+void Mapgen::finish_queued_group() {
+  if (!background_ || !background_->active() || generating_) return;
+  Background& b = *background_;
+  while (b.active()) {
+    const size_t k = b.next;
+    Slot& s = *slots_[k];
+    if (b.computing) {
+      const auto t = std::chrono::steady_clock::now();
+      std::unique_lock<std::mutex> lock(b.mutex);
+      b.finished.wait(lock, [&] { return b.done[k] != 0; });
+      totals_.waits += seconds_since(t);
+    } else if (!b.done[k]) {
+      compute_chunk(*world_, s);
+      b.done[k] = 1;
+    }
+    {
+      Busy busy(generating_);
+      commit_chunk(*world_, s);
+    }
+    b.queued.erase(b.flight[k].minp);
+    ++b.next;
   }
 }
 
@@ -202,10 +334,12 @@ void Mapgen::start_chunk(World& w, Slot& s, v3i minp) {
   c.seed = chunk_seed(minp);
   s.times = PassTimes{};
   s.failure.clear();
+  const auto t = std::chrono::steady_clock::now();
   read_map(w, s);
   // The light pass reads the cells over the buffer from here: the map is the server
   // thread's, and other chunks go into it while this one is lit.
   if (w.params.flags.light) read_sky_above(server_.map(), *s.buffer, w.light, s.sky_above);
+  totals_.reads += seconds_since(t);
 }
 
 void Mapgen::compute_chunk(World& w, Slot& s) {
@@ -235,7 +369,8 @@ void Mapgen::commit_chunk(World& w, Slot& s) {
     Mapgen& m;
     ~Reset() { m.context_.reset(); }
   } reset{*this};
-  auto t = std::chrono::steady_clock::now();
+  const auto t0 = std::chrono::steady_clock::now();
+  auto t = t0;
   to_map(w, s);
   s.times.to_map = seconds_since(t);
   t = std::chrono::steady_clock::now();
@@ -243,6 +378,10 @@ void Mapgen::commit_chunk(World& w, Slot& s) {
   s.times.hooks = seconds_since(t);
   finish(w, s);
   times_ = s.times;
+  ++totals_.chunks;
+  totals_.passes += s.times.terrain + s.times.caves + s.times.biomes + s.times.ores +
+                    s.times.decorations + s.times.light;
+  totals_.commits += seconds_since(t0);
 }
 
 // Steps 1 and 2, the part that reads the map: the buffer over the chunk grown by 16, the
@@ -420,7 +559,9 @@ void Mapgen::to_map(World& w, Slot& slot) {
     if (!c.touched[k] && !(c.fills[k] == SectionFill::Existing && c.inside(sp))) continue;
     // A section read as never generated may have been generated since (chunks generated
     // together): then the changes go into it and are lit like those of any other.
-    const bool live = c.fills[k] == SectionFill::Existing || map.loaded_section(sp) != nullptr;
+    // (An existing one may have been unloaded while the chunk was generated in the background.)
+    const bool live = (c.fills[k] == SectionFill::Existing && map.load_section(sp)) ||
+                      map.loaded_section(sp) != nullptr;
     for_each_cell(buf, sp, [&](size_t i, int32_t cell) {
       if (ids[i] == c.ids_before[i] && states[i] == c.states_before[i]) return;
       if (ids[i] == kIdIgnore) return;

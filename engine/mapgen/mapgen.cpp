@@ -38,7 +38,10 @@ Mapgen::Mapgen(Server& server) : server_(server) {
       [this](const std::vector<v3i>& sections) { generate_sections(sections); });
 }
 
-Mapgen::~Mapgen() = default;
+Mapgen::~Mapgen() {
+  // Jobs on the worker threads use the slots and the background state.
+  if (background_) background_->drain();
+}
 
 void Mapgen::error(const std::string& text) { server_.engine_log(LogLevel::Error, text); }
 
@@ -158,6 +161,9 @@ Mapgen::World& Mapgen::world() {
   Registry& reg = server_.registry();
   // A chunk being generated keeps what it started with.
   if (world_ && generating_) return *world_;
+  // The group in flight was started with the world as it stands: it goes in first.
+  if (world_ && (dirty_ || reg.window_open()) && background_ && background_->active())
+    finish_queued_group();
   if (world_ && !dirty_) {
     if (!reg.window_open()) return *world_;
     // While packages load, settings, blocks and aliases may still change.

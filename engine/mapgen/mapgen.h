@@ -29,6 +29,15 @@ struct PassTimes {
          hooks = 0;
 };
 
+// Totals over every chunk generated so far, in seconds (the benchmarks read them): the
+// engine's passes (on whichever thread ran them), the reads of the map before the passes
+// and the rest after them (map, hooks, the end) on the calling thread, and the time the
+// calling thread waited for chunks on the worker threads.
+struct GenerationTotals {
+  size_t chunks = 0;
+  double passes = 0, reads = 0, commits = 0, waits = 0;
+};
+
 class Mapgen {
  public:
   // Installs itself as the map's generator; the host gives spawn_level and surface_height
@@ -92,10 +101,24 @@ class Mapgen {
   // the number of cores less one; 0 runs every pass on the calling thread.
   int worker_threads() const;
   static constexpr size_t kGenerationGroup = 8;
+  // --- Generation in the background: the caller (the server's step) waits for no chunk ---
+  // Queues the chunks holding the never-generated sections of the list behind those queued
+  // before, in the order of their first sections in it; the chunks of one call are made in
+  // groups of kGenerationGroup as generate_sections makes them, each group reading the map
+  // as it stands when the group before it is done. Chunks queued already are passed over.
+  void queue_sections(const std::vector<v3i>& sections);
+  // Puts at most max_chunks queued chunks whose passes have finished into the map, in queue
+  // order (their hooks and the rest run here), and starts the next group as soon as one is
+  // done. Waits for no chunk still on a worker thread; without worker threads the passes of
+  // the chunks it puts in run here. Returns the number of chunks still queued.
+  size_t generate_queued(size_t max_chunks);
+  // Chunks queued and not yet in the map.
+  size_t queued_chunks() const;
   // During the generation hooks of a chunk: what they see; null at any other time.
   GenerationContext* generation_context() { return context_.get(); }
   bool generating() const { return generating_; }
   const PassTimes& last_pass_times() const { return times_; }
+  const GenerationTotals& totals() const { return totals_; }
   // How many times the generation hooks of the last generated chunk wrote the shared
   // buffer back (0: no hook wrote it).
   size_t last_hook_write_backs() const { return hook_write_backs_; }
@@ -126,6 +149,12 @@ class Mapgen {
   void report_unknown_blocks(const World& w);
   bool check_open(const char* what);
   void error(const std::string& text);
+  struct Background;
+  // The next queued group: its chunks read the map and go to the worker threads.
+  void start_queued_group(World& w);
+  // Puts the rest of the group in flight into the map, waiting for its passes (before the
+  // slots are used for anything else).
+  void finish_queued_group();
 
   Server& server_;
   std::vector<BiomeDef> biomes_;
@@ -144,8 +173,11 @@ class Mapgen {
   // time, the others while chunks are generated side by side.
   std::vector<std::unique_ptr<Slot>> slots_;
   std::unique_ptr<WorkerPool> pool_;
+  // The queue of background generation and its group in flight (its jobs use the slots).
+  std::unique_ptr<Background> background_;
   uint64_t world_serial_ = 0;  // counts the resolved worlds (a slot's terrain is of one)
   PassTimes times_;
+  GenerationTotals totals_;
   size_t hook_write_backs_ = 0;
   // The map's section-generated callback, held back while a chunk's hooks run.
   std::function<void(Section&)> generated_callback_;

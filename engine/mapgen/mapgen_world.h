@@ -3,10 +3,14 @@
 // the working record of one chunk being generated. Private to the map generator.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/mapgen/base_terrain.h"
@@ -113,6 +117,30 @@ struct Mapgen::Slot {
   PassTimes times;
   // Set by the passes when they failed (the chunk is then not put into the map).
   std::string failure;
+};
+
+// Background generation: groups of chunks waiting their turn, and the group in flight,
+// whose chunks are on slots 0, 1, ... in order.
+struct Mapgen::Background {
+  struct Wanted {
+    v3i minp;
+    v3i section;  // the section of the list the chunk was queued for
+  };
+  std::deque<std::vector<Wanted>> groups;
+  std::unordered_set<v3i> queued;  // every chunk queued or in flight, by minp
+  std::vector<Wanted> flight;      // the group in flight
+  size_t next = 0;                 // the first of its chunks not yet in the map
+  bool computing = false;          // its passes were given to the worker threads
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::vector<uint8_t> done;  // per chunk of the group: its passes have finished
+  size_t in_flight = 0;       // jobs on the worker threads
+  bool active() const { return next < flight.size(); }
+  // Waits for every job on the worker threads (the slots and this state outlive them).
+  void drain() {
+    std::unique_lock<std::mutex> lock(mutex);
+    finished.wait(lock, [&] { return in_flight == 0; });
+  }
 };
 
 }  // namespace engine

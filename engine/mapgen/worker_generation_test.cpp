@@ -1,7 +1,8 @@
 // Chunks generated together on worker threads: the same chunks whatever the number of
 // threads, in either order of asking; the hooks on the calling thread in the order the
 // chunks were asked for; what a chunk leaves in a neighbour generated with it kept; no
-// second batch from inside a hook; the thread count setting.
+// second batch from inside a hook; the thread count setting; chunks queued for generation in
+// the background.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -153,6 +154,62 @@ TEST(WorkerGeneration, AChunkIsLitFromTheMapAsItStoodBeforeItsGroup) {
     ASSERT_NE(digests.back(), 0u);
   }
   EXPECT_EQ(digests[0], digests[1]);
+}
+
+TEST(WorkerGeneration, QueuedChunksGoInFewPerCallInOrderAndAsABatchMakesThem) {
+  const std::vector<v3i> order = block_of_chunks(32, false);
+  auto reference = gen_world({{"mapgen_threads", "0"}, {"chunksize", "2"}}, "77", contents);
+  Server& r = reference->server();
+  EXPECT_TRUE(r.map().prepare_sections(order));
+  for (const char* threads : {"0", "1", "3"}) {
+    SCOPED_TRACE(std::string("threads ") + threads);
+    auto w = gen_world({{"mapgen_threads", threads}, {"chunksize", "2"}}, "77", contents);
+    Server& s = w->server();
+    std::vector<v3i> hooked;
+    s.hooks().generated.push_back([&](v3i minp, v3i, uint32_t) { hooked.push_back(minp); });
+    s.mapgen().queue_sections(order);
+    // Queued twice: passed over.
+    s.mapgen().queue_sections({order[3], order[0]});
+    EXPECT_EQ(s.mapgen().queued_chunks(), order.size());
+    size_t calls = 0;
+    while (s.mapgen().queued_chunks() > 0 && calls < 100000) {
+      const size_t before = hooked.size();
+      const size_t left = s.mapgen().generate_queued(2);
+      EXPECT_LE(hooked.size() - before, 2u);
+      EXPECT_EQ(left, order.size() - hooked.size());
+      if (hooked.size() == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ++calls;
+    }
+    ASSERT_EQ(s.mapgen().queued_chunks(), 0u);
+    std::vector<v3i> expected;
+    for (const v3i& sp : order) expected.push_back(s.mapgen().chunk_min(section_origin(sp)));
+    EXPECT_EQ(hooked, expected);
+    for (const v3i& minp : expected) {
+      const uint64_t d = chunk_digest(r, minp);
+      ASSERT_NE(d, 0u);
+      EXPECT_EQ(chunk_digest(s, minp), d);
+    }
+  }
+}
+
+TEST(WorkerGeneration, AChunkAskedForWhileAQueuedGroupIsInFlightWaitsForTheGroup) {
+  auto w = gen_world({{"mapgen_threads", "3"}, {"chunksize", "2"}}, "77", contents);
+  Server& s = w->server();
+  const std::vector<v3i> order = block_of_chunks(32, false);
+  s.mapgen().queue_sections(order);
+  // Starts the first group and puts nothing in.
+  s.mapgen().generate_queued(0);
+  EXPECT_EQ(s.mapgen().queued_chunks(), order.size());
+  // A chunk of the next group, asked for at once: the group in flight goes in first.
+  ASSERT_TRUE(s.map().prepare_section(order[9]));
+  for (size_t k = 0; k < 8; ++k) EXPECT_TRUE(s.map().loaded_section(order[k])) << k;
+  EXPECT_FALSE(s.map().loaded_section(order[8]));
+  // The chunk made meanwhile is passed over when its group's turn comes.
+  EXPECT_EQ(s.mapgen().queued_chunks(), order.size() - 8);
+  size_t calls = 0;
+  while (s.mapgen().generate_queued(8) > 0 && calls++ < 100000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (const v3i& sp : order) EXPECT_TRUE(s.map().loaded_section(sp));
 }
 
 TEST(WorkerGeneration, ThreadSettingDefaultsToTheCoresLessOne) {

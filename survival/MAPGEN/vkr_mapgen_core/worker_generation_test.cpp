@@ -1,10 +1,15 @@
 // The whole game's generation on worker threads gives the same world, cell for cell, as
 // generation on the server thread: for chunks asked for in either of two orders, and for a
-// player who joins and travels (the general random, which draws the bedrock rows, is
-// seeded alike in every world).
+// player who joins and travels, the keep range made at once or in the background (the
+// general random, which draws the bedrock rows, is seeded alike in every world).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <map>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/hash.h"
@@ -18,12 +23,14 @@ namespace {
 using testing::SurvivalWorld;
 using testing::SurvivalWorldOptions;
 
-std::unique_ptr<SurvivalWorld> world_with_threads(int threads) {
+// per_step > 0: the keep range is generated in the background, that many chunks a step.
+std::unique_ptr<SurvivalWorld> world_with_threads(int threads, int per_step = 0, int range = 1) {
   SurvivalWorldOptions o;
   o.settings = {{"mg_name", "terrain"},
                 {"mapgen_threads", std::to_string(threads)},
+                {"mapgen_chunks_per_step", std::to_string(per_step)},
                 {"section_unload_timeout", "1e6"},
-                {"active_block_range", "1"}};
+                {"active_block_range", std::to_string(range)}};
   return std::make_unique<SurvivalWorld>(o);
 }
 
@@ -71,6 +78,105 @@ TEST(WorkerGeneration, FourThreadsMakeTheSameChunksAsTheServerThreadInEitherOrde
     const uint64_t d = digest(one->server(), order);
     ASSERT_NE(d, 0u);
     EXPECT_EQ(digest(four->server(), order), d);
+  }
+}
+
+TEST(WorkerGeneration, OneAndFourThreadsMakeTheSameChunksInEitherOrder) {
+  for (bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "last chunk first" : "row by row");
+    auto one = world_with_threads(1);
+    auto four = world_with_threads(4);
+    ASSERT_TRUE(one->ok() && four->ok());
+    std::vector<engine::v3i> order = chunk_block(one->server());
+    if (reversed) std::reverse(order.begin(), order.end());
+    EXPECT_TRUE(one->server().map().prepare_sections(order));
+    EXPECT_TRUE(four->server().map().prepare_sections(order));
+    const uint64_t d = digest(one->server(), order);
+    ASSERT_NE(d, 0u);
+    EXPECT_EQ(digest(four->server(), order), d);
+  }
+}
+
+// Each chunk as it stood when it was made (after every hook of the game), by its lowest
+// cell: the liquids of the game flow in the steps after, and those steps differ between a
+// keep range made at once and one made in the background.
+using Made = std::map<std::tuple<int32_t, int32_t, int32_t>, uint64_t>;
+
+TEST(WorkerGeneration, AKeepRangeMadeInTheBackgroundIsTheWorldMadeAtOnce) {
+  // Keep ranges of several groups of chunks each.
+  auto at_once = world_with_threads(0, 0, 2);
+  auto one = world_with_threads(1, 2, 2);
+  auto four = world_with_threads(4, 2, 2);
+  ASSERT_TRUE(at_once->ok() && one->ok() && four->ok());
+  SurvivalWorld* worlds[] = {at_once.get(), one.get(), four.get()};
+  Made made[3];
+  std::vector<engine::Player*> players;
+  for (size_t k = 0; k < 3; ++k) {
+    engine::Server& s = worlds[k]->server();
+    s.hooks().generated.push_back([&s, &m = made[k]](engine::v3i minp, engine::v3i, uint32_t) {
+      m[{minp.x, minp.y, minp.z}] = digest(s, {engine::section_of(minp)});
+    });
+    players.push_back(&worlds[k]->join("traveller", {0, 10, 0}));
+  }
+  // The player is held in place (falling would move the keep range differently while the
+  // ground is still missing); the steps go on while the chunks are made.
+  for (int i = 0; i <= 2; ++i) {
+    const engine::v3f far{1000.0f * static_cast<float>(i), 10.0f, 0.0f};
+    for (size_t k = 0; k < 3; ++k)
+      for (int n = 0; n < 2; ++n) {
+        players[k]->set_pos(far);
+        worlds[k]->server().step(0.05);
+      }
+  }
+  for (size_t k = 1; k < 3; ++k) {
+    engine::Server& s = worlds[k]->server();
+    for (int n = 0; n < 20000 && s.mapgen().queued_chunks() > 0; ++n) {
+      players[k]->set_pos({2000, 10, 0});
+      s.step(0.05);
+      if (s.mapgen().queued_chunks() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(s.mapgen().queued_chunks(), 0u);
+  }
+  // Three keep ranges of more than a group each.
+  EXPECT_GE(made[0].size(), 3u * 9u);
+  for (const auto& [minp, d] : made[0]) EXPECT_NE(d, 0u);
+  EXPECT_EQ(made[1], made[0]);
+  EXPECT_EQ(made[2], made[0]);
+  // The same sections are loaded.
+  for (size_t k = 1; k < 3; ++k) {
+    std::vector<engine::v3i> x = at_once->server().map().loaded_sections();
+    std::vector<engine::v3i> y = worlds[k]->server().map().loaded_sections();
+    auto less = [](const engine::v3i& p, const engine::v3i& q) {
+      return std::tie(p.x, p.y, p.z) < std::tie(q.x, q.y, q.z);
+    };
+    std::sort(x.begin(), x.end(), less);
+    std::sort(y.begin(), y.end(), less);
+    EXPECT_TRUE(x == y);
+  }
+}
+
+TEST(WorkerGeneration, AStepPutsFewChunksInAndThePlayersOwnFirst) {
+  for (int threads : {0, 4}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    auto w = world_with_threads(threads, 1);
+    ASSERT_TRUE(w->ok());
+    std::vector<engine::v3i> made;
+    w->server().hooks().generated.push_back(
+        [&](engine::v3i minp, engine::v3i, uint32_t) { made.push_back(minp); });
+    w->join("traveller", {1000, 10, 1000});
+    const engine::v3i own = w->server().mapgen().chunk_min({1000, 10, 1000});
+    size_t steps = 0;
+    while ((made.empty() || w->server().mapgen().queued_chunks() > 0) && steps < 20000) {
+      const size_t before = made.size();
+      w->server().step(0.05);
+      EXPECT_LE(made.size() - before, 1u);
+      if (made.size() == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ++steps;
+    }
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made.front(), own);
+    EXPECT_GT(made.size(), 1u);
+    EXPECT_TRUE(w->server().map().loaded_section(engine::section_of({1000, 10, 1000})));
   }
 }
 
