@@ -1,6 +1,7 @@
 #include "engine/server/rules.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/registry.h"
@@ -31,6 +32,15 @@ bool matches_groups(const NodeDef& def, const std::string& pattern) {
   }
   return true;
 }
+
+// The index offsets of a cell's 26 neighbours within one section's cell array.
+constexpr std::array<int32_t, 26> kNeighbourOffsets = [] {
+  std::array<int32_t, 26> out{};
+  size_t n = 0;
+  for (int d = 0; d < 27; ++d)
+    if (d != 13) out[n++] = (d / 9 - 1) * 256 + ((d / 3) % 3 - 1) * 16 + (d % 3 - 1);
+  return out;
+}();
 
 std::string rule_name(const TimedRule& r) { return "timed rule \"" + r.label + "\""; }
 
@@ -166,24 +176,45 @@ void Rules::run_timed(size_t index) {
     // The section and, for a neighbour condition, its 26 neighbours (null when not
     // loaded: their cells read "ignore").
     Section* around[27] = {};
-    auto fetch = [&]() {
-      for (int i = 0; i < 27; ++i) {
-        if (i != 13 && near.empty()) continue;
-        Section* s = map.loaded_section(key + v3i{i % 3 - 1, (i / 3) % 3 - 1, i / 9 - 1});
-        around[i] = (s && s->generated) ? s : nullptr;
-      }
+    auto fetch_one = [&](int i) {
+      Section* s = map.loaded_section(key + v3i{i % 3 - 1, (i / 3) % 3 - 1, i / 9 - 1});
+      around[i] = (s && s->generated) ? s : nullptr;
     };
-    fetch();
-    if (!around[13]) continue;
+    auto fetch = [&]() {
+      for (int i = 0; i < 27; ++i)
+        if (i == 13 || !near.empty()) fetch_one(i);
+    };
     // Most sections hold none of the rule's blocks, or nothing of its neighbour condition
-    // in or around them: their cells need not be visited.
+    // in or around them: their cells need not be visited. The section itself is looked at
+    // first, its neighbours only when it holds some of the rule's blocks.
     auto lists_any = [](const Section* s, const std::vector<uint8_t>& table) {
       if (!s) return table[kIdIgnore] != 0;
       for (ContentId id : s->content_ids())
         if (table[id]) return true;
       return false;
     };
-    if (!lists_any(around[13], match)) continue;
+    fetch_one(13);
+    if (!around[13] || !lists_any(around[13], match)) continue;
+    if (!near.empty()) fetch();
+    // While no section was loaded or dropped the fetched pointers stay valid; an action
+    // may still have finished the generation of one that was missing.
+    uint64_t fetched_version = map.sections_version();
+    auto refetch = [&]() {
+      if (map.sections_version() != fetched_version) {
+        fetch();
+        fetched_version = map.sections_version();
+        return;
+      }
+      for (int i = 0; i < 27; ++i) {
+        if (i != 13 && near.empty()) continue;
+        if (!around[i])
+          fetch_one(i);
+        else if (!around[i]->generated)
+          around[i] = nullptr;
+      }
+    };
+    // The object counts of the section, the same for the whole run.
+    std::optional<std::pair<int, int>> objects;
     if (!near.empty() && std::none_of(std::begin(around), std::end(around),
                                       [&](const Section* s) { return lists_any(s, near); }))
       continue;
@@ -199,9 +230,19 @@ void Rules::run_timed(size_t index) {
       if ((rule.min_y && pos.y < *rule.min_y) || (rule.max_y && pos.y > *rule.max_y)) continue;
       if (!near.empty()) {
         bool found = false;
-        for (int d = 0; d < 27 && !found; ++d) {
-          if (d == 13) continue;
-          found = near[id_at(pos + v3i{d % 3 - 1, (d / 3) % 3 - 1, d / 9 - 1})] != 0;
+        const int32_t lx = i % 16, ly = (i / 16) % 16, lz = i / 256;
+        if (lx > 0 && lx < 15 && ly > 0 && ly < 15 && lz > 0 && lz < 15) {
+          // Away from the section's faces every neighbour is in the same cell array.
+          for (int32_t off : kNeighbourOffsets)
+            if (near[sec->ids[i + off]]) {
+              found = true;
+              break;
+            }
+        } else {
+          for (int d = 0; d < 27 && !found; ++d) {
+            if (d == 13) continue;
+            found = near[id_at(pos + v3i{d % 3 - 1, (d / 3) % 3 - 1, d / 9 - 1})] != 0;
+          }
         }
         if (!found) continue;
       }
@@ -209,8 +250,9 @@ void Rules::run_timed(size_t index) {
           dice_ ? dice_(rule, pos, chance) : server_.rule_random().next(1, chance) == 1;
       if (!hit) continue;
       const Node node{reg.content_name(sec->ids[i]), sec->light[i], sec->state[i]};
-      rule.action(pos, node, count_objects(key, false), count_objects(key, true));
-      fetch();  // the action may have loaded, generated or dropped sections
+      if (!objects) objects.emplace(count_objects(key, false), count_objects(key, true));
+      rule.action(pos, node, objects->first, objects->second);
+      refetch();  // the action may have loaded, generated or dropped sections
       if (!around[13]) break;
     }
   }

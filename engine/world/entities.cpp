@@ -153,11 +153,36 @@ std::vector<ObjectRef> Entities::all_objects() {
 void Entities::refresh_index() {
   const uint64_t moves = server_.object_moves();
   if (moves == index_moves_ && members_ == index_members_) return;
-  // Emptied lists are kept for reuse unless the index has grown far beyond the entities.
-  if (index_.size() > 4 * active_.size() + 64) index_.clear();
-  for (auto& [section, list] : index_) list.clear();
-  for (const auto& [id, e] : active_) index_[section_of(cell_of(e->get_pos()))].push_back(e.get());
   index_moves_ = moves;
+  // Emptied lists are kept for reuse unless the index has grown far beyond the entities.
+  const bool oversized = index_.size() > 4 * active_.size() + 64;
+  if (members_ == index_members_ && !oversized) {
+    // The same entities, some of them moved: only those that changed section are moved
+    // between lists, each list staying in ascending id.
+    size_t k = 0;
+    for (const auto& [id, e] : active_) {
+      const v3i now = section_of(cell_of(e->get_pos()));
+      v3i& was = indexed_sections_[k++];
+      if (now == was) continue;
+      std::vector<Entity*>& from = index_[was];
+      from.erase(std::find(from.begin(), from.end(), e.get()));
+      std::vector<Entity*>& to = index_[now];
+      to.insert(std::lower_bound(to.begin(), to.end(), id,
+                                 [](const Entity* a, uint32_t b) { return a->id() < b; }),
+                e.get());
+      was = now;
+    }
+    return;
+  }
+  if (oversized) index_.clear();
+  for (auto& [section, list] : index_) list.clear();
+  indexed_sections_.clear();
+  indexed_sections_.reserve(active_.size());
+  for (const auto& [id, e] : active_) {
+    const v3i section = section_of(cell_of(e->get_pos()));
+    index_[section].push_back(e.get());
+    indexed_sections_.push_back(section);
+  }
   index_members_ = members_;
 }
 

@@ -131,6 +131,9 @@ class Entities {
   std::map<v3i, size_t> mirrors_;
   // Section -> the active entities standing in it (valid or not; searches check).
   std::unordered_map<v3i, std::vector<Entity*>> index_;
+  // The section each entity of active_ is listed under, in the order of active_ (valid
+  // while the set of active entities stays the one the index was built from).
+  std::vector<v3i> indexed_sections_;
   uint64_t index_moves_ = ~uint64_t{0};  // Server::object_moves() at the last build
   uint64_t members_ = 0;                 // counts changes of active_
   uint64_t index_members_ = ~uint64_t{0};

@@ -219,6 +219,36 @@ TEST(Entities, SearchesListObjectsInAscendingIdWithPlayers) {
   EXPECT_EQ(k.entities().count_in_section({-1, 0, 0}), 1);  // b
 }
 
+TEST(Entities, SearchesFollowEntitiesMovingBetweenSections) {
+  KeeperWorld k;
+  ObjectRef a = k.entities().spawn_entity({2, 0, 0}, "u:keeper");
+  ObjectRef b = k.entities().spawn_entity({18, 0, 0}, "u:keeper");
+  ObjectRef c = k.entities().spawn_entity({-3, 0, 0}, "u:keeper");
+  auto ids_near = [&](v3f p) {
+    std::vector<uint32_t> ids;
+    for (const ObjectRef& o : k.entities().objects_in_radius(p, 4)) ids.push_back(o->id());
+    return ids;
+  };
+  EXPECT_EQ(ids_near({17, 0, 0}), (std::vector<uint32_t>{b->id()}));
+  EXPECT_EQ(k.entities().count_in_section({0, 0, 0}), 1);
+  // a and c move into b's section, one between each search.
+  c->set_pos({19, 0, 0});
+  EXPECT_EQ(ids_near({17, 0, 0}), (std::vector<uint32_t>{b->id(), c->id()}));
+  a->set_pos({16, 0, 0});
+  EXPECT_EQ(ids_near({17, 0, 0}), (std::vector<uint32_t>{a->id(), b->id(), c->id()}));
+  EXPECT_EQ(k.entities().count_in_section({1, 0, 0}), 3);
+  EXPECT_EQ(k.entities().count_in_section({0, 0, 0}), 0);
+  EXPECT_EQ(k.entities().count_in_section({-1, 0, 0}), 0);
+  EXPECT_TRUE(ids_near({2, 0, 0}).empty());
+  // b goes back where a started; c moves within its section.
+  b->set_pos({2, 0, 0});
+  c->set_pos({20, 0, 0});
+  EXPECT_EQ(ids_near({2, 0, 0}), (std::vector<uint32_t>{b->id()}));
+  EXPECT_EQ(ids_near({17, 0, 0}), (std::vector<uint32_t>{a->id(), c->id()}));
+  EXPECT_EQ(k.entities().count_in_section({0, 0, 0}), 1);
+  EXPECT_EQ(k.entities().count_in_section({1, 0, 0}), 2);
+}
+
 // ---- Saving and activation
 
 TEST(Entities, SavedDataSurvivesAnUnloadWithTheTimeAway) {

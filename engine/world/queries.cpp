@@ -43,6 +43,24 @@ BlockIdSet::BlockIdSet(Registry& registry, const std::vector<std::string>& names
   }
 }
 
+const BlockIdSet& Queries::id_set(const std::vector<std::string>& names) {
+  Registry& registry = server_.registry();
+  if (registry.window_open()) {
+    id_sets_.clear();
+    uncached_.emplace(registry, names);
+    return *uncached_;
+  }
+  constexpr size_t kMaxKept = 64;  // lists come from the game's code; few are different
+  if (id_sets_blocks_ != registry.block_count()) {
+    id_sets_.clear();
+    id_sets_blocks_ = registry.block_count();
+  }
+  auto it = id_sets_.find(names);
+  if (it != id_sets_.end()) return it->second;
+  if (id_sets_.size() >= kMaxKept) id_sets_.clear();
+  return id_sets_.emplace(names, BlockIdSet(registry, names)).first->second;
+}
+
 AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& names, bool under_air) {
   const v3i lo{std::min(p1.x, p2.x), std::min(p1.y, p2.y), std::min(p1.z, p2.z)};
   const v3i hi{std::max(p1.x, p2.x), std::max(p1.y, p2.y), std::max(p1.z, p2.z)};
@@ -56,7 +74,7 @@ AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& name
     return out;
   }
   Registry& registry = server_.registry();
-  const BlockIdSet set(registry, names);
+  const BlockIdSet& set = id_set(names);
   std::vector<int> counts(set.ids().size(), 0);
   Map& map = server_.map();
   auto take = [&](v3i p, ContentId id) {
@@ -116,7 +134,7 @@ std::optional<v3i> Queries::find_near(v3i pos, int32_t radius,
                                             " cells");
     return std::nullopt;
   }
-  const BlockIdSet set(server_.registry(), names);
+  const BlockIdSet& set = id_set(names);
   if (set.empty()) return std::nullopt;
   Map& map = server_.map();
   std::optional<v3i> best;

@@ -72,8 +72,14 @@ class Queries {
 
  private:
   AreaMatches search(v3i p1, v3i p2, const std::vector<std::string>& names, bool under_air);
+  // The ids the names stand for. Once the packages have loaded the definitions no longer
+  // change, so the sets of the lists searched for are kept (while the block count stays).
+  const BlockIdSet& id_set(const std::vector<std::string>& names);
 
   Server& server_;
+  std::map<std::vector<std::string>, BlockIdSet> id_sets_;
+  size_t id_sets_blocks_ = 0;
+  std::optional<BlockIdSet> uncached_;  // while the registry is still open
 };
 
 }  // namespace engine

@@ -30,8 +30,38 @@ constexpr const char* kVine = "vkr_core:vine";
 constexpr int kSearchesPerSecond = 5000;
 constexpr int kVineCrowd = 5;
 
+const std::vector<std::string> kKeeperNames = {"ignore", "group:tree"};
+
 bool keeper(const engine::Registry& reg, const std::string& name) {
   return name == "ignore" || reg.group_rating(name, "tree") != 0;
+}
+
+void update_tables(LeafDecayState& st, const engine::Registry& reg) {
+  const size_t n = std::min(reg.block_count(), size_t{engine::kFirstUnknownNameId});
+  if (st.tables_for_blocks == n) return;
+  st.decay_distance.assign(n, 0);
+  st.keeps.assign(n, 0);
+  for (size_t id = 0; id < n; ++id) {
+    const std::string& name = reg.content_name(static_cast<engine::ContentId>(id));
+    st.decay_distance[id] = reg.group_rating(name, "leafdecay");
+    st.keeps[id] = keeper(reg, name) ? 1 : 0;
+  }
+  st.tables_for_blocks = n;
+}
+
+// The decay distance of the block at pos, read by its content id when the cell still holds it.
+int decay_distance(engine::Server& s, const LeafDecayState& st, v3i pos, const engine::Node& node) {
+  const engine::Registry& reg = s.registry();
+  if (const engine::Section* sec = s.map().loaded_section(engine::section_of(pos))) {
+    const engine::ContentId id = sec->ids[engine::cell_index(pos)];
+    if (id < st.decay_distance.size() && reg.content_name(id) == node.name)
+      return st.decay_distance[id];
+  }
+  return reg.group_rating(node.name, "leafdecay");
+}
+
+bool keeps_leaves(const engine::Registry& reg, const LeafDecayState& st, engine::ContentId id) {
+  return id < st.keeps.size() ? st.keeps[id] != 0 : keeper(reg, reg.content_name(id));
 }
 
 // Drops the vines beside a decayed leaf that hang on nothing any more.
@@ -51,17 +81,18 @@ void leaf_decay(Game& game, v3i pos, const engine::Node& node) {
   engine::Server& s = game.server();
   const engine::Registry& reg = s.registry();
   LeafDecayState& st = *game.vkr_core->leafdecay;
-  const int d = reg.group_rating(node.name, "leafdecay");
+  update_tables(st, reg);
+  const int d = decay_distance(s, st, pos, node);
   if (d <= 0 || node.state != 0) return;
   if (st.enable_cache) {
     if (auto it = st.trunk_cache.find(pos); it != st.trunk_cache.end()) {
-      if (keeper(reg, s.map().get_block(it->second).name)) return;
+      if (keeps_leaves(reg, st, s.map().get_id(it->second))) return;
       st.trunk_cache.erase(it);
     }
   }
   if (st.allow_accumulator <= 0) return;
   --st.allow_accumulator;
-  if (const auto found = s.queries().find_near(pos, d, {"ignore", "group:tree"})) {
+  if (const auto found = s.queries().find_near(pos, d, kKeeperNames)) {
     if (st.enable_cache) st.trunk_cache[pos] = *found;
     return;
   }

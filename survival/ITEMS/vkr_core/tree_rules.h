@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/defs.h"
 #include "engine/core/geometry.h"
@@ -31,9 +33,14 @@ inline constexpr const char* kVinesDecayRule = "Vines decay";
 
 // The leaf-decay state kept on the interface object.
 struct LeafDecayState {
-  std::map<engine::v3i, engine::v3i> trunk_cache;  // leaf cell -> the cell that kept it
+  std::unordered_map<engine::v3i, engine::v3i> trunk_cache;  // leaf cell -> the cell that kept it
   bool enable_cache = true;
   int64_t allow_accumulator = 0;  // keeper searches left before the next server step
+  // Per content id of a registered block (made at the first use, again when blocks were
+  // added): the leaves' decay distance, and whether the block keeps leaves.
+  std::vector<int> decay_distance;
+  std::vector<uint8_t> keeps;
+  size_t tables_for_blocks = 0;
 };
 
 // Registers the six sapling rules, the leaf-decay and vine rules and the per-step budget
