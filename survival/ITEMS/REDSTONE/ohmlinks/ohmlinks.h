@@ -465,6 +465,7 @@ class Ohmlink {
   // that is not in memory is loaded first when `load`, else it is of no kind.
   enum class CellKind : int8_t { Unknown = -1, None, Opaque, Signal };
   CellKind kind_at(engine::v3i pos, bool load = true);
+  CellKind kind_here(engine::v3i pos);
   mutable std::vector<CellKind> kind_by_id_;
   // The content id at pos, as Map::get_id gives it, with the last few sections in memory
   // remembered until a section is loaded or dropped.
