@@ -330,6 +330,9 @@ class Ohmlink {
   void vm_abort();
   std::optional<engine::Node> vm_get_node(engine::v3i pos);
   void vm_swap_node(engine::v3i pos, const std::string& name);
+  // The content id at pos, as engine::Map::get_id gives it (read through the last sections
+  // asked about).
+  uint16_t content_id_at(engine::v3i pos);
   // Reads that load a section that is not in memory; absent where nothing was generated.
   std::optional<engine::Node> get_node_force(engine::v3i pos);
   void swap_node_force(engine::v3i pos, const std::string& name);

@@ -490,6 +490,8 @@ size_t Ohmlink::section_slot(v3i sp) {
   return (h >> 7) % std::tuple_size_v<decltype(id_sections_)>;
 }
 
+uint16_t Ohmlink::content_id_at(v3i pos) { return id_at(pos); }
+
 uint16_t Ohmlink::id_at_slow(v3i pos) {
   engine::Map& map = game_.server().map();
   if (id_sections_version_ != map.sections_version()) {

@@ -135,7 +135,7 @@ class WireShapes {
   // this of its neighbours).
   bool is_wire_at(v3i p) const {
     engine::Server& s = o_.server();
-    const engine::ContentId id = s.map().get_id(p);
+    const engine::ContentId id = o_.content_id_at(p);
     if (!s.started() || !s.registry().is_known_id(id)) return is_wire(s.map().get_block(p).name);
     if (id >= wire_by_id_.size()) wire_by_id_.resize(id + 1, -1);
     if (wire_by_id_[id] < 0) wire_by_id_[id] = is_wire(s.registry().content_name(id)) ? 1 : 0;
