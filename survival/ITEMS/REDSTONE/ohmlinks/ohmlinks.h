@@ -330,6 +330,9 @@ class Ohmlink {
   void vm_abort();
   std::optional<engine::Node> vm_get_node(engine::v3i pos);
   void vm_swap_node(engine::v3i pos, const std::string& name);
+  // The content id at pos, as engine::Map::get_id gives it (read through the last sections
+  // asked about).
+  uint16_t content_id_at(engine::v3i pos);
   // Reads that load a section that is not in memory; absent where nothing was generated.
   std::optional<engine::Node> get_node_force(engine::v3i pos);
   void swap_node_force(engine::v3i pos, const std::string& name);
@@ -465,6 +468,7 @@ class Ohmlink {
   // that is not in memory is loaded first when `load`, else it is of no kind.
   enum class CellKind : int8_t { Unknown = -1, None, Opaque, Signal };
   CellKind kind_at(engine::v3i pos, bool load = true);
+  CellKind kind_here(engine::v3i pos);
   mutable std::vector<CellKind> kind_by_id_;
   // The content id at pos, as Map::get_id gives it, with the last few sections in memory
   // remembered until a section is loaded or dropped.

@@ -470,12 +470,14 @@ bool sends_spread(const Ohmlink& o, const Node& m, v3i towards) {
 // Reads through a remembered section first; the slow path looks it up and remembers it.
 [[gnu::always_inline]] inline uint16_t Ohmlink::id_at(v3i pos) {
   engine::Map& map = game_.server().map();
-  const v3i sp = engine::section_of(pos);
+  // Sections are 16 cells wide: the shifts and masks are section_of and cell_index.
+  const v3i sp{pos.x >> 4, pos.y >> 4, pos.z >> 4};
   if (id_sections_version_ == map.sections_version()) {
     const SectionSlot& slot = id_sections_[section_slot(sp)];
     if (slot.section && slot.pos == sp) {
       slot.section->last_access = map.now();
-      return slot.section->ids[static_cast<size_t>(engine::cell_index(pos))];
+      return slot.section
+          ->ids[static_cast<size_t>(((pos.z & 15) * 16 + (pos.y & 15)) * 16 + (pos.x & 15))];
     }
   }
   return id_at_slow(pos);
@@ -487,6 +489,8 @@ size_t Ohmlink::section_slot(v3i sp) {
                      static_cast<uint32_t>(sp.z) * 83492791u;
   return (h >> 7) % std::tuple_size_v<decltype(id_sections_)>;
 }
+
+uint16_t Ohmlink::content_id_at(v3i pos) { return id_at(pos); }
 
 uint16_t Ohmlink::id_at_slow(v3i pos) {
   engine::Map& map = game_.server().map();
@@ -502,6 +506,15 @@ uint16_t Ohmlink::id_at_slow(v3i pos) {
   id_sections_[section_slot(sp)] = {sp, s};
   s->last_access = map.now();
   return s->ids[static_cast<size_t>(engine::cell_index(pos))];
+}
+
+// kind_at(pos) for a cell whose kind is already known, read in place.
+[[gnu::always_inline]] inline Ohmlink::CellKind Ohmlink::kind_here(v3i pos) {
+  if (!vm_open_ && game_.server().started()) {
+    const uint16_t id = id_at(pos);
+    if (id < kind_by_id_.size() && kind_by_id_[id] != CellKind::Unknown) return kind_by_id_[id];
+  }
+  return kind_at(pos);
 }
 
 Ohmlink::CellKind Ohmlink::kind_at(v3i pos, bool load) {
@@ -573,7 +586,7 @@ Ohmlink::Powered Ohmlink::is_powered(v3i pos, const Value& rule) {
   auto through_plain_opaque = [&](v3i n) {
     for (const CompiledRule& f : compiled(rules.alldirs)->rules) {
       v3i n2 = n + f.off;
-      if (n2 == pos || kind_at(n2) != CellKind::Signal) continue;
+      if (n2 == pos || kind_here(n2) != CellKind::Signal) continue;
       each_sender(n, f.off, [&](v3i q2o, const CompiledRule&) {
         v3i m2pos = n + q2o;
         if (m2pos == pos) return;
@@ -584,7 +597,7 @@ Ohmlink::Powered Ohmlink::is_powered(v3i pos, const Value& rule) {
     }
   };
   for (const Look& r : looked) {
-    switch (kind_at(pos + r.off)) {
+    switch (kind_here(pos + r.off)) {
       case CellKind::None: continue;  // sends nothing
       case CellKind::Opaque:
         // It sends along its six faces only, and is never live.

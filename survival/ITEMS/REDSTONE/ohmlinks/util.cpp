@@ -114,11 +114,9 @@ void Ohmlink::receptor_off(v3i pos, const ohmlinks::RuleList& rules) {
 }
 
 Value Ohmlink::node_value(const Node& node) {
-  Value v = Value::table();
-  v.set("name", node.name);
-  v.set("param1", static_cast<int>(node.light));
-  v.set("param2", static_cast<int>(node.state));
-  return v;
+  return Value::table(engine::Table{{"name", Value(node.name)},
+                                    {"param1", Value(static_cast<int>(node.light))},
+                                    {"param2", Value(static_cast<int>(node.state))}});
 }
 
 std::optional<Node> Ohmlink::node_from_value(const Value& v) {

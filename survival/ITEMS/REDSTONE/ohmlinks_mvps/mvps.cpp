@@ -81,6 +81,7 @@ std::optional<MvpsStack> Ohmlink::mvps_get_stack(v3i start, v3i dir, size_t maxi
   const bool any_sticky = *mvps_any_sticky_;
   MvpsStack stack;
   std::vector<v3i> frontier{start};
+  std::vector<v3i> connected;
   for (size_t next = 0; next < frontier.size(); ++next) {
     const v3i p = frontier[next];
     const Node node = map.get_block(p);
@@ -91,8 +92,8 @@ std::optional<MvpsStack> Ohmlink::mvps_get_stack(v3i start, v3i dir, size_t maxi
     stack.push_back({p, node, Value()});
     if (stack.size() > maximum) return std::nullopt;
 
-    std::vector<v3i> connected;
-    if (def)
+    connected.clear();
+    if (def && any_sticky)
       if (const ohmlinks::MvpsSticky* sticky = ohmlinks::kMvpsSticky.get(*def))
         if (*sticky) connected = (*sticky)(p, node);
     connected.push_back(p + dir);

@@ -118,15 +118,24 @@ class WireShapes {
   const ohmlinks::RuleList& rules() const { return rules_; }
 
   bool is_wire(const std::string& name) const {
-    const engine::NodeDef* d = o_.server().registry().block(name);
-    return d && ohmlinks_wires::kWire.get(*d);
+    engine::Server& s = o_.server();
+    // Once the server runs the definitions stay: the last answer serves the same name.
+    if (s.started() && memo_known_ && name == memo_name_) return memo_wire_;
+    const engine::NodeDef* d = s.registry().block(name);
+    const bool wire = d && ohmlinks_wires::kWire.get(*d);
+    if (s.started()) {
+      memo_name_ = name;
+      memo_wire_ = wire;
+      memo_known_ = true;
+    }
+    return wire;
   }
 
   // Whether the block at p is a wire, by content id (every block placed, dug or moved asks
   // this of its neighbours).
   bool is_wire_at(v3i p) const {
     engine::Server& s = o_.server();
-    const engine::ContentId id = s.map().get_id(p);
+    const engine::ContentId id = o_.content_id_at(p);
     if (!s.started() || !s.registry().is_known_id(id)) return is_wire(s.map().get_block(p).name);
     if (id >= wire_by_id_.size()) wire_by_id_.resize(id + 1, -1);
     if (wire_by_id_[id] < 0) wire_by_id_[id] = is_wire(s.registry().content_name(id)) ? 1 : 0;
@@ -183,6 +192,8 @@ class WireShapes {
   Ohmlink& o_;
   ohmlinks::RuleList rules_;
   mutable std::vector<int8_t> wire_by_id_;  // -1 not yet known
+  mutable std::string memo_name_;
+  mutable bool memo_wire_ = false, memo_known_ = false;
 };
 
 void register_wire(Ohmlink& o, const std::string& code, const ohmlinks::RuleList& rules) {
