@@ -247,7 +247,26 @@ size_t VoxelBuffer::write_back(bool compute_light) {
             const int32_t c = (z * 16 + y) * 16;
             const v3i row = origin + v3i{0, y, z};
             int32_t first = -1, last = -1;
-            if (s) {
+            if (s && changed == 0xFFFF) {
+              // The whole row: copied at once.
+              copy_row(ids + b, s->ids.data() + c);
+              copy_row(light + b, s->light.data() + c);
+              copy_row(states + b, s->state.data() + c);
+              copy_row(ids + b, ids0 + b);
+              copy_row(light + b, light0 + b);
+              copy_row(states + b, states0 + b);
+              for (size_t x = 0; x < 16; ++x) {
+                const ContentId id = ids[b + x];
+                if (id == last_id) continue;
+                if (std::find(written_ids.begin(), written_ids.end(), id) == written_ids.end())
+                  written_ids.push_back(id);
+                last_id = id;
+              }
+              first = 0;
+              last = 15;
+              written += 16;
+              wrote_section = true;
+            } else if (s) {
               ContentId* const to_ids = s->ids.data() + c;
               uint8_t* const to_light = s->light.data() + c;
               uint8_t* const to_states = s->state.data() + c;
