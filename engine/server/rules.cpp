@@ -262,6 +262,27 @@ void Rules::run_load_rules(v3i key, bool from_database) {
   const double dtime_s =
       from_database ? std::max(0.0, server_.clock().game_time_precise() - timestamp) : 0.0;
   bool ran_once_rule = false;
+  // The distinct ids among the cells, found again after an action ran: a rule that matches
+  // none of them has nothing to do in the section.
+  std::vector<ContentId> present;
+  bool present_known = false;
+  auto any_match = [&](const std::vector<uint8_t>& match) {
+    if (!present_known) {
+      present.clear();
+      ContentId last = sec->ids[0];
+      present.push_back(last);
+      for (int32_t i = 1; i < kSectionVolume; ++i) {
+        const ContentId id = sec->ids[i];
+        if (id == last) continue;
+        last = id;
+        if (std::find(present.begin(), present.end(), id) == present.end()) present.push_back(id);
+      }
+      present_known = true;
+    }
+    for (ContentId id : present)
+      if (match[id]) return true;
+    return false;
+  };
   // Every-load rules first, then the once-per-world rules introduced after the timestamp.
   for (int pass = 0; pass < 2; ++pass) {
     for (size_t r = 0; r < load_.size(); ++r) {
@@ -279,10 +300,12 @@ void Rules::run_load_rules(v3i key, bool from_database) {
       // An action may unload or replace the section: it is looked up again after each one.
       sec = map.loaded_section(key);
       if (!sec) return;
+      if (!any_match(match)) continue;
       for (int32_t i = 0; i < kSectionVolume; ++i) {
         if (!match[sec->ids[i]]) continue;
         const Node node{reg.content_name(sec->ids[i]), sec->light[i], sec->state[i]};
         rule.action(cell_of_index(key, i), node, dtime_s);
+        present_known = false;
         sec = map.loaded_section(key);
         if (!sec) return;
       }
