@@ -78,8 +78,8 @@ class NearestBiomeGrid {
   BiomeId nearest(double heat, double humidity);
 
  private:
-  static constexpr double kOrigin = -60, kCell = 4;
-  static constexpr int kCells = 70;  // -60 ... 220 on both axes
+  static constexpr double kOrigin = -60, kCell = 2;
+  static constexpr int kCells = 140;  // -60 ... 220 on both axes
   const BiomeSet& set_;
   std::vector<BiomeId> candidates_;
   // Per grid cell: the start of its candidates in kept_, -1 not yet found; kept_ holds each

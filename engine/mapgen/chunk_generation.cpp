@@ -488,11 +488,14 @@ void Mapgen::chunk_output(World& w, Slot& s) {
   s.times.ores = seconds_since(t);
   if (!w.params.flags.decorations) return;
   t = std::chrono::steady_clock::now();
-  // Kept per thread, so that its columns' memory serves the next chunk.
+  // With many rules most columns are tried many times: then each column's floors are found
+  // once and kept (the memory per thread, for the next chunk); a few rules scan the columns.
+  constexpr size_t kRulesForFloors = 16;
   thread_local DecorationFloors floors;
-  floors.build(cells, w.liquids);
+  const bool many = w.decorations.size() >= kRulesForFloors;
+  if (many) floors.start(cells, w.liquids);
   const DecorationTools tools{server_.schematics(), w.liquids,     c.held_cells,
-                              c.held_ids,           c.held_states, &floors};
+                              c.held_ids,           c.held_states, many ? &floors : nullptr};
   std::vector<v3i> ignored;
   for (size_t j = 0; j < w.decorations.size(); ++j) {
     std::vector<v3i>& notices =

@@ -47,7 +47,7 @@ struct Placer {
       const Placer& p;
       v3i lo, hi;
       ~Refresh() {
-        if (p.tools.floors) p.tools.floors->refresh(p.cells, p.tools.liquids, lo, hi);
+        if (p.tools.floors) p.tools.floors->refresh(lo, hi);
       }
     } refresh{*this, {x, y + 1, z}, {x, y + height, z}};
     for (int k = 1; k <= height; ++k) {
@@ -74,7 +74,7 @@ struct Placer {
       const Placer& p;
       v3i lo, hi;
       ~Refresh() {
-        if (p.tools.floors) p.tools.floors->refresh(p.cells, p.tools.liquids, lo, hi);
+        if (p.tools.floors) p.tools.floors->refresh(lo, hi);
       }
     } refresh{*this, lo, hi};
     const auto result = tools.schematics.place_schematic_on_buffer(
@@ -143,45 +143,55 @@ bool is_floor(const std::vector<ContentId>& ids, const IdSet& liquids, size_t i,
 
 }  // namespace
 
-void DecorationFloors::build(const ChunkCells& cells, const IdSet& liquids) {
+void DecorationFloors::start(const ChunkCells& cells, const IdSet& liquids) {
+  cells_ = &cells;
+  liquids_ = &liquids;
   minp_ = cells.minp;
   maxp_ = cells.maxp;
   width_ = cells.width();
-  const size_t depth = static_cast<size_t>(maxp_.z - minp_.z + 1);
-  columns_.resize(static_cast<size_t>(width_) * depth);
-  for (std::vector<int32_t>& c : columns_) c.clear();
-  const std::vector<ContentId>& ids = cells.buffer.ids();
-  for (int32_t z = minp_.z; z <= maxp_.z; ++z)
-    for (int32_t y = maxp_.y; y >= minp_.y; --y) {
-      const size_t row = cells.buffer.index(minp_.x, y, z);
-      const size_t above = cells.buffer.index(minp_.x, y + 1, z);
-      std::vector<int32_t>* col = &columns_[static_cast<size_t>(z - minp_.z) * width_];
-      for (int32_t x = 0; x < width_; ++x)
-        if (is_floor(ids, liquids, row + static_cast<size_t>(x), above + static_cast<size_t>(x)))
-          col[x].push_back(y);
-    }
+  const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(maxp_.z - minp_.z + 1);
+  columns_.resize(count);
+  made_.assign(count, 0);
 }
 
-void DecorationFloors::refresh(const ChunkCells& cells, const IdSet& liquids, v3i lo, v3i hi) {
+void DecorationFloors::scan(int32_t x, int32_t z, int32_t y_top, int32_t y_bottom,
+                            std::vector<int32_t>& out) const {
+  const std::vector<ContentId>& ids = cells_->buffer.ids();
+  const size_t stride = static_cast<size_t>(cells_->buffer.extent().x);
+  size_t i = cells_->buffer.index(x, y_top, z);
+  for (int32_t y = y_top; y >= y_bottom; --y, i -= stride)
+    if (is_floor(ids, *liquids_, i, i + stride)) out.push_back(y);
+}
+
+const std::vector<int32_t>& DecorationFloors::column(int32_t x, int32_t z) {
+  const size_t c = static_cast<size_t>(z - minp_.z) * static_cast<size_t>(width_) +
+                   static_cast<size_t>(x - minp_.x);
+  std::vector<int32_t>& col = columns_[c];
+  if (!made_[c]) {
+    col.clear();
+    scan(x, z, maxp_.y, minp_.y, col);
+    made_[c] = 1;
+  }
+  return col;
+}
+
+void DecorationFloors::refresh(v3i lo, v3i hi) {
   // A write at height y changes whether y and y - 1 are floors.
   const int32_t x0 = std::max(lo.x, minp_.x), x1 = std::min(hi.x, maxp_.x);
   const int32_t z0 = std::max(lo.z, minp_.z), z1 = std::min(hi.z, maxp_.z);
   const int32_t y0 = std::max(lo.y - 1, minp_.y), y1 = std::min(hi.y, maxp_.y);
   if (x0 > x1 || z0 > z1 || y0 > y1) return;
-  const std::vector<ContentId>& ids = cells.buffer.ids();
-  const size_t stride = static_cast<size_t>(cells.buffer.extent().x);
   for (int32_t z = z0; z <= z1; ++z)
     for (int32_t x = x0; x <= x1; ++x) {
-      std::vector<int32_t>& col =
-          columns_[static_cast<size_t>(z - minp_.z) * width_ + static_cast<size_t>(x - minp_.x)];
+      const size_t c = static_cast<size_t>(z - minp_.z) * static_cast<size_t>(width_) +
+                       static_cast<size_t>(x - minp_.x);
+      if (!made_[c]) continue;  // made from the cells as they stand when first asked for
+      std::vector<int32_t>& col = columns_[c];
       scratch_.clear();
       size_t k = 0;
       for (; k < col.size() && col[k] > y1; ++k) scratch_.push_back(col[k]);
-      size_t i = cells.buffer.index(x, y1, z);
-      for (int32_t y = y1; y >= y0; --y, i -= stride)
-        if (is_floor(ids, liquids, i, i + stride)) scratch_.push_back(y);
-      for (; k < col.size() && col[k] >= y0; ++k) {
-      }
+      scan(x, z, y1, y0, scratch_);
+      while (k < col.size() && col[k] >= y0) ++k;
       for (; k < col.size(); ++k) scratch_.push_back(col[k]);
       col.swap(scratch_);
     }

@@ -36,22 +36,26 @@ struct ResolvedDecoration {
 
 // Per column of the chunk, the cells a decoration may stand on, highest first: the cells of
 // the chunk that are not air and have air or a liquid above. A try looks at these instead of
-// the whole column; the pass refreshes the part of the columns it writes into.
+// the whole column; a column's list is made the first time a try asks for it, and the pass
+// refreshes the part of the made lists it writes into.
 class DecorationFloors {
  public:
-  void build(const ChunkCells& cells, const IdSet& liquids);
+  // Forgets the lists of the previous chunk.
+  void start(const ChunkCells& cells, const IdSet& liquids);
   // Again for the cells whose floor state the writes into the box lo..hi may have changed.
-  void refresh(const ChunkCells& cells, const IdSet& liquids, v3i lo, v3i hi);
+  void refresh(v3i lo, v3i hi);
   // Column (x, z) of the chunk.
-  const std::vector<int32_t>& column(int32_t x, int32_t z) const {
-    return columns_[static_cast<size_t>(z - minp_.z) * static_cast<size_t>(width_) +
-                    static_cast<size_t>(x - minp_.x)];
-  }
+  const std::vector<int32_t>& column(int32_t x, int32_t z);
 
  private:
+  void scan(int32_t x, int32_t z, int32_t y_top, int32_t y_bottom, std::vector<int32_t>& out) const;
+
+  const ChunkCells* cells_ = nullptr;
+  const IdSet* liquids_ = nullptr;
   v3i minp_{0, 0, 0}, maxp_{0, 0, 0};
   int32_t width_ = 0;
   std::vector<std::vector<int32_t>> columns_;
+  std::vector<uint8_t> made_;
   std::vector<int32_t> scratch_;
 };
 

@@ -3,6 +3,7 @@
 // into the next chunk, and the notices the hooks read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "engine/mapgen/mapgen_test_world.h"
@@ -263,6 +264,50 @@ TEST(Decorations, SchematicsArePlacedAndSpillIntoTheNextChunk) {
   generate_at(s, {60, 0, 0});
   generate_at(s, {-60, 0, 0});
   for (v3i p : spilled) EXPECT_EQ(name_at(s, p), "g:tree");
+}
+
+// With many rules the pass keeps each column's floors from try to try; rules that place
+// nothing, registered after the others, change nothing: floating floors, all floors,
+// schematics and plants standing on what earlier rules placed come out block for block the
+// same as with the few rules alone.
+TEST(Decorations, ManyRulesPlaceWhatTheFewRulesPlace) {
+  std::vector<std::string> cells[2];
+  for (int k = 0; k < 2; ++k) {
+    auto w = flat_world([k](Server& s) {
+      DecorationDef tree;
+      tree.type = DecorationType::Schematic;
+      tree.place_on = {"g:grass", "g:marker"};
+      tree.fill_ratio = 0.03;
+      tree.schematic = std::make_shared<Schematic>(
+          Schematic::filled({3, 4, 3}, SchematicEntry{"g:tree", 0, 255}));
+      tree.flags.centre_x = tree.flags.centre_z = true;
+      tree.rotation = "random";
+      tree.offset_y = 1;
+      s.mapgen().register_decoration(tree);
+      DecorationDef on_trees = simple("g:marker", 0.5, {"g:tree"});
+      on_trees.height_max = 3;
+      s.mapgen().register_decoration(on_trees);
+      DecorationDef every = simple("g:plant", 0.3, {"g:grass", "g:marker"});
+      every.flags.all_floors = true;
+      s.mapgen().register_decoration(every);
+      s.mapgen().register_decoration(simple("g:flower", 0.5));
+      if (k == 1)
+        for (int n = 0; n < 20; ++n) s.mapgen().register_decoration(simple("g:plant", 0.0));
+    });
+    Server& s = w->server();
+    put_before(s, {-20, 20, -20}, {20, 20, 20}, "g:marker");
+    put_before(s, {-10, 30, -10}, {10, 30, 10}, "g:marker");
+    generate_at(s, {0, 0, 0});
+    for (int32_t z = kMin.z; z < kMin.z + 80; ++z)
+      for (int32_t x = kMin.x; x < kMin.x + 80; ++x)
+        for (int32_t y = 5; y <= 40; ++y) cells[k].push_back(name_at(s, {x, y, z}));
+  }
+  ASSERT_EQ(cells[0].size(), cells[1].size());
+  size_t differ = 0;
+  for (size_t i = 0; i < cells[0].size(); ++i) differ += cells[0][i] != cells[1][i];
+  EXPECT_EQ(differ, 0u);
+  EXPECT_NE(std::count(cells[0].begin(), cells[0].end(), "g:tree"), 0);
+  EXPECT_NE(std::count(cells[0].begin(), cells[0].end(), "g:plant"), 0);
 }
 
 TEST(Decorations, BadDefinitionsStopTheStart) {

@@ -37,6 +37,19 @@ struct OreWriter {
     states[i] = ore.state;
     present.add(ore.ore, y);
   }
+  // The cells x0 ... x1 of one row from buffer index i (inside the chunk and the ore's y
+  // range): the host test on raw pointers first, which most rows mostly fail or pass, then
+  // the whole test for the cells that pass it.
+  void place_row(size_t i, int32_t x0, int32_t x1, int32_t y, int32_t z) const {
+    const ContentId* const id = ids.data();
+    const uint8_t* const host = ore.hosts.data();
+    const size_t host_count = ore.hosts.size();
+    for (int32_t x = x0; x <= x1; ++x, ++i) {
+      const ContentId v = id[i];
+      if (v >= host_count || host[v] == 0) continue;
+      place_at(i, x, y, z);
+    }
+  }
   void place(int32_t x, int32_t y, int32_t z) const {
     if (y < ylo || y > yhi || !cells.in_chunk(x, y, z)) return;
     place_at(cells.buffer.index(x, y, z), x, y, z);
@@ -105,8 +118,7 @@ void blob(const OreWriter& w, int64_t volume, Pcg32& rnd) {
         const int32_t xa = std::max<int32_t>(x0, static_cast<int32_t>(cx - m));
         const int32_t xb = std::min<int32_t>(x1, static_cast<int32_t>(cx + m));
         if (xa > xb) continue;
-        size_t i = w.cells.buffer.index(xa, y, z);
-        for (int32_t x = xa; x <= xb; ++x, ++i) w.place_at(i, x, y, z);
+        w.place_row(w.cells.buffer.index(xa, y, z), xa, xb, y, z);
       }
   }
 }
