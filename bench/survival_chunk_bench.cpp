@@ -177,7 +177,8 @@ BENCHMARK(BM_SurvivalBatch)
     ->UseRealTime();
 
 // A player joins a new world and is moved 1000 blocks along +x five times; after each move
-// the server steps (dtime 0.05) until the keep range is in. The worker threads (range(0))
+// the server steps (dtime 0.05) until the keep range is in (the player's own moves are
+// not held back: they may fall where the ground is still missing). The worker threads (range(0))
 // and the keep range made at once (range(1) = 0) or in the background, at most range(1)
 // chunks put into the map per step. Counters: the longest step in milliseconds, the chunks
 // made, the steps taken and the seconds until the last keep range was in.
@@ -185,7 +186,8 @@ void BM_SurvivalTravel(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     testing::SurvivalWorldOptions options;
-    options.settings = {{"section_unload_timeout", "0"},
+    options.settings = {{"mg_name", "terrain"},
+                        {"section_unload_timeout", "0"},
                         {"mapgen_threads", std::to_string(state.range(0))},
                         {"mapgen_chunks_per_step", std::to_string(state.range(1))}};
     auto w = std::make_unique<testing::SurvivalWorld>(options);
@@ -205,6 +207,8 @@ void BM_SurvivalTravel(benchmark::State& state) {
     engine::Player& p = w->join("traveller", {0, 10, 0});
     for (int i = 0; i <= 5; ++i) {
       p.set_pos({1000.0f * static_cast<float>(i), 10.0f, 0.0f});
+      // The first step sees the player in the new section, the second walks its keep range.
+      step();
       step();
       for (int k = 0; k < 100000 && s.mapgen().queued_chunks() > 0; ++k) step();
     }
