@@ -177,15 +177,18 @@ BENCHMARK(BM_SurvivalBatch)
     ->UseRealTime();
 
 // A player joins a new world and is moved 1000 blocks along +x five times; after each move
-// the server steps (dtime 0.05) until the keep range is in. The worker threads (range(0))
+// the server steps (dtime 0.05) until the keep range is in (the player's own moves are
+// not held back: they may fall where the ground is still missing). The worker threads (range(0))
 // and the keep range made at once (range(1) = 0) or in the background, at most range(1)
 // chunks put into the map per step. Counters: the longest step in milliseconds, the chunks
-// made, the steps taken and the seconds until the last keep range was in.
+// made, the steps taken, the seconds until the last keep range was in, and the longest time
+// a step spent on generation on the server thread (map reads, map writes, hooks and waits
+// for the worker threads; the rest of a step, such as a periodic save, is not generation).
 void BM_SurvivalTravel(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     testing::SurvivalWorldOptions options;
-    options.settings = {{"section_unload_timeout", "0"},
+    options.settings = {{"mg_name", "terrain"},
                         {"mapgen_threads", std::to_string(state.range(0))},
                         {"mapgen_chunks_per_step", std::to_string(state.range(1))}};
     auto w = std::make_unique<testing::SurvivalWorld>(options);
@@ -193,18 +196,24 @@ void BM_SurvivalTravel(benchmark::State& state) {
     int64_t made = 0;
     s.hooks().generated.push_back([&](engine::v3i, engine::v3i, uint32_t) { ++made; });
     state.ResumeTiming();
-    double longest = 0;
+    double longest = 0, longest_generation = 0;
     int64_t steps = 0;
     const auto t0 = Clock::now();
     auto step = [&] {
       const auto t = Clock::now();
+      const engine::GenerationTotals g0 = s.mapgen().totals();
       s.step(0.05);
+      const engine::GenerationTotals& g1 = s.mapgen().totals();
+      longest_generation = std::max(
+          longest_generation, g1.reads + g1.commits + g1.waits - g0.reads - g0.commits - g0.waits);
       longest = std::max(longest, seconds_since(t));
       ++steps;
     };
     engine::Player& p = w->join("traveller", {0, 10, 0});
     for (int i = 0; i <= 5; ++i) {
       p.set_pos({1000.0f * static_cast<float>(i), 10.0f, 0.0f});
+      // The first step sees the player in the new section, the second walks its keep range.
+      step();
       step();
       for (int k = 0; k < 100000 && s.mapgen().queued_chunks() > 0; ++k) step();
     }
@@ -213,6 +222,7 @@ void BM_SurvivalTravel(benchmark::State& state) {
     w.reset();
     state.ResumeTiming();
     state.counters["longest_step_ms"] = benchmark::Counter(1000.0 * longest);
+    state.counters["longest_generation_ms"] = benchmark::Counter(1000.0 * longest_generation);
     state.counters["chunks"] = benchmark::Counter(static_cast<double>(made));
     state.counters["steps"] = benchmark::Counter(static_cast<double>(steps));
     state.counters["seconds"] = benchmark::Counter(total);

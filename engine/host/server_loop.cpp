@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 #include <unordered_set>
 
@@ -122,7 +123,9 @@ void Server::load_keep_range() {
   ActiveArea::KeepInputs inputs{active_area_->player_sections(), active_area_->range() + 1,
                                 active_area_->forced_version(), map_->sections_version()};
   std::optional<ActiveArea::KeepInputs>& loaded_for = active_area_->keep_loaded_for();
-  const int64_t per_step = settings_.get_int("mapgen_chunks_per_step", 0);
+  // Only the map generator's chunks are made in the background.
+  const int64_t per_step =
+      map_->batch_generation() ? settings_.get_int("mapgen_chunks_per_step", 0) : 0;
   if (!(loaded_for && *loaded_for == inputs)) {
     loaded_for.reset();
     // The sections to load or generate, in the order of their first visits; generated
@@ -165,8 +168,9 @@ void Server::load_keep_range() {
       loaded_for = std::move(inputs);
     }
   }
-  if (per_step > 0 && mapgen_->queued_chunks() > 0)
-    mapgen_->generate_queued(static_cast<size_t>(per_step));
+  // (Switched off meanwhile: what is queued still goes in, as fast as it is finished.)
+  if (mapgen_->queued_chunks() > 0)
+    mapgen_->generate_queued(per_step > 0 ? static_cast<size_t>(per_step) : SIZE_MAX);
   area_loader_->step();
 }
 

@@ -220,6 +220,8 @@ class Map {
   // prepare_section for each section of the list, in its order; the never-generated ones
   // go to the batch generator first. False when any of them could not be prepared.
   bool prepare_sections(const std::vector<v3i>& sections);
+  // Whether prepare_sections hands never-generated sections to the batch generator.
+  bool batch_generation() const { return generator_ && batch_generator_; }
   // A stored record that could not be read this run: left untouched, never generated over.
   bool is_unreadable(v3i section) const { return unreadable_.count(section) > 0; }
   bool in_limits(v3i p) const;

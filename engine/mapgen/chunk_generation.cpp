@@ -633,26 +633,58 @@ void Mapgen::finish(World& w, Slot& slot) {
   generated_callback_ = nullptr;
   const auto& queue = map.voxel_hooks().queue_liquids;
   if (!queue) return;
-  // Neighbours inside the section are read from it, the others from the map.
-  auto room_id = [&](ContentId id) { return id == kIdAir || id_in(w.floodable, id); };
+  // Tables by content id: liquid, and room to flow into (air or floodable).
+  const size_t ids = std::max<size_t>(server_.registry().block_count(), kIdAir + 1);
+  std::vector<uint8_t> liquid(ids, 0), room(ids, 0);
+  for (size_t id = 0; id < ids; ++id) {
+    liquid[id] = id_in(w.liquids, id) ? 1 : 0;
+    room[id] = id == kIdAir || id_in(w.floodable, id) ? 1 : 0;
+  }
+  auto is = [](const std::vector<uint8_t>& table, ContentId id) {
+    return id < table.size() && table[id] != 0;
+  };
+  // Neighbours inside the section are read from it, the others from the neighbouring
+  // sections (looked up once; read through the map where a section is not wholly inside
+  // the limits, or not loaded).
+  const v3i lo = map.limit_min(), hi = map.limit_max();
+  auto wholly_inside = [&](v3i sp) {
+    const v3i o = section_origin(sp);
+    return o.x >= lo.x && o.y >= lo.y && o.z >= lo.z && o.x + 15 <= hi.x && o.y + 15 <= hi.y &&
+           o.z + 15 <= hi.z;
+  };
+  static const v3i kSides[5] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}};
   std::vector<v3i> cells;
   for (const v3i& sp : c.installed) {
     Section* s = map.loaded_section(sp);
     if (!s) continue;
-    for (int32_t k = 0; k < kSectionVolume; ++k) {
-      if (!id_in(w.liquids, s->ids[static_cast<size_t>(k)])) continue;
-      const int32_t x = k & 15, y = (k >> 4) & 15, z = k >> 8;
-      auto at = [&](int32_t dx, int32_t dy, int32_t dz, int32_t step) {
-        const int32_t nx = x + dx, ny = y + dy, nz = z + dz;
-        if (nx >= 0 && nx < 16 && ny >= 0 && ny < 16 && nz >= 0 && nz < 16)
-          return room_id(s->ids[static_cast<size_t>(k + step)]);
-        return room_id(map.get_id(cell_of_index(sp, k) + v3i{dx, dy, dz}));
-      };
-      if (at(1, 0, 0, 1) || at(-1, 0, 0, -1) || at(0, 0, 1, 256) || at(0, 0, -1, -256) ||
-          at(0, -1, 0, -16)) {
-        cells.push_back(cell_of_index(sp, k));
-      }
+    Section* side[5];
+    bool read[5] = {false, false, false, false, false};
+    for (int d = 0; d < 5; ++d) {
+      const v3i np = sp + kSides[d];
+      side[d] = wholly_inside(np) ? map.loaded_section(np) : nullptr;
     }
+    for (int32_t k = 0; k < kSectionVolume; ++k) {
+      if (!is(liquid, s->ids[static_cast<size_t>(k)])) continue;
+      const int32_t x = k & 15, y = (k >> 4) & 15, z = k >> 8;
+      // dir: the side's index; (nx, ny, nz) the neighbour's cell in this section's frame.
+      auto at = [&](int dir, int32_t step) {
+        const v3i dv = kSides[dir];
+        const int32_t nx = x + dv.x, ny = y + dv.y, nz = z + dv.z;
+        if (nx >= 0 && nx < 16 && ny >= 0 && ny < 16 && nz >= 0 && nz < 16)
+          return is(room, s->ids[static_cast<size_t>(k + step)]);
+        if (Section* n = side[dir]) {
+          read[dir] = true;
+          const int32_t i = ((nz & 15) * 16 + (ny & 15)) * 16 + (nx & 15);
+          return is(room, n->ids[static_cast<size_t>(i)]);
+        }
+        return is(room, map.get_id(cell_of_index(sp, k) + dv));
+      };
+      if (at(0, 1) || at(1, -1) || at(2, 256) || at(3, -256) || at(4, -16))
+        cells.push_back(cell_of_index(sp, k));
+    }
+    // A read through the map marks the section as used: the same for the reads above.
+    for (int d = 0; d < 5; ++d)
+      if (read[d]) map.get_id(section_origin(sp + kSides[d]));
   }
   if (!cells.empty()) queue(cells);
 }
