@@ -325,6 +325,7 @@ class Map {
   uint64_t sections_version_ = 0;
   Section* last_section_ = nullptr;  // cache of the last looked-up section
   bool reads_count_as_use_ = true;
+  size_t dropped_since_trim_ = 0;  // sections unloaded since the allocator was last trimmed
   std::set<v3i> unreadable_;
   std::map<v3i, PendingEntry> pending_;
   std::unique_ptr<MapDatabase> db_;
