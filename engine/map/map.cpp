@@ -159,7 +159,7 @@ Node Map::get_block(v3i p) {
   if (!in_limits(p)) return kIgnoreNode;
   Section* s = find_loaded(section_of(p));
   if (!s) return kIgnoreNode;
-  s->last_access = now();
+  if (reads_count_as_use_) s->last_access = now();
   const int32_t i = cell_index(p);
   return Node{ctx_.registry.content_name(s->ids[i]), s->light[i], s->state[i]};
 }
@@ -173,7 +173,7 @@ ContentId Map::get_id(v3i p) {
   if (!in_limits(p)) return kIdIgnore;
   Section* s = find_loaded(section_of(p));
   if (!s) return kIdIgnore;
-  s->last_access = now();
+  if (reads_count_as_use_) s->last_access = now();
   return s->ids[cell_index(p)];
 }
 

@@ -235,6 +235,10 @@ class Map {
   // the set of loaded sections still holds while it keeps its value.
   uint64_t sections_version() const { return sections_version_; }
   void mark_modified(v3i p);  // p is a cell position
+  // While off, reads (get_block, get_id) leave a section's last use as it was, so that
+  // the liquid tick looking at its queued cells does not keep a left area loaded; writes
+  // always count.
+  void set_reads_count_as_use(bool on) { reads_count_as_use_ = on; }
   void mark_section_modified(v3i section);
 
   // Pending writes into never-generated sections, kept in memory and written with each save.
@@ -322,6 +326,8 @@ class Map {
   std::unordered_map<v3i, std::unique_ptr<Section>> sections_;
   uint64_t sections_version_ = 0;
   Section* last_section_ = nullptr;  // cache of the last looked-up section
+  bool reads_count_as_use_ = true;
+  size_t dropped_since_trim_ = 0;  // sections unloaded since the allocator was last trimmed
   std::set<v3i> unreadable_;
   std::map<v3i, PendingEntry> pending_;
   std::unique_ptr<MapDatabase> db_;

@@ -1,6 +1,9 @@
 // Sections and the database: loading, generating a missing section, saving and unloading.
 #include <algorithm>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/map/map.h"
 #include "engine/map/map_database.h"
@@ -16,6 +19,19 @@ std::string pos_text(v3i p) {
 
 // The sun bank full, the block bank dark: open sky.
 constexpr uint8_t kOpenSkyLight = 0x0F;
+
+// After this many sections were dropped (about 4 MiB of cells) the allocator is asked to
+// return the memory it keeps.
+constexpr size_t kDroppedBeforeTrim = 256;
+
+// glibc keeps freed blocks of this size in its arenas (one per thread that allocated, the
+// generation workers among them) instead of returning them; a player travelling far would
+// see the process keep every area it left.
+void return_freed_memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 }  // namespace
 
@@ -236,6 +252,11 @@ size_t Map::unload_unused(const std::vector<v3i>& keep_centres, int keep_range) 
     sections_.erase(it);
     ++sections_version_;
     ++dropped;
+  }
+  dropped_since_trim_ += dropped;
+  if (dropped_since_trim_ >= kDroppedBeforeTrim) {
+    dropped_since_trim_ = 0;
+    return_freed_memory();
   }
   return dropped;
 }

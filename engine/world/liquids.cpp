@@ -89,6 +89,14 @@ void Liquids::step(double dtime) {
 void Liquids::tick() {
   refresh();
   ++ticks_;
+  // Looking at a queued cell is no use of its section: an area the players left unloads
+  // after its time even while cells there wait in the queue; the flow's writes still count.
+  Map& map = server_.map();
+  struct ReadsAsUse {
+    Map& map;
+    ~ReadsAsUse() { map.set_reads_count_as_use(true); }
+  } restore{map};
+  map.set_reads_count_as_use(false);
   const size_t n = queue_.size();
   size_t updated = 0;
   for (size_t i = 0; i < n && updated < kMaxUpdatesPerTick && !queue_.empty(); ++i) {
