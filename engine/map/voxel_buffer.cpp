@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "engine/map/map_database.h"
 
@@ -349,31 +350,29 @@ void VoxelBuffer::set_light(LightLevels levels, v3i p1, v3i p2) {
       }
 }
 
-std::optional<uint8_t> VoxelBuffer::light_floor(size_t i) const {
-  if (floors_.empty() || i >= floors_.size() || floors_[i] == 0) return std::nullopt;
-  return floors_[i];
-}
-
 void VoxelBuffer::start_liquids() {
   const auto& queue = map_.voxel_hooks().queue_liquids;
   if (!queue) return;
-  // Whether each content id is a liquid, looked up once per id instead of once per cell;
-  // ids past the registered ones share the definition of unknown blocks.
+  // Whether each content id is a liquid, looked up once per id instead of once per cell, in
+  // a table over every possible id so that each cell costs one load: ids past the registered
+  // ones share the definition of unknown blocks, and "ignore" is never queued.
   const Registry& reg = map_.registry();
-  std::vector<uint8_t> liquid(reg.block_count() + 1, 0);
-  for (size_t id = 0; id < reg.block_count(); ++id)
+  constexpr size_t kIds = size_t{std::numeric_limits<ContentId>::max()} + 1;
+  std::vector<uint8_t> liquid(kIds, 0);
+  const size_t past = std::min(reg.block_count(), kIds);
+  for (size_t id = 0; id < past; ++id)
     liquid[id] = reg.content_def(static_cast<ContentId>(id)).is_liquid() ? 1 : 0;
-  const size_t past = reg.block_count();
-  liquid[past] = reg.content_def(static_cast<ContentId>(kFirstUnknownNameId)).is_liquid() ? 1 : 0;
+  if (reg.content_def(static_cast<ContentId>(kFirstUnknownNameId)).is_liquid())
+    std::fill(liquid.begin() + static_cast<std::ptrdiff_t>(past), liquid.end(), uint8_t{1});
+  liquid[kIdIgnore] = 0;
   std::vector<v3i> cells;
   const ContentId* const ids = ids_.data();
+  const uint8_t* const is_liquid = liquid.data();
   size_t i = 0;
   for (int32_t z = emin_.z; z <= emax_.z; ++z)
     for (int32_t y = emin_.y; y <= emax_.y; ++y)
-      for (int32_t x = emin_.x; x <= emax_.x; ++x, ++i) {
-        const ContentId id = ids[i];
-        if (id != kIdIgnore && liquid[id < past ? id : past]) cells.push_back(v3i{x, y, z});
-      }
+      for (int32_t x = emin_.x; x <= emax_.x; ++x, ++i)
+        if (is_liquid[ids[i]]) cells.push_back(v3i{x, y, z});
   if (!cells.empty()) queue(cells);
 }
 

@@ -80,8 +80,12 @@ class VoxelBuffer {
   // must not lower a bank below the floor that set_light left in this buffer since the read.
   void compute_light(v3i p1, v3i p2, bool shadow = true);
   void set_light(LightLevels levels, v3i p1, v3i p2);
-  // The light byte set_light wrote into the cell since the last read (absent: none).
-  std::optional<uint8_t> light_floor(size_t index) const;
+  // The light byte set_light wrote into the cell since the last read (absent: none). Inline:
+  // the light computation asks it of every cell it resets.
+  std::optional<uint8_t> light_floor(size_t index) const {
+    if (floors_.empty() || index >= floors_.size() || floors_[index] == 0) return std::nullopt;
+    return floors_[index];
+  }
   // Queues every liquid cell of the buffer for the liquid ticks (the map's liquid hook).
   void start_liquids();
   // Records that the map was sent; nothing else.
