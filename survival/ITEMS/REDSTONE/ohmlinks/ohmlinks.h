@@ -535,6 +535,22 @@ class Ohmlink {
   std::map<uint64_t, double> heat_;
   // Whether any block definition carries mvps_sticky (read once the server has started).
   std::optional<bool> mvps_any_sticky_;
+  // What the mover needs to know of each content id, made from the registries by name; made
+  // again when a stopper or dropper is registered or the number of blocks changes.
+  enum : uint8_t {
+    kMvpsDefined = 1,
+    kMvpsReplaceable = 2,
+    kMvpsStopListed = 4,
+    kMvpsDropListed = 8,
+    kMvpsDigByPiston = 16,
+  };
+  std::vector<uint8_t> mvps_kinds_;
+  size_t mvps_kinds_stoppers_ = 0, mvps_kinds_droppers_ = 0;
+  uint8_t mvps_kind(uint16_t id);
+  uint8_t mvps_kind_of_name(const std::string& name) const;
+  std::optional<ohmlinks::MvpsStack> mvps_find_stack(engine::v3i start, engine::v3i dir,
+                                                     size_t maximum, bool pull_all,
+                                                     std::vector<uint16_t>* ids);
   double cooling_timer_ = 0;
 };
 

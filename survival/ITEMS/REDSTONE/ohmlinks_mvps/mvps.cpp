@@ -42,6 +42,7 @@ bool lists(const std::vector<v3i>& list, v3i p) {
 
 void Ohmlink::register_mvps_stopper(const std::string& name, ohmlinks::MvpsTest test) {
   mvps_stoppers[name] = std::move(test);
+  mvps_kinds_.clear();
 }
 
 bool Ohmlink::is_mvps_stopper(const Node& block, v3i dir, const MvpsStack& stack,
@@ -54,6 +55,7 @@ bool Ohmlink::is_mvps_stopper(const Node& block, v3i dir, const MvpsStack& stack
 
 void Ohmlink::register_mvps_dropper(const std::string& name, ohmlinks::MvpsTest test) {
   mvps_droppers[name] = std::move(test);
+  mvps_kinds_.clear();
 }
 
 bool Ohmlink::is_mvps_dropper(const Node& block, v3i dir, const MvpsStack& stack,
@@ -65,8 +67,40 @@ bool Ohmlink::is_mvps_dropper(const Node& block, v3i dir, const MvpsStack& stack
   return def && def->group("dig_by_piston") == 1;
 }
 
+uint8_t Ohmlink::mvps_kind_of_name(const std::string& name) const {
+  uint8_t kind = 0;
+  if (const engine::NodeDef* def = server().registry().block(name)) {
+    kind |= kMvpsDefined;
+    if (def->replaceable) kind |= kMvpsReplaceable;
+    if (def->group("dig_by_piston") == 1) kind |= kMvpsDigByPiston;
+  }
+  if (mvps_stoppers.count(name)) kind |= kMvpsStopListed;
+  if (mvps_droppers.count(name)) kind |= kMvpsDropListed;
+  return kind;
+}
+
+uint8_t Ohmlink::mvps_kind(uint16_t id) {
+  engine::Registry& reg = server().registry();
+  // Names stored without a definition have ids past the registered ones: asked by name.
+  if (!reg.is_known_id(id)) return mvps_kind_of_name(reg.content_name(id));
+  if (mvps_kinds_.size() != reg.block_count() || mvps_kinds_stoppers_ != mvps_stoppers.size() ||
+      mvps_kinds_droppers_ != mvps_droppers.size() || !server().started()) {
+    mvps_kinds_.resize(reg.block_count());
+    for (size_t i = 0; i < mvps_kinds_.size(); ++i)
+      mvps_kinds_[i] = mvps_kind_of_name(reg.content_name(static_cast<uint16_t>(i)));
+    mvps_kinds_stoppers_ = mvps_stoppers.size();
+    mvps_kinds_droppers_ = mvps_droppers.size();
+  }
+  return mvps_kinds_[id];
+}
+
 std::optional<MvpsStack> Ohmlink::mvps_get_stack(v3i start, v3i dir, size_t maximum,
                                                  bool pull_all) {
+  return mvps_find_stack(start, dir, maximum, pull_all, nullptr);
+}
+
+std::optional<MvpsStack> Ohmlink::mvps_find_stack(v3i start, v3i dir, size_t maximum, bool pull_all,
+                                                  std::vector<uint16_t>* ids) {
   engine::Map& map = server().map();
   const engine::Registry& reg = server().registry();
   // Neighbours that stick to a block need looking at only when some block can stick.
@@ -84,18 +118,20 @@ std::optional<MvpsStack> Ohmlink::mvps_get_stack(v3i start, v3i dir, size_t maxi
   std::vector<v3i> connected;
   for (size_t next = 0; next < frontier.size(); ++next) {
     const v3i p = frontier[next];
-    const Node node = map.get_block(p);
     // Free: a replaceable block, or a cell that is not loaded.
-    if (node.name == "ignore") continue;
-    const engine::NodeDef* def = reg.block(node.name);
-    if (def && def->replaceable) continue;
+    const uint16_t id = content_id_at(p);
+    if (id == engine::kIdIgnore) continue;
+    if (mvps_kind(id) & kMvpsReplaceable) continue;
+    const Node node = map.get_block(p);
     stack.push_back({p, node, Value()});
+    if (ids) ids->push_back(id);
     if (stack.size() > maximum) return std::nullopt;
 
     connected.clear();
-    if (def && any_sticky)
-      if (const ohmlinks::MvpsSticky* sticky = ohmlinks::kMvpsSticky.get(*def))
-        if (*sticky) connected = (*sticky)(p, node);
+    if (any_sticky)
+      if (const engine::NodeDef* def = reg.block(node.name))
+        if (const ohmlinks::MvpsSticky* sticky = ohmlinks::kMvpsSticky.get(*def))
+          if (*sticky) connected = (*sticky)(p, node);
     connected.push_back(p + dir);
     for (v3i f : kFaces) {
       if (!any_sticky) break;
@@ -118,16 +154,26 @@ std::optional<ohmlinks::MvpsMove> Ohmlink::mvps_push_or_pull(v3i start, v3i dir,
                                                              const std::string& player) {
   engine::Server& s = server();
   engine::Map& map = s.map();
-  std::optional<MvpsStack> found = mvps_get_stack(start, dir, maximum, pull_all);
+  std::vector<uint16_t> ids;
+  std::optional<MvpsStack> found = mvps_find_stack(start, dir, maximum, pull_all, &ids);
   if (!found) return std::nullopt;
   MvpsStack& stack = *found;
-  for (size_t i = 0; i < stack.size(); ++i)
-    if (is_mvps_stopper(stack[i].node, dir, stack, i)) return std::nullopt;
+  // Blocks neither listed nor undefined are answered by their content id; the others by name.
+  for (size_t i = 0; i < stack.size(); ++i) {
+    const uint8_t kind = mvps_kind(ids[i]);
+    if (!(kind & kMvpsDefined)) return std::nullopt;
+    if ((kind & kMvpsStopListed) && is_mvps_stopper(stack[i].node, dir, stack, i))
+      return std::nullopt;
+  }
 
   // The entries before the first one to dig move; that one is dug.
   size_t dug = stack.size();
-  for (size_t i = 0; i < stack.size() && dug == stack.size(); ++i)
-    if (is_mvps_dropper(stack[i].node, dir, stack, i)) dug = i;
+  for (size_t i = 0; i < stack.size() && dug == stack.size(); ++i) {
+    const uint8_t kind = mvps_kind(ids[i]);
+    if ((kind & kMvpsDropListed) ? is_mvps_dropper(stack[i].node, dir, stack, i)
+                                 : (kind & kMvpsDigByPiston) != 0)
+      dug = i;
+  }
 
   // A move may not reach into an area protected against whoever set it up: every cell of
   // the row, every cell a block moves into, and the first cell (where a pusher follows).
