@@ -6,7 +6,7 @@ namespace {
 const Value kNil;
 }  // namespace
 
-const Value& CustomFields::get(const std::string& name) const {
+const Value& CustomFields::get(std::string_view name) const {
   auto it = values_.find(name);
   return it == values_.end() ? kNil : it->second;
 }

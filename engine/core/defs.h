@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -134,7 +135,7 @@ enum class ItemKind { Block, Tool, Craft, None };
 // Typed and data custom fields: data as Value, callbacks and other objects as std::any.
 class CustomFields {
  public:
-  const Value& get(const std::string& name) const;
+  const Value& get(std::string_view name) const;
   void set(const std::string& name, Value v);
   template <class T>
   void set_object(const std::string& name, T obj) {
@@ -152,10 +153,10 @@ class CustomFields {
   }
   void merge(const CustomFields& o);
   CustomFields deep_copy() const;
-  const std::map<std::string, Value>& values() const { return values_; }
+  const std::map<std::string, Value, std::less<>>& values() const { return values_; }
 
  private:
-  std::map<std::string, Value> values_;
+  std::map<std::string, Value, std::less<>> values_;
   std::map<std::string, std::any> objects_;
 };
 

@@ -25,6 +25,51 @@ Value record(std::vector<std::pair<Key, Value>> entries) {
   return t;
 }
 
+// A string key is found, replaced and removed by its text (std::string, string_view or a
+// literal) exactly as by a Key, never a number key of the same digits; a table filled by
+// text keeps the order of one filled by Keys, numbers first, then strings bytewise.
+TEST(TableText, TextKeysActAsStringKeysInTheSameOrder) {
+  const std::vector<std::string> names = {"b", "a", "\xff", "_collector_timer_long", "ab", "", "1"};
+  Value by_key = Value::table();
+  Value by_text = Value::table();
+  for (size_t i = 0; i < names.size(); ++i) {
+    by_key.set(Key(names[i]), Value(static_cast<int>(i)));
+    by_text.set(std::string_view(names[i]), Value(static_cast<int>(i)));
+  }
+  for (Value* t : {&by_key, &by_text}) {
+    t->set(Key(2), Value("two"));
+    t->set(Key(1), Value("one"));
+  }
+  ASSERT_EQ(by_key.table_ptr()->size(), by_text.table_ptr()->size());
+  for (auto a = by_key.table_ptr()->begin(), b = by_text.table_ptr()->begin();
+       a != by_key.table_ptr()->end(); ++a, ++b)
+    EXPECT_TRUE(a->first == b->first);
+  EXPECT_TRUE(by_key.deep_equal(by_text));
+  EXPECT_EQ(serialize(by_key), serialize(by_text));
+  EXPECT_EQ(by_key.table_ptr()->begin()->first.number(), 1);
+
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& n = names[i];
+    EXPECT_EQ(by_text.get(n).as_int(-1), static_cast<int64_t>(i)) << n;
+    EXPECT_EQ(by_text.get(std::string_view(n)).as_int(-1), static_cast<int64_t>(i)) << n;
+    EXPECT_EQ(by_text[n.c_str()].as_int(-1), static_cast<int64_t>(i)) << n;
+    EXPECT_TRUE(by_text.has(n)) << n;
+  }
+  EXPECT_EQ(by_text.get("1").as_int(-1), 6);  // the string "1", not the number 1
+  EXPECT_EQ(by_text.get(Key(1)).as_string(), "one");
+  EXPECT_TRUE(by_text.get("c").is_nil());
+  EXPECT_FALSE(by_text.has(std::string_view("a\0", 2)));
+
+  by_text.set("a", Value("again"));
+  EXPECT_EQ(by_text.get(Key("a")).as_string(), "again");
+  by_text.set("b", Value());
+  EXPECT_FALSE(by_text.has(Key("b")));
+  EXPECT_EQ(by_text.table_ptr()->size(), names.size() + 1);
+  by_text.set("missing", Value());
+  EXPECT_EQ(by_text.table_ptr()->size(), names.size() + 1);
+  EXPECT_TRUE(Value(3).get("a").is_nil());  // reads of a non-table give nil
+}
+
 // Writing then reading gives an equal value, and writing that gives the same text.
 TEST(TableText, RoundTrips) {
   const std::vector<Value> cases = {

@@ -41,6 +41,26 @@ void Value::set(const Key& k, Value v) const {
     (*t)[k] = std::move(v);
 }
 
+const Value& Value::get_text(std::string_view k) const {
+  Table* t = table_ptr();
+  if (!t) return kNil;
+  auto it = t->find(k);
+  return it == t->end() ? kNil : it->second;
+}
+
+void Value::set_text(std::string_view k, Value v) const {
+  Table* t = table_ptr();
+  if (!t) return;
+  auto it = t->find(k);
+  if (v.is_nil()) {
+    if (it != t->end()) t->erase(it);
+  } else if (it != t->end()) {
+    it->second = std::move(v);
+  } else {
+    t->emplace(Key(k), std::move(v));
+  }
+}
+
 size_t Value::length() const {
   Table* t = table_ptr();
   if (!t) return 0;

@@ -2,6 +2,7 @@
 // definition fields, entity fields, saved data, table text and metadata tables.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -34,7 +35,26 @@ struct Key {
   bool operator==(const Key& o) const { return k == o.k; }
 };
 
-using Table = std::map<Key, Value>;
+// Anything that reads as text: a string key is found by it without building a Key.
+template <class S>
+concept KeyText = std::convertible_to<const S&, std::string_view>;
+
+// The table order of Key, also comparing a Key with text directly (a number key sorts
+// before any text), so that a look-up by name allocates nothing.
+struct KeyLess {
+  using is_transparent = void;
+  bool operator()(const Key& a, const Key& b) const { return a < b; }
+  template <KeyText S>
+  bool operator()(const Key& a, const S& b) const {
+    return !a.is_string() || std::string_view(a.string()) < std::string_view(b);
+  }
+  template <KeyText S>
+  bool operator()(const S& a, const Key& b) const {
+    return b.is_string() && std::string_view(a) < std::string_view(b.string());
+  }
+};
+
+using Table = std::map<Key, Value, KeyLess>;
 
 class Value {
  public:
@@ -80,6 +100,23 @@ class Value {
   const Value& operator[](const Key& k) const { return get(k); }
   void set(const Key& k, Value v) const;  // nil removes
   bool has(const Key& k) const { return !get(k).is_nil(); }
+  // The same by a string key's text, without building a Key.
+  template <KeyText S>
+  const Value& get(const S& k) const {
+    return get_text(std::string_view(k));
+  }
+  template <KeyText S>
+  const Value& operator[](const S& k) const {
+    return get_text(std::string_view(k));
+  }
+  template <KeyText S>
+  void set(const S& k, Value v) const {
+    set_text(std::string_view(k), std::move(v));
+  }
+  template <KeyText S>
+  bool has(const S& k) const {
+    return !get_text(std::string_view(k)).is_nil();
+  }
   size_t length() const;  // positional entries 1..n without a gap
   void push_back(Value v) const { set(Key(static_cast<double>(length() + 1)), std::move(v)); }
   std::vector<Value> list_items() const;  // entries 1..length()
@@ -90,6 +127,8 @@ class Value {
   bool operator==(const Value& o) const;
 
  private:
+  const Value& get_text(std::string_view k) const;
+  void set_text(std::string_view k, Value v) const;
   explicit Value(std::shared_ptr<Table> t) : v_(std::move(t)) {}
   std::variant<std::monostate, bool, double, std::string, std::shared_ptr<Table>> v_;
 };

@@ -15,13 +15,13 @@ Entity::Entity(Server& server, uint32_t id, std::shared_ptr<const EntityKind> ki
   hp_ = std::max(0.0, std::trunc(props_.max_health));
 }
 
-const Value& Entity::field(const std::string& name) const {
+const Value& Entity::field(std::string_view name) const {
   const Value& own = fields_.get(name);
   if (!own.is_nil()) return own;
   return kind_->custom.get(name);
 }
 
-void Entity::set_field(const std::string& name, Value v) {
+void Entity::set_field(std::string_view name, Value v) {
   if (!valid_) return;
   fields_.set(name, std::move(v));
 }

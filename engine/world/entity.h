@@ -49,8 +49,8 @@ class Entity : public Object {
   std::shared_ptr<const EntityKind> kind_ref() const { return kind_; }
 
   // The own field, else the kind's default field of that name (nil when neither).
-  const Value& field(const std::string& name) const;
-  void set_field(const std::string& name, Value v);  // nil removes the own field
+  const Value& field(std::string_view name) const;
+  void set_field(std::string_view name, Value v);  // nil removes the own field
   // The own fields only (a table).
   const Value& own_fields() const { return fields_; }
   void set_own_fields(Value table);
