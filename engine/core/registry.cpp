@@ -333,7 +333,9 @@ bool Registry::item_matches(const std::string& item_name, const std::string& pat
 }
 
 ContentId Registry::content_id(const std::string& name) {
-  std::string resolved = resolve_alias(name);
+  // Looked up for every block written: the alias is followed without copying the name.
+  const auto alias = aliases_.find(name);
+  const std::string& resolved = alias == aliases_.end() ? name : alias->second;
   auto it = ids_.find(resolved);
   if (it != ids_.end()) return it->second;
   if (warned_unknown_.insert(resolved).second)

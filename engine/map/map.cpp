@@ -200,8 +200,11 @@ bool Map::set_block(v3i p, const Node& node) {
   const v3i sp = section_of(p);
   const int32_t i = cell_index(p);
   const ContentId old_id = s->ids[i];
-  const Node old_node{ctx_.registry.content_name(old_id), s->light[i], s->state[i]};
   const NodeDef& old_def = ctx_.registry.content_def(old_id);
+  // The old block is named only for an after-destruct handler (most blocks have none).
+  std::optional<Node> old_node;
+  if (old_def.after_destruct)
+    old_node = Node{ctx_.registry.content_name(old_id), s->light[i], s->state[i]};
   if (old_def.on_destruct) old_def.on_destruct(p);
 
   // A handler may have changed anything; find the section again.
@@ -214,7 +217,7 @@ bool Map::set_block(v3i p, const Node& node) {
   s->timers.erase(i);
   s->modified = true;
 
-  if (old_def.after_destruct) old_def.after_destruct(p, old_node);
+  if (old_node) old_def.after_destruct(p, *old_node);
   const NodeDef& new_def = ctx_.registry.content_def(new_id);
   if (new_def.on_construct) new_def.on_construct(p);
   if (on_changed_) on_changed_(p, old_id, new_id);
