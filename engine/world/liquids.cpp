@@ -112,7 +112,7 @@ void Liquids::tick() {
 
 void Liquids::queue(v3i pos) {
   if (!server_.map().in_limits(pos)) return;
-  if (queued_.insert(pos_key(pos)).second) queue_.push_back(pos);
+  if (queued_.insert(pos_key(pos))) queue_.push_back(pos);
 }
 
 void Liquids::queue_around(v3i pos) {

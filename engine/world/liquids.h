@@ -3,11 +3,11 @@
 
 #include <cstdint>
 #include <deque>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/defs.h"
 #include "engine/core/geometry.h"
+#include "engine/core/key_set.h"
 #include "engine/core/registry.h"
 #include "engine/world/id_table.h"
 
@@ -102,7 +102,7 @@ class Liquids {
   IdTable<LiquidInfo> table_;
   bool any_liquid_ = false;
   std::deque<v3i> queue_;
-  std::unordered_set<uint64_t> queued_;  // membership only; the order is the deque's
+  KeySet queued_;  // membership only; the order is the deque's
   uint64_t ticks_ = 0;
   double accumulator_ = 0;
 };
