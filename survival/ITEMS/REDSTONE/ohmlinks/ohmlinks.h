@@ -524,6 +524,8 @@ class Ohmlink {
   Game& game_;
   std::map<std::string, AutoconnectHook> hooks_;
   std::vector<std::string> hook_actions_;  // the queue function of each hook, in hooks_ order
+  engine::Node hook_node_;                  // the block last queued for the hooks
+  engine::Value hook_node_value_;           // and its table (shared, read only)
   std::map<uint64_t, std::unique_ptr<VmEntry>> vm_;
   std::vector<std::unique_ptr<VmEntry>> vm_pool_;
   void vm_release();

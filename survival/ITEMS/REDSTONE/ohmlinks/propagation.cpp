@@ -542,9 +542,18 @@ Ohmlink::CellKind Ohmlink::kind_at(v3i pos, bool load) {
 
 Ohmlink::Powered Ohmlink::is_powered(v3i pos, const Value& rule) {
   Powered out;
-  std::optional<Node> block = get_node_force(pos);
-  if (!block) return out;
-  RuleList inputs = get_any_inputrules(&*block);
+  // A plain opaque block (most of what is placed, dug and moved) takes input from all
+  // directions; only signal blocks need their definition read.
+  const CellKind here = kind_here(pos);
+  if (here == CellKind::None) return out;
+  RuleList inputs;
+  if (here == CellKind::Opaque) {
+    inputs = rules.alldirs;
+  } else {
+    std::optional<Node> block = get_node_force(pos);
+    if (!block) return out;
+    inputs = get_any_inputrules(&*block);
+  }
   if (inputs.is_nil()) return out;
   // The offsets and spread flags of the rules to look along, without building rule tables
   // (this runs for every placed, dug and moved block).
@@ -583,8 +592,10 @@ Ohmlink::Powered Ohmlink::is_powered(v3i pos, const Value& rule) {
   auto is_face = [](v3i d) { return std::abs(d.x) + std::abs(d.y) + std::abs(d.z) == 1; };
   // Sources next to an opaque block n that is no signal block (its rules are the six faces,
   // and it is never live itself).
+  std::shared_ptr<const Compiled> alldirs;  // looked up once per call, when needed
   auto through_plain_opaque = [&](v3i n) {
-    for (const CompiledRule& f : compiled(rules.alldirs)->rules) {
+    if (!alldirs) alldirs = compiled(rules.alldirs);
+    for (const CompiledRule& f : alldirs->rules) {
       v3i n2 = n + f.off;
       if (n2 == pos || kind_here(n2) != CellKind::Signal) continue;
       each_sender(n, f.off, [&](v3i q2o, const CompiledRule&) {

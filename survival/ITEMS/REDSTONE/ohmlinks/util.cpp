@@ -101,8 +101,15 @@ void Ohmlink::execute_autoconnect_hooks_now(v3i pos, const Node& block) {
 }
 
 void Ohmlink::execute_autoconnect_hooks_queue(v3i pos, const Node& block) {
+  if (hook_actions_.empty()) return;
+  // The block's table is shared by the queued actions, which only read it: the blocks of a
+  // moved row are often all of one kind.
+  if (hook_node_value_.is_nil() || !(hook_node_ == block)) {
+    hook_node_ = block;
+    hook_node_value_ = node_value(block);
+  }
   for (const std::string& action : hook_actions_)
-    queue.add_owned_action(pos, action, Value::list({node_value(block)}), 0, Value(), 1);
+    queue.add_owned_action(pos, action, Value::list({hook_node_value_}), 0, Value(), 1);
 }
 
 void Ohmlink::receptor_on(v3i pos, const ohmlinks::RuleList& rules) {
