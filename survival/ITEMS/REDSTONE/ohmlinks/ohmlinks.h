@@ -365,8 +365,10 @@ class Ohmlink {
 
   // ---- The block mover: the registries, filled while packages load, and the moves. The
   // operations are those of the ohmlinks_mvps package.
-  // Item name -> stopper (or dropper) test; an empty test always says yes.
-  std::map<std::string, ohmlinks::MvpsTest> mvps_stoppers, mvps_droppers;
+  // Item name -> stopper (or dropper) test; an empty test always says yes. Filled only
+  // through register_mvps_stopper/register_mvps_dropper, which keep the id table current.
+  const std::map<std::string, ohmlinks::MvpsTest>& mvps_stoppers() const { return mvps_stoppers_; }
+  const std::map<std::string, ohmlinks::MvpsTest>& mvps_droppers() const { return mvps_droppers_; }
   std::set<std::string> mvps_unmov;  // entity kinds that a move leaves in place
   using MvpsMoveCallback = std::function<void(const std::vector<MovedNode>& moved)>;
   std::vector<MvpsMoveCallback> on_mvps_move;
@@ -538,7 +540,8 @@ class Ohmlink {
   // Whether any block definition carries mvps_sticky (read once the server has started).
   std::optional<bool> mvps_any_sticky_;
   // What the mover needs to know of each content id, made from the registries by name; made
-  // again when a stopper or dropper is registered or the number of blocks changes.
+  // again when a stopper or dropper is registered, the number of blocks changes, or while
+  // packages load (definitions may still change).
   enum : uint8_t {
     kMvpsDefined = 1,
     kMvpsReplaceable = 2,
@@ -546,8 +549,9 @@ class Ohmlink {
     kMvpsDropListed = 8,
     kMvpsDigByPiston = 16,
   };
+  std::map<std::string, ohmlinks::MvpsTest> mvps_stoppers_, mvps_droppers_;
   std::vector<uint8_t> mvps_kinds_;
-  size_t mvps_kinds_stoppers_ = 0, mvps_kinds_droppers_ = 0;
+  bool mvps_kinds_stale_ = true;  // set by each stopper or dropper registration
   uint8_t mvps_kind(uint16_t id);
   uint8_t mvps_kind_of_name(const std::string& name) const;
   std::optional<ohmlinks::MvpsStack> mvps_find_stack(engine::v3i start, engine::v3i dir,

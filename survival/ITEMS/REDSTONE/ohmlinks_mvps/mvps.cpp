@@ -41,27 +41,27 @@ bool lists(const std::vector<v3i>& list, v3i p) {
 }  // namespace
 
 void Ohmlink::register_mvps_stopper(const std::string& name, ohmlinks::MvpsTest test) {
-  mvps_stoppers[name] = std::move(test);
-  mvps_kinds_.clear();
+  mvps_stoppers_[name] = std::move(test);
+  mvps_kinds_stale_ = true;
 }
 
 bool Ohmlink::is_mvps_stopper(const Node& block, v3i dir, const MvpsStack& stack,
                               size_t index) const {
   if (!server().registry().block(block.name)) return true;
-  auto it = mvps_stoppers.find(block.name);
-  if (it == mvps_stoppers.end()) return false;
+  auto it = mvps_stoppers_.find(block.name);
+  if (it == mvps_stoppers_.end()) return false;
   return !it->second || it->second(block, dir, stack, index);
 }
 
 void Ohmlink::register_mvps_dropper(const std::string& name, ohmlinks::MvpsTest test) {
-  mvps_droppers[name] = std::move(test);
-  mvps_kinds_.clear();
+  mvps_droppers_[name] = std::move(test);
+  mvps_kinds_stale_ = true;
 }
 
 bool Ohmlink::is_mvps_dropper(const Node& block, v3i dir, const MvpsStack& stack,
                               size_t index) const {
-  auto it = mvps_droppers.find(block.name);
-  if (it != mvps_droppers.end() && (!it->second || it->second(block, dir, stack, index)))
+  auto it = mvps_droppers_.find(block.name);
+  if (it != mvps_droppers_.end() && (!it->second || it->second(block, dir, stack, index)))
     return true;
   const engine::NodeDef* def = server().registry().block(block.name);
   return def && def->group("dig_by_piston") == 1;
@@ -74,8 +74,8 @@ uint8_t Ohmlink::mvps_kind_of_name(const std::string& name) const {
     if (def->replaceable) kind |= kMvpsReplaceable;
     if (def->group("dig_by_piston") == 1) kind |= kMvpsDigByPiston;
   }
-  if (mvps_stoppers.count(name)) kind |= kMvpsStopListed;
-  if (mvps_droppers.count(name)) kind |= kMvpsDropListed;
+  if (mvps_stoppers_.count(name)) kind |= kMvpsStopListed;
+  if (mvps_droppers_.count(name)) kind |= kMvpsDropListed;
   return kind;
 }
 
@@ -83,13 +83,11 @@ uint8_t Ohmlink::mvps_kind(uint16_t id) {
   engine::Registry& reg = server().registry();
   // Names stored without a definition have ids past the registered ones: asked by name.
   if (!reg.is_known_id(id)) return mvps_kind_of_name(reg.content_name(id));
-  if (mvps_kinds_.size() != reg.block_count() || mvps_kinds_stoppers_ != mvps_stoppers.size() ||
-      mvps_kinds_droppers_ != mvps_droppers.size() || !server().started()) {
+  if (mvps_kinds_stale_ || mvps_kinds_.size() != reg.block_count() || !server().started()) {
     mvps_kinds_.resize(reg.block_count());
     for (size_t i = 0; i < mvps_kinds_.size(); ++i)
       mvps_kinds_[i] = mvps_kind_of_name(reg.content_name(static_cast<uint16_t>(i)));
-    mvps_kinds_stoppers_ = mvps_stoppers.size();
-    mvps_kinds_droppers_ = mvps_droppers.size();
+    mvps_kinds_stale_ = false;
   }
   return mvps_kinds_[id];
 }

@@ -85,8 +85,8 @@ TEST_F(Mover, EveryDefaultStopperAndEveryUnknownNameRefusesTheMove) {
   for (std::string_view n : names) {
     const std::string name(n);
     SCOPED_TRACE(name);
-    auto it = o().mvps_stoppers.find(name);
-    ASSERT_NE(it, o().mvps_stoppers.end());
+    auto it = o().mvps_stoppers().find(name);
+    ASSERT_NE(it, o().mvps_stoppers().end());
     EXPECT_FALSE(it->second);  // no test: it always stops
     EXPECT_TRUE(o().is_mvps_stopper(Node{name, 0, 0}, kZ, {}, 0));
     if (!s().registry().block(name)) continue;
