@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/generation_bench.h"
 #include "engine/map/map.h"
 #include "engine/mapgen/mapgen.h"
 #include "engine/testing/fixtures.h"
@@ -144,13 +145,7 @@ void BM_OverworldChunk(benchmark::State& state) {
   for (auto _ : state) {
     m.generate_section(section_of({x, 0, 1000}));
     const PassTimes& t = m.last_pass_times();
-    sum.terrain += t.terrain;
-    sum.caves += t.caves;
-    sum.biomes += t.biomes;
-    sum.ores += t.ores;
-    sum.decorations += t.decorations;
-    sum.light += t.light;
-    sum.to_map += t.to_map;
+    bench::add_pass_times(sum, t);
     engine += t.terrain + t.caves + t.biomes + t.ores + t.decorations + t.light;
     ++chunks;
     x += 80;
@@ -159,15 +154,8 @@ void BM_OverworldChunk(benchmark::State& state) {
     w->map().unload_unused({}, 0);
     state.ResumeTiming();
   }
-  auto ms = [&](double s) { return benchmark::Counter(1000.0 * s / static_cast<double>(chunks)); };
-  state.counters["terrain_ms"] = ms(sum.terrain);
-  state.counters["caves_ms"] = ms(sum.caves);
-  state.counters["biomes_ms"] = ms(sum.biomes);
-  state.counters["ores_ms"] = ms(sum.ores);
-  state.counters["decorations_ms"] = ms(sum.decorations);
-  state.counters["light_ms"] = ms(sum.light);
-  state.counters["engine_ms"] = ms(engine);
-  state.counters["to_map_ms"] = ms(sum.to_map);
+  bench::set_pass_counters(state, sum, chunks);
+  state.counters["engine_ms"] = bench::per_chunk_ms(engine, chunks);
 }
 BENCHMARK(BM_OverworldChunk)->Unit(benchmark::kMillisecond)->Iterations(40);
 
@@ -190,38 +178,17 @@ void BM_OverworldBatch(benchmark::State& state) {
   int64_t chunks = 0;
   const GenerationTotals before = m.totals();
   for (auto _ : state) {
-    std::vector<v3i> sections;
-    for (int32_t k = 0; k < 8; ++k)
-      for (int32_t i = 0; i < 8; ++i)
-        sections.push_back(section_of({x0 + i * spacing * n, 0, 2000 + k * spacing * n}));
-    m.generate_sections(sections);
+    m.generate_sections(bench::next_batch(x0, n, spacing));
     chunks += 64;
-    x0 += 8 * spacing * n + 4 * n;
     state.PauseTiming();
     w->map().unload_unused({}, 0);
     state.ResumeTiming();
   }
   state.counters["chunks_per_s"] =
       benchmark::Counter(static_cast<double>(chunks), benchmark::Counter::kIsRate);
-  const GenerationTotals& after = m.totals();
-  auto ms = [&](double a, double b) {
-    return benchmark::Counter(1000.0 * (a - b) / static_cast<double>(chunks));
-  };
-  state.counters["passes_ms"] = ms(after.passes, before.passes);
-  state.counters["reads_ms"] = ms(after.reads, before.reads);
-  state.counters["commits_ms"] = ms(after.commits, before.commits);
-  state.counters["waits_ms"] = ms(after.waits, before.waits);
+  bench::set_totals_counters(state, before, m.totals(), chunks);
 }
-BENCHMARK(BM_OverworldBatch)
-    ->ArgNames({"threads", "spacing"})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Args({8, 1})
-    ->Args({1, 2})
-    ->Args({8, 2})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->UseRealTime();
+BENCHMARK(BM_OverworldBatch)->Apply(bench::batch_runs);
 
 }  // namespace
 }  // namespace engine

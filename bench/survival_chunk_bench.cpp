@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/generation_bench.h"
 #include "engine/core/noise.h"
 #include "engine/map/map.h"
 #include "engine/mapgen/mapgen.h"
@@ -81,15 +82,7 @@ void BM_SurvivalChunk(benchmark::State& state) {
     const auto t0 = Clock::now();
     m.generate_section(engine::section_of({x, y, 1000}));
     total += seconds_since(t0);
-    const engine::PassTimes& t = m.last_pass_times();
-    sum.terrain += t.terrain;
-    sum.caves += t.caves;
-    sum.biomes += t.biomes;
-    sum.ores += t.ores;
-    sum.decorations += t.decorations;
-    sum.light += t.light;
-    sum.to_map += t.to_map;
-    sum.hooks += t.hooks;
+    engine::bench::add_pass_times(sum, m.last_pass_times());
     ++chunks;
     x += n;
     state.PauseTiming();
@@ -97,18 +90,9 @@ void BM_SurvivalChunk(benchmark::State& state) {
     state.ResumeTiming();
   }
   const double naive = naive_seconds(n);
-  auto ms = [&](double sec) {
-    return benchmark::Counter(1000.0 * sec / static_cast<double>(chunks));
-  };
-  state.counters["terrain_ms"] = ms(sum.terrain);
-  state.counters["caves_ms"] = ms(sum.caves);
-  state.counters["biomes_ms"] = ms(sum.biomes);
-  state.counters["ores_ms"] = ms(sum.ores);
-  state.counters["decorations_ms"] = ms(sum.decorations);
-  state.counters["light_ms"] = ms(sum.light);
-  state.counters["to_map_ms"] = ms(sum.to_map);
-  state.counters["hooks_ms"] = ms(sum.hooks);
-  state.counters["chunk_ms"] = ms(total);
+  engine::bench::set_pass_counters(state, sum, chunks);
+  state.counters["hooks_ms"] = engine::bench::per_chunk_ms(sum.hooks, chunks);
+  state.counters["chunk_ms"] = engine::bench::per_chunk_ms(total, chunks);
   state.counters["naive_ms"] = benchmark::Counter(1000.0 * naive);
   state.counters["ratio"] = benchmark::Counter(total / static_cast<double>(chunks) / naive);
 }
@@ -140,41 +124,19 @@ void BM_SurvivalBatch(benchmark::State& state) {
   int64_t chunks = 0;
   const engine::GenerationTotals before = m.totals();
   for (auto _ : state) {
-    std::vector<engine::v3i> sections;
-    for (int32_t k = 0; k < 8; ++k)
-      for (int32_t i = 0; i < 8; ++i)
-        sections.push_back(engine::section_of({x0 + i * spacing * n, 0, 2000 + k * spacing * n}));
+    const std::vector<engine::v3i> sections = engine::bench::next_batch(x0, n, spacing);
     const auto t0 = Clock::now();
     m.generate_sections(sections);
     total += seconds_since(t0);
     chunks += 64;
-    x0 += 8 * spacing * n + 4 * n;
     state.PauseTiming();
     s.map().unload_unused({}, 0);
     state.ResumeTiming();
   }
   state.counters["chunks_per_s"] = benchmark::Counter(static_cast<double>(chunks) / total);
-  // Per chunk: the engine's passes (worker threads), and on the calling thread the map
-  // reads, the rest (map, hooks, end) and the waits for the workers.
-  const engine::GenerationTotals& after = m.totals();
-  auto ms = [&](double a, double b) {
-    return benchmark::Counter(1000.0 * (a - b) / static_cast<double>(chunks));
-  };
-  state.counters["passes_ms"] = ms(after.passes, before.passes);
-  state.counters["reads_ms"] = ms(after.reads, before.reads);
-  state.counters["commits_ms"] = ms(after.commits, before.commits);
-  state.counters["waits_ms"] = ms(after.waits, before.waits);
+  engine::bench::set_totals_counters(state, before, m.totals(), chunks);
 }
-BENCHMARK(BM_SurvivalBatch)
-    ->ArgNames({"threads", "spacing"})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Args({8, 1})
-    ->Args({1, 2})
-    ->Args({8, 2})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->UseRealTime();
+BENCHMARK(BM_SurvivalBatch)->Apply(engine::bench::batch_runs);
 
 // A player joins a new world and is moved 1000 blocks along +x five times; after each move
 // the server steps (dtime 0.05) until the keep range is in (the player's own moves are

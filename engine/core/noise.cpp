@@ -98,6 +98,40 @@ double base3(const Axis& ax, const Axis& ay, const Axis& az, uint32_t st) {
   return std::clamp(lerp(y0, y1, az.fade), -1.0, 1.0);
 }
 
+// The axis terms of the points start + i * step, i < out.size(), of one octave: each point
+// scaled as get() scales it, by the octave's frequency and then by the spread.
+void axes_along(std::vector<Axis>& out, double start, double step, double frequency,
+                double spread, uint32_t mul, uint32_t folded = 0) {
+  for (size_t i = 0; i < out.size(); ++i) {
+    double v = start + static_cast<double>(i) * step;
+    out[i] = make_axis(v * frequency / spread, mul, folded);
+  }
+}
+
+// Adds amplitude * value(ax) at p, p + 1, ... for the points xs of a row and returns the
+// point after the row. pick(ax) runs first at every point whose lattice cell differs from
+// the one before, so that the corner gradients are chosen once per cell. A point with no
+// lattice cell adds amplitude * 0, as get() does.
+template <class Pick, class Value>
+double* add_row(const std::vector<Axis>& xs, double amplitude, double* p, Pick&& pick,
+                Value&& value) {
+  uint32_t cell = 0;
+  bool have = false;
+  for (const Axis& ax : xs) {
+    if (!ax.ok) {
+      *p++ += amplitude * 0.0;
+      continue;
+    }
+    if (!have || ax.h0 != cell) {
+      cell = ax.h0;
+      have = true;
+      pick(ax);
+    }
+    *p++ += amplitude * value(ax);
+  }
+  return p;
+}
+
 }  // namespace
 
 int32_t effective_noise_seed(int32_t seed, SeedMode mode, uint64_t world_seed) {
@@ -166,14 +200,8 @@ void Noise2D::fill(double x0, double y0, int nx, int ny, double step, double* ou
   std::fill(out, out + w * h, 0.0);
   std::vector<Axis> xs(w), ys(h);
   for (const auto& o : octaves_) {
-    for (size_t i = 0; i < w; ++i) {
-      double x = x0 + static_cast<double>(i) * step;
-      xs[i] = make_axis(x * o.frequency / spec_.spread_x, kLatticeMulX);
-    }
-    for (size_t j = 0; j < h; ++j) {
-      double y = y0 + static_cast<double>(j) * step;
-      ys[j] = make_axis(y * o.frequency / spec_.spread_y, kLatticeMulY, seed_term(o.seed));
-    }
+    axes_along(xs, x0, step, o.frequency, spec_.spread_x, kLatticeMulX);
+    axes_along(ys, y0, step, o.frequency, spec_.spread_y, kLatticeMulY, seed_term(o.seed));
     const double amplitude = o.amplitude;
     double* p = out;
     for (size_t j = 0; j < h; ++j) {
@@ -186,30 +214,22 @@ void Noise2D::fill(double x0, double y0, int nx, int ny, double step, double* ou
       const double* g10 = nullptr;
       const double* g01 = nullptr;
       const double* g11 = nullptr;
-      uint32_t cell = 0;
-      bool have = false;
-      for (size_t i = 0; i < w; ++i) {
-        const Axis& ax = xs[i];
-        if (!ax.ok) {
-          *p++ += amplitude * 0.0;
-          continue;
-        }
-        if (!have || ax.h0 != cell) {
-          cell = ax.h0;
-          have = true;
-          g00 = kGrad2[lattice_finalize(ax.h0 ^ ay.h0) & 7];
-          g10 = kGrad2[lattice_finalize(ax.h1 ^ ay.h0) & 7];
-          g01 = kGrad2[lattice_finalize(ax.h0 ^ ay.h1) & 7];
-          g11 = kGrad2[lattice_finalize(ax.h1 ^ ay.h1) & 7];
-        }
+      auto pick = [&](const Axis& ax) {
+        g00 = kGrad2[lattice_finalize(ax.h0 ^ ay.h0) & 7];
+        g10 = kGrad2[lattice_finalize(ax.h1 ^ ay.h0) & 7];
+        g01 = kGrad2[lattice_finalize(ax.h0 ^ ay.h1) & 7];
+        g11 = kGrad2[lattice_finalize(ax.h1 ^ ay.h1) & 7];
+      };
+      auto value = [&](const Axis& ax) {
         const double n00 = g00[0] * ax.f0 + g00[1] * ay.f0;
         const double n10 = g10[0] * ax.f1 + g10[1] * ay.f0;
         const double n01 = g01[0] * ax.f0 + g01[1] * ay.f1;
         const double n11 = g11[0] * ax.f1 + g11[1] * ay.f1;
         const double low = lerp(n00, n10, ax.fade);
         const double high = lerp(n01, n11, ax.fade);
-        *p++ += amplitude * std::clamp(lerp(low, high, ay.fade) * kSqrt2, -1.0, 1.0);
-      }
+        return std::clamp(lerp(low, high, ay.fade) * kSqrt2, -1.0, 1.0);
+      };
+      p = add_row(xs, amplitude, p, pick, value);
     }
   }
   for (size_t k = 0; k < w * h; ++k) out[k] = spec_.offset + spec_.scale * out[k];
@@ -244,18 +264,9 @@ void Noise3D::fill_lattice(double x0, double y0, double z0, int nx, int ny, int 
   std::fill(out, out + count, 0.0);
   std::vector<Axis> xs(cx), ys(cy), zs(cz);
   for (const auto& o : octaves_) {
-    for (size_t i = 0; i < cx; ++i) {
-      double x = x0 + static_cast<double>(i) * step_x;
-      xs[i] = make_axis(x * o.frequency / spec_.spread_x, kLatticeMulX);
-    }
-    for (size_t j = 0; j < cy; ++j) {
-      double y = y0 + static_cast<double>(j) * step_y;
-      ys[j] = make_axis(y * o.frequency / spec_.spread_y, kLatticeMulY);
-    }
-    for (size_t k = 0; k < cz; ++k) {
-      double z = z0 + static_cast<double>(k) * step_z;
-      zs[k] = make_axis(z * o.frequency / spec_.spread_z, kLatticeMulZ, seed_term(o.seed));
-    }
+    axes_along(xs, x0, step_x, o.frequency, spec_.spread_x, kLatticeMulX);
+    axes_along(ys, y0, step_y, o.frequency, spec_.spread_y, kLatticeMulY);
+    axes_along(zs, z0, step_z, o.frequency, spec_.spread_z, kLatticeMulZ, seed_term(o.seed));
     const double amplitude = o.amplitude;
     double* p = out;
     for (size_t k = 0; k < cz; ++k)
@@ -269,26 +280,17 @@ void Noise3D::fill_lattice(double x0, double y0, double z0, int nx, int ny, int 
         const uint32_t y0z0 = ay.h0 ^ az.h0, y1z0 = ay.h1 ^ az.h0, y0z1 = ay.h0 ^ az.h1,
                        y1z1 = ay.h1 ^ az.h1;
         const double* g[8] = {};
-        uint32_t cell = 0;
-        bool have = false;
-        for (size_t i = 0; i < cx; ++i) {
-          const Axis& ax = xs[i];
-          if (!ax.ok) {
-            *p++ += amplitude * 0.0;
-            continue;
-          }
-          if (!have || ax.h0 != cell) {
-            cell = ax.h0;
-            have = true;
-            g[0] = kGrad3[lattice_finalize(ax.h0 ^ y0z0) % 12];
-            g[1] = kGrad3[lattice_finalize(ax.h1 ^ y0z0) % 12];
-            g[2] = kGrad3[lattice_finalize(ax.h0 ^ y1z0) % 12];
-            g[3] = kGrad3[lattice_finalize(ax.h1 ^ y1z0) % 12];
-            g[4] = kGrad3[lattice_finalize(ax.h0 ^ y0z1) % 12];
-            g[5] = kGrad3[lattice_finalize(ax.h1 ^ y0z1) % 12];
-            g[6] = kGrad3[lattice_finalize(ax.h0 ^ y1z1) % 12];
-            g[7] = kGrad3[lattice_finalize(ax.h1 ^ y1z1) % 12];
-          }
+        auto pick = [&](const Axis& ax) {
+          g[0] = kGrad3[lattice_finalize(ax.h0 ^ y0z0) % 12];
+          g[1] = kGrad3[lattice_finalize(ax.h1 ^ y0z0) % 12];
+          g[2] = kGrad3[lattice_finalize(ax.h0 ^ y1z0) % 12];
+          g[3] = kGrad3[lattice_finalize(ax.h1 ^ y1z0) % 12];
+          g[4] = kGrad3[lattice_finalize(ax.h0 ^ y0z1) % 12];
+          g[5] = kGrad3[lattice_finalize(ax.h1 ^ y0z1) % 12];
+          g[6] = kGrad3[lattice_finalize(ax.h0 ^ y1z1) % 12];
+          g[7] = kGrad3[lattice_finalize(ax.h1 ^ y1z1) % 12];
+        };
+        auto value = [&](const Axis& ax) {
           const double n000 = g[0][0] * ax.f0 + g[0][1] * ay.f0 + g[0][2] * az.f0;
           const double n100 = g[1][0] * ax.f1 + g[1][1] * ay.f0 + g[1][2] * az.f0;
           const double n010 = g[2][0] * ax.f0 + g[2][1] * ay.f1 + g[2][2] * az.f0;
@@ -299,8 +301,9 @@ void Noise3D::fill_lattice(double x0, double y0, double z0, int nx, int ny, int 
           const double n111 = g[7][0] * ax.f1 + g[7][1] * ay.f1 + g[7][2] * az.f1;
           const double v0 = lerp(lerp(n000, n100, ax.fade), lerp(n010, n110, ax.fade), ay.fade);
           const double v1 = lerp(lerp(n001, n101, ax.fade), lerp(n011, n111, ax.fade), ay.fade);
-          *p++ += amplitude * std::clamp(lerp(v0, v1, az.fade), -1.0, 1.0);
-        }
+          return std::clamp(lerp(v0, v1, az.fade), -1.0, 1.0);
+        };
+        p = add_row(xs, amplitude, p, pick, value);
       }
   }
   for (size_t k = 0; k < count; ++k) out[k] = spec_.offset + spec_.scale * out[k];

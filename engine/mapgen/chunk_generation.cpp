@@ -279,21 +279,11 @@ size_t Mapgen::generate_queued(size_t max_chunks) {
       continue;
     }
     if (put >= max_chunks) break;
-    const size_t k = b.next;
-    Slot& s = *slots_[k];
     if (b.computing) {
       std::lock_guard<std::mutex> lock(b.mutex);
-      if (!b.done[k]) break;
-    } else if (!b.done[k]) {
-      compute_chunk(*world_, s);
-      b.done[k] = 1;
+      if (!b.done[b.next]) break;
     }
-    {
-      Busy busy(generating_);
-      commit_chunk(*world_, s);
-    }
-    b.queued.erase(b.flight[k].minp);
-    ++b.next;
+    commit_next_queued();
     ++put;
   }
   return b.queued.size();
@@ -303,24 +293,31 @@ void Mapgen::finish_queued_group() {
   if (!background_ || !background_->active() || generating_) return;
   Background& b = *background_;
   while (b.active()) {
-    const size_t k = b.next;
-    Slot& s = *slots_[k];
     if (b.computing) {
+      const size_t k = b.next;
       const auto t = std::chrono::steady_clock::now();
       std::unique_lock<std::mutex> lock(b.mutex);
       b.finished.wait(lock, [&] { return b.done[k] != 0; });
       totals_.waits += seconds_since(t);
-    } else if (!b.done[k]) {
-      compute_chunk(*world_, s);
-      b.done[k] = 1;
     }
-    {
-      Busy busy(generating_);
-      commit_chunk(*world_, s);
-    }
-    b.queued.erase(b.flight[k].minp);
-    ++b.next;
+    commit_next_queued();
   }
+}
+
+void Mapgen::commit_next_queued() {
+  Background& b = *background_;
+  const size_t k = b.next;
+  Slot& s = *slots_[k];
+  if (!b.computing && !b.done[k]) {
+    compute_chunk(*world_, s);
+    b.done[k] = 1;
+  }
+  {
+    Busy busy(generating_);
+    commit_chunk(*world_, s);
+  }
+  b.queued.erase(b.flight[k].minp);
+  ++b.next;
 }
 
 void Mapgen::start_chunk(World& w, Slot& s, v3i minp) {

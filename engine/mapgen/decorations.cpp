@@ -125,13 +125,7 @@ struct Placer {
       if (here == kIdAir || !id_in(deco.place_on, here)) continue;
       const ContentId above = id(x, y + 1, z);
       if (above != kIdAir && !id_in(tools.liquids, above)) continue;
-      if (y >= deco.y_min && y <= deco.y_max &&
-          (!deco.biome_list || !cells.biome || id_in(deco.biomes, cells.biome(x, y + 1, z))) &&
-          neighbours_ok(x, y, z)) {
-        const bool placed =
-            deco.type == DecorationType::Simple ? simple(x, y, z) : schematic(x, y, z);
-        if (placed && deco.notify) notices.push_back({x, y, z});
-      }
+      try_cell(x, y, z, notices);
       if (!deco.flags.all_floors) return;
     }
   }

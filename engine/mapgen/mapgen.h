@@ -155,6 +155,9 @@ class Mapgen {
   // Puts the rest of the group in flight into the map, waiting for its passes (before the
   // slots are used for anything else).
   void finish_queued_group();
+  // Puts the next chunk of the group in flight into the map: its passes run here first when
+  // no worker thread has them (with worker threads they must have finished).
+  void commit_next_queued();
 
   Server& server_;
   std::vector<BiomeDef> biomes_;
