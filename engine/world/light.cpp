@@ -20,6 +20,10 @@ v3i corner_max(v3i a, v3i b) {
   return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
 }
 
+bool alike_in_light(const LightProps& a, const LightProps& b) {
+  return a.carries == b.carries && a.sun_passes == b.sun_passes && a.source == b.source;
+}
+
 }  // namespace
 
 Light::Light(Server& server) : server_(server) {
@@ -108,29 +112,71 @@ void Light::set_light(LightLevels levels, v3i p1, v3i p2) {
 }
 
 void Light::block_changed(v3i pos, ContentId old_id, ContentId new_id) {
-  refresh();
-  const LightProps& a = props_[old_id];
-  const LightProps& b = props_[new_id];
-  // Blocks alike in light change nothing in the model.
-  if (a.carries == b.carries && a.sun_passes == b.sun_passes && a.source == b.source) return;
   if (batch_depth_ > 0) {
-    batch_lo_ = batch_changed_ ? corner_min(batch_lo_, pos) : pos;
-    batch_hi_ = batch_changed_ ? corner_max(batch_hi_, pos) : pos;
-    batch_changed_ = true;
+    // Noted whatever the change: a later change of the cell may make it differ in light from
+    // what it held before the batch, or alike again.
+    batch_cells_.push_back({pos, old_id, static_cast<uint32_t>(batch_cells_.size())});
     return;
   }
+  refresh();
+  // Blocks alike in light change nothing in the model.
+  if (alike_in_light(props_[old_id], props_[new_id])) return;
   MapLightGrid grid(server_.map(), water_level_);
   LightFlood<MapLightGrid> flood(grid, props_, queues_);
   flood.update_cell(pos);
 }
 
 void Light::end_batch() {
-  if (batch_depth_ == 0 || --batch_depth_ > 0 || !batch_changed_) return;
-  batch_changed_ = false;
+  if (batch_depth_ == 0 || --batch_depth_ > 0 || batch_cells_.empty()) return;
   refresh();
+  std::vector<NotedCell>& cells = batch_cells_;
+  // Each cell's first entry only, the one with the id from before the batch. A short list
+  // is searched; a long one sorted by cell, and by order of change within a cell.
+  constexpr size_t kSearchedEntries = 32;
+  size_t n = 0;
+  if (cells.size() <= kSearchedEntries) {
+    for (const NotedCell& e : cells) {
+      bool seen = false;
+      for (size_t j = 0; j < n && !seen; ++j) seen = cells[j].pos == e.pos;
+      if (!seen) cells[n++] = e;
+    }
+  } else {
+    std::sort(cells.begin(), cells.end(), [](const NotedCell& a, const NotedCell& b) {
+      if (a.pos.z != b.pos.z) return a.pos.z < b.pos.z;
+      if (a.pos.y != b.pos.y) return a.pos.y < b.pos.y;
+      if (a.pos.x != b.pos.x) return a.pos.x < b.pos.x;
+      return a.order < b.order;
+    });
+    n = static_cast<size_t>(
+        std::unique(cells.begin(), cells.end(),
+                    [](const NotedCell& a, const NotedCell& b) { return a.pos == b.pos; }) -
+        cells.begin());
+  }
+  // The cells whose block now differs in light from the one before the batch.
   MapLightGrid grid(server_.map(), water_level_);
+  size_t changed = 0;
+  v3i lo{}, hi{};
+  for (size_t i = 0; i < n; ++i) {
+    LightCell c;
+    if (!grid.at(cells[i].pos, c) || alike_in_light(props_[cells[i].old_id], props_[c.id]))
+      continue;
+    lo = changed > 0 ? corner_min(lo, cells[i].pos) : cells[i].pos;
+    hi = changed > 0 ? corner_max(hi, cells[i].pos) : cells[i].pos;
+    cells[changed++] = cells[i];
+  }
+  // One cell update after another is sound although the cells not yet updated still hold
+  // their light from before the batch: an update never lowers a cell that no longer carries
+  // light nor spreads into it, and light spread from a stale value is strictly less than it
+  // (or the full sunlight under a stale full-sun cell), so the later update of the stale
+  // cell takes it all away again; a cell left too dark is lit by its own update. Past a few
+  // cells the box over them costs less than the updates one by one.
+  constexpr size_t kCellUpdates = 8;
   LightFlood<MapLightGrid> flood(grid, props_, queues_);
-  flood.update_box(batch_lo_, batch_hi_);
+  if (changed > kCellUpdates)
+    flood.update_box(lo, hi);
+  else
+    for (size_t i = 0; i < changed; ++i) flood.update_cell(cells[i].pos);
+  cells.clear();
 }
 
 void Light::relight_written_box(const VoxelBuffer& buffer, v3i p1, v3i p2) {

@@ -1,7 +1,9 @@
 // Sunlight and block light per cell, kept current on every change, and the light query.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "engine/core/geometry.h"
 #include "engine/core/registry.h"
@@ -57,10 +59,13 @@ class Light {
   // buffer's set_light floors.
   void relight_written_box(const VoxelBuffer& buffer, v3i p1, v3i p2);
 
-  // Batches of changes: while a batch is open, single-block changes only note their cell;
-  // when the outermost batch closes, the box around every noted cell is recomputed at once
-  // (a move of many blocks costs one update instead of two per block). Light read during
-  // the batch is that of before it.
+  // Batches of changes: while a batch is open, single-block changes only note their cell
+  // with the content id it held before its first change in the batch. When the outermost
+  // batch closes, each noted cell's light properties then are compared with those of the
+  // block it holds now (cells no longer loaded are skipped): a cell emptied and filled again
+  // with a block alike in light needs nothing. A few cells still changed are updated one by
+  // one, more at once over the box around them (a move of a row of blocks changes only its
+  // two ends in light). Light read during the batch is that of before it.
   void begin_batch() { ++batch_depth_; }
   void end_batch();
   class Batch {
@@ -88,9 +93,15 @@ class Light {
   int water_level_ = 1;
   LightQueues queues_;
   LightBoxQueues box_queues_;
+  // A change made during the open batch, in the order of the changes: a cell changed again
+  // is noted again, and its first entry holds the id it had before the batch.
+  struct NotedCell {
+    v3i pos;
+    ContentId old_id;
+    uint32_t order;  // place among the changes, to find a cell's first entry after sorting
+  };
   int batch_depth_ = 0;
-  bool batch_changed_ = false;
-  v3i batch_lo_{}, batch_hi_{};
+  std::vector<NotedCell> batch_cells_;  // kept between batches: no allocation once grown
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "engine/core/random.h"
 #include "engine/map/voxel_buffer.h"
@@ -221,6 +223,148 @@ TEST(Light, ABatchOfChangesEndsWithTheSameLightAsSingleChanges) {
     ASSERT_EQ(batched, sw.light_bytes()) << "round " << round;
   }
   EXPECT_EQ(sw.light_bytes(), reference_light(sw));
+}
+
+// A world of two by two by two sections, air over a stone floor at y = 0, with scenery.
+struct Fill {
+  v3i a, b;
+  const char* node;
+};
+struct Change {
+  v3i pos;
+  const char* node;
+};
+std::unique_ptr<SimWorld> lit_world(const std::vector<Fill>& scenery) {
+  auto sw = std::make_unique<SimWorld>(v3i{0, 0, 0}, v3i{1, 1, 1});
+  sw->fill(sw->lo, sw->hi, "air");
+  sw->fill({0, 0, 0}, {31, 0, 31}, "t:stone");
+  for (const Fill& f : scenery) sw->fill(f.a, f.b, f.node);
+  sw->relight();
+  return sw;
+}
+
+// The changes of a batch, made once inside a batch and once one by one: the light model has
+// a single solution, so both ways end with the same bytes over the whole loaded area.
+TEST(Light, ABatchEndsAsTheSameChangesOneByOne) {
+  // A row of twelve stones moved by one along z, as the block mover does it: every cell
+  // emptied, then every cell one further filled. Only the two ends change in light.
+  auto row_move = [](v3i first, v3i step) {
+    std::vector<Change> out;
+    for (int i = 0; i < 12; ++i) out.push_back({first + step * i, "air"});
+    for (int i = 1; i <= 12; ++i) out.push_back({first + step * i, "t:stone"});
+    return out;
+  };
+  // A closed cave of stone (x, z 4..27, y 1..14) with a hollow of x, z 6..25, y 2..12.
+  const std::vector<Fill> cave = {{{4, 1, 4}, {27, 14, 27}, "t:stone"},
+                                  {{6, 2, 6}, {25, 12, 25}, "air"}};
+  auto with = [](std::vector<Fill> fills, std::initializer_list<Fill> more) {
+    fills.insert(fills.end(), more);
+    return fills;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Fill> scenery;
+    std::vector<Change> changes;
+    bool light_unchanged;  // the batch leaves every light byte as it was
+  };
+  const Case cases[] = {
+      {"a row moved under open sky",
+       {{{8, 1, 4}, {8, 1, 15}, "t:stone"}},
+       row_move({8, 1, 4}, {0, 0, 1}),
+       false},
+      {"a row moved up under a roof of glass",
+       {{{2, 20, 2}, {20, 20, 20}, "t:glass"}, {{10, 3, 10}, {10, 14, 10}, "t:stone"}},
+       row_move({10, 3, 10}, {0, 1, 0}),
+       false},
+      {"a row moved in a closed cave beside a lamp",
+       with(cave, {{{8, 5, 8}, {19, 5, 8}, "t:stone"}, {{14, 6, 9}, {14, 6, 9}, "t:lamp"}}),
+       row_move({8, 5, 8}, {1, 0, 0}), false},
+      {"a stone emptied and filled again",
+       {{{8, 1, 8}, {8, 3, 8}, "t:stone"}},
+       {{{8, 2, 8}, "air"}, {{8, 2, 8}, "t:stone"}},
+       true},
+      {"a torch that turns to glass and back, and a lamp put in and taken out",
+       {{{9, 4, 9}, {9, 4, 9}, "t:torch"}},
+       {{{9, 4, 9}, "t:glass"},
+        {{20, 4, 9}, "t:lamp"},
+        {{9, 4, 9}, "t:torch"},
+        {{20, 4, 9}, "air"}},
+       true},
+      {"two lamps far apart in the cave, one out and one in",
+       with(cave, {{{7, 3, 7}, {7, 3, 7}, "t:lamp"}}),
+       {{{7, 3, 7}, "air"}, {{24, 11, 24}, "t:lamp"}},
+       false},
+      {"a block moved by one into the cell beside it",
+       with(cave, {{{12, 2, 12}, {12, 2, 12}, "t:lamp"}}),
+       {{{12, 2, 12}, "air"}, {{13, 2, 12}, "t:lamp"}},
+       false},
+      {"under open sky: a roof cell, and glass turned to leaves over a dug stone",
+       {{{3, 10, 3}, {3, 10, 3}, "t:glass"}, {{3, 9, 3}, {3, 9, 3}, "t:stone"}},
+       {{{3, 10, 3}, "t:leaves"}, {{3, 9, 3}, "air"}, {{16, 20, 16}, "t:stone"}},
+       false},
+      {"the cave's wall dug through and glass set in the hole",
+       cave,
+       {{{4, 8, 10}, "air"}, {{5, 8, 10}, "air"}, {{4, 8, 10}, "t:glass"}, {{5, 8, 10}, "t:glass"}},
+       false},
+      {"a hole dug into the cave's roof and another closed",
+       with(cave, {{{15, 13, 15}, {15, 14, 15}, "air"}}),
+       {{{15, 14, 15}, "t:stone"}, {{20, 14, 20}, "air"}, {{20, 13, 20}, "air"}},
+       false},
+      {"more cells than are updated one by one",
+       cave,
+       {{{6, 2, 6}, "t:lamp"},
+        {{25, 12, 25}, "t:torch"},
+        {{4, 8, 15}, "air"},
+        {{5, 8, 15}, "air"},
+        {{15, 14, 15}, "air"},
+        {{15, 13, 15}, "air"},
+        {{10, 10, 10}, "t:stone"},
+        {{11, 10, 10}, "t:glass"},
+        {{12, 10, 10}, "t:leaves"},
+        {{20, 3, 7}, "t:lamp"},
+        {{20, 3, 7}, "air"},
+        {{30, 5, 30}, "t:torch"},
+        {{25, 2, 6}, "t:stone"}},
+       false},
+  };
+  for (const Case& c : cases) {
+    auto batched = lit_world(c.scenery);
+    auto single = lit_world(c.scenery);
+    const std::vector<uint8_t> before = batched->light_bytes();
+    {
+      Light::Batch batch(batched->light());
+      for (const Change& ch : c.changes) batched->set(ch.pos, ch.node);
+      EXPECT_EQ(batched->light_bytes(), before) << c.what;  // nothing moves until the end
+    }
+    for (const Change& ch : c.changes) single->set(ch.pos, ch.node);
+    const std::vector<uint8_t> after = single->light_bytes();
+    EXPECT_EQ(after == before, c.light_unchanged) << c.what;
+    EXPECT_EQ(batched->light_bytes(), after) << c.what;
+  }
+}
+
+// Small batches of changes close together, many of them beside each other, where one
+// cell's update runs while its neighbours still hold their light from before the batch.
+TEST(Light, BatchesOfNeighbouringChangesEndAsOneByOne) {
+  auto batched = lit_world({{{8, 1, 8}, {15, 8, 15}, "t:stone"}});
+  auto single = lit_world({{{8, 1, 8}, {15, 8, 15}, "t:stone"}});
+  const char* palette[] = {"air", "air", "t:stone", "t:glass", "t:leaves", "t:lamp", "t:torch"};
+  Pcg32 rng(20261229);
+  for (int round = 0; round < 60; ++round) {
+    std::vector<Change> changes;
+    const int count = static_cast<int>(rng.next(1, 10));
+    for (int i = 0; i < count; ++i)
+      changes.push_back(
+          {{static_cast<int32_t>(rng.next(9, 14)), static_cast<int32_t>(rng.next(2, 9)),
+            static_cast<int32_t>(rng.next(9, 14))},
+           palette[rng.next(0, static_cast<int64_t>(std::size(palette)) - 1)]});
+    {
+      Light::Batch batch(batched->light());
+      for (const Change& ch : changes) batched->set(ch.pos, ch.node);
+    }
+    for (const Change& ch : changes) single->set(ch.pos, ch.node);
+    ASSERT_EQ(batched->light_bytes(), single->light_bytes()) << "round " << round;
+  }
 }
 
 TEST(Light, SkyAboveTheLoadedAreaFollowsTheWaterLevel) {
