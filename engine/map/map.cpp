@@ -210,6 +210,9 @@ bool Map::set_block(v3i p, const Node& node) {
   // A handler may have changed anything; find the section again.
   s = find_loaded(sp);
   if (!s) return false;
+  // The block-changed work (light, liquids) hears of the block this write replaces, which
+  // the destruct handler may have swapped already.
+  const ContentId replaced = s->ids[i];
   s->ids[i] = new_id;
   s->id_written(new_id);
   s->state[i] = node.state;
@@ -220,7 +223,7 @@ bool Map::set_block(v3i p, const Node& node) {
   if (old_node) old_def.after_destruct(p, *old_node);
   const NodeDef& new_def = ctx_.registry.content_def(new_id);
   if (new_def.on_construct) new_def.on_construct(p);
-  if (on_changed_) on_changed_(p, old_id, new_id);
+  if (on_changed_) on_changed_(p, replaced, new_id);
   return true;
 }
 

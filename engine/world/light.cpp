@@ -1,6 +1,7 @@
 #include "engine/world/light.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -115,7 +116,7 @@ void Light::block_changed(v3i pos, ContentId old_id, ContentId new_id) {
   if (batch_depth_ > 0) {
     // Noted whatever the change: a later change of the cell may make it differ in light from
     // what it held before the batch, or alike again.
-    batch_cells_.push_back({pos, old_id, static_cast<uint32_t>(batch_cells_.size())});
+    batch_cells_.push_back({pos, old_id, new_id, static_cast<uint32_t>(batch_cells_.size())});
     return;
   }
   refresh();
@@ -130,15 +131,62 @@ void Light::end_batch() {
   if (batch_depth_ == 0 || --batch_depth_ > 0 || batch_cells_.empty()) return;
   refresh();
   std::vector<NotedCell>& cells = batch_cells_;
-  // Each cell's first entry only, the one with the id from before the batch. A short list
-  // is searched; a long one sorted by cell, and by order of change within a cell.
+  MapLightGrid grid(server_.map(), water_level_);
+  // Whether a cell's block now differs in light from the one before the batch, from its
+  // notes in the order they came. Notes that follow each other (each one's old id the
+  // previous one's new id, the last one's new id the block there now) start from the block
+  // before the batch. A handler that writes the cell again from inside a write (its
+  // construct or destruct handler) is noted before the write that called it, so the notes
+  // do not follow each other: the block before the batch is then one of the notes' old
+  // ids, and the cell counts as changed when any of them differs in light from the block
+  // there now.
+  struct Judge {
+    ContentId now = kIdIgnore;
+    ContentId first_old = kIdIgnore, last_new = kIdIgnore;
+    bool follow = true, any_differs = false, started = false;
+  };
+  auto note = [&](Judge& j, const NotedCell& e) {
+    if (!j.started) {
+      j.first_old = e.old_id;
+      j.started = true;
+    } else if (e.old_id != j.last_new) {
+      j.follow = false;
+    }
+    j.last_new = e.new_id;
+    if (!alike_in_light(props_[e.old_id], props_[j.now])) j.any_differs = true;
+  };
+  auto differs = [&](const Judge& j) {
+    if (j.follow && j.last_new == j.now) return !alike_in_light(props_[j.first_old], props_[j.now]);
+    return j.any_differs;
+  };
+  // The changed cells are moved to the front of the list.
+  size_t changed = 0;
+  v3i lo{}, hi{};
+  auto keep = [&](v3i pos) {
+    lo = changed > 0 ? corner_min(lo, pos) : pos;
+    hi = changed > 0 ? corner_max(hi, pos) : pos;
+    cells[changed++].pos = pos;
+  };
+  // A short list is searched cell by cell; a long one sorted by cell, and by order of
+  // change within a cell.
   constexpr size_t kSearchedEntries = 32;
-  size_t n = 0;
   if (cells.size() <= kSearchedEntries) {
-    for (const NotedCell& e : cells) {
-      bool seen = false;
-      for (size_t j = 0; j < n && !seen; ++j) seen = cells[j].pos == e.pos;
-      if (!seen) cells[n++] = e;
+    const size_t n = cells.size();
+    std::array<bool, kSearchedEntries> done{};
+    for (size_t i = 0; i < n; ++i) {
+      if (done[i]) continue;
+      const v3i pos = cells[i].pos;
+      LightCell c;
+      const bool loaded = grid.at(pos, c);
+      Judge j;
+      j.now = loaded ? c.id : kIdIgnore;
+      for (size_t k = i; k < n; ++k)
+        if (!done[k] && cells[k].pos == pos) {
+          done[k] = true;
+          if (loaded) note(j, cells[k]);
+        }
+      // Entries before i are all done, so the cell can take slot `changed` (at most i).
+      if (loaded && differs(j)) keep(pos);
     }
   } else {
     std::sort(cells.begin(), cells.end(), [](const NotedCell& a, const NotedCell& b) {
@@ -147,22 +195,18 @@ void Light::end_batch() {
       if (a.pos.x != b.pos.x) return a.pos.x < b.pos.x;
       return a.order < b.order;
     });
-    n = static_cast<size_t>(
-        std::unique(cells.begin(), cells.end(),
-                    [](const NotedCell& a, const NotedCell& b) { return a.pos == b.pos; }) -
-        cells.begin());
-  }
-  // The cells whose block now differs in light from the one before the batch.
-  MapLightGrid grid(server_.map(), water_level_);
-  size_t changed = 0;
-  v3i lo{}, hi{};
-  for (size_t i = 0; i < n; ++i) {
-    LightCell c;
-    if (!grid.at(cells[i].pos, c) || alike_in_light(props_[cells[i].old_id], props_[c.id]))
-      continue;
-    lo = changed > 0 ? corner_min(lo, cells[i].pos) : cells[i].pos;
-    hi = changed > 0 ? corner_max(hi, cells[i].pos) : cells[i].pos;
-    cells[changed++] = cells[i];
+    for (size_t i = 0; i < cells.size();) {
+      const v3i pos = cells[i].pos;
+      LightCell c;
+      const bool loaded = grid.at(pos, c);
+      Judge j;
+      j.now = loaded ? c.id : kIdIgnore;
+      size_t k = i;
+      for (; k < cells.size() && cells[k].pos == pos; ++k)
+        if (loaded) note(j, cells[k]);
+      if (loaded && differs(j)) keep(pos);
+      i = k;
+    }
   }
   // One cell update after another is sound although the cells not yet updated still hold
   // their light from before the batch: an update never lowers a cell that no longer carries

@@ -60,10 +60,11 @@ class Light {
   void relight_written_box(const VoxelBuffer& buffer, v3i p1, v3i p2);
 
   // Batches of changes: while a batch is open, single-block changes only note their cell
-  // with the content id it held before its first change in the batch. When the outermost
-  // batch closes, each noted cell's light properties then are compared with those of the
-  // block it holds now (cells no longer loaded are skipped): a cell emptied and filled again
-  // with a block alike in light needs nothing. A few cells still changed are updated one by
+  // with its old and new content ids. When the outermost batch closes, the light properties
+  // of each noted cell's block from before the batch are compared with those of the block
+  // it holds now (cells no longer loaded are skipped): a cell emptied and filled again with
+  // a block alike in light needs nothing; where a handler rewrote a cell from inside a write,
+  // the cell counts as changed unless every block it held is alike in light to its block now. A few cells still changed are updated one by
   // one, more at once over the box around them (a move of a row of blocks changes only its
   // two ends in light). Light read during the batch is that of before it.
   void begin_batch() { ++batch_depth_; }
@@ -93,12 +94,12 @@ class Light {
   int water_level_ = 1;
   LightQueues queues_;
   LightBoxQueues box_queues_;
-  // A change made during the open batch, in the order of the changes: a cell changed again
-  // is noted again, and its first entry holds the id it had before the batch.
+  // A change notice received during the open batch, in the order received: a cell changed
+  // again is noted again.
   struct NotedCell {
     v3i pos;
-    ContentId old_id;
-    uint32_t order;  // place among the changes, to find a cell's first entry after sorting
+    ContentId old_id, new_id;
+    uint32_t order;  // place among the notices, to keep a cell's notices in order when sorted
   };
   int batch_depth_ = 0;
   std::vector<NotedCell> batch_cells_;  // kept between batches: no allocation once grown

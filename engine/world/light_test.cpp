@@ -11,7 +11,10 @@
 namespace engine {
 namespace {
 
+using testing::light_block;
 using testing::SimWorld;
+using testing::test_block;
+using testing::test_package;
 
 // The light model computed the slow way: every cell re-evaluated from its neighbours until
 // nothing changes (from zero, so it finds the least solution), over the loaded area of a
@@ -343,6 +346,71 @@ TEST(Light, ABatchEndsAsTheSameChangesOneByOne) {
   }
 }
 
+// Blocks whose handlers write their own cell again from inside a write: the construct
+// handler's notice comes before that of the write that called it; the destruct handler's
+// swap comes before the write that replaces what it swapped in.
+PackageSpec rewriting_blocks() {
+  return test_package("r", [](Server& s) {
+    Registry& r = s.registry();
+    NodeDef to_stone = test_block("r:to_stone");
+    to_stone.on_construct = [&s](v3i p) { s.map().set_block(p, Node{"t:stone", 0, 0}); };
+    r.register_block(to_stone);
+    NodeDef to_glass = light_block("r:to_glass", true, true);
+    to_glass.on_construct = [&s](v3i p) { s.map().swap_block(p, Node{"t:glass", 0, 0}); };
+    r.register_block(to_glass);
+    NodeDef leaves_behind = light_block("r:leaves_behind", true, true);
+    leaves_behind.on_destruct = [&s](v3i p) { s.map().swap_block(p, Node{"t:leaves", 0, 0}); };
+    r.register_block(leaves_behind);
+  });
+}
+
+TEST(Light, CellsRewrittenByTheirHandlersInABatchEndAsOneByOneAndAsTheModel) {
+  struct Case {
+    const char* what;
+    Fill scenery;
+    Change change;
+  };
+  const Case cases[] = {
+      {"a lamp replaced by a block that turns to stone", {{14, 6, 14}, {14, 6, 14}, "t:lamp"},
+       {{14, 6, 14}, "r:to_stone"}},
+      {"a torch replaced by a block that turns to glass", {{14, 6, 14}, {14, 6, 14}, "t:torch"},
+       {{14, 6, 14}, "r:to_glass"}},
+      {"glass set where a block leaves leaves behind",
+       {{14, 6, 14}, {14, 6, 14}, "r:leaves_behind"},
+       {{14, 6, 14}, "t:glass"}},
+      {"stone set where a block leaves leaves behind",
+       {{14, 6, 14}, {14, 6, 14}, "r:leaves_behind"},
+       {{14, 6, 14}, "t:stone"}},
+  };
+  for (const Case& c : cases)
+    for (bool open : {false, true}) {
+      auto world = [&] {
+        auto sw = std::make_unique<SimWorld>(v3i{0, 0, 0}, v3i{1, 1, 1},
+                                             std::map<std::string, std::string>{},
+                                             std::vector<PackageSpec>{rewriting_blocks()});
+        sw->fill(sw->lo, sw->hi, "air");
+        sw->fill({0, 0, 0}, {31, 0, 31}, "t:stone");
+        if (!open) {  // a closed cave around the cell
+          sw->fill({4, 1, 4}, {27, 14, 27}, "t:stone");
+          sw->fill({6, 2, 6}, {25, 12, 25}, "air");
+        }
+        sw->fill(c.scenery.a, c.scenery.b, c.scenery.node);
+        sw->relight();
+        return sw;
+      };
+      auto batched = world();
+      auto single = world();
+      {
+        Light::Batch batch(batched->light());
+        batched->set(c.change.pos, c.change.node);
+      }
+      single->set(c.change.pos, c.change.node);
+      const std::string where = std::string(c.what) + (open ? ", open sky" : ", in a cave");
+      EXPECT_EQ(batched->light_bytes(), single->light_bytes()) << where;
+      EXPECT_EQ(batched->light_bytes(), reference_light(*batched)) << where;
+    }
+}
+
 // Small batches of changes close together, many of them beside each other, where one
 // cell's update runs while its neighbours still hold their light from before the batch.
 TEST(Light, BatchesOfNeighbouringChangesEndAsOneByOne) {
@@ -352,7 +420,8 @@ TEST(Light, BatchesOfNeighbouringChangesEndAsOneByOne) {
   Pcg32 rng(20261229);
   for (int round = 0; round < 60; ++round) {
     std::vector<Change> changes;
-    const int count = static_cast<int>(rng.next(1, 10));
+    // Up to 60 changes: long lists take the sorted path, cells are often changed twice.
+    const int count = static_cast<int>(rng.next(1, 60));
     for (int i = 0; i < count; ++i)
       changes.push_back(
           {{static_cast<int32_t>(rng.next(9, 14)), static_cast<int32_t>(rng.next(2, 9)),

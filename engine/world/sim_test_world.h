@@ -103,12 +103,14 @@ inline PackageSpec sim_blocks(std::shared_ptr<FloodLog> floods) {
 class SimWorld {
  public:
   explicit SimWorld(v3i smin = {-1, -1, -1}, v3i smax = {1, 1, 1},
-                    std::map<std::string, std::string> settings = {})
+                    std::map<std::string, std::string> settings = {},
+                    std::vector<PackageSpec> more_packages = {})
       : floods(std::make_shared<FloodLog>()),
         lo(section_origin(smin)),
         hi(section_origin(smax) + v3i{15, 15, 15}) {
     TestWorldOptions o;
     o.packages = {sim_blocks(floods)};
+    for (PackageSpec& p : more_packages) o.packages.push_back(std::move(p));
     o.settings = std::move(settings);
     w = std::make_unique<TestWorld>(std::move(o));
     w->activate_area(lo, hi);
