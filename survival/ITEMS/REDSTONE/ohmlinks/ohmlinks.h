@@ -124,8 +124,9 @@ class ActionQueue {
   // whose key the new key matches (cmpAny) is removed first.
   void add_action(engine::v3i pos, const std::string& name, engine::Value params = engine::Value(),
                   double delay = 0, engine::Value owcheck = engine::Value(), double priority = 1);
-  // The same with an argument list and key that nobody else holds: they are queued as they
-  // are, without a copy.
+  // The same with an argument list and key that nobody else changes: they are queued as
+  // they are, without a copy (tables inside them may be shared with other queued actions).
+  // Queue functions read their arguments and never change them.
   void add_owned_action(engine::v3i pos, std::string name, engine::Value params, double delay = 0,
                         engine::Value owcheck = engine::Value(), double priority = 1);
   // Runs one action; an unregistered name is dropped without a message.
