@@ -169,8 +169,9 @@ class Map {
   uint8_t get_light_byte(v3i p);
   // Loads a stored section first; a never-generated cell takes a pending write. Then the old
   // block's on_destruct, the write (metadata and timer cleared), the old after_destruct, the
-  // new on_construct, then the block-changed callback. False outside the limits, for
-  // "ignore", or for a section whose stored record is unreadable.
+  // new on_construct, then the block-changed callback, which hears of the block the write
+  // replaced (as on_destruct left it; after_destruct gets the block from before on_destruct).
+  // False outside the limits, for "ignore", or for a section whose stored record is unreadable.
   bool set_block(v3i p, const Node& node);
   // Name and state byte only: metadata, timer and light byte stay; no handler; nothing at all
   // when both are equal already.

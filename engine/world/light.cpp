@@ -136,8 +136,8 @@ void Light::end_batch() {
   // notes in the order they came. Notes that follow each other (each one's old id the
   // previous one's new id, the last one's new id the block there now) start from the block
   // before the batch. A handler that writes the cell again from inside a write (its
-  // construct or destruct handler) is noted before the write that called it, so the notes
-  // do not follow each other: the block before the batch is then one of the notes' old
+  // construct or after-destruct handler) is noted before the write that called it, so the
+  // notes do not follow each other: the block before the batch is then one of the notes' old
   // ids, and the cell counts as changed when any of them differs in light from the block
   // there now.
   struct Judge {

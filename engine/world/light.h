@@ -64,9 +64,10 @@ class Light {
   // of each noted cell's block from before the batch are compared with those of the block
   // it holds now (cells no longer loaded are skipped): a cell emptied and filled again with
   // a block alike in light needs nothing; where a handler rewrote a cell from inside a write,
-  // the cell counts as changed unless every block it held is alike in light to its block now. A few cells still changed are updated one by
-  // one, more at once over the box around them (a move of a row of blocks changes only its
-  // two ends in light). Light read during the batch is that of before it.
+  // the cell counts as changed unless every block it held is alike in light to its block now. A few
+  // cells still changed are updated one by one, more at once over the box around them (a move of a
+  // row of blocks changes only its two ends in light). Light read during the batch is that of
+  // before it.
   void begin_batch() { ++batch_depth_; }
   void end_batch();
   class Batch {

@@ -371,9 +371,11 @@ TEST(Light, CellsRewrittenByTheirHandlersInABatchEndAsOneByOneAndAsTheModel) {
     Change change;
   };
   const Case cases[] = {
-      {"a lamp replaced by a block that turns to stone", {{14, 6, 14}, {14, 6, 14}, "t:lamp"},
+      {"a lamp replaced by a block that turns to stone",
+       {{14, 6, 14}, {14, 6, 14}, "t:lamp"},
        {{14, 6, 14}, "r:to_stone"}},
-      {"a torch replaced by a block that turns to glass", {{14, 6, 14}, {14, 6, 14}, "t:torch"},
+      {"a torch replaced by a block that turns to glass",
+       {{14, 6, 14}, {14, 6, 14}, "t:torch"},
        {{14, 6, 14}, "r:to_glass"}},
       {"glass set where a block leaves leaves behind",
        {{14, 6, 14}, {14, 6, 14}, "r:leaves_behind"},
