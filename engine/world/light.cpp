@@ -1,7 +1,6 @@
 #include "engine/world/light.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -132,81 +131,41 @@ void Light::end_batch() {
   refresh();
   std::vector<NotedCell>& cells = batch_cells_;
   MapLightGrid grid(server_.map(), water_level_);
-  // Whether a cell's block now differs in light from the one before the batch, from its
-  // notes in the order they came. Notes that follow each other (each one's old id the
-  // previous one's new id, the last one's new id the block there now) start from the block
-  // before the batch. A handler that writes the cell again from inside a write (its
-  // construct or after-destruct handler) is noted before the write that called it, so the
-  // notes do not follow each other: the block before the batch is then one of the notes' old
-  // ids, and the cell counts as changed when any of them differs in light from the block
-  // there now.
-  struct Judge {
-    ContentId now = kIdIgnore;
-    ContentId first_old = kIdIgnore, last_new = kIdIgnore;
-    bool follow = true, any_differs = false, started = false;
-  };
-  auto note = [&](Judge& j, const NotedCell& e) {
-    if (!j.started) {
-      j.first_old = e.old_id;
-      j.started = true;
-    } else if (e.old_id != j.last_new) {
-      j.follow = false;
-    }
-    j.last_new = e.new_id;
-    if (!alike_in_light(props_[e.old_id], props_[j.now])) j.any_differs = true;
-  };
-  auto differs = [&](const Judge& j) {
-    if (j.follow && j.last_new == j.now) return !alike_in_light(props_[j.first_old], props_[j.now]);
-    return j.any_differs;
-  };
-  // The changed cells are moved to the front of the list.
+  // The notes of each cell together, in the order they came.
+  std::sort(cells.begin(), cells.end(), [](const NotedCell& a, const NotedCell& b) {
+    if (a.pos.z != b.pos.z) return a.pos.z < b.pos.z;
+    if (a.pos.y != b.pos.y) return a.pos.y < b.pos.y;
+    if (a.pos.x != b.pos.x) return a.pos.x < b.pos.x;
+    return a.order < b.order;
+  });
+  // Whether a cell's block now differs in light from the one before the batch. Notes that
+  // follow each other (each one's old id the previous one's new id, the last one's new id
+  // the block there now) start from the block before the batch. A handler that writes the
+  // cell again from inside a write (its construct or after-destruct handler) is noted before
+  // the write that called it, so the notes do not follow each other: the block before the
+  // batch is then one of the notes' old ids, and the cell counts as changed when any of them
+  // differs in light from the block there now. The changed cells move to the front.
   size_t changed = 0;
   v3i lo{}, hi{};
-  auto keep = [&](v3i pos) {
-    lo = changed > 0 ? corner_min(lo, pos) : pos;
-    hi = changed > 0 ? corner_max(hi, pos) : pos;
-    cells[changed++].pos = pos;
-  };
-  // A short list is searched cell by cell; a long one sorted by cell, and by order of
-  // change within a cell.
-  constexpr size_t kSearchedEntries = 32;
-  if (cells.size() <= kSearchedEntries) {
-    const size_t n = cells.size();
-    std::array<bool, kSearchedEntries> done{};
-    for (size_t i = 0; i < n; ++i) {
-      if (done[i]) continue;
-      const v3i pos = cells[i].pos;
-      LightCell c;
-      const bool loaded = grid.at(pos, c);
-      Judge j;
-      j.now = loaded ? c.id : kIdIgnore;
-      for (size_t k = i; k < n; ++k)
-        if (!done[k] && cells[k].pos == pos) {
-          done[k] = true;
-          if (loaded) note(j, cells[k]);
-        }
-      // Entries before i are all done, so the cell can take slot `changed` (at most i).
-      if (loaded && differs(j)) keep(pos);
+  for (size_t i = 0; i < cells.size();) {
+    const v3i pos = cells[i].pos;
+    size_t end = i + 1;
+    while (end < cells.size() && cells[end].pos == pos) ++end;
+    LightCell c;
+    if (grid.at(pos, c)) {
+      const LightProps& now = props_[c.id];
+      bool follow = cells[end - 1].new_id == c.id, any_differs = false;
+      for (size_t k = i; k < end; ++k) {
+        if (k > i && cells[k].old_id != cells[k - 1].new_id) follow = false;
+        if (!alike_in_light(props_[cells[k].old_id], now)) any_differs = true;
+      }
+      if (follow ? !alike_in_light(props_[cells[i].old_id], now) : any_differs) {
+        lo = changed > 0 ? corner_min(lo, pos) : pos;
+        hi = changed > 0 ? corner_max(hi, pos) : pos;
+        cells[changed++].pos = pos;  // a slot already read (changed <= i)
+      }
     }
-  } else {
-    std::sort(cells.begin(), cells.end(), [](const NotedCell& a, const NotedCell& b) {
-      if (a.pos.z != b.pos.z) return a.pos.z < b.pos.z;
-      if (a.pos.y != b.pos.y) return a.pos.y < b.pos.y;
-      if (a.pos.x != b.pos.x) return a.pos.x < b.pos.x;
-      return a.order < b.order;
-    });
-    for (size_t i = 0; i < cells.size();) {
-      const v3i pos = cells[i].pos;
-      LightCell c;
-      const bool loaded = grid.at(pos, c);
-      Judge j;
-      j.now = loaded ? c.id : kIdIgnore;
-      size_t k = i;
-      for (; k < cells.size() && cells[k].pos == pos; ++k)
-        if (loaded) note(j, cells[k]);
-      if (loaded && differs(j)) keep(pos);
-      i = k;
-    }
+    i = end;
   }
   // One cell update after another is sound although the cells not yet updated still hold
   // their light from before the batch: an update never lowers a cell that no longer carries

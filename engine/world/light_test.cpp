@@ -237,14 +237,20 @@ struct Change {
   v3i pos;
   const char* node;
 };
-std::unique_ptr<SimWorld> lit_world(const std::vector<Fill>& scenery) {
-  auto sw = std::make_unique<SimWorld>(v3i{0, 0, 0}, v3i{1, 1, 1});
+std::unique_ptr<SimWorld> lit_world(const std::vector<Fill>& scenery,
+                                    std::vector<PackageSpec> more_packages = {}) {
+  auto sw = std::make_unique<SimWorld>(
+      v3i{0, 0, 0}, v3i{1, 1, 1}, std::map<std::string, std::string>{}, std::move(more_packages));
   sw->fill(sw->lo, sw->hi, "air");
   sw->fill({0, 0, 0}, {31, 0, 31}, "t:stone");
   for (const Fill& f : scenery) sw->fill(f.a, f.b, f.node);
   sw->relight();
   return sw;
 }
+
+// A closed cave of stone (x, z 4..27, y 1..14) with a hollow of x, z 6..25, y 2..12.
+const std::vector<Fill> kCave = {{{4, 1, 4}, {27, 14, 27}, "t:stone"},
+                                 {{6, 2, 6}, {25, 12, 25}, "air"}};
 
 // The changes of a batch, made once inside a batch and once one by one: the light model has
 // a single solution, so both ways end with the same bytes over the whole loaded area.
@@ -257,9 +263,6 @@ TEST(Light, ABatchEndsAsTheSameChangesOneByOne) {
     for (int i = 1; i <= 12; ++i) out.push_back({first + step * i, "t:stone"});
     return out;
   };
-  // A closed cave of stone (x, z 4..27, y 1..14) with a hollow of x, z 6..25, y 2..12.
-  const std::vector<Fill> cave = {{{4, 1, 4}, {27, 14, 27}, "t:stone"},
-                                  {{6, 2, 6}, {25, 12, 25}, "air"}};
   auto with = [](std::vector<Fill> fills, std::initializer_list<Fill> more) {
     fills.insert(fills.end(), more);
     return fills;
@@ -280,7 +283,7 @@ TEST(Light, ABatchEndsAsTheSameChangesOneByOne) {
        row_move({10, 3, 10}, {0, 1, 0}),
        false},
       {"a row moved in a closed cave beside a lamp",
-       with(cave, {{{8, 5, 8}, {19, 5, 8}, "t:stone"}, {{14, 6, 9}, {14, 6, 9}, "t:lamp"}}),
+       with(kCave, {{{8, 5, 8}, {19, 5, 8}, "t:stone"}, {{14, 6, 9}, {14, 6, 9}, "t:lamp"}}),
        row_move({8, 5, 8}, {1, 0, 0}), false},
       {"a stone emptied and filled again",
        {{{8, 1, 8}, {8, 3, 8}, "t:stone"}},
@@ -294,11 +297,11 @@ TEST(Light, ABatchEndsAsTheSameChangesOneByOne) {
         {{20, 4, 9}, "air"}},
        true},
       {"two lamps far apart in the cave, one out and one in",
-       with(cave, {{{7, 3, 7}, {7, 3, 7}, "t:lamp"}}),
+       with(kCave, {{{7, 3, 7}, {7, 3, 7}, "t:lamp"}}),
        {{{7, 3, 7}, "air"}, {{24, 11, 24}, "t:lamp"}},
        false},
       {"a block moved by one into the cell beside it",
-       with(cave, {{{12, 2, 12}, {12, 2, 12}, "t:lamp"}}),
+       with(kCave, {{{12, 2, 12}, {12, 2, 12}, "t:lamp"}}),
        {{{12, 2, 12}, "air"}, {{13, 2, 12}, "t:lamp"}},
        false},
       {"under open sky: a roof cell, and glass turned to leaves over a dug stone",
@@ -306,15 +309,15 @@ TEST(Light, ABatchEndsAsTheSameChangesOneByOne) {
        {{{3, 10, 3}, "t:leaves"}, {{3, 9, 3}, "air"}, {{16, 20, 16}, "t:stone"}},
        false},
       {"the cave's wall dug through and glass set in the hole",
-       cave,
+       kCave,
        {{{4, 8, 10}, "air"}, {{5, 8, 10}, "air"}, {{4, 8, 10}, "t:glass"}, {{5, 8, 10}, "t:glass"}},
        false},
       {"a hole dug into the cave's roof and another closed",
-       with(cave, {{{15, 13, 15}, {15, 14, 15}, "air"}}),
+       with(kCave, {{{15, 13, 15}, {15, 14, 15}, "air"}}),
        {{{15, 14, 15}, "t:stone"}, {{20, 14, 20}, "air"}, {{20, 13, 20}, "air"}},
        false},
       {"more cells than are updated one by one",
-       cave,
+       kCave,
        {{{6, 2, 6}, "t:lamp"},
         {{25, 12, 25}, "t:torch"},
         {{4, 8, 15}, "air"},
@@ -365,48 +368,31 @@ PackageSpec rewriting_blocks() {
 }
 
 TEST(Light, CellsRewrittenByTheirHandlersInABatchEndAsOneByOneAndAsTheModel) {
+  // The cell, in the cave's hollow or under open sky, holds `before`; `placed` is set there.
+  const v3i cell{14, 6, 14};
   struct Case {
     const char* what;
-    Fill scenery;
-    Change change;
+    const char* before;
+    const char* placed;
   };
   const Case cases[] = {
-      {"a lamp replaced by a block that turns to stone",
-       {{14, 6, 14}, {14, 6, 14}, "t:lamp"},
-       {{14, 6, 14}, "r:to_stone"}},
-      {"a torch replaced by a block that turns to glass",
-       {{14, 6, 14}, {14, 6, 14}, "t:torch"},
-       {{14, 6, 14}, "r:to_glass"}},
-      {"glass set where a block leaves leaves behind",
-       {{14, 6, 14}, {14, 6, 14}, "r:leaves_behind"},
-       {{14, 6, 14}, "t:glass"}},
-      {"stone set where a block leaves leaves behind",
-       {{14, 6, 14}, {14, 6, 14}, "r:leaves_behind"},
-       {{14, 6, 14}, "t:stone"}},
+      {"a lamp replaced by a block that turns to stone", "t:lamp", "r:to_stone"},
+      {"a torch replaced by a block that turns to glass", "t:torch", "r:to_glass"},
+      {"glass set where a block leaves leaves behind", "r:leaves_behind", "t:glass"},
+      {"stone set where a block leaves leaves behind", "r:leaves_behind", "t:stone"},
   };
   for (const Case& c : cases)
     for (bool open : {false, true}) {
-      auto world = [&] {
-        auto sw = std::make_unique<SimWorld>(v3i{0, 0, 0}, v3i{1, 1, 1},
-                                             std::map<std::string, std::string>{},
-                                             std::vector<PackageSpec>{rewriting_blocks()});
-        sw->fill(sw->lo, sw->hi, "air");
-        sw->fill({0, 0, 0}, {31, 0, 31}, "t:stone");
-        if (!open) {  // a closed cave around the cell
-          sw->fill({4, 1, 4}, {27, 14, 27}, "t:stone");
-          sw->fill({6, 2, 6}, {25, 12, 25}, "air");
-        }
-        sw->fill(c.scenery.a, c.scenery.b, c.scenery.node);
-        sw->relight();
-        return sw;
-      };
+      std::vector<Fill> scenery = open ? std::vector<Fill>{} : kCave;
+      scenery.push_back({cell, cell, c.before});
+      auto world = [&] { return lit_world(scenery, {rewriting_blocks()}); };
       auto batched = world();
       auto single = world();
       {
         Light::Batch batch(batched->light());
-        batched->set(c.change.pos, c.change.node);
+        batched->set(cell, c.placed);
       }
-      single->set(c.change.pos, c.change.node);
+      single->set(cell, c.placed);
       const std::string where = std::string(c.what) + (open ? ", open sky" : ", in a cave");
       EXPECT_EQ(batched->light_bytes(), single->light_bytes()) << where;
       EXPECT_EQ(batched->light_bytes(), reference_light(*batched)) << where;
@@ -422,7 +408,7 @@ TEST(Light, BatchesOfNeighbouringChangesEndAsOneByOne) {
   Pcg32 rng(20261229);
   for (int round = 0; round < 60; ++round) {
     std::vector<Change> changes;
-    // Up to 60 changes: long lists take the sorted path, cells are often changed twice.
+    // Up to 60 changes: long batches, cells often changed twice.
     const int count = static_cast<int>(rng.next(1, 60));
     for (int i = 0; i < count; ++i)
       changes.push_back(
