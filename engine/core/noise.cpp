@@ -112,9 +112,9 @@ void axes_along(std::vector<Axis>& out, double start, double step, double freque
 // point after the row. pick(ax) runs first at every point whose lattice cell differs from
 // the one before, so that the corner gradients are chosen once per cell. A point with no
 // lattice cell adds amplitude * 0, as get() does.
-template <class Pick, class Value>
+template <class Pick, class ValueAt>
 double* add_row(const std::vector<Axis>& xs, double amplitude, double* p, Pick&& pick,
-                Value&& value) {
+                ValueAt&& value) {
   uint32_t cell = 0;
   bool have = false;
   for (const Axis& ax : xs) {
