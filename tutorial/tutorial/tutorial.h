@@ -1,13 +1,15 @@
 // The tutorial package `tutorial`: the world's progress record and its file, the dialogs,
 // the join hook, the progress and fall-out check, the teleport menu, the info signs and
-// the crafting examples.
+// the crafting examples, the special blocks, item spawners and cups.
 #pragma once
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/defs.h"
 #include "engine/core/geometry.h"
 #include "engine/core/value.h"
 #include "engine/server/storage.h"
@@ -117,6 +119,33 @@ class Tutorial {
   // The grant that extract_texts needs to write into the package folder (trusted only).
   std::optional<engine::UnrestrictedFiles> unrestricted;
 
+  // ---- Special blocks, item spawners and cups.
+  // The two waterfall switches of the castle, and the 14 cells that dam the waterfall.
+  static constexpr std::array<engine::v3i, 2> waterfall_switches{{{30, 7, 91}, {40, 2, 86}}};
+  static constexpr int dam_x_min = 33, dam_x_max = 46, dam_y = 5, dam_z = 86;
+  // tutorial_debug_edit_item_spawners, read once at start: spawners are visible and
+  // editable and drop nothing.
+  bool debug_edit_item_spawners = false;
+  // The cup's drawing and selection boxes, in block units about the cell centre.
+  inline static const std::vector<engine::Box> cupnodebox = {
+      {{-0.3, -0.5, -0.3}, {0.3, -0.4, 0.3}}, {{-0.1, -0.4, -0.1}, {0.1, 0, 0.1}},
+      {{-0.3, 0, -0.3}, {0.3, 0.1, 0.3}},     {{-0.2, 0.1, -0.3}, {0.2, 0.5, -0.2}},
+      {{-0.2, 0.1, 0.2}, {0.2, 0.5, 0.3}},    {{-0.3, 0.1, -0.3}, {-0.2, 0.5, 0.3}},
+      {{0.2, 0.1, -0.3}, {0.3, 0.5, 0.3}}};
+  inline static const std::vector<engine::Box> cupselbox = {{{-0.3, -0.5, -0.3}, {0.3, -0.4, 0.3}},
+                                                            {{-0.1, -0.4, -0.1}, {0.1, 0, 0.1}},
+                                                            {{-0.3, 0, -0.3}, {0.3, 0.5, 0.3}}};
+  // The hover texts of the golden and the diamond cup at pos.
+  void goldinfo(engine::v3i pos);
+  void diamondinfo(engine::v3i pos);
+  // Starts the block timer of each item spawner at 3 s.
+  void init_item_spawners(const std::vector<engine::v3i>& spawners);
+  // The item spawner's handlers: its timer (drops its item until one lies in place) and
+  // its form (configures it, from an editor who may).
+  bool item_spawner_timer(engine::v3i pos);
+  void item_spawner_form(engine::v3i pos, const engine::Fields& fields,
+                         const engine::ObjectRef& sender);
+
  private:
   std::string state_path() const;
   std::string tr(const std::string& text) const;
@@ -126,7 +155,8 @@ class Tutorial {
 };
 
 // Creates `game.tutorial`, reads the record and the shipped texts, and registers the
-// hooks, the signs and the crafting examples.
+// hooks, the signs, the crafting examples, the special blocks and the privilege
+// `tutorialmap`.
 void load_tutorial(Game& game);
 
 }  // namespace tutorial
