@@ -87,7 +87,9 @@ TEST(ItemSpawner, AnItemThatFallsAwayIsDroppedAgainEverySecond) {
   w.step_seconds(5.95);  // drops at 3, 4 and 5 s
   EXPECT_EQ(dropped(w).size(), 3u);
   for (const engine::ObjectRef& o : w.server().entities().all_objects())
-    if (o->kind_name() == "platform:item") EXPECT_LT(o->get_pos().y, -2);
+    if (o->kind_name() == "platform:item") {
+      EXPECT_LT(o->get_pos().y, -2);
+    }
   EXPECT_EQ(w.server().map().get_block(at).name, "tutorial:itemspawner");
   // The hole closed, the next item stays where it falls, and the spawner goes.
   w.fill({3, 0, 3}, {3, 0, 3}, "default:stone");

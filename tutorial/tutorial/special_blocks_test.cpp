@@ -91,7 +91,9 @@ TEST(SpecialBlocks, WaterfallSwitchesDamAndFreeTheWaterfallFromAnywhere) {
     const char* shown = c.dammed_after ? "tutorial:waterfall_off" : "tutorial:waterfall_on";
     EXPECT_EQ(map.get_block({30, 7, 91}).name, shown);
     EXPECT_EQ(map.get_block({40, 2, 86}).name, shown);
-    if (!fixed) EXPECT_EQ(map.get_block(c.at).name, c.clicked);
+    if (!fixed) {
+      EXPECT_EQ(map.get_block(c.at).name, c.clicked);
+    }
   }
 }
 

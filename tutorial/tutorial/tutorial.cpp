@@ -16,6 +16,7 @@
 #include "engine/server/storage.h"
 #include "tutorial/game.h"
 #include "tutorial/tutorial/blocks.h"
+#include "tutorial/tutorial/loader.h"
 #include "tutorial/tutorial/shipped_data.h"
 
 namespace tutorial {
@@ -87,6 +88,7 @@ void load_tutorial(Game& game) {
   // Editing item spawners needs it, and so do the map commands.
   s.commands().register_privilege("tutorialmap",
                                   {.description = "Can use commands to manage the tutorial map"});
+  load_world_loader(game);
 
   s.hooks().join.push_back([&t](engine::Player& p, std::optional<double>) { t.on_join(p); });
   s.hooks().form_submit.push_back(
