@@ -1,5 +1,6 @@
 #include "tutorial/game.h"
 
+#include "tutorial/areas/areas.h"
 #include "tutorial/default/default.h"
 #include "tutorial/tutorial/tutorial.h"
 
@@ -17,6 +18,8 @@ struct PackageRow {
 // by every package that registers blocks), then the packages that call it.
 constexpr PackageRow kPackages[] = {
     {"default", "default", load_default},
+    // The castle's named areas, which the world loader asks about.
+    {"areas", "areas", load_areas},
     // The progress record, dialogs, info signs and crafting examples.
     {"tutorial", "tutorial", load_tutorial},
 };

@@ -11,6 +11,7 @@
 
 namespace tutorial {
 
+class Areas;
 class Default;
 class Tutorial;
 
@@ -33,6 +34,7 @@ class Game {
   // Interface objects, created by their packages as they load (null before). The base
   // package's object is `default`, a reserved word here, hence the underscore.
   std::unique_ptr<Default> default_;
+  std::unique_ptr<Areas> areas;
   std::unique_ptr<Tutorial> tutorial;
 
  private:

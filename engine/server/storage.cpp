@@ -206,6 +206,21 @@ bool UnrestrictedFiles::create_folders(const fs::path& path) {
   return false;
 }
 
+bool UnrestrictedFiles::remove_file(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (!fs::exists(status)) return true;
+  if (fs::is_directory(status)) {
+    last_error_ = "it is a folder";
+  } else if (fs::remove(path, ec)) {
+    return true;
+  } else {
+    last_error_ = ec.message();
+  }
+  log_->warning("[engine] deleting " + path.string() + " failed: " + last_error_);
+  return false;
+}
+
 // ---- Storage ----
 
 Storage::Storage(Server& server) : server_(server), db_(std::make_unique<SqliteDb>(server.log())) {

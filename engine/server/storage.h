@@ -48,6 +48,9 @@ class UnrestrictedFiles {
   bool file_exists(const std::filesystem::path& path);
   bool write_file(const std::filesystem::path& path, std::string_view bytes);
   bool create_folders(const std::filesystem::path& path);
+  // Deletes the file; true also when there was none. False (with a "warning" line) when
+  // it exists and cannot be deleted, or is a folder.
+  bool remove_file(const std::filesystem::path& path);
   const std::string& last_file_error() const { return last_error_; }
 
  private:

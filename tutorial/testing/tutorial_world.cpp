@@ -14,12 +14,16 @@ namespace tutorial::testing {
 TutorialWorld::TutorialWorld(TutorialWorldOptions options) {
   engine::testing::TestWorldOptions o;
   o.packages = game_.packages(options.root.value_or(Game::default_root()), options.stop_after);
+  for (engine::PackageSpec& spec : o.packages)
+    if (auto folder = options.folders.find(spec.name); folder != options.folders.end())
+      spec.folder = folder->second;
   o.packages.insert(o.packages.end(), options.extra.begin(), options.extra.end());
   o.settings = std::move(options.settings);
   o.seed = options.seed;
   o.random_seed = options.random_seed;
   o.game = "tutorial";
   o.single_player = options.single_player;
+  if (options.generate) o.simple_terrain = false;
   world_ = std::make_unique<engine::testing::TestWorld>(std::move(o));
 }
 
@@ -40,7 +44,7 @@ engine::PackageSpec standin_package() {
   return engine::testing::test_package("test", [](engine::Server& s) {
     engine::Registry& reg = s.registry();
     for (const char* name : {":default:lava_source", ":default:lava_flowing", ":default:obsidian",
-                             ":default:sapling", ":tutorial:cup_gold", ":tutorial:cup_diamond"}) {
+                             ":default:sapling"}) {
       engine::NodeDef def = engine::testing::test_block(name);
       if (std::string(name).find("lava") != std::string::npos) def.groups["lava"] = 3;
       if (std::string(name).find("sapling") != std::string::npos) {

@@ -25,6 +25,11 @@ struct TutorialWorldOptions {
   bool single_player = true;
   // The folder of the package folders (the tutorial/ source folder by default).
   std::optional<std::filesystem::path> root;
+  // Package name -> a folder used instead of its own (a test's own data files).
+  std::map<std::string, std::filesystem::path> folders;
+  // The map generator instead of the engine's simple terrain (stone below y 0): the
+  // tutorial's empty generator, so that new chunks run the world loader.
+  bool generate = false;
   // Test packages loaded after the game's packages (stand-ins of blocks no tutorial
   // package registers, test tools).
   std::vector<engine::PackageSpec> extra;
@@ -63,8 +68,7 @@ class TutorialWorld {
 inline constexpr const char* kAllHand = "test:all_hand";
 // Test package "test": the all-digging tool and, for the lava and sapling rules, the
 // blocks no tutorial package registers: default:lava_source, default:lava_flowing,
-// default:obsidian, default:sapling, the two cups tutorial:cup_gold and
-// tutorial:cup_diamond, and a soil block "test:soil" (group soil 1).
+// default:obsidian, default:sapling, and a soil block "test:soil" (group soil 1).
 engine::PackageSpec standin_package();
 
 // Puts the stack into the player's wielded slot of the main list.

@@ -62,8 +62,11 @@ TEST(TutorialState, ADamagedRecordIsMovedAsideAndTheTutorialStartsAnew) {
                                engine::LogLevel::Error));
   EXPECT_EQ(w.server().storage().read_file(path + ".bad"), "return {first_join = fals");
   EXPECT_FALSE(w.server().storage().file_exists(path));
-  // The documented defaults: the next join is a first join again.
-  EXPECT_EQ(w.game().tutorial->state, TutorialState{});
+  // The documented defaults, with the world loader's empty list of placed sectors: the
+  // next join is a first join again.
+  TutorialState fresh;
+  fresh.loaded = engine::Value::table();
+  EXPECT_EQ(w.game().tutorial->state, fresh);
   engine::Player& p = engine::testing::join(w.world(), "singleplayer");
   EXPECT_EQ(p.get_pos(), Tutorial::first_spawn_pos);
   const std::optional<std::string> saved = w.server().storage().read_file(path);
