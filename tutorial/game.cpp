@@ -1,5 +1,6 @@
 #include "tutorial/game.h"
 
+#include "tutorial/creative/creative.h"
 #include "tutorial/default/default.h"
 #include "tutorial/tutorial/tutorial.h"
 
@@ -19,6 +20,8 @@ constexpr PackageRow kPackages[] = {
     {"default", "default", load_default},
     // The progress record, dialogs, info signs and crafting examples.
     {"tutorial", "tutorial", load_tutorial},
+    // The creative inventory, which replaces the base bare hand in creative mode.
+    {"creative", "creative", load_creative},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@ namespace tutorial {
 
 class Default;
 class Tutorial;
+class Creative;
 
 class Game {
  public:
@@ -34,6 +35,7 @@ class Game {
   // package's object is `default`, a reserved word here, hence the underscore.
   std::unique_ptr<Default> default_;
   std::unique_ptr<Tutorial> tutorial;
+  std::unique_ptr<Creative> creative;
 
  private:
   engine::Server* server_ = nullptr;

@@ -77,6 +77,8 @@ TEST(DefaultForms, TheMusicPackageAddsToggleMusicAndCreativeModeLeavesTheScreen)
   {
     testing::TutorialWorldOptions o;
     o.settings = {{"creative_mode", "true"}};
+    // The base package alone: the creative package sets its own screen.
+    o.stop_after = "default";
     testing::TutorialWorld w(o);
     ASSERT_TRUE(w.ok());
     engine::Player& p = w.join("ana");
