@@ -1,7 +1,10 @@
 #include "tutorial/game.h"
 
+#include "tutorial/castle/castle.h"
+#include "tutorial/cottages/cottages.h"
 #include "tutorial/creative/creative.h"
 #include "tutorial/default/default.h"
+#include "tutorial/ombrith/ombrith.h"
 #include "tutorial/tutorial/tutorial.h"
 
 namespace tutorial {
@@ -22,6 +25,10 @@ constexpr PackageRow kPackages[] = {
     {"tutorial", "tutorial", load_tutorial},
     // The creative inventory, which replaces the base bare hand in creative mode.
     {"creative", "creative", load_creative},
+    // The castle's decorative blocks.
+    {"castle", "castle", load_castle},
+    {"cottages", "cottages", load_cottages},
+    {"ombrith", "ombrith", load_ombrith},
 };
 
 }  // namespace

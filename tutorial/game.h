@@ -14,6 +14,7 @@ namespace tutorial {
 class Default;
 class Tutorial;
 class Creative;
+class Cottages;
 
 class Game {
  public:
@@ -36,6 +37,7 @@ class Game {
   std::unique_ptr<Default> default_;
   std::unique_ptr<Tutorial> tutorial;
   std::unique_ptr<Creative> creative;
+  std::unique_ptr<Cottages> cottages;
 
  private:
   engine::Server* server_ = nullptr;

@@ -101,4 +101,17 @@ DigOutcome dig_as_player(TutorialWorld& w, engine::Player& p, engine::v3i pos, e
   return out;
 }
 
+std::map<std::string, double> dig_times(TutorialWorld& w, engine::Player& p,
+                                        const std::string& package, const std::string& wield) {
+  std::map<std::string, double> out;
+  testing::wield(p, wield.empty() ? engine::ItemStack() : engine::ItemStack(wield));
+  for (const engine::NodeDef* def : w.server().registry().registered_blocks()) {
+    if (def->origin_package != package) continue;
+    const engine::DigParams dig =
+        w.server().interact().player_dig_params(p, engine::Node{def->name, 0, 0}).params;
+    if (dig.diggable) out[def->name] = dig.time;
+  }
+  return out;
+}
+
 }  // namespace tutorial::testing

@@ -88,4 +88,9 @@ struct DigOutcome {
 DigOutcome dig_as_player(TutorialWorld& w, engine::Player& p, engine::v3i pos,
                          engine::v3f aim = {0, 0, 0});
 
+// The blocks a package registered that the player digs with the wield (a tool name, or ""
+// for the hand), each with the dig time the player gets.
+std::map<std::string, double> dig_times(TutorialWorld& w, engine::Player& p,
+                                        const std::string& package, const std::string& wield);
+
 }  // namespace tutorial::testing
