@@ -17,7 +17,7 @@ TEST(Games, EachGameGivesItsOwnPackages) {
   Games games;
   const std::vector<std::string> tutorial = names(games.packages("tutorial"));
   EXPECT_EQ(tutorial, (std::vector<std::string>{"default", "tutorial", "creative", "castle",
-                                                "cottages", "ombrith"}));
+                                                "cottages", "ombrith", "qmu", "supplemental"}));
   const std::vector<std::string> survival = names(games.packages("survival"));
   ASSERT_FALSE(survival.empty());
   EXPECT_EQ(survival.front(), "vkr_init");

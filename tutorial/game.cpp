@@ -5,6 +5,8 @@
 #include "tutorial/creative/creative.h"
 #include "tutorial/default/default.h"
 #include "tutorial/ombrith/ombrith.h"
+#include "tutorial/qmu/qmu.h"
+#include "tutorial/supplemental/supplemental.h"
 #include "tutorial/tutorial/tutorial.h"
 
 namespace tutorial {
@@ -29,6 +31,9 @@ constexpr PackageRow kPackages[] = {
     {"castle", "castle", load_castle},
     {"cottages", "cottages", load_cottages},
     {"ombrith", "ombrith", load_ombrith},
+    // The background music, before the loudspeaker that switches it.
+    {"qmu", "qmu", load_qmu},
+    {"supplemental", "supplemental", load_supplemental},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@ class Default;
 class Tutorial;
 class Creative;
 class Cottages;
+class Qmu;
 
 class Game {
  public:
@@ -38,6 +39,8 @@ class Game {
   std::unique_ptr<Tutorial> tutorial;
   std::unique_ptr<Creative> creative;
   std::unique_ptr<Cottages> cottages;
+  // Null when the music package found no songs.
+  std::unique_ptr<Qmu> qmu;
 
  private:
   engine::Server* server_ = nullptr;

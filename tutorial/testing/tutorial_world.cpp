@@ -14,6 +14,7 @@ namespace tutorial::testing {
 TutorialWorld::TutorialWorld(TutorialWorldOptions options) {
   engine::testing::TestWorldOptions o;
   o.packages = game_.packages(options.root.value_or(Game::default_root()), options.stop_after);
+  if (options.edit_packages) options.edit_packages(o.packages);
   o.packages.insert(o.packages.end(), options.extra.begin(), options.extra.end());
   o.settings = std::move(options.settings);
   o.seed = options.seed;

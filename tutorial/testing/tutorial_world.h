@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,6 +29,9 @@ struct TutorialWorldOptions {
   // Test packages loaded after the game's packages (stand-ins of blocks no tutorial
   // package registers, test tools).
   std::vector<engine::PackageSpec> extra;
+  // Changes the game's package list before it loads (a package folder of other shipped
+  // data, a package under another name).
+  std::function<void(std::vector<engine::PackageSpec>&)> edit_packages;
 };
 
 inline TutorialWorldOptions up_to(std::string package) {
