@@ -122,11 +122,13 @@ TEST(SongList, PlainNumbersOnly) {
 }
 
 TEST(Music, MisformattedLinesAreLoggedAndTheRestLoads) {
-  MusicWorld m("# the list\n\ntune_a 3:05 0.5\nbroken line\ntune_b 0:30 1\ntune_c 1:2.x 1\n");
+  // A song's number counts the accepted lines only.
+  MusicWorld m("# the list\n\ntune_z 0:10 1\nbroken line\ntune_a 3:05 0.5\ntune_c 1:2.x 1\n");
   ASSERT_TRUE(m.w->ok());
   ASSERT_EQ(m.q().songs.size(), 2u);
-  EXPECT_EQ(m.q().song_human_readable(1), "1: tune_a [3:05]");
-  EXPECT_EQ(m.q().song_human_readable(2), "2: tune_b [0:30]");
+  EXPECT_EQ(m.q().song_human_readable(1), "1: tune_z [0:10]");
+  EXPECT_EQ(m.q().song_human_readable(2), "2: tune_a [3:05]");
+  EXPECT_EQ(m.q().song_human_readable(3), "");
   const std::vector<std::string> warnings = m.w->world().log_lines(engine::LogLevel::Warning);
   EXPECT_EQ(std::count(warnings.begin(), warnings.end(),
                        "[qmu] Misformatted song entry in songs.txt: broken line"),
@@ -330,11 +332,19 @@ TEST(Music, MvolumeStoresAClampedPlainNumber) {
       {"", "Background music is disabled for you. Use '/mvolume 1' to enable it again.", "0"},
       {"1.", "Music volume set to 1" + set, "1"},
   };
+  ASSERT_EQ(m.q().handles.count("ana"), 1u);
+  const int handle = m.q().handles.at("ana");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.param);
     EXPECT_EQ(m.run("ana", std::string("/mvolume ") + row.param), row.reply);
     EXPECT_EQ(m.q().storage->get_string("vol_ana"), row.stored);
   }
+  // Switching off stopped the song the player was hearing.
+  EXPECT_EQ(m.q().handles.count("ana"), 0u);
+  bool stopped = false;
+  for (const engine::SoundEvent& e : m.s().screens().sound_log().items())
+    stopped |= e.kind == engine::SoundEvent::Kind::Stop && e.handle == handle;
+  EXPECT_TRUE(stopped);
 }
 
 TEST(Music, EachPlayerHearsTheSongAtTheirVolume) {
