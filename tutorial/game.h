@@ -14,6 +14,9 @@ namespace tutorial {
 class Areas;
 class Default;
 class Tutorial;
+class Creative;
+class Cottages;
+class Qmu;
 
 class Game {
  public:
@@ -36,6 +39,10 @@ class Game {
   std::unique_ptr<Default> default_;
   std::unique_ptr<Areas> areas;
   std::unique_ptr<Tutorial> tutorial;
+  std::unique_ptr<Creative> creative;
+  std::unique_ptr<Cottages> cottages;
+  // Null when the music package found no songs.
+  std::unique_ptr<Qmu> qmu;
 
  private:
   engine::Server* server_ = nullptr;

@@ -17,6 +17,7 @@ TutorialWorld::TutorialWorld(TutorialWorldOptions options) {
   for (engine::PackageSpec& spec : o.packages)
     if (auto folder = options.folders.find(spec.name); folder != options.folders.end())
       spec.folder = folder->second;
+  if (options.edit_packages) options.edit_packages(o.packages);
   o.packages.insert(o.packages.end(), options.extra.begin(), options.extra.end());
   o.settings = std::move(options.settings);
   o.seed = options.seed;
@@ -102,6 +103,19 @@ DigOutcome dig_as_player(TutorialWorld& w, engine::Player& p, engine::v3i pos, e
     out.refused_early = true;
   }
   out.dug = interact.dig_finish(p, pos);
+  return out;
+}
+
+std::map<std::string, double> dig_times(TutorialWorld& w, engine::Player& p,
+                                        const std::string& package, const std::string& wield) {
+  std::map<std::string, double> out;
+  testing::wield(p, wield.empty() ? engine::ItemStack() : engine::ItemStack(wield));
+  for (const engine::NodeDef* def : w.server().registry().registered_blocks()) {
+    if (def->origin_package != package) continue;
+    const engine::DigParams dig =
+        w.server().interact().player_dig_params(p, engine::Node{def->name, 0, 0}).params;
+    if (dig.diggable) out[def->name] = dig.time;
+  }
   return out;
 }
 

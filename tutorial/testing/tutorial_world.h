@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +34,9 @@ struct TutorialWorldOptions {
   // Test packages loaded after the game's packages (stand-ins of blocks no tutorial
   // package registers, test tools).
   std::vector<engine::PackageSpec> extra;
+  // Changes the game's package list before it loads (a package folder of other shipped
+  // data, a package under another name).
+  std::function<void(std::vector<engine::PackageSpec>&)> edit_packages;
 };
 
 inline TutorialWorldOptions up_to(std::string package) {
@@ -91,5 +95,10 @@ struct DigOutcome {
 // punches it (starting its dig), and finishes the dig at its time.
 DigOutcome dig_as_player(TutorialWorld& w, engine::Player& p, engine::v3i pos,
                          engine::v3f aim = {0, 0, 0});
+
+// The blocks a package registered that the player digs with the wield (a tool name, or ""
+// for the hand), each with the dig time the player gets.
+std::map<std::string, double> dig_times(TutorialWorld& w, engine::Player& p,
+                                        const std::string& package, const std::string& wield);
 
 }  // namespace tutorial::testing
