@@ -90,10 +90,13 @@ TEST(WeatherCommands, RainForThirtySecondsEndsAfterThirtySeconds) {
   ASSERT_TRUE(w.w->ok());
   w.join("ana");
   ASSERT_TRUE(w.command("/weather rain 30").success);
-  w.w->step_seconds(29.5);
+  const int64_t start = w.now();
+  w.step_to_the_end();
+  EXPECT_GE(w.s().clock().game_time_precise(), start + 29);
   EXPECT_EQ(w.weather().get_weather(), "rain");
-  w.w->step_seconds(1);
-  EXPECT_NE(w.weather().get_weather(), "rain");
+  w.next_draw(100, 0);  // rain then goes to clear weather
+  w.step();
+  EXPECT_EQ(w.weather().get_weather(), "none");
 }
 
 TEST(WeatherCommands, ToggleDownfallSwitchesBetweenClearWeatherAndADownfall) {

@@ -32,7 +32,12 @@ engine::PackageStorage& store(Game& game) { return game.server().storage().stora
 
 }  // namespace
 
-VkrWeather::VkrWeather(Game& game) : skycolor(game, *this), game_(game) {}
+VkrWeather::VkrWeather(Game& game)
+    : skycolor(game, *this),
+      rain(game, *this),
+      snow(game, *this),
+      thunder(game, *this),
+      game_(game) {}
 
 bool VkrWeather::change_weather(const std::string& new_weather,
                                 std::optional<int64_t> explicit_end_time) {
@@ -163,6 +168,13 @@ void VkrWeather::set_clouds_color(engine::Player& player, const std::string& col
   engine::CloudParams clouds = screens.get_clouds(player);
   clouds.color = color;
   screens.set_clouds(player, clouds);
+}
+
+std::optional<std::string> VkrWeather::downfall_clouds_color() const {
+  if (thunder.init_done) return vkr_weather::kThunderClouds;
+  if (rain.init_done && state == vkr_weather::kRain) return vkr_weather::kRainClouds;
+  if (snow.init_done) return vkr_weather::kSnowClouds;
+  return std::nullopt;
 }
 
 namespace vkr_weather {

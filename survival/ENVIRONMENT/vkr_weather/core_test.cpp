@@ -42,18 +42,26 @@ TEST_F(Weather, AFreshWorldStartsClearAndDrawsItsEndTimeAtTheFirstStep) {
 }
 
 // The draw walks the thresholds in ascending order: the first one above the roll names the
-// next weather; clear weather never goes to thunder.
-TEST_F(Weather, TheDrawFromClearWeatherGoesToRainOrSnow) {
+// next weather. Clear weather never goes to thunder; thunder always goes to rain.
+TEST_F(Weather, TheDrawPicksTheNextWeatherByTheRoll) {
   open();
   struct Case {
+    const char* from;
     int64_t roll;
     const char* next;
-  } cases[] = {{0, "rain"}, {49, "rain"}, {50, "snow"}, {99, "snow"}};
+  } cases[] = {
+      {"none", 0, "rain"},     {"none", 49, "rain"},    {"none", 50, "snow"},
+      {"none", 99, "snow"},    {"rain", 0, "none"},     {"rain", 64, "none"},
+      {"rain", 65, "snow"},    {"rain", 69, "snow"},    {"rain", 70, "thunder"},
+      {"rain", 99, "thunder"}, {"snow", 64, "none"},    {"snow", 65, "rain"},
+      {"snow", 79, "rain"},    {"snow", 80, "thunder"}, {"snow", 99, "thunder"},
+      {"thunder", 0, "rain"},  {"thunder", 99, "rain"},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.roll);
-    ASSERT_TRUE(weather().change_weather("none"));
+    SCOPED_TRACE(::testing::Message() << c.from << " rolls " << c.roll);
+    ASSERT_TRUE(weather().change_weather(c.from));
     w->next_draw(100, c.roll);
-    weather().set_random_weather("none", &weather().reg_weathers.at("none"));
+    weather().set_random_weather(c.from, &weather().reg_weathers.at(c.from));
     EXPECT_EQ(weather().get_weather(), c.next);
   }
 }
@@ -76,8 +84,9 @@ TEST_F(Weather, TheWeatherEndsAtItsEndTime) {
   ASSERT_TRUE(weather().change_weather("rain", w->now() + 2));
   w->w->step_seconds(1.9);
   EXPECT_EQ(weather().get_weather(), "rain");
+  w->next_draw(100, 0);
   w->w->step_seconds(0.2);
-  EXPECT_NE(weather().get_weather(), "rain");  // the stand-in rain always goes to clear
+  EXPECT_EQ(weather().get_weather(), "none");
 }
 
 TEST_F(Weather, WithoutTheCycleEveryWeatherStaysAndGetsANewEndTime) {
@@ -94,6 +103,7 @@ TEST_F(Weather, WithoutTheCycleEveryWeatherStaysAndGetsANewEndTime) {
   // The game rule is read each time it matters.
   w->s().settings().set("vkr_doWeatherCycle", "true");
   ASSERT_TRUE(weather().change_weather("rain", w->now()));
+  w->next_draw(100, 0);
   w->step();
   EXPECT_EQ(weather().get_weather(), "none");
 }

@@ -228,6 +228,7 @@ void SkyColor::on_join(engine::Player& player) {
   clouds.speed_x = kCloudSpeedX;
   clouds.speed_z = kCloudSpeedZ;
   clouds.thickness = kCloudThickness;
+  if (std::optional<std::string> color = weather_.downfall_clouds_color()) clouds.color = *color;
   screens.set_clouds(player, clouds);
 }
 

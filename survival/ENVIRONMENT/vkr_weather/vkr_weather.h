@@ -1,6 +1,6 @@
 // The weather package's interface object `vkr_weather`: the one weather of the world (clear,
 // rain, snow or thunder) with its end time, the draw of the next one and its storage; the
-// sky-colour manager that paints every player's sky; the outdoor tests.
+// sky-colour manager that paints every player's sky; the downfalls; the outdoor tests.
 //
 // Other packages read `state`, `rain.raining`, `get_weather()` and `is_outdoor(pos)`, and
 // call `change_weather(name)`: a bed that ends a night calls change_weather("none"), which
@@ -129,12 +129,84 @@ class SkyColor {
   double since_refresh_ = 0;
 };
 
-// The rain `vkr_weather.rain`, which other packages read.
-struct Rain {
-  bool raining = false;      // true while rain or thunder falls
+// The rain `vkr_weather.rain`: drops around every player, the rain loop, the sky layer and
+// clouds of rain; thunder runs it too.
+class Rain {
+ public:
+  Rain(Game& game, VkrWeather& weather) : game_(game), weather_(weather) {}
+
+  bool raining = false;      // from the first step of rain or thunder to the end handler
   int particles_count = 30;  // drops tried per player and step
   bool init_done = false;
   int last_rp_count = 0;  // drops placed by the last batch
+
+  // One step of rain: the start work once, then drops and the loop for every player.
+  void make_weather();
+  // A batch of drops for the player alone, at outdoor points of the look-direction box.
+  void add_rain_particles(engine::Player& player);
+  std::string get_texture() const;
+  // Makes the player's rain record when it has none.
+  void add_player(engine::Player& player);
+  // Puts back the player's sky and clear clouds and drops the record.
+  void remove_player(engine::Player& player);
+  // The loop decision, at most once per 5 s of game time, for a player with a record.
+  void update_sound(engine::Player& player);
+  void remove_sound(engine::Player& player);
+  // Starts the loop for the player alone; its handle.
+  std::optional<int> sound_handler(engine::Player& player);
+  void set_sky_box();
+  // 45 drops for "thunder", 30 for any other mode.
+  void set_particles_mode(const std::string& mode);
+  // The end handler.
+  void clear();
+
+  void on_dimension_change(engine::Player& player, const std::string& dimension);
+
+ private:
+  Game& game_;
+  VkrWeather& weather_;
+};
+
+// The snow `vkr_weather.snow`: flakes every 0.5 s, its sky layer and clouds.
+class Snow {
+ public:
+  Snow(Game& game, VkrWeather& weather) : game_(game), weather_(weather) {}
+
+  int particles_count = 15;  // flakes tried per player and batch
+  bool init_done = false;
+
+  void add_snow_particles(engine::Player& player);
+  void set_sky_box();
+  std::string get_texture() const;
+  // The end handler.
+  void clear();
+
+  void step(double dtime);
+
+ private:
+  Game& game_;
+  VkrWeather& weather_;
+  double timer_ = 0;
+};
+
+// The thunder `vkr_weather.thunder`: rain with more drops, its sky layer and clouds, and a
+// strike of the lightning facility every 3 to 12 s.
+class Thunder {
+ public:
+  Thunder(Game& game, VkrWeather& weather) : game_(game), weather_(weather) {}
+
+  double next_strike = 0;  // game time
+  int64_t min_delay = 3, max_delay = 12;
+  bool init_done = false;
+
+  // The end handler.
+  void clear();
+
+  void step(double dtime);
+
+ private:
+  Game& game_;
+  VkrWeather& weather_;
 };
 
 class VkrWeather {
@@ -150,6 +222,8 @@ class VkrWeather {
 
   SkyColor skycolor;
   Rain rain;
+  Snow snow;
+  Thunder thunder;
 
   // The current weather's name.
   const std::string& get_weather() const { return state; }
@@ -187,12 +261,17 @@ class VkrWeather {
   // Gives every connected player, or one player, this cloud colour.
   void set_clouds_color(const std::string& color);
   void set_clouds_color(engine::Player& player, const std::string& color);
+  // The cloud colour of the downfall that has started (absent without one): what a
+  // joining player gets.
+  std::optional<std::string> downfall_clouds_color() const;
 
  private:
   Game& game_;
 };
 
-// Creates `game.vkr_weather` and loads its pieces: the sky-colour manager, then the core.
+// Creates `game.vkr_weather` and loads its pieces: the sky-colour manager, the core, snow,
+// rain and thunder (thunder only with the lightning facility), then wires the rain into the
+// farmland and the creatures.
 void load_vkr_weather(Game& game);
 
 }  // namespace survival

@@ -30,6 +30,12 @@ inline constexpr const char* kThunderClouds = "#3D3D3FE8";
 void load_skycolor(Game& game);
 void load_core(Game& game);
 void register_weather_commands(Game& game);
+void load_snow(Game& game);
+void load_rain(Game& game);
+void load_rain_rules(Game& game);
+void load_thunder(Game& game);
+// Farmland and the creatures ask the rain through the hooks they offer.
+void wire_rain_readers(Game& game);
 
 }  // namespace vkr_weather
 }  // namespace survival
