@@ -11,6 +11,7 @@
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
 #include "survival/ENTITIES/zuva_da/zuva_da.h"
 #include "survival/ENVIRONMENT/vkr_void_damage/vkr_void_damage.h"
+#include "survival/ENVIRONMENT/vkr_weather/vkr_weather.h"
 #include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
@@ -189,6 +190,8 @@ constexpr PackageRow kPackages[] = {
     {"vkr_death_drop", "PLAYER/vkr_death_drop", load_vkr_death_drop},
     // After the spawn positions, where it carries players back.
     {"vkr_void_damage", "ENVIRONMENT/vkr_void_damage", load_vkr_void_damage},
+    // After the farmland and the creatures, whose rain hooks it fills.
+    {"vkr_weather", "ENVIRONMENT/vkr_weather", load_vkr_weather},
     // After the packages whose items they mark or name.
     // After the platform's commands, whose definitions the aliases take.
     {"vkr_privs", "MISC/vkr_privs", load_vkr_privs},

@@ -420,9 +420,14 @@ class Mobs {
   // The punch handler of every creature.
   void mob_punch(Mob& m, const engine::ObjectRef& hitter, double time_from_last_punch,
                  const engine::ToolProfile& profile, engine::v3f dir);
-  // Whether rain falls now; set by the weather (no rain without it).
+  // Whether rain falls now (rain or thunder); set by the weather (no rain without it).
   std::function<bool()> is_raining;
-  // The cell above the position has light 15 at midday and lies in the overworld.
+  // Whether snow falls now; set by the weather (no snow without it).
+  std::function<bool()> is_snowing;
+  // The weather's outdoor test, set by the weather: the block above the position lies in
+  // the overworld and has light 15 at noon.
+  std::function<bool(engine::v3f pos)> outdoor_test;
+  // Asks outdoor_test; false without the weather (nothing falls from the sky then).
   bool is_outdoor(engine::v3f pos);
 
   // ---- Explosions. `sounds` is the caller's sound table (null: none).

@@ -60,6 +60,10 @@ class VkrFarming {
   // The registered crop, or null.
   const Crop* crop(const std::string& identifier) const;
 
+  // Whether rain falls on the farmland at pos from the open sky, which keeps it from
+  // drying; filled by the weather (no rain without it).
+  std::function<bool(engine::v3i pos)> rained_on;
+
   // A colour of the stem tint, each component 0 to 255.
   struct Rgb {
     int r, g, b;
