@@ -2,8 +2,8 @@
 # Builds everything in build/ and runs every test; then, when the compiler supports
 # AddressSanitizer and UndefinedBehaviorSanitizer, builds the tests of the engine, of both
 # games and of the program in build-sanitize/ and runs them once more under both; then, when clang
-# with libFuzzer is installed, builds the fuzz targets in build-fuzz/ and runs each for a
-# fixed number of runs.
+# with libFuzzer is installed (scripts/deps.sh installs it), builds the fuzz targets in
+# build-fuzz/ and runs each for a fixed number of runs, at most QUARRY_FUZZ_SECONDS each.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -48,6 +48,10 @@ else
 fi
 
 fuzz_runs="${QUARRY_FUZZ_RUNS:-20000}"
+# Each target also stops after this many seconds, so that a slow machine keeps the stage
+# bounded.
+fuzz_seconds="${QUARRY_FUZZ_SECONDS:-120}"
+fuzz_start=$SECONDS
 printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' >"$probe_dir/probe.cpp"
 if command -v clang++ >/dev/null 2>&1 &&
    clang++ -fsanitize=fuzzer,address "$probe_dir/probe.cpp" -o "$probe_dir/probe" >/dev/null 2>&1; then
@@ -60,12 +64,14 @@ if command -v clang++ >/dev/null 2>&1 &&
   if [ ${#targets[@]} -gt 0 ]; then
     ninja -C build-fuzz -j "$jobs" "${targets[@]}"
     for t in "${targets[@]}"; do
-      echo "fuzzing $t for $fuzz_runs runs"
+      echo "fuzzing $t for $fuzz_runs runs (at most $fuzz_seconds s)"
       bin="$(find build-fuzz -type f -name "$t" -perm -u+x | head -n 1)"
       mkdir -p "build-fuzz/artifacts/$t"
-      "$bin" -runs="$fuzz_runs" -artifact_prefix="build-fuzz/artifacts/$t/" -print_final_stats=0 2>&1 | tail -n 3
+      "$bin" -runs="$fuzz_runs" -max_total_time="$fuzz_seconds" \
+        -artifact_prefix="build-fuzz/artifacts/$t/" -print_final_stats=0 2>&1 | tail -n 3
     done
   fi
+  echo "the fuzz stage took $((SECONDS - fuzz_start)) s"
 else
   echo "clang with libFuzzer not found: fuzz targets skipped"
 fi

@@ -392,6 +392,11 @@ TEST(Program, SettingsOutOfRangeAndBadNamesStopTheStart) {
       {{"--set", "day_length=soon"}, "day_length = soon is not a number"},
       {{"--set", "world_limit=99999"}, "world_limit = 99999 is outside 16 to 31000"},
       {{"--name", "bad name!"}, "--name must be 1 to 20 letters"},
+      {{"--set", "map_save_in_background=maybe"},
+       "the setting map_save_in_background = maybe is not a boolean"},
+      {{"--set", "log_level=verbos"}, "log_level = verbos is not a log level"},
+      {{"--set", "no_such_setting=1", "--set", "strict_settings=true"},
+       "quarry: unknown setting no_such_setting"},
   };
   for (const Case& c : cases) {
     TempFolder dir;
@@ -400,6 +405,129 @@ TEST(Program, SettingsOutOfRangeAndBadNamesStopTheStart) {
     RunResult r = run_program(args, "", dir.path());
     EXPECT_EQ(r.status, 2) << c.message << "\n" << r.out << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+// Mistakes in settings and flags are caught at once: what may be a typo is a warning that
+// names it, a value that cannot be meant stops the start.
+TEST(Program, SettingMistakesAreNamedAtTheStart) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* conf;  // the world's quarry.conf ("" for none)
+    int status;
+    const char* printed;  // on standard output
+  };
+  const Case cases[] = {
+      {"an unknown key",
+       {"--set", "no_such_setting=1"},
+       "",
+       0,
+       "warning: [quarry] unknown setting no_such_setting (no part of the server or the game "
+       "survival reads it; misspelt?)"},
+      {"an accepted spelling of a boolean", {"--set", "map_accept_older=yes"}, "", 0, ""},
+      {"a line of quarry.conf that is no setting",
+       {},
+       "day_length = 100\nactive_block_range 2\n",
+       0,
+       "quarry.conf line 2: \"active_block_range 2\" is not KEY = VALUE; skipped"},
+      {"an unknown key in quarry.conf",
+       {},
+       "day_lenght = 100\n",
+       0,
+       "warning: [quarry] unknown setting day_lenght"},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    const std::filesystem::path world = dir.path() / "world";
+    if (*c.conf) {
+      std::filesystem::create_directories(world);
+      engine::write_file_atomic(world / "quarry.conf", c.conf);
+    }
+    std::vector<std::string> args = {"--world", world.string(), "--steps", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = run_program(args, "", dir.path());
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
+    EXPECT_NE(r.out.find(c.printed), std::string::npos) << c.what << "\n" << r.out;
+    if (!*c.printed) {
+      EXPECT_EQ(r.out.find("warning: [quarry]"), std::string::npos) << r.out;
+    }
+  }
+}
+
+// A seed given to a world that exists already cannot change it: the warning says so and
+// names the world's own seed.
+TEST(Program, ASeedForAnExistingWorldIsAWarning) {
+  TempFolder dir;
+  const std::string world = (dir.path() / "world").string();
+  ASSERT_EQ(run_program({"--world", world, "--seed", "77", "--steps", "1"}, "", dir.path()).status,
+            0);
+  RunResult r = run_program({"--world", world, "--seed", "2", "--steps", "1"}, "", dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has_line(r.out, "warning: [quarry] --seed 2 is ignored: the world " + world +
+                                  " exists already, with the seed 77"))
+      << r.out;
+}
+
+// A flag's value is never the next flag, and a script that cannot run is refused before
+// any world is made or opened: nothing of it runs, no world folder appears.
+TEST(Program, BadFlagsAndScriptsLeaveNoWorldBehind) {
+  TempFolder dir;
+  engine::write_file_atomic(dir.path() / "nul.txt",
+                            "setnode 1 1 1 quarry_test:block\n" + std::string(1, '\0') + "\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a folder named like a flag",
+       {"--world", "--steps", "3"},
+       2,
+       "--world needs a value, not the flag \"--steps\""},
+      {"a missing script",
+       {"--script", (dir.path() / "missing.txt").string()},
+       1,
+       "cannot read the script"},
+      {"a script with a NUL byte",
+       {"--script", (dir.path() / "nul.txt").string()},
+       1,
+       "it is not text (it holds a NUL byte)"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path world = dir.path() / "world";
+    std::vector<std::string> args = c.args;
+    if (c.args[0] != "--world") args.insert(args.begin(), {"--world", world.string()});
+    RunResult r = run_program(args, "", dir.path());
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err;
+    EXPECT_FALSE(std::filesystem::exists(world)) << c.what;
+    EXPECT_FALSE(std::filesystem::exists("--steps")) << c.what;
+    EXPECT_EQ(r.out.find("set to"), std::string::npos) << c.what << "\n" << r.out;
+  }
+}
+
+// The log level governs every line but the console's answers: log_level=none leaves the
+// packages' load reports out as well.
+TEST(Program, TheLogLevelGovernsThePackagesLoadReports) {
+  struct Case {
+    const char* level;
+    bool report;
+  };
+  for (const Case& c : {Case{"action", true}, Case{"warning", false}, Case{"none", false}}) {
+    TempFolder dir;
+    engine::write_file_atomic(dir.path() / "s.txt", "node 1 1 1\n");
+    RunResult r = run_program(
+        {"--world", (dir.path() / "world").string(), "--set", std::string("log_level=") + c.level,
+         "--script", (dir.path() / "s.txt").string()},
+        "", dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(has_line(r.out, "[MOD] quarry_test loaded"), c.report) << c.level << "\n" << r.out;
+    EXPECT_NE(r.out.find("(1,1,1) unknown light="), std::string::npos) << c.level << "\n" << r.out;
+    if (std::string(c.level) == "none") {
+      EXPECT_EQ(r.out.find("[engine]"), std::string::npos) << r.out;  // not even errors
+    }
   }
 }
 

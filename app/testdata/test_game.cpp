@@ -28,6 +28,8 @@ std::vector<engine::PackageSpec> test_game_packages(const std::string& game) {
       return false;
     };
     server.registry().register_block(timed);
+    // What a package prints to standard output when it has loaded (the log level governs it).
+    server.log().print("[MOD] quarry_test loaded");
   };
   return {p};
 }

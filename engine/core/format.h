@@ -20,6 +20,11 @@ std::string fmt_plain(double x);
 // even. A negative n means 6, as in C.
 std::string fmt_fixed(double x, int n);
 
+// At most n decimals (0 to 17), as fmt_fixed without the trailing zeros and point, for
+// texts people read: 50.249999999999 with 3 gives "50.25", 2.0 gives "2", -0.0004 gives
+// "0". Infinities and NaN as fmt_plain.
+std::string fmt_decimals(double x, int n);
+
 // Rounds to the nearest whole number, a half to the even neighbour (whatever the
 // floating-point rounding mode is); keeps the sign of zero, passes infinities and NaN.
 double round_half_even(double x);

@@ -72,6 +72,8 @@ bool Server::load_packages(const std::vector<PackageSpec>& packages) {
   }
   registry_.open_window(false);
   loading_ = false;
+  // The keys read so far are the ones the packages know (check_setting_names).
+  settings_.stop_recording();
   if (!failure.empty()) {
     start_error_ = failure;
     log_.error(failure);
@@ -147,6 +149,13 @@ void Server::load_keep_range() {
         if (seen.insert(c + d).second) prepare(c + d);
     }
     for (const v3i& s : active_area_->forced()) prepare(s);
+    if (generation_notice_ && map_->batch_generation() && !wanted.empty()) {
+      std::unordered_set<v3i> chunks;
+      for (const v3i& s : wanted)
+        if (map_->section_state(s) == SectionState::NeverGenerated)
+          chunks.insert(mapgen_->chunk_min(s * 16));
+      if (!chunks.empty()) generation_notice_(chunks.size());
+    }
     bool complete = true;
     if (per_step > 0) {
       // Stored sections load now; the others wait for the generator.

@@ -153,6 +153,23 @@ class Server {
   // Accepted only while packages load.
   bool set_generator_setting(const std::string& key, const std::string& value);
   const std::map<std::string, std::string>& generator_settings() const { return gen_settings_; }
+  // True when this run created the world (a seed given now was used).
+  bool world_created() const { return world_created_; }
+  // What is wrong with the server settings the server was given, once its packages have
+  // loaded (so that every key they read is known): a key that is no platform key, no
+  // generator setting and read by no package (`unknown` true), and a key that the code reads
+  // only as a boolean or only as a number whose value is none.
+  struct SettingProblem {
+    std::string key;
+    std::string text;
+    bool unknown = false;
+  };
+  std::vector<SettingProblem> check_setting_names() const;
+  // Called when a step is about to generate map chunks for the ranges kept around the
+  // players and forced areas, with their number, so that long work can be announced.
+  void set_generation_notice(std::function<void(size_t chunks)> fn) {
+    generation_notice_ = std::move(fn);
+  }
   bool creative_mode() const { return settings_.get_bool("creative_mode", false); }
   bool damage_enabled() const { return settings_.get_bool("enable_damage", true); }
   // The translator of a domain (the package folder's catalogues in the server's language).
@@ -209,6 +226,7 @@ class Server {
   uint32_t next_object_id_ = 1;
   uint64_t object_moves_ = 0;
   double save_accumulator_ = 0;
+  std::function<void(size_t chunks)> generation_notice_;
   // The players' part of a background save, written once the map's part is stored.
   std::function<bool()> background_player_save_;
   // The save generation of map.generation (-1: none recorded yet, a world made before it).

@@ -80,7 +80,7 @@ engine::CommandResult kill(Game& game, const engine::Translator& tr, const std::
     return refuse(tr("@1 could not be killed.", {name}));
   }
   s.log().action(self ? name + " committed suicide using /kill"
-                      : caller + " killed " + name + " using /kill");
+                      : engine::Commands::caller_text(caller) + " killed " + name + " using /kill");
   return {true, ""};
 }
 

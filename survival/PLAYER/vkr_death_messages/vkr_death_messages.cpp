@@ -150,6 +150,8 @@ void VkrDeathMessages::on_death(engine::Player& player, const engine::HpReason& 
 
 void load_vkr_death_messages(Game& game) {
   game.vkr_death_messages = std::make_unique<VkrDeathMessages>(game);
+  // Read at every death, so that a changed setting counts at once.
+  game.server().settings().declare("vkr_showDeathMessages", engine::Settings::kReadAsBool);
   VkrDeathMessages* dm = game.vkr_death_messages.get();
   game.server().hooks().player_death.push_back(
       [dm](engine::Player& p, const engine::HpReason& reason) { dm->on_death(p, reason); });

@@ -2,6 +2,7 @@
 // hooks, and the per-step regeneration and starvation check.
 #include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
 
+#include "engine/core/format.h"
 #include "engine/core/hooks.h"
 #include "engine/objects/object.h"
 #include "engine/players/interact.h"
@@ -178,6 +179,13 @@ void load_vkr_hunger(Game& game) {
   game.vkr_hunger = std::make_unique<VkrHunger>(game, server.damage_enabled());
   VkrHunger& h = *game.vkr_hunger;
   h.poison_random.seed_with(server.clock().wall_clock_seconds());
+  // The status request of the console: the values behind the hunger bar.
+  server.hooks().player_status.push_back([&h](engine::Player& p, std::vector<std::string>& lines) {
+    if (!h.active) return lines.push_back("hunger off (damage is off)");
+    lines.push_back("hunger " + engine::fmt_decimals(h.get_hunger(p), 3) + " of " +
+                    engine::fmt_decimals(VkrHunger::HUNGER_MAX, 3));
+    lines.push_back("saturation " + engine::fmt_decimals(h.get_saturation(p), 3));
+  });
   server.interact().set_eat_procedure([&h](double hp_change, const std::string& replace_with,
                                            engine::ItemStack stack, const engine::ObjectRef& user,
                                            const engine::PointedThing& pointed) {
