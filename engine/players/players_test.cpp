@@ -363,5 +363,44 @@ TEST(PlayerRequests, OverlongChatLinesAndMessagesAreRefused) {
   EXPECT_EQ(chat_of(w.server(), "ana"), std::vector<std::string>{"<ana> " + ten_umlauts});
 }
 
+// What a player types reaches the others, the log and the game without a control that a
+// terminal or a text display obeys: C0, C1 (CSI, OSC, NEL) and the bidirectional ones.
+TEST(PlayerRequests, PlayerTextLosesTerminalAndDirectionControls) {
+  const std::string csi = "\xc2\x9b", osc = "\xc2\x9d", nel = "\xc2\x85", rlo = "\xe2\x80\xae",
+                    lri = "\xe2\x81\xa6";
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::string bob_sees;  // the last chat line bob has
+  };
+  const Case cases[] = {
+      {"chat with CSI", "x" + csi + "2J", "<ana> x?2J"},
+      {"chat with OSC and NEL", osc + "0;t" + nel + "u", "<ana> ?0;t?u"},
+      {"chat with a right-to-left override", "ok " + rlo + "cba", "<ana> ok ?cba"},
+      {"a direct message", "/msg bob hi" + lri + csi, "DM from ana: hi??"},
+      {"the name of the receiver", "/msg b" + csi + "ob hi", ""},
+  };
+  for (const Case& c : cases) {
+    TestWorld w({players_package()});
+    Player& ana = join(w, "ana");
+    join(w, "bob");
+    w->players().chat(ana, c.typed);
+    const std::vector<std::string> bob = chat_of(w.server(), "bob");
+    EXPECT_EQ(bob.empty() ? "" : bob.back(), c.bob_sees) << c.what;
+    for (const std::string& line : w.log_lines())
+      for (const std::string& control : {csi, osc, nel, rlo, lri})
+        EXPECT_EQ(line.find(control), std::string::npos) << c.what << ": " << line;
+  }
+  // Form fields, names and values, a text area's lines included.
+  TestWorld w({players_package()});
+  Player& ana = join(w, "ana");
+  Fields seen;
+  w->hooks().form_submit.push_back(
+      [&seen](Player&, const std::string&, const Fields& fields) { seen = fields; });
+  ASSERT_TRUE(w->screens().show_form("ana", "f", "size[4,4]textarea[0,0;4,3;text;;]"));
+  ASSERT_TRUE(w->screens().submit_form(ana, "f", {{"text", "one" + rlo + "\ntwo" + csi}}));
+  EXPECT_EQ(seen, (Fields{{"text", "one?\ntwo?"}}));
+}
+
 }  // namespace
 }  // namespace engine::testing
