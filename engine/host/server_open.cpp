@@ -137,7 +137,8 @@ bool Server::create_world() {
   game_ = options_.game.empty() ? "survival" : options_.game;
   std::string err;
   if (!write_file_atomic(path / "world.conf",
-                         write_world_conf({game_, clock_.wall_clock_seconds()}), &err)) {
+                         write_world_conf({game_, clock_.wall_clock_seconds()}), &err,
+                         file_sync())) {
     open_error_ = "Cannot write " + (path / "world.conf").string() + ": " + err;
     return false;
   }
@@ -301,7 +302,7 @@ bool Server::record_map_generation() {
 
 bool Server::write_generator_conf() {
   if (!write_file_atomic(options_.world_path / "generator.conf",
-                         Settings::write_conf(gen_settings_), &last_write_error_)) {
+                         Settings::write_conf(gen_settings_), &last_write_error_, file_sync())) {
     engine_log(LogLevel::Error, "cannot write generator.conf: " + last_write_error_);
     return false;
   }
@@ -316,7 +317,7 @@ bool Server::write_environment_conf() {
   env.day_count = clock_.day_count();
   env.introduced = rules_ ? rules_->introduced() : restored_introduced_;
   if (!write_file_atomic(options_.world_path / "environment.conf", write_environment(env),
-                         &last_write_error_)) {
+                         &last_write_error_, file_sync())) {
     engine_log(LogLevel::Error, "cannot write environment.conf: " + last_write_error_);
     return false;
   }

@@ -17,6 +17,7 @@
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/core/settings.h"
+#include "engine/core/world_files.h"
 
 namespace engine {
 
@@ -155,6 +156,9 @@ class Server {
   const std::map<std::string, std::string>& generator_settings() const { return gen_settings_; }
   bool creative_mode() const { return settings_.get_bool("creative_mode", false); }
   bool damage_enabled() const { return settings_.get_bool("enable_damage", true); }
+  // How the world's files are written: synced to the disk unless `sqlite_synchronous` is
+  // "off" (which gives up safety against a crash of the machine for speed, test worlds).
+  FileSync file_sync() const;
   // The translator of a domain (the package folder's catalogues in the server's language).
   Translator translator(const std::string& domain);
   // Logs "[engine] text" at the level.

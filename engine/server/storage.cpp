@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/sqlite_db.h"
 #include "engine/core/text.h"
+#include "engine/core/world_files.h"
 #include "engine/server/server.h"
 
 namespace engine {
@@ -83,32 +84,6 @@ std::optional<std::string> read(const fs::path& path, std::string& error) {
     return std::nullopt;
   }
   return data;
-}
-
-bool write_atomic(const fs::path& path, std::string_view bytes, std::string& error) {
-  fs::path tmp = path;
-  tmp += ".tmp-write";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    error = errno_text(errno);
-    return false;
-  }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  int e = errno;
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    e = errno;
-  }
-  std::error_code ec;
-  if (ok) {
-    fs::rename(tmp, path, ec);
-    if (!ec) return true;
-    error = ec.message();
-  } else {
-    error = errno_text(e);
-  }
-  fs::remove(tmp, ec);
-  return false;
 }
 
 std::vector<std::string> split_lines(std::string_view text) {
@@ -192,7 +167,7 @@ bool UnrestrictedFiles::file_exists(const fs::path& path) {
 }
 
 bool UnrestrictedFiles::write_file(const fs::path& path, std::string_view bytes) {
-  if (file_io::write_atomic(path, bytes, last_error_)) return true;
+  if (write_file_atomic(path, bytes, &last_error_)) return true;
   log_->warning("[engine] writing " + path.string() + " failed: " + last_error_);
   return false;
 }
@@ -342,7 +317,7 @@ bool Storage::write_file(const fs::path& path, std::string_view bytes) {
     server_.log().warning("[engine] writing " + path.string() + " failed: " + last_error_);
     return false;
   }
-  if (file_io::write_atomic(*p, bytes, last_error_)) return true;
+  if (write_file_atomic(*p, bytes, &last_error_, server_.file_sync())) return true;
   server_.log().warning("[engine] writing " + path.string() + " failed: " + last_error_);
   return false;
 }

@@ -111,8 +111,6 @@ class Storage {
 // Shared by the file calls: plain reads and writes with the reason of a failure.
 namespace file_io {
 std::optional<std::string> read(const std::filesystem::path& path, std::string& error);
-// Writes through a temporary file in the same folder, renamed over the target.
-bool write_atomic(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 std::vector<std::string> split_lines(std::string_view text);
 }  // namespace file_io
 
