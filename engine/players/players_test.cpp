@@ -6,7 +6,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/sqlite_db.h"
 #include "engine/players/players_test_support.h"
+#include "engine/server/players_database.h"
 
 namespace engine::testing {
 namespace {
@@ -81,6 +83,56 @@ TEST(PlayersPersistence, EverythingComesBackAfterARestart) {
     EXPECT_TRUE(w->commands().has_priv("ana", "fly_test"));
     EXPECT_EQ(last_login, 1000);
     EXPECT_EQ(new_player_runs, 0);
+  }
+}
+
+// A stored record that cannot be used is kept aside as it was, logged once; the player
+// plays on with a fresh record in its place (the usable parts kept), and no later save
+// touches the kept one.
+TEST(PlayersPersistence, ADamagedRecordIsKeptAsideAndOutlivesTheSaves) {
+  struct Case {
+    const char* what;
+    const char* damage;  // SQL on the stored record
+    const char* part;    // named in the warning
+    const char* kept;    // the set-aside column that holds what was damaged
+    std::string kept_value;
+  };
+  const Case cases[] = {
+      {"unreadable inventory lists", "UPDATE players SET inventory = X'00FF' WHERE name = 'ana'",
+       "inventory lists", "inventory", std::string("\0\xff", 2)},
+      {"unreadable metadata", "UPDATE players SET meta = 'return {{' WHERE name = 'ana'",
+       "metadata", "meta", "return {{"},
+      {"no health", "UPDATE players SET hp = NULL WHERE name = 'ana'", "health", "quote(hp)",
+       "NULL"},
+      {"a position that is no number", "UPDATE players SET x = 9e999 WHERE name = 'ana'",
+       "position", "quote(x)", "Inf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWorld w({players_package()});
+    fill(join(w, "ana"));
+    ASSERT_TRUE(w->players().leave("ana"));
+    ASSERT_TRUE(w->players_database().db().exec(c.damage));
+    w.clear_log();
+    Player& p = join(w, "ana");
+    EXPECT_EQ(w.log_count("cannot be used", LogLevel::Warning), 1u);
+    EXPECT_TRUE(w.logged(std::string("the saved record of ana cannot be used (") + c.part,
+                         LogLevel::Warning));
+    EXPECT_TRUE(w.logged("kept in players.sqlite, table players_set_aside"));
+    // What was still readable came back.
+    EXPECT_EQ(p.pitch(), -0.5);
+    ASSERT_TRUE(w->players().leave("ana"));
+    ASSERT_TRUE(w.restart());
+    w.clear_log();
+    join(w, "ana");
+    EXPECT_FALSE(w.logged("cannot be used")) << "the fresh record is used";
+    SqliteStatement st = w->players_database().db().prepare(std::string("SELECT name, reason, ") +
+                                                            c.kept + " FROM players_set_aside");
+    ASSERT_TRUE(st.next_row());
+    EXPECT_EQ(st.column_text(0), "ana");
+    EXPECT_NE(st.column_text(1).find(c.part), std::string::npos);
+    EXPECT_EQ(st.column_blob(2), c.kept_value);
+    EXPECT_FALSE(st.next_row()) << "kept once";
   }
 }
 
