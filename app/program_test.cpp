@@ -442,6 +442,39 @@ TEST(Program, SignalsEndALongStepAndTheWorldIsSaved) {
   }
 }
 
+// Stop signals that keep coming while the world is saved and the program ends change
+// nothing: the save finishes and the exit status is 0.
+TEST(Program, SignalsDuringAndAfterTheFinalSaveAreIgnored) {
+  TempFolder dir;
+  const std::string world = (dir.path() / "world").string();
+  engine::write_file_atomic(dir.path() / "s.txt",
+                            "join ana\nsetnode 7 7 7 quarry_test:block\nstep 1000000\n");
+  const pid_t pid = start_program({"--world", world, "--script", (dir.path() / "s.txt").string()},
+                                  "", dir.path());
+  for (int i = 0; i < 200; ++i) {
+    auto out = engine::read_whole_file(dir.path() / "stdout.txt");
+    if (out && out->find("(7,7,7) set to") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // A burst of SIGINT and SIGTERM until the process is gone.
+  int status = 0;
+  for (int i = 0; waitpid(pid, &status, WNOHANG) == 0; ++i) {
+    kill(pid, i % 2 ? SIGTERM : SIGINT);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string out = engine::read_whole_file(dir.path() / "stdout.txt").value_or("");
+  EXPECT_NE(out.find("world saved, server shut down"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(world + "/map.sqlite-wal")) << "the log was merged";
+  engine::write_file_atomic(dir.path() / "check.txt", "node 7 7 7\n");
+  RunResult again = run_program({"--world", world, "--script", (dir.path() / "check.txt").string()},
+                                "", dir.path());
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("(7,7,7) quarry_test:block"), std::string::npos) << again.out;
+}
+
 // Input without end or without line breaks: a too long line is refused and skipped, a
 // script that is not text is refused, and nothing escapes as an uncaught exception.
 TEST(Program, EndlessAndOverlongInputIsBounded) {
