@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "engine/core/database_check.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/core/sqlite_db.h"
@@ -310,16 +311,39 @@ bool Storage::file_exists(const fs::path& path) {
 bool Storage::write_file(const fs::path& path, std::string_view bytes) {
   auto p = allowed(path, Access::Write, "writing");
   if (!p) return false;
+  return write_world_file(*p, path, bytes);
+}
+
+bool Storage::write_world_file(const fs::path& canonical, const fs::path& asked,
+                               std::string_view bytes) {
   std::error_code ec;
-  fs::create_directories(p->parent_path(), ec);
-  if (ec) {
-    last_error_ = ec.message();
-    server_.log().warning("[engine] writing " + path.string() + " failed: " + last_error_);
-    return false;
+  fs::create_directories(canonical.parent_path(), ec);
+  const bool ok = !ec && write_file_atomic(canonical, bytes, &last_error_, server_.file_sync());
+  if (ec) last_error_ = ec.message();
+  if (ok) {
+    failed_writes_.erase(canonical);
+    return true;
   }
-  if (write_file_atomic(*p, bytes, &last_error_, server_.file_sync())) return true;
-  server_.log().warning("[engine] writing " + path.string() + " failed: " + last_error_);
+  server_.log().warning("[engine] writing " + asked.string() + " failed: " + last_error_);
+  fs::path shown = canonical.lexically_relative(resolve(server_.world_path()));
+  if (shown.empty()) shown = canonical;
+  failed_writes_[canonical] = FailedWrite{std::string(bytes), shown.string(), last_error_};
   return false;
+}
+
+std::vector<std::string> Storage::retry_failed_writes() {
+  std::vector<std::string> still;
+  // A copy: each write updates the list.
+  const std::map<fs::path, FailedWrite> pending = failed_writes_;
+  for (const auto& [canonical, f] : pending) {
+    if (write_world_file(canonical, f.shown_as, f.bytes)) continue;
+    still.push_back(f.shown_as + " (" + last_error_ + ")");
+  }
+  return still;
+}
+
+bool Storage::record_generation(int64_t generation) {
+  return loaded_ok_ && write_save_generation(*db_, generation);
 }
 
 bool Storage::rename_file(const fs::path& from, const fs::path& to) {
