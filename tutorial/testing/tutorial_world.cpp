@@ -20,6 +20,7 @@ TutorialWorld::TutorialWorld(TutorialWorldOptions options) {
   o.random_seed = options.random_seed;
   o.game = "tutorial";
   o.single_player = options.single_player;
+  o.folder = options.folder;
   world_ = std::make_unique<engine::testing::TestWorld>(std::move(o));
 }
 

@@ -28,6 +28,8 @@ struct TutorialWorldOptions {
   // Test packages loaded after the game's packages (stand-ins of blocks no tutorial
   // package registers, test tools).
   std::vector<engine::PackageSpec> extra;
+  // The world folder to open instead of a fresh temporary one (kept at the end).
+  std::optional<std::filesystem::path> folder;
 };
 
 inline TutorialWorldOptions up_to(std::string package) {
