@@ -362,7 +362,10 @@ void Console::add_builtin_requests() {
       {"time", "time [0..24000 | H:MM]", "print or set the time of day", time_request},
       {"save", "save", "save the world now",
        [](Console& c, const RequestLine&) {
-         c.print(c.server().save() ? "world saved" : "saving the world failed");
+         if (c.server().save()) return c.print("world saved");
+         c.print("saving the world failed");
+         // What could not be written, so that the operator can mend it before the next save.
+         if (!c.server().save_failure().empty()) c.print("not saved: " + c.server().save_failure());
        }},
       {"quit", "quit", "save the world and stop",
        [](Console& c, const RequestLine&) { c.request_quit(); }},

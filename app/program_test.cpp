@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "engine/core/world_files.h"
@@ -237,6 +238,23 @@ TEST(Program, BadFlagsUnreadableWorldsAndOtherGamesFailWithAMessage) {
   }
 }
 
+// Every file of the folder with its bytes (a folder shows as one).
+std::map<std::string, std::string> files_of(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir))
+    out[e.path().filename().string()] =
+        e.is_regular_file() ? engine::read_whole_file(e.path()).value_or("(unreadable)")
+                            : "(folder)";
+  return out;
+}
+
+void set_byte(const std::filesystem::path& file, size_t offset, unsigned char value) {
+  std::string bytes = engine::read_whole_file(file).value_or("");
+  ASSERT_LT(offset, bytes.size());
+  bytes[offset] = static_cast<char>(value);
+  ASSERT_TRUE(engine::write_file_atomic(file, bytes));
+}
+
 // A world made by one run with a player, so that its map holds sections and its save
 // generation is recorded.
 std::filesystem::path made_world(const std::filesystem::path& dir) {
@@ -304,6 +322,45 @@ TEST(Program, UnusableWorldsAreRefusedWithTheReason) {
        {},
        1,
        {"map.generation: no save generation"}},
+      {"a players database cut to 4096 bytes",
+       [](const fs::path& w, const fs::path&) { fs::resize_file(w / "players.sqlite", 4096); },
+       {},
+       1,
+       {"The players database", "players.sqlite cannot be used; the world is not opened ("}},
+      {"a package storage of garbage",
+       [](const fs::path& w, const fs::path&) {
+         engine::write_file_atomic(w / "storage.sqlite", std::string(8192, 'g'));
+       },
+       {},
+       1,
+       {"storage.sqlite cannot be used", "file is not a database"}},
+      {"a map made read-only by its header",
+       [](const fs::path& w, const fs::path&) { set_byte(w / "map.sqlite", 18, 3); },
+       {},
+       1,
+       {"map.sqlite cannot be written; the world is not opened", "readonly database"}},
+      {"a map with a bad free-page count",
+       [](const fs::path& w, const fs::path&) { set_byte(w / "map.sqlite", 36, 0xff); },
+       {},
+       1,
+       {"map.sqlite cannot be written", "malformed"}},
+      {"a players database deleted",
+       [](const fs::path& w, const fs::path&) { fs::remove(w / "players.sqlite"); },
+       {},
+       1,
+       {"players.sqlite is missing but", "records save generation 1", "map_accept_older"}},
+      {"a players database deleted, accepted",
+       [](const fs::path& w, const fs::path&) { fs::remove(w / "players.sqlite"); },
+       {"--set", "map_accept_older=true"},
+       0,
+       {"warning: [engine] The players database", "opened anyway (map_accept_older)"}},
+      {"a save generation out of range",
+       [](const fs::path& w, const fs::path&) {
+         engine::write_file_atomic(w / "map.generation", "generation = 1e300\n");
+       },
+       {},
+       1,
+       {"map.generation: no save generation"}},
       {"a generator.conf without a seed",
        [](const fs::path& w, const fs::path&) { fs::resize_file(w / "generator.conf", 0); },
        {},
@@ -333,6 +390,7 @@ TEST(Program, UnusableWorldsAreRefusedWithTheReason) {
     const fs::path world = made_world(dir.path());
     c.damage(world, dir.path());
     const auto map_before = engine::read_whole_file(world / "map.sqlite");
+    const std::map<std::string, std::string> files_before = files_of(world);
     std::vector<std::string> args = {"--world", world.string(), "--steps", "1"};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     RunResult r = run_program(args, "", dir.path());
@@ -344,6 +402,7 @@ TEST(Program, UnusableWorldsAreRefusedWithTheReason) {
     if (c.status != 0 && c.flags.empty()) {  // the world itself is refused
       EXPECT_EQ(r.out.find("world saved"), std::string::npos) << c.what << "\n" << r.out;
       EXPECT_TRUE(engine::read_whole_file(world / "map.sqlite") == map_before) << c.what;
+      EXPECT_EQ(files_of(world), files_before) << c.what << ": every file as it was";
     }
   }
   // A world folder that is a file: that reason first and alone.
@@ -374,6 +433,24 @@ TEST(Program, AFailedSaveIsReportedAndEndsWithStatusOne) {
       r.out, {"error: [engine] saving the world failed", "saving the world failed",
               "[engine] saving the world failed, server shut down"}))
       << r.out;
+  EXPECT_EQ(r.out.find("world saved"), std::string::npos) << r.out;
+  // The save request says what it could not write.
+  EXPECT_NE(r.out.find("\nnot saved: map.sqlite"), std::string::npos) << r.out;
+}
+
+// A world file of the game that cannot be written fails the final save as the map would:
+// no "world saved", exit status 1, and the log names the file.
+TEST(Program, AGameFileThatCannotBeWrittenFailsTheFinalSave) {
+  TempFolder dir;
+  const std::filesystem::path world = made_world(dir.path());
+  std::filesystem::remove(world / "quarry_test.tvx");
+  std::filesystem::create_directories(world / "quarry_test.tvx" / "inner");
+  RunResult r = run_program({"--world", world.string(), "--steps", "2"}, "", dir.path());
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_TRUE(has_lines_in_order(r.out, {"error: [engine] saving the world failed",
+                                         "[engine] saving the world failed, server shut down"}))
+      << r.out;
+  EXPECT_NE(r.out.find("not saved: quarry_test.tvx ("), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("world saved"), std::string::npos) << r.out;
 }
 
@@ -568,6 +645,39 @@ TEST(Program, SignalsEndALongStepAndTheWorldIsSaved) {
     EXPECT_NE(again.out.find("(7,7,7) quarry_test:block"), std::string::npos)
         << c.what << again.out;
   }
+}
+
+// Stop signals that keep coming while the world is saved and the program ends change
+// nothing: the save finishes and the exit status is 0.
+TEST(Program, SignalsDuringAndAfterTheFinalSaveAreIgnored) {
+  TempFolder dir;
+  const std::string world = (dir.path() / "world").string();
+  engine::write_file_atomic(dir.path() / "s.txt",
+                            "join ana\nsetnode 7 7 7 quarry_test:block\nstep 1000000\n");
+  const pid_t pid = start_program({"--world", world, "--script", (dir.path() / "s.txt").string()},
+                                  "", dir.path());
+  for (int i = 0; i < 200; ++i) {
+    auto out = engine::read_whole_file(dir.path() / "stdout.txt");
+    if (out && out->find("(7,7,7) set to") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // A burst of SIGINT and SIGTERM until the process is gone.
+  int status = 0;
+  for (int i = 0; waitpid(pid, &status, WNOHANG) == 0; ++i) {
+    kill(pid, i % 2 ? SIGTERM : SIGINT);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string out = engine::read_whole_file(dir.path() / "stdout.txt").value_or("");
+  EXPECT_NE(out.find("world saved, server shut down"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(world + "/map.sqlite-wal")) << "the log was merged";
+  engine::write_file_atomic(dir.path() / "check.txt", "node 7 7 7\n");
+  RunResult again = run_program({"--world", world, "--script", (dir.path() / "check.txt").string()},
+                                "", dir.path());
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("(7,7,7) quarry_test:block"), std::string::npos) << again.out;
 }
 
 // Input without end or without line breaks: a too long line is refused and skipped, a

@@ -86,6 +86,14 @@ void restore_stop_signals() {
   signal(SIGTERM, SIG_DFL);
 }
 
+// From the final save on the stop signals are ignored until the process ends: the save
+// and the closing of the databases after it (which merges their logs) finish, and the exit
+// status is the save's.
+void ignore_stop_signals() {
+  signal(SIGINT, SIG_IGN);
+  signal(SIGTERM, SIG_IGN);
+}
+
 std::unique_ptr<LineReader> console_reader(Console& console) {
   return std::make_unique<LineReader>(
       [&console](std::string_view line) {
@@ -320,8 +328,8 @@ int run_world(const std::vector<std::string>& args, const GameSource& games) {
   }
   news = nullptr;
   // The final save runs after an interruption too; only its failure changes the status.
+  ignore_stop_signals();
   const bool saved = server.shutdown();
-  restore_stop_signals();
   if (!saved && status == 0) status = 1;
   return status;
 }

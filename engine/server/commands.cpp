@@ -6,6 +6,7 @@
 #include "engine/core/defs.h"
 #include "engine/core/sqlite_db.h"
 #include "engine/core/text.h"
+#include "engine/core/world_files.h"
 #include "engine/server/players_database.h"
 #include "engine/server/server.h"
 #include "engine/server/storage.h"
@@ -355,7 +356,8 @@ bool Commands::write_bans() {
   std::string text;
   for (const std::string& name : bans_) text += name + "\n";
   std::string error;
-  if (file_io::write_atomic(server_.world_path() / "bans.txt", text, error)) return true;
+  if (write_file_atomic(server_.world_path() / "bans.txt", text, &error, server_.file_sync()))
+    return true;
   server_.log().error("[engine] writing bans.txt failed: " + error);
   return false;
 }

@@ -113,6 +113,11 @@ Translator Server::translator(const std::string& domain) {
                     settings_.get("language").value_or(""));
 }
 
+FileSync Server::file_sync() const {
+  return settings_.get("sqlite_synchronous").value_or("") == "off" ? FileSync::Unsynced
+                                                                   : FileSync::Durable;
+}
+
 bool Server::shutdown_requested() const {
   return shutdown_requested_ || (commands_ && commands_->shutdown_requested());
 }

@@ -17,6 +17,7 @@
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/core/settings.h"
+#include "engine/core/world_files.h"
 
 namespace engine {
 
@@ -98,6 +99,9 @@ class Server {
   void abandon() { shut_down_ = true; }
   // Periodic save now (tests; the console's "save").
   bool save();
+  // What the last save could not write, one "file (reason)" after another; "" when it
+  // wrote everything.
+  const std::string& save_failure() const { return save_failure_; }
   // Asks the loop that drives the server (the app) to stop after the current step.
   void request_shutdown() { shutdown_requested_ = true; }
   // Also set by the shutdown chat command.
@@ -106,8 +110,10 @@ class Server {
   uint64_t step_count() const { return step_count_; }
 
   // Savers run by every save after the map and the players, in registration order (the
-  // objects); false marks the save failed.
-  void add_saver(std::function<bool()> fn) { savers_.push_back(std::move(fn)); }
+  // objects); false marks the save failed, and `what` (a file name) says what was not saved.
+  void add_saver(std::function<bool()> fn, std::string what = "") {
+    savers_.push_back({std::move(fn), std::move(what)});
+  }
   // Forces the sections covering the cell box active: each step loads (or generates)
   // them and keeps them in the active area until unforce_active.
   bool force_active(v3i p1, v3i p2);
@@ -172,6 +178,9 @@ class Server {
   }
   bool creative_mode() const { return settings_.get_bool("creative_mode", false); }
   bool damage_enabled() const { return settings_.get_bool("enable_damage", true); }
+  // How the world's files are written: synced to the disk unless `sqlite_synchronous` is
+  // "off" (which gives up safety against a crash of the machine for speed, test worlds).
+  FileSync file_sync() const;
   // The translator of a domain (the package folder's catalogues in the server's language).
   Translator translator(const std::string& domain);
   // Logs "[engine] text" at the level.
@@ -193,11 +202,18 @@ class Server {
   void load_keep_range();
   void periodic_save_and_unload(double dtime);
   bool save_all(bool everything);
-  // Everything but the map and the players, then the save generation.
-  bool save_rest(bool ok);
+  // Everything but the map and the players, then the save generation; the outcomes of the
+  // map's and the players' parts come in.
+  bool save_rest(bool map_ok, bool players_ok);
   void start_periodic_save();
   bool read_recorded_generation();
+  // Looks at the world's databases before anything opens them for use: each one readable,
+  // with its tables, intact where it is small, not older than the recorded save
+  // generation, and taking a write; a refusal leaves the files as they were.
+  void check_databases();
   void check_map_generation();
+  // Notes a part of the save that failed, for save_failure().
+  void note_save_failure(const std::string& what);
   bool record_map_generation();
 
   ServerOptions options_;
@@ -220,9 +236,14 @@ class Server {
   bool warned_not_running_ = false;
   bool final_save_ok_ = false;
   uint64_t step_count_ = 0;
-  std::vector<std::function<bool()>> savers_;
+  struct Saver {
+    std::function<bool()> fn;
+    std::string what;
+  };
+  std::vector<Saver> savers_;
   std::map<std::string, double> restored_introduced_;  // from environment.conf
   std::string last_write_error_;
+  std::string save_failure_;
   uint32_t next_object_id_ = 1;
   uint64_t object_moves_ = 0;
   double save_accumulator_ = 0;

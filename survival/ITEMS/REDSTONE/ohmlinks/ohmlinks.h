@@ -393,8 +393,9 @@ class Ohmlink {
   std::optional<ohmlinks::MvpsStack> mvps_get_stack(engine::v3i start, engine::v3i dir,
                                                     size_t maximum, bool pull_all);
   // Moves the row one step along dir; absent, with nothing changed, when it is refused: too
-  // long, a stopper in it, or a cell it touches protected against `player` ("" for a move
-  // that nobody set up).
+  // long, a stopper in it, a cell it moves into (or the start cell) that lies beyond the
+  // world's limits or whose area cannot be loaded, or a cell it touches protected against
+  // `player` ("" for a move that nobody set up).
   std::optional<ohmlinks::MvpsMove> mvps_push_or_pull(engine::v3i start, engine::v3i dir,
                                                       size_t maximum, bool pull_all,
                                                       const std::string& player = "");
