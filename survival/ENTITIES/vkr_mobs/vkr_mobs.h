@@ -16,6 +16,7 @@
 #include "engine/core/geometry.h"
 #include "engine/core/item_stack.h"
 #include "engine/core/value.h"
+#include "survival/ENTITIES/vkr_mobs/vkr_mobs_fields.h"
 
 namespace engine {
 class Entity;
@@ -30,13 +31,6 @@ namespace survival {
 
 class Game;
 struct Mob;
-
-namespace vkr_mobs {
-// true on every creature kind registered by the framework.
-inline constexpr engine::CustomField<bool> kIsMob{"_cmi_is_mob"};
-// The creature kind's `type` ("monster", "animal", "npc"), on the kind for other packages.
-inline constexpr engine::CustomField<std::string> kType{"type"};
-}  // namespace vkr_mobs
 
 // One drop entry: drops with chance 1 in `chance`, between min and max items.
 struct MobDrop {

@@ -1,18 +1,9 @@
-// The creature pack's interface; for now the field of its blaze fireball and its golem
-// checks (the package's code joins this header later).
+// The creature pack's interface object: its golem checks.
 #pragma once
 
 #include <functional>
 
-#include "engine/core/custom_field.h"
 #include "engine/core/geometry.h"
-
-namespace survival::zuva_da {
-
-// The blaze fireball's field: true when a dispenser fired it as a fire charge.
-inline constexpr engine::CustomField<bool> kShotFromDispenser{"_shot_from_dispenser"};
-
-}  // namespace survival::zuva_da
 
 namespace survival {
 

@@ -11,8 +11,8 @@
 #include "engine/players/players.h"
 #include "engine/server/server.h"
 #include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
-#include "survival/ITEMS/vkr_clock/vkr_clock.h"
-#include "survival/ITEMS/vkr_compass/vkr_compass.h"
+#include "survival/ITEMS/vkr_clock/vkr_clock_fields.h"
+#include "survival/ITEMS/vkr_compass/vkr_compass_fields.h"
 #include "survival/game.h"
 
 namespace survival {

@@ -7,7 +7,7 @@
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
 #include "engine/server/server.h"
-#include "survival/ITEMS/vkr_fire/vkr_fire.h"
+#include "survival/ITEMS/vkr_fire/vkr_fire_fields.h"
 #include "survival/ITEMS/vkr_nether/blocks.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 #include "survival/game.h"
@@ -16,7 +16,7 @@ namespace survival {
 
 namespace {
 
-constexpr const char* kEternalFire = "vkr_fire:eternal_fire";
+using vkr_fire::kEternalFire;
 
 // The ignition hook: true when it set eternal fire above the pointed block.
 bool ignite(Game& game, const engine::ObjectRef& player, const engine::PointedThing& pointed) {
