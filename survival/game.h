@@ -42,7 +42,6 @@ class VkrCraftguide;
 class Ohmlink;
 class Mobs;
 class Tnt;
-class ZuvaDa;
 class VkrEnd;
 struct VkrBiomes;
 class VkrMobspawners;
@@ -96,8 +95,6 @@ class Game {
   std::unique_ptr<Ohmlink> ohmlink;
   std::unique_ptr<Mobs> mobs;
   std::unique_ptr<Tnt> tnt;
-  // The creature pack's object; null until the pack is part of the game.
-  std::unique_ptr<ZuvaDa> zuva_da;
   std::unique_ptr<VkrBiomes> vkr_biomes;
   std::unique_ptr<VkrEnd> vkr_end;
   std::unique_ptr<VkrMobspawners> vkr_mobspawners;
