@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/core/registry.h"
+#include "engine/core/text.h"
 #include "engine/map/inventory.h"
 #include "engine/map/map.h"
 #include "engine/players/crafting.h"
@@ -20,10 +21,10 @@
 #include "engine/world/support.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
-#include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -134,8 +135,8 @@ void Tnt::boom(engine::v3f pos, const ExplosionInfo& info) {
     if (engine::Player* p = o->as_player()) {
       const double dist = std::max(1.0, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
       const double damage = 4 / dist * R;
-      if (game_.vkr_death_messages)
-        game_.vkr_death_messages->player_damage(*p, p->name() + " was caught in an explosion.");
+      if (game_.vkr_util)
+        game_.vkr_util->player_damage(*p, p->name() + " was caught in an explosion.");
       p->set_health(std::trunc(p->health() - damage));
     } else if (o->kind_name() == kTnt) {
       o->add_velocity({d.x + R / 2, d.y + R, d.z + R / 2});

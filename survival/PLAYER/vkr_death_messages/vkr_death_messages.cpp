@@ -13,6 +13,7 @@
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
+#include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs_fields.h"
 #include "survival/ENTITIES/zuva_da/zuva_da_fields.h"
 #include "survival/ITEMS/vkr_bows/vkr_bows_fields.h"
@@ -153,6 +154,12 @@ void load_vkr_death_messages(Game& game) {
   VkrDeathMessages* dm = game.vkr_death_messages.get();
   game.server().hooks().player_death.push_back(
       [dm](engine::Player& p, const engine::HpReason& reason) { dm->on_death(p, reason); });
+  // The packages that load earlier hand their direct damage over through the core library.
+  if (game.vkr_util)
+    game.vkr_util->register_on_player_damage(
+        [&game](engine::Player& p, const std::string& message) {
+          if (game.vkr_death_messages) game.vkr_death_messages->player_damage(p, message);
+        });
 }
 
 }  // namespace survival
