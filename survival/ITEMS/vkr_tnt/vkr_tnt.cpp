@@ -22,6 +22,7 @@
 #include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
+#include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
@@ -301,6 +302,13 @@ void register_entity(Game& game) {
 
 void load_vkr_tnt(Game& game) {
   game.tnt = std::make_unique<Tnt>(game);
+  // The creatures, which load before, blow up through the explosion service.
+  if (game.mobs)
+    game.mobs->tnt_boom = [&game](engine::v3f pos, const ExplosionInfo& info) {
+      if (!game.tnt) return false;
+      game.tnt->boom(pos, info);
+      return true;
+    };
   register_block(game);
   register_entity(game);
 }

@@ -9,6 +9,7 @@
 #include "engine/players/players.h"
 #include "engine/server/scheduler.h"
 #include "engine/server/server.h"
+#include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
 #include "survival/HUD/pellusk/zq.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 #include "survival/game.h"
@@ -178,6 +179,11 @@ void load_vkr_hunger(Game& game) {
   game.vkr_hunger = std::make_unique<VkrHunger>(game, server.damage_enabled());
   VkrHunger& h = *game.vkr_hunger;
   h.poison_random.seed_with(server.clock().wall_clock_seconds());
+  // A player's punch on a creature is an attack (the creature framework loads before).
+  if (game.mobs)
+    game.mobs->register_on_punched_by_player([&game](engine::Player& p) {
+      if (game.vkr_hunger) game.vkr_hunger->exhaust(p.name(), VkrHunger::EXHAUST_ATTACK);
+    });
   server.interact().set_eat_procedure([&h](double hp_change, const std::string& replace_with,
                                            engine::ItemStack stack, const engine::ObjectRef& user,
                                            const engine::PointedThing& pointed) {
