@@ -22,6 +22,8 @@ class VkrCore;
 class VkrFire;
 class VkrPortals;
 class VkrBuckets;
+class VkrMobitems;
+class VkrFurnaces;
 class VkrFarming;
 class VkrChests;
 class VkrCocoas;
@@ -75,6 +77,8 @@ class Game {
   std::unique_ptr<VkrFire> vkr_fire;
   std::unique_ptr<VkrPortals> vkr_portals;
   std::unique_ptr<VkrBuckets> vkr_buckets;
+  std::unique_ptr<VkrMobitems> vkr_mobitems;
+  std::unique_ptr<VkrFurnaces> vkr_furnaces;
   std::unique_ptr<VkrFarming> vkr_farming;
   std::unique_ptr<VkrChests> vkr_chests;
   std::unique_ptr<VkrCocoas> vkr_cocoas;

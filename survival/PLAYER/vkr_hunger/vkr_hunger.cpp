@@ -11,6 +11,7 @@
 #include "engine/server/server.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
 #include "survival/HUD/pellusk/zq.h"
+#include "survival/ITEMS/vkr_mobitems/vkr_mobitems.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 #include "survival/game.h"
 
@@ -179,6 +180,11 @@ void load_vkr_hunger(Game& game) {
   game.vkr_hunger = std::make_unique<VkrHunger>(game, server.damage_enabled());
   VkrHunger& h = *game.vkr_hunger;
   h.poison_random.seed_with(server.clock().wall_clock_seconds());
+  // Milk (its package loads before) cures every poisoning.
+  if (game.vkr_mobitems)
+    game.vkr_mobitems->register_on_drink_milk([&game](engine::Player& p) {
+      if (game.vkr_hunger && game.vkr_hunger->active) game.vkr_hunger->stop_poison(p);
+    });
   // A player's punch on a creature is an attack (the creature framework loads before).
   if (game.mobs)
     game.mobs->register_on_punched_by_player([&game](engine::Player& p) {
