@@ -34,8 +34,8 @@
 #    through others (a package cycle).
 # 8. An include of a file of the tree is written in quotes, from the tree's root: not in
 #    angle brackets, not relative to the including file.
-# Known violations that are being removed are listed, one "file include" pair a line, in
-# scripts/include_check_allow.txt of the tree; they are not reported.
+# There is no list of exceptions: an earlier package that must reach a later one offers a
+# registration or a hook list, and the later one adds itself.
 set -euo pipefail
 
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
@@ -67,10 +67,6 @@ pellusk zq.h
 
 # The words of an engine header's opening comment that put it on the surface for games.
 surface_mark="Part of the engine's surface for games"
-
-allow_file="scripts/include_check_allow.txt"
-allow_text=""
-if [ -f "$allow_file" ]; then allow_text="$(grep -v '^[[:space:]]*\(#\|$\)' "$allow_file" || true)"; fi
 
 dirs=()
 for d in engine survival tutorial app bench; do
@@ -122,7 +118,7 @@ output="$(
   {
     grep -rHn --include='*.h' --include='*.cpp' -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' \
       "${dirs[@]}" || true
-  } | LC_ALL=C awk -v layers="$layers" -v allow="$allow_text" -v cmake="$cmake_layers" \
+  } | LC_ALL=C awk -v layers="$layers" -v cmake="$cmake_layers" \
         -v named="$interface_headers" -v files="$tree_files" -v table="$load_table" \
         -v surface="$surface" -v mark="$surface_mark" '
     function base(p,   n, a) { n = split(p, a, "/"); return a[n] }
@@ -169,7 +165,6 @@ output="$(
       return (a[1] == "engine" && n >= 3) ? a[2] : ""
     }
     function report(file, inc, reason, kind) {
-      if ((file " " inc) in allowed) return
       print file ": " (inc == "" ? "" : "includes " inc ": ") reason
       if (kind == "forward") ++forward_count
       else ++other_count
@@ -228,11 +223,6 @@ output="$(
         deps[name] = kv[2]
         m = split(kv[2], ds, " ")
         for (j = 1; j <= m; ++j) uses[name, ds[j]] = 1
-      }
-      n = split(allow, rows, "\n")
-      for (i = 1; i <= n; ++i) {
-        m = split(rows[i], f, " ")
-        if (m >= 2) allowed[f[1] " " f[2]] = 1
       }
       n = split(named, rows, "\n")
       for (i = 1; i <= n; ++i) {
@@ -352,8 +342,7 @@ output="$(
         report(file, inc, "the package " base(fp) " has no row in the load table of " top(fp) "/game.cpp")
         next
       }
-      # A listed known include is left out of the package graph as well.
-      if (!((fp, ip) in edge) && !((file " " inc) in allowed)) {
+      if (!((fp, ip) in edge)) {
         edge[fp, ip] = 1
         out_edge[fp, ++out_count[fp]] = ip
         nodes[fp] = 1

@@ -162,16 +162,6 @@ clean_tree counts
 printf '#include "%s"\n' survival/PLAYER/vkr_hunger/vkr_hunger.h >>"$tree/survival/ITEMS/vkr_core/craftitems.cpp"
 expect "counts" 1 "check_includes: 1 forward includes, 0 package cycles, 0 other violations"
 
-# A listed known violation is not reported; the rest of the tree still is checked.
-clean_tree allowed
-printf '#include "%s"\n' survival/CORE/vkr_util/load_report.h >>"$tree/survival/ITEMS/vkr_core/stone.cpp"
-write scripts/include_check_allow.txt '# known' \
-  'survival/ITEMS/vkr_core/stone.cpp survival/CORE/vkr_util/load_report.h'
-expect "allowlisted violation" 0 ""
-printf '#include "%s"\n' engine/map/map.h >>"$tree/engine/core/value.h"
-expect "allowlist keeps other violations" 1 \
-  "engine/core/value.h: includes engine/map/map.h: the layer core does not use map"
-
 if [ "$failures" -gt 0 ]; then
   echo "$failures case(s) failed"
   exit 1
