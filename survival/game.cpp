@@ -9,7 +9,6 @@
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
-#include "survival/ENTITIES/zuva_da/zuva_da.h"
 #include "survival/ENVIRONMENT/vkr_void_damage/vkr_void_damage.h"
 #include "survival/ENVIRONMENT/vkr_weather/vkr_weather.h"
 #include "survival/HELP/doc/doc.h"
@@ -109,6 +108,8 @@ constexpr PackageRow kPackages[] = {
     // Nether lava copies the registered lava; the digging-time pass and map generation
     // find the Nether's blocks.
     {"vkr_nether", "ITEMS/vkr_nether", load_vkr_nether},
+    // The End's interface object, before the portals and the map generation that use it.
+    {"vkr_end", "ITEMS/vkr_end", load_vkr_end},
     // Overrides the core package's obsidian; its arrival portals stand in the Nether.
     {"vkr_portals", "ITEMS/vkr_portals", load_vkr_portals},
     {"vkr_crafting_table", "ITEMS/vkr_crafting_table", load_vkr_crafting_table},

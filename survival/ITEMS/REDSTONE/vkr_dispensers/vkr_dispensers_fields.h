@@ -1,5 +1,5 @@
-// The dispenser's interface; for now only the item hook it calls when it fires an item
-// (the package's code joins this header later).
+// The dispenser's item hook, which item packages set before the dispensers are part of the
+// game: what a dispensed item does.
 #pragma once
 
 #include <functional>
