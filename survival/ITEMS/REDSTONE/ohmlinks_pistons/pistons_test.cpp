@@ -7,7 +7,6 @@
 
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
-#include "engine/map/map_database.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
