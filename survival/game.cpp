@@ -20,9 +20,13 @@
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_alias/ohmlinks_alias.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_button/ohmlinks_button.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_delayer/ohmlinks_delayer.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_lightstone/ohmlinks_lightstone.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_mvps/ohmlinks_mvps.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_noteblock/ohmlinks_noteblock.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_pistons/ohmlinks_pistons.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_pressureplates/ohmlinks_pressureplates.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_torch/ohmlinks_torch.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_walllever/ohmlinks_walllever.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_wires/ohmlinks_wires.h"
 #include "survival/ITEMS/gearward/gearward.h"
@@ -136,6 +140,11 @@ constexpr PackageRow kPackages[] = {
     {"vkr_chests", "ITEMS/vkr_chests", load_vkr_chests},
     {"vkr_furnaces", "ITEMS/vkr_furnaces", load_vkr_furnaces},
     {"vkr_torches", "ITEMS/vkr_torches", load_vkr_torches},
+    // The signal components after the torches, whose registration the redstone torch uses.
+    {"ohmlinks_torch", "ITEMS/REDSTONE/ohmlinks_torch", load_ohmlinks_torch},
+    {"ohmlinks_lightstone", "ITEMS/REDSTONE/ohmlinks_lightstone", load_ohmlinks_lightstone},
+    {"ohmlinks_noteblock", "ITEMS/REDSTONE/ohmlinks_noteblock", load_ohmlinks_noteblock},
+    {"ohmlinks_delayer", "ITEMS/REDSTONE/ohmlinks_delayer", load_ohmlinks_delayer},
     {"vitrask", "ITEMS/vitrask", load_vitrask},
     {"vkr_signs", "ITEMS/vkr_signs", load_vkr_signs},
     // Tall grass drops the farming package's seeds.
