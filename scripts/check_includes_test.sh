@@ -43,7 +43,9 @@ clean_tree() {
   write survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h '#pragma once'
   write survival/ITEMS/REDSTONE/ohmlinks/queue_internal.h '#pragma once'
   write survival/ITEMS/REDSTONE/ohmlinks/queue.cpp '#include "survival/ITEMS/REDSTONE/ohmlinks/queue_internal.h"'
-  write survival/ITEMS/REDSTONE/ohmlinks_wires/wires.cpp '#include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"'
+  write survival/ITEMS/REDSTONE/ohmlinks/ohmlinks_fields.h '#pragma once'
+  write survival/ITEMS/REDSTONE/ohmlinks_wires/wires.cpp '#include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"' \
+    '#include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks_fields.h"'
   write app/main.cpp '#include "survival/game.h"'
 }
 
