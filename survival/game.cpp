@@ -29,6 +29,8 @@
 #include "survival/ITEMS/REDSTONE/ohmlinks_torch/ohmlinks_torch.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_walllever/ohmlinks_walllever.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_wires/ohmlinks_wires.h"
+#include "survival/ITEMS/REDSTONE/vkr_comparators/vkr_comparators.h"
+#include "survival/ITEMS/REDSTONE/vkr_observers/vkr_observers.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/ITEMS/gearward_stand/gearward_stand.h"
 #include "survival/ITEMS/vitrask/vitrask.h"
@@ -145,6 +147,8 @@ constexpr PackageRow kPackages[] = {
     {"ohmlinks_lightstone", "ITEMS/REDSTONE/ohmlinks_lightstone", load_ohmlinks_lightstone},
     {"ohmlinks_noteblock", "ITEMS/REDSTONE/ohmlinks_noteblock", load_ohmlinks_noteblock},
     {"ohmlinks_delayer", "ITEMS/REDSTONE/ohmlinks_delayer", load_ohmlinks_delayer},
+    {"vkr_comparators", "ITEMS/REDSTONE/vkr_comparators", load_vkr_comparators},
+    {"vkr_observers", "ITEMS/REDSTONE/vkr_observers", load_vkr_observers},
     {"vitrask", "ITEMS/vitrask", load_vitrask},
     {"vkr_signs", "ITEMS/vkr_signs", load_vkr_signs},
     // Tall grass drops the farming package's seeds.
