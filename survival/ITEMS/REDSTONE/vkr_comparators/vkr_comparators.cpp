@@ -216,17 +216,19 @@ void load_vkr_comparators(Game& game) {
     for (bool on : {false, true}) s.registry().register_block(comparator_def(game, c, on, mode));
 
   auto update = [c](v3i pos, const Node& b, int, int) { c->update_self(pos, b); };
-  s.rules().register_timed_rule({.label = "Comparator signal input check (comparator is off)",
-                                 .nodes = {block_name(false, "comp"), block_name(false, "sub")},
-                                 .neighbors = {"group:container", "group:comparator_signal"},
-                                 .interval = 1,
-                                 .chance = 1,
-                                 .action = update});
-  s.rules().register_timed_rule({.label = "Comparator signal input check (comparator is on)",
-                                 .nodes = {block_name(true, "comp"), block_name(true, "sub")},
-                                 .interval = 1,
-                                 .chance = 1,
-                                 .action = update});
+  // Off comparators only where a container or signal block stands around them; on ones
+  // always, so that they notice a container that was dug or emptied.
+  for (bool on : {false, true}) {
+    engine::TimedRule rule;
+    rule.label = on ? "Comparator signal input check (comparator is on)"
+                    : "Comparator signal input check (comparator is off)";
+    rule.nodes = {block_name(on, "comp"), block_name(on, "sub")};
+    if (!on) rule.neighbors = {"group:container", "group:comparator_signal"};
+    rule.interval = 1;
+    rule.chance = 1;
+    rule.action = update;
+    s.rules().register_timed_rule(rule);
+  }
 
   const char* torch = ohmlinks_torch::kTorchOn;
   s.crafting().register_craft(engine::CraftRecipe::shaped(

@@ -199,14 +199,15 @@ void load_vkr_observers(Game& game) {
 
   std::vector<std::string> offs;
   for (const Pair& pair : kPairs) offs.push_back(std::string(pair.base) + "_off");
-  s.rules().register_timed_rule({.nodes = offs,
-                                 .interval = 1,
-                                 .chance = 1,
-                                 .action = [obs](v3i pos, const Node& b, int, int) {
-                                   for (const Pair& pair : kPairs)
-                                     if (b.name == std::string(pair.base) + "_off")
-                                       obs->scan(pair, pos, false);
-                                 }});
+  engine::TimedRule look;
+  look.nodes = offs;
+  look.interval = 1;
+  look.chance = 1;
+  look.action = [obs](v3i pos, const Node& b, int, int) {
+    for (const Pair& pair : kPairs)
+      if (b.name == std::string(pair.base) + "_off") obs->scan(pair, pos, false);
+  };
+  s.rules().register_timed_rule(look);
 
   const char* cobble = "vkr_core:cobble";
   const char* quartz = "vkr_nether:quartz";
