@@ -30,6 +30,8 @@
 #include "survival/ITEMS/REDSTONE/ohmlinks_walllever/ohmlinks_walllever.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_wires/ohmlinks_wires.h"
 #include "survival/ITEMS/REDSTONE/vkr_comparators/vkr_comparators.h"
+#include "survival/ITEMS/REDSTONE/vkr_dispensers/vkr_dispensers.h"
+#include "survival/ITEMS/REDSTONE/vkr_droppers/vkr_droppers.h"
 #include "survival/ITEMS/REDSTONE/vkr_observers/vkr_observers.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/ITEMS/gearward_stand/gearward_stand.h"
@@ -149,6 +151,9 @@ constexpr PackageRow kPackages[] = {
     {"ohmlinks_delayer", "ITEMS/REDSTONE/ohmlinks_delayer", load_ohmlinks_delayer},
     {"vkr_comparators", "ITEMS/REDSTONE/vkr_comparators", load_vkr_comparators},
     {"vkr_observers", "ITEMS/REDSTONE/vkr_observers", load_vkr_observers},
+    // The dispenser's frame before the dropper, which shares it.
+    {"vkr_dispensers", "ITEMS/REDSTONE/vkr_dispensers", load_vkr_dispensers},
+    {"vkr_droppers", "ITEMS/REDSTONE/vkr_droppers", load_vkr_droppers},
     {"vitrask", "ITEMS/vitrask", load_vitrask},
     {"vkr_signs", "ITEMS/vkr_signs", load_vkr_signs},
     // Tall grass drops the farming package's seeds.

@@ -47,6 +47,7 @@ class VkrEnd;
 struct VkrBiomes;
 class VkrMobspawners;
 class VkrDungeons;
+class VkrDispensers;
 
 class Game {
  public:
@@ -102,6 +103,7 @@ class Game {
   std::unique_ptr<VkrEnd> vkr_end;
   std::unique_ptr<VkrMobspawners> vkr_mobspawners;
   std::unique_ptr<VkrDungeons> vkr_dungeons;
+  std::unique_ptr<VkrDispensers> vkr_dispensers;
 
  private:
   engine::Server* server_ = nullptr;

@@ -22,6 +22,7 @@
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
+#include "survival/ITEMS/REDSTONE/vkr_dispensers/vkr_dispensers_fields.h"
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 #include "survival/game.h"
@@ -222,6 +223,12 @@ void register_block(Game& game) {
         if (pt.kind != engine::PointedThing::Kind::Node) return false;
         game.tnt->ignite(pt.under);
         return true;
+      }));
+  // A dispenser sets and primes it in front.
+  vkr_dispensers::kOnDispense.set(
+      d, OnDispense([&game](engine::ItemStack stack, engine::v3i, engine::v3i drop_pos,
+                            const engine::Node&, engine::v3f, const std::string& placer) {
+        return game.tnt->on_dispense(stack, placer, drop_pos);
       }));
   // Power from any face neighbour primes it.
   if (game.ohmlink) {
