@@ -20,12 +20,14 @@
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_alias/ohmlinks_alias.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_button/ohmlinks_button.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_commandblock/ohmlinks_commandblock.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_delayer/ohmlinks_delayer.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_lightstone/ohmlinks_lightstone.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_mvps/ohmlinks_mvps.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_noteblock/ohmlinks_noteblock.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_pistons/ohmlinks_pistons.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_pressureplates/ohmlinks_pressureplates.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_solarpanel/ohmlinks_solarpanel.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_torch/ohmlinks_torch.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_walllever/ohmlinks_walllever.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_wires/ohmlinks_wires.h"
@@ -154,6 +156,8 @@ constexpr PackageRow kPackages[] = {
     // The dispenser's frame before the dropper, which shares it.
     {"vkr_dispensers", "ITEMS/REDSTONE/vkr_dispensers", load_vkr_dispensers},
     {"vkr_droppers", "ITEMS/REDSTONE/vkr_droppers", load_vkr_droppers},
+    {"ohmlinks_solarpanel", "ITEMS/REDSTONE/ohmlinks_solarpanel", load_ohmlinks_solarpanel},
+    {"ohmlinks_commandblock", "ITEMS/REDSTONE/ohmlinks_commandblock", load_ohmlinks_commandblock},
     {"vitrask", "ITEMS/vitrask", load_vitrask},
     {"vkr_signs", "ITEMS/vkr_signs", load_vkr_signs},
     // Tall grass drops the farming package's seeds.
