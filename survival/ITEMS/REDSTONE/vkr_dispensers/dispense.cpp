@@ -54,6 +54,7 @@ ContainerFrame dispenser_frame(Game& game) {
   f.front_texture = "vkr_dispensers_dispenser_front_";
   f.load_rule = "vkr_dispensers:update_formspecs_0_51_0";
   f.log_prefix = "[vkr_dispenser]";
+  f.acts_for_placer = true;
   f.longdesc =
       tr("A dispenser is a block which acts as a redstone component which, when powered with "
          "redstone power, dispenses an item. It has a container with 9 inventory slots.");

@@ -165,12 +165,13 @@ void VkrDispensers::register_frame(const ContainerFrame& frame) {
 
     // A block set by a command or a structure gets its form and slots as well.
     d.on_construct = [this, title](v3i pos) { setup(pos, title); };
-    d.after_place = [this, title, horizontal, frame_up = frame.up, frame_down = frame.down](
-                        v3i pos, const engine::ObjectRef& placer, const engine::ItemStack&,
-                        const engine::PointedThing&) {
+    d.after_place = [this, title, horizontal, keep = frame.acts_for_placer, frame_up = frame.up,
+                     frame_down = frame.down](v3i pos, const engine::ObjectRef& placer,
+                                              const engine::ItemStack&,
+                                              const engine::PointedThing&) {
       setup(pos, title);
       // The dispense hooks act on behalf of the player who placed the block.
-      if (placer && placer->is_player())
+      if (keep && placer && placer->is_player())
         if (engine::BlockMeta* meta = game_.server().map().meta(pos))
           meta->set_string(vkr_dispensers::kPlacerKey, placer->player_name());
       if (horizontal) orientate(pos, placer, frame_up, frame_down);

@@ -27,6 +27,8 @@ struct ContainerFrame {
   std::string load_rule;      // the once-per-world rule that renews the stored forms
   std::string log_prefix;     // "[vkr_dispenser]"
   std::string longdesc, usagehelp;
+  // Whether the block keeps the name of the player who placed it, for whom it acts.
+  bool acts_for_placer = false;
   // The signal's turn-on: one item of the block at pos.
   std::function<void(engine::v3i pos, const engine::Node& block)> action_on;
 };
