@@ -139,6 +139,15 @@ TEST_F(CommandBlock, SubmittedCommandsAreCheckedAgainstTheEditor) {
     }
   }
   EXPECT_EQ(s().map().find_meta(kC)->get_string(kCommander), "ana");
+
+  // The help button opens the block's help entry and stores nothing.
+  open_form(ed);
+  s().screens().submit_form(ed, form_name(kC), {{kCommands, "probe 3"}, {"doc", ""}});
+  const engine::OpenForm* help = s().screens().open_form("ed");
+  ASSERT_NE(help, nullptr);
+  EXPECT_NE(help->name, form_name(kC));
+  EXPECT_NE(help->text.find("Command Block"), std::string::npos);
+  EXPECT_EQ(stored(), "probe 1\n\nprobe 2");
 }
 
 TEST_F(CommandBlock, PowerRunsTheLinesOnceForTheCommander) {
