@@ -49,6 +49,7 @@ struct VkrBiomes;
 class VkrMobspawners;
 class VkrDungeons;
 class VkrWeather;
+class VkrDispensers;
 
 class Game {
  public:
@@ -105,6 +106,7 @@ class Game {
   std::unique_ptr<VkrMobspawners> vkr_mobspawners;
   std::unique_ptr<VkrDungeons> vkr_dungeons;
   std::unique_ptr<VkrWeather> vkr_weather;
+  std::unique_ptr<VkrDispensers> vkr_dispensers;
 
  private:
   engine::Server* server_ = nullptr;

@@ -25,6 +25,7 @@
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
+#include "survival/ITEMS/REDSTONE/vkr_dispensers/vkr_dispensers_fields.h"
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
 #include "survival/game.h"
 
@@ -224,6 +225,12 @@ void register_block(Game& game) {
         if (pt.kind != engine::PointedThing::Kind::Node) return false;
         game.tnt->ignite(pt.under);
         return true;
+      }));
+  // A dispenser sets and primes it in front.
+  vkr_dispensers::kOnDispense.set(
+      d, OnDispense([&game](engine::ItemStack stack, engine::v3i, engine::v3i drop_pos,
+                            const engine::Node&, engine::v3f, const std::string& placer) {
+        return game.tnt->on_dispense(stack, placer, drop_pos);
       }));
   // Power from any face neighbour primes it.
   if (game.ohmlink) {

@@ -367,6 +367,9 @@ class Ohmlink {
   // Presses the button at pos (set by the buttons' package; empty without it). Arrows that
   // come to stick beside a button call it.
   std::function<void(engine::v3i pos, const engine::Node& block)> push_button;
+  // Plays the note (0 to 24) of the note block at pos (set by the note blocks' package;
+  // empty without it).
+  std::function<void(engine::v3i pos, int note)> noteblock_play;
 
   Game& game() const { return game_; }
   engine::Server& server() const;

@@ -385,7 +385,7 @@ TEST_F(Pistons, TheWorldsEdgeAndUnreadableAreasStopTheRow) {
       ASSERT_TRUE(map.save(true));
       ASSERT_TRUE(map.unload_section(next));
       if (c.unreadable) {
-        ASSERT_TRUE(map.database().store(next, "a damaged record"));
+        ASSERT_TRUE(w->world().store_section_record(next, "a damaged record"));
       }
       ASSERT_EQ(at(cell(-1)), "ignore");
     }
