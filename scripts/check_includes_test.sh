@@ -32,7 +32,10 @@ clean_tree() {
   write survival/CORE/vkr_util/load_report.h '#pragma once'
   write survival/CORE/vkr_util/util_test_support.h '#pragma once'
   write survival/CORE/vkr_util/package.cpp '#include "survival/CORE/vkr_util/load_report.h"'
-  write survival/ITEMS/vkr_core/stone.cpp '#include "survival/CORE/vkr_util/vkr_util.h"'
+  write survival/ITEMS/vkr_core/stone.cpp '#include "survival/CORE/vkr_util/vkr_util.h"' \
+    '#include "survival/ITEMS/vkr_end/vkr_end_fields.h"'
+  # A field header, which any package may include.
+  write survival/ITEMS/vkr_end/vkr_end_fields.h '#pragma once' '#include "engine/core/value.h"'
   write survival/ITEMS/vkr_core/stone_test.cpp '#include "survival/CORE/vkr_util/util_test_support.h"' \
     '#include "engine/players/players_test_support.h"'
   # A package whose interface object is named apart from its folder.
@@ -78,6 +81,8 @@ cases=(
   "private header of a signal package|survival/ITEMS/REDSTONE/ohmlinks_wires/wires.cpp|survival/ITEMS/REDSTONE/ohmlinks/queue_internal.h|survival/ITEMS/REDSTONE/ohmlinks_wires/wires.cpp: includes survival/ITEMS/REDSTONE/ohmlinks/queue_internal.h: not the public header of the package ohmlinks"
   "game code includes engine test support|survival/ITEMS/vkr_core/stone.cpp|engine/players/players_test_support.h|survival/ITEMS/vkr_core/stone.cpp: includes engine/players/players_test_support.h: test support is included by tests only"
   "game code includes a package's test support|survival/ITEMS/vkr_core/stone.cpp|survival/CORE/vkr_util/util_test_support.h|survival/ITEMS/vkr_core/stone.cpp: includes survival/CORE/vkr_util/util_test_support.h: test support is included by tests only"
+  "field header includes more than the engine's core|survival/ITEMS/vkr_end/vkr_end_fields.h|engine/map/map.h|survival/ITEMS/vkr_end/vkr_end_fields.h: includes engine/map/map.h: a field header includes only engine/core headers"
+  "another package's own header named like a field header|survival/ITEMS/vkr_core/stone.cpp|survival/CORE/vkr_util/vkr_end_fields.h|survival/ITEMS/vkr_core/stone.cpp: includes survival/CORE/vkr_util/vkr_end_fields.h: not the public header of the package vkr_util"
   "engine code includes the fixtures|engine/players/players.cpp|engine/testing/fixtures.h|engine/players/players.cpp: includes engine/testing/fixtures.h: test support is included by tests only"
 )
 
