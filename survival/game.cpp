@@ -109,6 +109,9 @@ constexpr PackageRow kPackages[] = {
     // Nether lava copies the registered lava; the digging-time pass and map generation
     // find the Nether's blocks.
     {"vkr_nether", "ITEMS/vkr_nether", load_vkr_nether},
+    // The End's blocks before the digging-time pass and map generation, which find end
+    // stone at load.
+    {"vkr_end", "ITEMS/vkr_end", load_vkr_end},
     // Overrides the core package's obsidian; its arrival portals stand in the Nether.
     {"vkr_portals", "ITEMS/vkr_portals", load_vkr_portals},
     {"vkr_crafting_table", "ITEMS/vkr_crafting_table", load_vkr_crafting_table},
