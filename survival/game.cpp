@@ -56,6 +56,7 @@
 #include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
 #include "survival/MAPGEN/vkr_dungeons/vkr_dungeons.h"
 #include "survival/MAPGEN/vkr_mapgen_core/vkr_mapgen_core.h"
+#include "survival/MAPGEN/vkr_structures/vkr_structures.h"
 #include "survival/MISC/vkr_commands/vkr_commands.h"
 #include "survival/MISC/vkr_privs/vkr_privs.h"
 #include "survival/MISC/vkr_temp_helper_recipes/vkr_temp_helper_recipes.h"
@@ -112,7 +113,8 @@ constexpr PackageRow kPackages[] = {
     // The End's blocks before the digging-time pass and map generation, which find end
     // stone at load.
     {"vkr_end", "ITEMS/vkr_end", load_vkr_end},
-    // Overrides the core package's obsidian; its arrival portals stand in the Nether.
+    // Overrides the core package's obsidian and the End package's eye of ender; its
+    // arrival portals stand in the Nether.
     {"vkr_portals", "ITEMS/vkr_portals", load_vkr_portals},
     {"vkr_crafting_table", "ITEMS/vkr_crafting_table", load_vkr_crafting_table},
     {"gearward_stand", "ITEMS/gearward_stand", load_gearward_stand},

@@ -148,6 +148,10 @@ TEST(EndRecipes, TheEndsItemsAreMadeFromEachOther) {
        3,
        {"", "vkr_mobitems:blaze_rod", "", "", f, "", "", "", ""},
        "vkr_end:end_rod 4"},
+      {"eye of ender",
+       2,
+       {"vkr_throwing:ender_pearl", "", "", "vkr_mobitems:blaze_powder"},
+       "vkr_end:ender_eye"},
       // The basic materials' helper recipe makes shulker shells from purpur blocks.
       {"shulker shell", 3, {u, u, u, u, g, u, u, "", u}, "vkr_mobitems:shulker_shell"},
       {"purpur pillars make no purpur block", 2, {"vkr_end:purpur_pillar", "", "", ""}, ""},

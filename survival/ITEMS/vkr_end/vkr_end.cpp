@@ -17,6 +17,7 @@ void load_vkr_end(Game& game) {
   // The chorus plant first: end stone takes its detachment as after-dig handler.
   register_chorus_plant(game);
   register_end_blocks(game);
+  register_ender_eye(game);
 }
 
 }  // namespace survival

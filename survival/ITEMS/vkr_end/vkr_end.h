@@ -1,9 +1,10 @@
 // The End package's interface object `vkr_end`: the chorus plant's growth, detachment and
-// fruit teleport.
+// fruit teleport, and the eye of ender's throw with the stronghold list it flies towards.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -12,6 +13,11 @@
 #include "engine/core/defs.h"
 #include "engine/core/geometry.h"
 #include "survival/ITEMS/vkr_end/vkr_end_fields.h"
+#include "survival/MAPGEN/vkr_structures/vkr_structures_fields.h"
+
+namespace engine {
+class Entity;
+}  // namespace engine
 
 namespace survival {
 
@@ -40,6 +46,17 @@ class VkrEnd {
   engine::ItemStack eat_chorus_fruit(engine::ItemStack stack, const engine::ObjectRef& user,
                                      const engine::PointedThing& pointed);
 
+  // ---- Eye of ender.
+  // The stronghold list, which the structure registry hands over when it loads (it loads
+  // after this package); null: a world without strongholds.
+  std::function<std::vector<vkr_structures::StructureEntry>()> strongholds;
+  // The eye's use handler: throws a flying eye towards the nearest stronghold.
+  engine::ItemStack throw_eye(engine::ItemStack stack, const engine::ObjectRef& user);
+  // The flying eye's handlers.
+  void eye_activate(engine::Entity& self, const std::string& saved_data);
+  void eye_step(engine::Entity& self, double dtime);
+  std::string eye_saved_data(engine::Entity& self) const;
+
  private:
   // The chorus body reached from start when it touches no end stone, in the order found.
   std::optional<std::vector<engine::v3i>> detached_body(engine::v3i start);
@@ -54,8 +71,8 @@ class VkrEnd {
   std::unordered_set<uint64_t> digging_;
 };
 
-// Creates `game.vkr_end`, then registers the chorus plant and the building blocks with their
-// recipes and rules.
+// Creates `game.vkr_end`, then registers the chorus plant, the building blocks and the eye
+// of ender with their recipes and rules.
 void load_vkr_end(Game& game);
 
 }  // namespace survival

@@ -22,4 +22,7 @@ inline constexpr const char* kChorusGroup = "chorus_plant";
 inline constexpr int kMaxFlowerAge = 5;
 inline constexpr const char* kChorusGrowthRule = "Chorus plant growth";
 
+// The eye of ender: the item and the entity kind of a thrown eye share the name.
+inline constexpr const char* kEnderEye = "vkr_end:ender_eye";
+
 }  // namespace survival::vkr_end
