@@ -142,7 +142,9 @@ TEST_F(ChorusGrowth, ABranchCellNeedsAirBelowAndAFlowerThereIsLeftAlone) {
       s().random().seed(seed);
       const std::vector<v3i> grown = step(flower);
       for (const v3i& d : kSides)
-        if (d != open) EXPECT_EQ(at(flower + d), "air") << "a branch over stone";
+        if (d != open) {
+          EXPECT_EQ(at(flower + d), "air") << "a branch over stone";
+        }
       if (at(flower) != vkr_end::kChorusPlant) continue;  // no try went the open way
       branched = true;
       EXPECT_EQ(at(flower + open), c.open_after);

@@ -21,7 +21,7 @@
 #include "engine/server/server.h"
 #include "engine/world/area_loader.h"
 #include "engine/world/entities.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
@@ -211,11 +211,7 @@ void VkrPortals::end_portal_area(v3i corner, bool fill) {
   for (int dx = 0; dx <= 2; ++dx)
     for (int dz = 0; dz <= 2; ++dz) {
       const v3i p = corner + v3i{dx, 0, dz};
-      if (fill)
-        map.set_block(p, engine::Node{vp::kPortalEnd, 0, 0});
-      else if (map.get_block(p).name == vp::kPortalEnd)
-        // Only the portal goes: whatever else stands in the area stays.
-        map.remove_block(p);
+      map.set_block(p, engine::Node{fill ? vp::kPortalEnd : "air", 0, 0});
     }
 }
 

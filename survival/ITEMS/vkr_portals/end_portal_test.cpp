@@ -351,7 +351,9 @@ TEST_F(EndPortalTravel, InTheEndItLeadsPlayersToTheirSpawnAndEverythingElseToThe
     ASSERT_TRUE(s().rules().run_rule_now(vp::kEndTeleportRule, portal));
     EXPECT_EQ(traveller->get_pos(), c.destination);
     EXPECT_DOUBLE_EQ(traveller->yaw(), 1);
-    if (traveller->is_player()) EXPECT_EQ(w->game().vkr_worlds->last_dimension("ana"), "overworld");
+    if (traveller->is_player()) {
+      EXPECT_EQ(w->game().vkr_worlds->last_dimension("ana"), "overworld");
+    }
   }
 }
 

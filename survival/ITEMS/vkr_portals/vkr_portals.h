@@ -70,8 +70,7 @@ class VkrPortals {
   // The ring test at an eyed frame: whether the ring through it is complete, and the lowest
   // corner of its 3 by 3 area.
   std::pair<bool, engine::v3i> check_end_portal_frame(engine::v3i pos);
-  // Fills the 3 by 3 area from the corner with End portal blocks, or clears its End portal
-  // blocks.
+  // Fills the 3 by 3 area from the corner with End portal blocks, or empties it (air).
   void end_portal_area(engine::v3i corner, bool fill);
   // The eye of ender's place handler: puts the eye into a pointed frame.
   engine::ItemStack place_eye(engine::ItemStack stack, const engine::ObjectRef& user,

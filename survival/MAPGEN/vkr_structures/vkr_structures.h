@@ -1,7 +1,7 @@
 // The structure registry's interface object `vkr_structures` as far as other packages call
 // it for now: the registered structures of a type (the strongholds the eye of ender seeks).
-// The structures package brings the code; until it is in the game, `game.vkr_structures`
-// stays null and the game has no registered structures.
+// Until the registry is built, its load step creates no object: `game.vkr_structures` stays
+// null and the game has no registered structures.
 #pragma once
 
 #include <string>
@@ -10,6 +10,8 @@
 #include "survival/MAPGEN/vkr_structures/vkr_structures_fields.h"
 
 namespace survival {
+
+class Game;
 
 class VkrStructures {
  public:
@@ -21,5 +23,9 @@ class VkrStructures {
   virtual std::vector<vkr_structures::StructureEntry> get_registered_structures(
       const std::string& type) const = 0;
 };
+
+// Creates `game.vkr_structures` and hands the End package its stronghold list; for now it
+// creates nothing (a world without strongholds).
+void load_vkr_structures(Game& game);
 
 }  // namespace survival
