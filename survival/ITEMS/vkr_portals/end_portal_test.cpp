@@ -24,6 +24,7 @@
 #include "survival/ITEMS/vkr_portals/vkr_portals.h"
 #include "survival/testing/dig_session.h"
 #include "survival/testing/ground_scene.h"
+#include "survival/testing/standin_blocks.h"
 
 namespace survival {
 namespace {
@@ -166,6 +167,27 @@ TEST_F(EndPortal, AnEyeGoesOnlyIntoAFrameThatIsNotProtected) {
     EXPECT_EQ(s().map().get_block(frame).state, 1);  // the frame keeps its facing
     EXPECT_EQ(p->wielded().get_count(), c.stack_after);
     EXPECT_EQ(s().interact().protection_violations().size(), c.is_protected ? 1u : 0u);
+  }
+}
+
+TEST_F(EndPortal, APointedBlocksRightClickHandlerAnswersTheEyeUnlessThePlayerSneaks) {
+  struct Case {
+    bool sneak;
+    const char* wielded;  // the stack after
+  };
+  const Case cases[] = {{false, "vkr_core:stick"}, {true, "vkr_end:ender_eye 5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sneak);
+    open();
+    const v3i block{2, 1, 0};
+    set(block, testing::kClickable);
+    engine::Controls controls;
+    controls.sneak = c.sneak;
+    p->set_controls(controls);
+    testing::wield(*p, engine::ItemStack::from_string(std::string(vkr_end::kEnderEye) + " 5"));
+    put_eye(block);
+    EXPECT_EQ(p->wielded().to_string(), c.wielded);
+    EXPECT_EQ(at(block), testing::kClickable);
   }
 }
 
