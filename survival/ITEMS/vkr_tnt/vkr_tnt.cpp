@@ -20,6 +20,8 @@
 #include "engine/world/support.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/HELP/doc/doc.h"
+#include "survival/HELP/doc_identifier/doc_identifier.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
@@ -302,6 +304,9 @@ void load_vkr_tnt(Game& game) {
   game.tnt = std::make_unique<Tnt>(game);
   register_block(game);
   register_entity(game);
+  // The lookup tool opens the TNT block's entry for primed TNT.
+  if (game.doc && game.doc->sub.identifier)
+    game.doc->sub.identifier->register_object(Tnt::kTnt, "nodes", Tnt::kTnt);
 }
 
 }  // namespace survival
