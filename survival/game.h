@@ -48,6 +48,9 @@ struct VkrBiomes;
 class VkrMobspawners;
 class VkrDungeons;
 class VkrWeather;
+class VkrDoors;
+class VkrFences;
+class VkrWalls;
 
 class Game {
  public:
@@ -104,6 +107,9 @@ class Game {
   std::unique_ptr<VkrMobspawners> vkr_mobspawners;
   std::unique_ptr<VkrDungeons> vkr_dungeons;
   std::unique_ptr<VkrWeather> vkr_weather;
+  std::unique_ptr<VkrDoors> vkr_doors;
+  std::unique_ptr<VkrFences> vkr_fences;
+  std::unique_ptr<VkrWalls> vkr_walls;
 
  private:
   engine::Server* server_ = nullptr;
