@@ -22,6 +22,7 @@
 #include "survival/ENTITIES/vkr_mobs/mobs_testing.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
 #include "survival/HELP/doc/doc.h"
+#include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_tnt/vkr_tnt.h"
 #include "survival/testing/survival_world.h"
 
@@ -39,7 +40,9 @@ const v3i kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
 // is not part of the game.
 engine::PackageSpec test_blocks(std::shared_ptr<bool> relic) {
   return engine::testing::test_package("test", [relic](engine::Server& s) {
-    s.registry().register_block(engine::testing::test_block(":test:plain"));
+    engine::NodeDef plain = engine::testing::test_block(":test:plain");
+    doc_items::kCreateEntry.set(plain, false);
+    s.registry().register_block(plain);
     if (*relic) {
       s.registry().register_block(engine::testing::test_block(":oldpkg:relic"));
       s.registry().register_block(engine::testing::test_block(":vkr_core:relic"));
@@ -98,6 +101,16 @@ class LookupTool : public ::testing::Test {
     s().screens().close_form("ana");
     return s().interact().primary(*p, PointedThing::obj(o));
   }
+  // Dropped items and falling blocks cannot be pointed at: their lookup is the tool's use
+  // handler handed the object.
+  void use_on(const engine::ObjectRef& o) {
+    s().screens().close_form("ana");
+    const engine::ItemDef* tool = s().registry().item(doc_identifier::kSolid);
+    ASSERT_TRUE(tool && tool->on_use);
+    EXPECT_EQ(tool->on_use(engine::ItemStack(doc_identifier::kSolid), p->shared_from_this(),
+                           PointedThing::obj(o)),
+              engine::ItemStack(doc_identifier::kSolid));
+  }
 
   std::shared_ptr<bool> relic = std::make_shared<bool>(true);
   std::unique_ptr<testing::SurvivalWorld> w;
@@ -122,20 +135,25 @@ TEST_F(LookupTool, WhatAPunchOpens) {
   struct Case {
     const char* what;
     engine::ObjectRef object;
+    bool pointable;
     const char* entry;    // the entry opened, or ""
     const char* message;  // the start of the message shown, or ""
   };
   const Case cases[] = {
-      {"a creature", creature, "basics/mobs", ""},
-      {"primed TNT", tnt, "nodes/vkr_tnt:tnt", ""},
-      {"a dropped tool", tool, "tools/vkr_tools:pick_iron", ""},
-      {"a dropped block", block_item, "nodes/vkr_core:cobble", ""},
-      {"a dropped unknown item", stranger, "", "Error: This node, item or object is undefined."},
-      {"a player", other.shared_from_this(), "", "This is a player."},
+      {"a creature", creature, true, "basics/mobs", ""},
+      {"primed TNT", tnt, true, "nodes/vkr_tnt:tnt", ""},
+      {"a player", other.shared_from_this(), true, "", "This is a player."},
+      {"a dropped tool", tool, false, "tools/vkr_tools:pick_iron", ""},
+      {"a dropped block", block_item, false, "nodes/vkr_core:cobble", ""},
+      {"a dropped unknown item", stranger, false, "",
+       "Error: This node, item or object is undefined."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(punch(c.object));
+    if (c.pointable)
+      ASSERT_TRUE(punch(c.object)) << p->last_refusal();
+    else
+      use_on(c.object);
     EXPECT_EQ(entry_shown(), c.entry);
     EXPECT_EQ(message().rfind(c.message, 0), 0u) << message();
   }
@@ -209,7 +227,7 @@ TEST_F(LookupTool, ABlockOfAPackageThatIsGoneIsUndefined) {
     std::optional<engine::FormElement> size = element("size");
     ASSERT_TRUE(size);
     EXPECT_EQ(size->arg(0), "10,4");
-    std::optional<engine::FormElement> ok = element("button_exit");
+    std::optional<engine::FormElement> ok = element("exitbutton");
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->arg(2), "okay");
     EXPECT_EQ(ok->arg(3), "OK");
@@ -238,10 +256,13 @@ TEST_F(LookupTool, HiddenEntriesAliasesAndFallingBlocks) {
                                     "platform:falling_block");
     ASSERT_TRUE(falling);
     ASSERT_TRUE(falling->entity()->run_take_block(Node{c.block, 0, 0}, engine::Value()));
+    use_on(falling);
     const size_t before = s().screens().form_log().size();
-    ASSERT_TRUE(punch(falling));
+    use_on(falling);
     EXPECT_EQ(entry_shown(), c.entry);
-    if (!*c.entry) EXPECT_EQ(s().screens().form_log().size(), before + 1);  // the closing only
+    if (!*c.entry) {
+      EXPECT_EQ(s().screens().form_log().size(), before);  // nothing shown
+    }
     falling->remove();
   }
 }
@@ -285,7 +306,7 @@ TEST_F(LookupTool, PlacingSwitchesTheModeUnlessABlockTakesTheClick) {
     EXPECT_TRUE(d->tool->dig.empty());
     EXPECT_TRUE(d->tool->damage.empty());
   }
-  EXPECT_EQ(engine::ItemStack(doc_identifier::kOldName).get_name(), doc_identifier::kSolid);
+  EXPECT_EQ(reg.resolve_alias(doc_identifier::kOldName), doc_identifier::kSolid);
   // The liquid tool opens the solid tool's entry.
   EXPECT_EQ(doc().resolve("tools", doc_identifier::kLiquid),
             (Doc::EntryIds{"tools", doc_identifier::kSolid}));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/registry.h"
+#include "engine/core/text.h"
 #include "engine/players/crafting.h"
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"

@@ -2,8 +2,10 @@
 // halves a quarter turn, the right-click and signal handlers and the removal of the other
 // half.
 #include <memory>
+#include <tuple>
 
 #include "engine/core/registry.h"
+#include "engine/core/text.h"
 #include "engine/core/settings.h"
 #include "engine/map/map.h"
 #include "engine/players/interact.h"

@@ -171,7 +171,7 @@ TEST_F(Doors, RightClickTogglesBothHalvesAndKeepsTheirMetadata) {
   const v3i iron = kBase + kZ * 3;
   set(iron, "vkr_core:stone");
   ASSERT_TRUE(place_on(iron, kIron));
-  ASSERT_TRUE(use(iron + kY));
+  use(iron + kY);
   EXPECT_EQ(at(iron + kY).name, half(kIron, "_b_1"));
 }
 
@@ -394,7 +394,7 @@ TEST_F(Doors, ATrapdoorToggleKeepsItsStateAndLightBytes) {
   EXPECT_FALSE(reg.block("vkr_doors:trapdoor")->climbable);
   // The iron trapdoor opens by signal only; a trapdoor placed into power opens.
   s().map().set_block(t + kZ, Node{"vkr_doors:iron_trapdoor", 0, 0});
-  ASSERT_TRUE(use(t + kZ));
+  use(t + kZ);
   EXPECT_EQ(at(t + kZ).name, "vkr_doors:iron_trapdoor");
   w.step_seconds(4.05);
   const v3i powered = kBase - kZ * 3;

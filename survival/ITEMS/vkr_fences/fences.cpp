@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/registry.h"
+#include "engine/core/text.h"
 #include "engine/map/map.h"
 #include "engine/players/screens.h"
 #include "engine/server/server.h"

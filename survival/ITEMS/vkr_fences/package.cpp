@@ -2,6 +2,7 @@
 // nether brick fence, their recipes and fuel, and the load-time line.
 #include <memory>
 
+#include "engine/core/text.h"
 #include "engine/players/crafting.h"
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"

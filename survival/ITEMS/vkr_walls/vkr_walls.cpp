@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/registry.h"
+#include "engine/core/text.h"
 #include "engine/map/map.h"
 #include "engine/players/crafting.h"
 #include "engine/players/interact.h"

@@ -2,6 +2,7 @@
 #include "survival/ITEMS/vkrx_fences/vkrx_fences.h"
 
 #include "engine/core/registry.h"
+#include "engine/core/text.h"
 #include "engine/players/crafting.h"
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
