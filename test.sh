@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything in build/ and runs every test; then, when the compiler supports
+# Checks the formatting of every C++ file when clang-format 14 is installed; builds
+# everything in build/ and runs every test; then, when the compiler supports
 # AddressSanitizer and UndefinedBehaviorSanitizer, builds the tests of the engine, of both
 # games and of the program in build-sanitize/ and runs them once more under both; then, when clang
 # with libFuzzer is installed (scripts/deps.sh installs it), builds the fuzz targets in
@@ -8,6 +9,33 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 jobs="$(nproc)"
+
+# The formatting check: clang-format 14 (what .ci/run installs on Debian 12) must leave every
+# C++ file of the tree as it is. Other versions place some lines apart, so they are not used.
+format_tool=""
+for candidate in clang-format-14 clang-format; do
+  if command -v "$candidate" >/dev/null 2>&1 &&
+     "$candidate" --version | grep -qE 'version 14\.'; then
+    format_tool="$candidate"
+    break
+  fi
+done
+cpp_files() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z -- '*.h' '*.cpp'
+  else
+    find engine survival tutorial app bench -type f \( -name '*.h' -o -name '*.cpp' \) -print0
+  fi
+}
+if [ -n "$format_tool" ]; then
+  if ! cpp_files | xargs -0 "$format_tool" --dry-run --Werror; then
+    echo "the formatting check failed: run $format_tool -i on the files above"
+    exit 1
+  fi
+  echo "the formatting check passed"
+else
+  echo "clang-format 14 not found: formatting check skipped"
+fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARRY_COMPILE_JOBS="$jobs"
 ninja -C build -j "$jobs"

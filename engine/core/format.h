@@ -1,5 +1,6 @@
 // Locale-independent number formatting and reading: the plain and fixed number forms,
 // half-even rounding, a small printf-like formatter and a strict decimal reader.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <concepts>

@@ -1,6 +1,7 @@
 // The server's callback registries: join, leave, shutdown, all-loaded, death, respawn,
 // health, punch, dig, place, craft, eat, inventory, form, generation and status hooks.
 // Each list runs in registration order.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <functional>

@@ -1,5 +1,6 @@
 // Logging with levels: lines at or above the threshold go to standard error, and
 // every line is kept in the logger's record, which tests read.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <functional>

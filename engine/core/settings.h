@@ -1,5 +1,6 @@
 // Server settings (key -> text with typed reads and platform defaults) and the
 // world's generator settings.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,6 @@
 // Texts shown to players: colour escapes, the form-text escape, placeholder substitution
 // and translation through optional per-language catalogues; and trimming blanks off a text.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <filesystem>

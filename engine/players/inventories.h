@@ -1,4 +1,5 @@
 // Inventory locations, moves between lists with their guards and notices, standalone inventories.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <functional>

@@ -1,5 +1,6 @@
 // A connected player: an object with a name, look direction, controls, inventory,
 // metadata, privileges, breath and the per-player screen state.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <map>

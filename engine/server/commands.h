@@ -5,6 +5,7 @@
 // The built-in commands of the core: help, ban, unban, shutdown, time, grant, revoke and
 // privs. The built-in commands that need players (`kill`, `spawnentity`, `msg`, `teleport`,
 // `clearinv`, `give`) are registered by the players module, through register_chat_command.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <functional>

@@ -1,5 +1,6 @@
 // One world and everything of it: registries, map, objects, players, scheduler, settings,
 // storage, random generators and clocks. Many servers may live in one process.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,6 @@
 // World-folder files and package storage (key/value stores per package, saved with the world
 // in storage.sqlite), the path rules for package file access and unrestricted file access.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

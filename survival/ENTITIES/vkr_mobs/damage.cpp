@@ -18,7 +18,6 @@
 #include "engine/world/light.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
-#include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -226,8 +225,8 @@ void Mobs::mob_punch(Mob& m, const engine::ObjectRef& hitter, double t,
   const MobDef& def = *m.def;
   if (def.do_punch && !def.do_punch(m, hitter, t, profile, dir)) return;
   engine::Player* player = hitter ? hitter->as_player() : nullptr;
-  if (player && game_.vkr_hunger)
-    game_.vkr_hunger->exhaust(player->name(), VkrHunger::EXHAUST_ATTACK);
+  if (player)
+    for (const std::function<void(engine::Player&)>& hook : punched_by_player_) hook(*player);
 
   // Damage: the fleshy hit damage scaled by the punch time and the armor.
   if (t == 0) t = 0.2;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/registry.h"
 #include "engine/core/table_text.h"
-#include "engine/core/world_files.h"
 #include "engine/map/map.h"
 #include "engine/server/server.h"
 #include "engine/server/storage.h"
@@ -488,7 +488,7 @@ TEST_F(OhmlinkQueue, AnUnreadableQueueIsKeptAsideAndANewOneWritten) {
   const Case cases[] = {
       {"no table text",
        [](const std::filesystem::path& w) {
-         ASSERT_TRUE(engine::write_file_atomic(w / "ohmlink_actionqueue", "return {{{"));
+         std::ofstream(w / "ohmlink_actionqueue") << "return {{{";
        },
        false},
       {"a folder",

@@ -7,7 +7,6 @@
 
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
-#include "engine/map/map_database.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
@@ -386,7 +385,7 @@ TEST_F(Pistons, TheWorldsEdgeAndUnreadableAreasStopTheRow) {
       ASSERT_TRUE(map.save(true));
       ASSERT_TRUE(map.unload_section(next));
       if (c.unreadable) {
-        ASSERT_TRUE(map.database().store(next, "a damaged record"));
+        ASSERT_TRUE(w->world().store_section_record(next, "a damaged record"));
       }
       ASSERT_EQ(at(cell(-1)), "ignore");
     }
