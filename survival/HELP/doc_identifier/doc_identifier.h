@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/defs.h"
+#include "survival/HELP/doc_identifier/doc_identifier_fields.h"
 
 namespace engine {
 class Entity;
@@ -15,16 +16,6 @@ class Entity;
 namespace survival {
 
 class Game;
-
-namespace doc_identifier {
-
-inline constexpr const char* kSolid = "doc_identifier:identifier_solid";
-inline constexpr const char* kLiquid = "doc_identifier:identifier_liquid";
-// The older name of the solid tool.
-inline constexpr const char* kOldName = "doc_identifier:identifier";
-inline constexpr const char* kMessageForm = "doc_identifier:error_missing_item_info";
-
-}  // namespace doc_identifier
 
 class DocIdentifier {
  public:

@@ -5,14 +5,14 @@
 #include <tuple>
 
 #include "engine/core/registry.h"
-#include "engine/core/text.h"
 #include "engine/core/settings.h"
+#include "engine/core/text.h"
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/defs.h"
+#include "survival/ITEMS/vkr_doors/vkr_doors_fields.h"
 
 namespace survival {
 
@@ -56,12 +57,6 @@ class VkrDoors {
  private:
   Game& game_;
 };
-
-// Metadata keys of both door halves.
-namespace vkr_doors {
-inline constexpr const char* kIsOpen = "is_open";
-inline constexpr const char* kOwner = "doors_owner";
-}  // namespace vkr_doors
 
 // Creates `vkr_doors` and registers the game's doors and trapdoors with their recipes
 // and the older names.

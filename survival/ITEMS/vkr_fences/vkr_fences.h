@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/defs.h"
+#include "survival/ITEMS/vkr_fences/vkr_fences_fields.h"
 
 namespace survival {
 
@@ -41,11 +42,6 @@ class VkrFences {
  private:
   Game& game_;
 };
-
-namespace vkr_fences {
-// The gate's open state in its metadata: 1 open, 0 closed.
-inline constexpr const char* kState = "state";
-}  // namespace vkr_fences
 
 // Creates `vkr_fences` and registers the wooden fences and gates and the nether brick
 // fence with their recipes.

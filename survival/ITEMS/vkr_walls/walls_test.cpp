@@ -14,6 +14,7 @@
 #include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_torch/ohmlinks_torch_fields.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {
@@ -24,24 +25,7 @@ using engine::v3i;
 
 const v3i kBase{4, 24, 8};
 const v3i kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
-constexpr const char* kSignalTorch = "ohmlinks_torch:ohmlink_torch_on";
-
-// Until the signal torch is part of the game: a block of its name that does not block
-// movement.
-engine::PackageSpec signal_torch_standin() {
-  return engine::testing::test_package("test", [](engine::Server& s) {
-    if (s.registry().block(kSignalTorch)) return;
-    engine::NodeDef torch = engine::testing::test_block(std::string(":") + kSignalTorch);
-    torch.blocks_movement = false;
-    s.registry().register_block(torch);
-  });
-}
-
-testing::SurvivalWorldOptions options() {
-  testing::SurvivalWorldOptions o;
-  o.inserted.push_back(signal_torch_standin());
-  return o;
-}
+constexpr const char* kSignalTorch = ohmlinks_torch::kTorchOn;
 
 // The whole game; "ana" floats above a stone floor, looking down.
 class Walls : public ::testing::Test {
@@ -65,7 +49,7 @@ class Walls : public ::testing::Test {
   }
   void dig(v3i pos) { ASSERT_TRUE(s().interact().dig_block(pos)); }
 
-  testing::SurvivalWorld w{options()};
+  testing::SurvivalWorld w;
   engine::Player* p = nullptr;
 };
 
