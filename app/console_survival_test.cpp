@@ -58,5 +58,36 @@ TEST(ConsoleSurvival, APlayerOnABlockThatGrowsStandsOnItsNewTop) {
   }
 }
 
+// Punching with the lookup tool opens the help page of the block, of its base block for a
+// variant (a lit furnace, a wall piece joined to its neighbours) or of the item of a door
+// half, and leaves block and tool as they were.
+TEST(ConsoleSurvival, TheLookupToolOpensThePageOfWhatItPunches) {
+  struct Case {
+    const char* block;
+    const char* page;  // the page's path line
+  };
+  const Case cases[] = {
+      {"vkr_core:stone", "  Help > Blocks > Stone"},
+      {"vkr_furnaces:furnace_active", "  Help > Blocks > Furnace"},
+      {"vkr_walls:cobble_5", "  Help > Blocks > Cobblestone Wall"},
+      {"vkr_doors:iron_door_t_2", "  Help > Miscellaneous items > Iron Door"},
+  };
+  SurvivalSession s;
+  ASSERT_TRUE(s.world->ok());
+  for (const char* line : {"join alice", "give doc_identifier:identifier_solid", "wield 0"})
+    s.run(line);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    s.run(std::string("setnode 0 5 0 ") + c.block);
+    const Lines shown = s.run("punch 0 5 0");
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown[0], std::string("punched ") + c.block + " at (0,5,0)");
+    EXPECT_EQ(shown[1], "form \"doc:entry\"");
+    EXPECT_EQ(shown[3], c.page);
+    EXPECT_EQ(s.run("node 0 5 0").front().rfind(std::string("(0,5,0) ") + c.block + " ", 0), 0u);
+    EXPECT_EQ(s.run("wield 0"), (Lines{"wield 0: doc_identifier:identifier_solid"}));
+  }
+}
+
 }  // namespace
 }  // namespace quarry

@@ -12,9 +12,11 @@
 #include "survival/ENVIRONMENT/vkr_void_damage/vkr_void_damage.h"
 #include "survival/ENVIRONMENT/vkr_weather/vkr_weather.h"
 #include "survival/HELP/doc/doc.h"
+#include "survival/HELP/doc_identifier/doc_identifier.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
 #include "survival/HELP/vkr_doc/vkr_doc.h"
+#include "survival/HELP/vkr_doc_basics/vkr_doc_basics.h"
 #include "survival/HUD/pellusk/zq.h"
 #include "survival/HUD/vkr_armorbar/vkr_armorbar.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
@@ -45,8 +47,10 @@
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
+#include "survival/ITEMS/vkr_doors/vkr_doors.h"
 #include "survival/ITEMS/vkr_end/vkr_end.h"
 #include "survival/ITEMS/vkr_farming/vkr_farming.h"
+#include "survival/ITEMS/vkr_fences/vkr_fences.h"
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
 #include "survival/ITEMS/vkr_flowers/vkr_flowers.h"
 #include "survival/ITEMS/vkr_furnaces/vkr_furnaces.h"
@@ -60,8 +64,10 @@
 #include "survival/ITEMS/vkr_tools/vkr_tools.h"
 #include "survival/ITEMS/vkr_torches/vkr_torches.h"
 #include "survival/ITEMS/vkr_totems/vkr_totems.h"
+#include "survival/ITEMS/vkr_walls/vkr_walls.h"
 #include "survival/ITEMS/vkr_wool/vkr_wool.h"
 #include "survival/ITEMS/vkrx_core/vkrx_core.h"
+#include "survival/ITEMS/vkrx_fences/vkrx_fences.h"
 #include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
 #include "survival/MAPGEN/vkr_dungeons/vkr_dungeons.h"
 #include "survival/MAPGEN/vkr_mapgen_core/vkr_mapgen_core.h"
@@ -110,9 +116,13 @@ constexpr PackageRow kPackages[] = {
     {"doc", "HELP/doc", load_doc},
     // The item help's shared texts, before the item packages that use them.
     {"doc_items", "HELP/doc_items", load_doc_items},
+    // The general help texts.
+    {"vkr_doc_basics", "HELP/vkr_doc_basics", load_vkr_doc_basics},
     {"pellusk", "HUD/pellusk", load_pellusk},
     // Before every item package: the items take its discard handler as their default.
     {"vkr_item_entity", "ENTITIES/vkr_item_entity", load_vkr_item_entity},
+    // The lookup tool, before the entity packages that tie their kinds to help entries.
+    {"doc_identifier", "HELP/doc_identifier", load_doc_identifier},
     {"vkr_core", "ITEMS/vkr_core", load_vkr_core},
     // River water is copied from the core package's water.
     {"vkrx_core", "ITEMS/vkrx_core", load_vkrx_core},
@@ -172,6 +182,13 @@ constexpr PackageRow kPackages[] = {
     {"vkr_cocoas", "ITEMS/vkr_cocoas", load_vkr_cocoas},
     {"vkr_cake", "ITEMS/vkr_cake", load_vkr_cake},
     {"vkr_mobspawners", "ITEMS/vkr_mobspawners", load_vkr_mobspawners},
+    // Doors and trapdoors after the signal core, which drives them.
+    {"vkr_doors", "ITEMS/vkr_doors", load_vkr_doors},
+    {"vkr_fences", "ITEMS/vkr_fences", load_vkr_fences},
+    // After the fence functions and the Nether blocks whose strength it reads.
+    {"vkrx_fences", "ITEMS/vkrx_fences", load_vkrx_fences},
+    // After the blocks whose textures the walls take and the torches they name.
+    {"vkr_walls", "ITEMS/vkr_walls", load_vkr_walls},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block

@@ -51,6 +51,9 @@ class VkrDungeons;
 class VkrWeather;
 class VkrStructures;
 class VkrDispensers;
+class VkrDoors;
+class VkrFences;
+class VkrWalls;
 
 class Game {
  public:
@@ -110,6 +113,9 @@ class Game {
   // The structure registry; null until its package is part of the game (no strongholds).
   std::unique_ptr<VkrStructures> vkr_structures;
   std::unique_ptr<VkrDispensers> vkr_dispensers;
+  std::unique_ptr<VkrDoors> vkr_doors;
+  std::unique_ptr<VkrFences> vkr_fences;
+  std::unique_ptr<VkrWalls> vkr_walls;
 
  private:
   engine::Server* server_ = nullptr;

@@ -57,8 +57,11 @@ class Interact {
   // player itself. Range 0 points at nothing.
   PointedThing pointed_from_player(Player& player);
   // Checks a pointed thing of a request; a node's intersection point outside its cell is
-  // moved to the centre of the face toward `above`. Gives the reason of a refusal.
-  std::optional<std::string> check_pointed(Player& player, PointedThing& pointed);
+  // moved to the centre of the face toward `above`. Gives the reason of a refusal. With
+  // `unloaded_ok` a cell that is not loaded (it reads "ignore") passes the checks of
+  // adjacency and reach (a use handler tells the player that nothing is there yet).
+  std::optional<std::string> check_pointed(Player& player, PointedThing& pointed,
+                                           bool unloaded_ok = false);
 
   // ---- Tool profiles and dig timing.
   // The `hand` list's item profile (slot 0), else the bare hand's, else an empty profile.

@@ -44,18 +44,20 @@ PointedThing Interact::pointed_from_player(Player& player) {
   return {};
 }
 
-std::optional<std::string> Interact::check_pointed(Player& player, PointedThing& pointed) {
+std::optional<std::string> Interact::check_pointed(Player& player, PointedThing& pointed,
+                                                   bool unloaded_ok) {
   const double range = player_reach(server_, player);
   const v3f eye = player.eye_pos();
   if (pointed.is_node()) {
     const v3i u = pointed.under, a = pointed.above;
     std::optional<Node> node = server_.map().get_block_or_absent(u);
-    if (!node || node->name == "ignore") return "pointed block not loaded";
+    const bool unloaded = !node || node->name == "ignore";
+    if (unloaded && !unloaded_ok) return "pointed block not loaded";
     const v3i d = a - u;
     if (std::abs(d.x) + std::abs(d.y) + std::abs(d.z) > 1) return "above is not next to under";
     const NodeDef& def = server_.registry().content_def(server_.map().get_id(u));
     const bool liquid_ok = def.is_liquid() && wield_points_at_liquids(server_.registry(), player);
-    if (!def.pointable && !liquid_ok) return "pointed block not pointable";
+    if (!def.pointable && !liquid_ok && !unloaded) return "pointed block not pointable";
     if (!(distance(eye, v3f(u)) <= range + 1)) return "pointed block out of reach";
     pointed.intersection_normal = d;
     if (!finite(pointed.intersection_point) || !inside_cell(pointed.intersection_point, u))

@@ -41,11 +41,13 @@ void Interact::write_back(Player& player, int slot, const std::optional<ItemStac
 
 bool Interact::primary(Player& player, PointedThing pointed) {
   if (!may_interact(player, "primary")) return false;
-  if (auto why = check_pointed(player, pointed)) return refuse(player, "primary", *why);
-  ObjectRef self = ref_of(player);
-  const int slot = player.wield_index();
   const ItemStack stack = player.wielded();
   const ItemDef& def = server_.registry().item_definition(stack.get_name());
+  // A use handler may be handed a cell that is not loaded; a punch or dig may not.
+  if (auto why = check_pointed(player, pointed, static_cast<bool>(def.on_use)))
+    return refuse(player, "primary", *why);
+  ObjectRef self = ref_of(player);
+  const int slot = player.wield_index();
   if (def.on_use) {
     OnUse use = def.on_use;
     write_back(player, slot, use(stack, self, pointed));

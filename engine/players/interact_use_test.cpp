@@ -89,6 +89,25 @@ TEST_F(UseTest, UseResultGoesBackToTheSlotWieldedWhenTheRequestBegan) {
   EXPECT_EQ(uses_.back(), "node");
 }
 
+TEST_F(UseTest, OnlyAUseHandlerIsHandedACellThatIsNotLoaded) {
+  ASSERT_TRUE(s().map().unload_section({-1, 0, 0}));
+  const v3i gone{-1, 1, 0};
+  ASSERT_EQ(s().map().get_block(gone).name, "ignore");
+  wield(ItemStack("t:wand"));
+  ASSERT_TRUE(interact().primary(p(), PointedThing::node(gone, {0, 1, 0})));
+  EXPECT_EQ(uses_, std::vector<std::string>{"node"});
+  // Out of reach or not next to `above`, it is refused all the same.
+  p().set_wield_index(0);
+  wield(ItemStack("t:wand"));
+  EXPECT_FALSE(interact().primary(p(), PointedThing::node({-14, 1, 0}, {-13, 1, 0})));
+  EXPECT_FALSE(interact().primary(p(), PointedThing::node(gone, {1, 1, 0})));
+  // A punch of such a cell is refused; so is a placement.
+  wield(ItemStack());
+  EXPECT_FALSE(interact().primary(p(), PointedThing::node(gone, {0, 1, 0})));
+  EXPECT_FALSE(interact().secondary(p(), PointedThing::node(gone, {0, 1, 0})));
+  EXPECT_EQ(uses_.size(), 1u);
+}
+
 TEST_F(UseTest, SecondaryUseOnlyWhenPointingAtNothing) {
   wield(ItemStack("t:wand"));
   ASSERT_TRUE(interact().secondary(p(), PointedThing{}));

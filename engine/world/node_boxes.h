@@ -1,5 +1,6 @@
 // The boxes of a block in its cell (drawn, collision or selection), turned by the block's
 // facing or wall mount and joined to its neighbours for connected boxes.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,8 @@
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
+#include "survival/HELP/doc/doc.h"
+#include "survival/HELP/doc_identifier/doc_identifier.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -90,6 +92,9 @@ void Mobs::register_mob(const std::string& name, MobDef def) {
   if (!registered) return;
   kinds_[registered->name] = shared;
   spawning_mobs[registered->name] = true;
+  // The lookup tool opens the basic help about creatures for every kind.
+  if (game_.doc && game_.doc->sub.identifier)
+    game_.doc->sub.identifier->register_object(registered->name, "basics", "mobs");
 }
 
 std::shared_ptr<const MobDef> Mobs::definition(const std::string& name) const {

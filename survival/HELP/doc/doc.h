@@ -60,10 +60,12 @@ std::vector<DocGalleryImage> gallery_images(const engine::Value& list);
 
 class Doc;
 class DocItems;
+class DocIdentifier;
 
 // `doc.sub`: the interfaces of the help's add-on packages.
 struct DocSub {
-  std::shared_ptr<DocItems> items;  // the item help, when it is loaded
+  std::shared_ptr<DocItems> items;            // the item help, when it is loaded
+  std::shared_ptr<DocIdentifier> identifier;  // the lookup tool, when it is loaded
 };
 
 // Where a gallery stands and how it is paged; absent values take the entry area's.

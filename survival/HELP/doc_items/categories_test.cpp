@@ -51,9 +51,12 @@ TEST_F(ItemHelpCategories, NewPlayersSeeOnlyTheItemsShownFromTheStart) {
   EXPECT_EQ(doc().get_category_definition("tools")->name, "Tools and weapons");
   EXPECT_EQ(doc().get_category_definition("craftitems")->name, "Miscellaneous items");
   const std::set<std::string> tools = visible("tools");
-  for (const char* t : {"", "vkr_tools:pick_wood", "vkr_tools:shovel_wood", "vkr_tools:axe_wood",
-                        "vkr_tools:sword_wood", "vkr_farming:hoe_wood"})
+  for (const char* t :
+       {"", "vkr_tools:pick_wood", "vkr_tools:shovel_wood", "vkr_tools:axe_wood",
+        "vkr_tools:sword_wood", "vkr_farming:hoe_wood", "doc_identifier:identifier_solid"})
     EXPECT_TRUE(tools.count(t)) << t;
+  // The liquid lookup tool has no entry of its own.
+  EXPECT_FALSE(doc().category("tools")->entries.count("doc_identifier:identifier_liquid"));
   EXPECT_FALSE(tools.count("vkr_tools:pick_stone"));
   EXPECT_FALSE(tools.count("vkr_farming:hoe_stone"));
   EXPECT_TRUE(visible("nodes").count("air"));
@@ -187,6 +190,21 @@ TEST_F(ItemHelpCategories, ToolOrder) {
     EXPECT_FALSE(items().tool_before(hoe, "vkr_farming:hoe_wood")) << hoe;
     EXPECT_FALSE(items().tool_before("vkr_farming:hoe_wood", hoe)) << hoe;
   }
+  // The lookup tool's profile has no dig ability either: it stands with the hoes, after every
+  // tool that digs and before the tools without a profile.
+  const char* lookup = "doc_identifier:identifier_solid";
+  ASSERT_LT(at(lookup), static_cast<long>(order.size()));
+  EXPECT_LT(at("vkr_tools:sword_gold"), at(lookup));
+  EXPECT_LT(at("vkr_tools:shears"), at(lookup));
+  EXPECT_FALSE(items().tool_before(lookup, "vkr_farming:hoe_wood"));
+  EXPECT_FALSE(items().tool_before("vkr_farming:hoe_wood", lookup));
+  int without_profile = 0;
+  for (const engine::ItemDef* def : w.server().registry().registered_tools())
+    if (!def->tool && at(def->name) < static_cast<long>(order.size())) {
+      ++without_profile;
+      EXPECT_LT(at(lookup), at(def->name)) << def->name;
+    }
+  EXPECT_GT(without_profile, 0);
   // A strict weak order: nothing comes before itself, and equal tools stay equal.
   for (const std::string& a : order) EXPECT_FALSE(items().tool_before(a, a)) << a;
   for (size_t i = 0; i + 1 < order.size(); ++i)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/registry.h"
@@ -104,13 +105,20 @@ TEST_F(CoreRecipes, GridRecipes) {
   }
 }
 
-// The recipes of more than two rows or columns do not fit the inventory's 2x2 grid.
+// The recipes of more than two rows or columns do not fit the inventory's 2x2 grid: four
+// items there give nothing, or only a recipe that is itself 2x2 (four iron ingots make an
+// iron trapdoor, not a block of iron).
 TEST_F(CoreRecipes, ThreeByThreeRecipesNeedTheLargeGrid) {
   engine::Player& p = testing::join_on_floor(w, "ana");
-  for (const char* item :
-       {"vkr_core:iron_ingot", "vkr_core:gold_nugget", "vkr_dye:white", "vkr_core:reeds"}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"vkr_core:iron_ingot", "vkr_doors:iron_trapdoor"},
+      {"vkr_core:gold_nugget", ""},
+      {"vkr_dye:white", ""},
+      {"vkr_core:reeds", ""},
+  };
+  for (const auto& [item, result] : cases) {
     SCOPED_TRACE(item);
-    EXPECT_EQ(craft(p, 2, std::vector<std::string>(4, item)), "");
+    EXPECT_EQ(craft(p, 2, std::vector<std::string>(4, item)), result);
   }
 }
 

@@ -23,6 +23,8 @@
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
+#include "survival/HELP/doc/doc.h"
+#include "survival/HELP/doc_identifier/doc_identifier.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/ITEMS/REDSTONE/vkr_dispensers/vkr_dispensers_fields.h"
@@ -318,6 +320,9 @@ void load_vkr_tnt(Game& game) {
     };
   register_block(game);
   register_entity(game);
+  // The lookup tool opens the TNT block's entry for primed TNT.
+  if (game.doc && game.doc->sub.identifier)
+    game.doc->sub.identifier->register_object(Tnt::kTnt, "nodes", Tnt::kTnt);
 }
 
 }  // namespace survival

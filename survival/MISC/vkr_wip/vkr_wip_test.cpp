@@ -8,6 +8,7 @@
 #include "engine/core/text.h"
 #include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
+#include "survival/HELP/doc_identifier/doc_identifier_fields.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {
@@ -104,10 +105,11 @@ TEST(WorkInProgressMarks, WithoutTheFishingRodNothingIsMarked) {
   ASSERT_TRUE(w.ok());
   EXPECT_TRUE(
       w.world().logged("[vkr_wip] Unknown item: vkr_fishing:fishing_rod", engine::LogLevel::Error));
-  // Only the huge mushroom cap variants are hidden from the recipe book, by their own package.
+  // Only the huge mushroom cap variants and the lookup tool's liquid mode are hidden from
+  // the recipe book, by their own packages.
   for (const engine::ItemDef* def : w.server().registry().registered_items()) {
     EXPECT_EQ(def->description.find("(WIP)"), std::string::npos) << def->name;
-    if (def->group("huge_mushroom") == 0)
+    if (def->group("huge_mushroom") == 0 && def->name != doc_identifier::kLiquid)
       EXPECT_EQ(def->group("not_in_craft_guide"), 0) << def->name;
   }
 }
