@@ -8,6 +8,7 @@
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
+#include "survival/ENTITIES/vkr_minecarts/vkr_minecarts.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
 #include "survival/ENVIRONMENT/vkr_void_damage/vkr_void_damage.h"
 #include "survival/ENVIRONMENT/vkr_weather/vkr_weather.h"
@@ -169,6 +170,8 @@ constexpr PackageRow kPackages[] = {
     {"vkr_cocoas", "ITEMS/vkr_cocoas", load_vkr_cocoas},
     {"vkr_cake", "ITEMS/vkr_cake", load_vkr_cake},
     {"vkr_mobspawners", "ITEMS/vkr_mobspawners", load_vkr_mobspawners},
+    // Rails are blocks: before the digging-time pass.
+    {"vkr_minecarts", "ENTITIES/vkr_minecarts", load_vkr_minecarts},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block

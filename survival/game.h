@@ -50,6 +50,7 @@ class VkrMobspawners;
 class VkrDungeons;
 class VkrWeather;
 class VkrDispensers;
+class VkrMinecarts;
 
 class Game {
  public:
@@ -107,6 +108,7 @@ class Game {
   std::unique_ptr<VkrDungeons> vkr_dungeons;
   std::unique_ptr<VkrWeather> vkr_weather;
   std::unique_ptr<VkrDispensers> vkr_dispensers;
+  std::unique_ptr<VkrMinecarts> vkr_minecarts;
 
  private:
   engine::Server* server_ = nullptr;
