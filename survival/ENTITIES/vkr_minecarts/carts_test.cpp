@@ -227,6 +227,31 @@ TEST_F(Carts, WithoutANearbyDigTheRailCheckRunsEveryFifteenSeconds) {
   (void)cart;
 }
 
+TEST_F(Carts, OnlyTheRailTypeIsSaved) {
+  set(kBase, kRail);
+  engine::Entity* cart = place_cart(kBase);
+  ASSERT_NE(cart, nullptr);
+  s().interact().secondary(player(), engine::PointedThing::obj(ref(cart)));
+  shove(cart);
+  step();
+  const std::string saved = cart->saved_data();
+  engine::ObjectRef again = s().entities().spawn_entity(v3f(kBase), kMinecart, saved);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->entity()->field("_railtype").as_number(), 1);
+  EXPECT_TRUE(again->entity()->field("_driver").is_nil());
+  EXPECT_EQ(again->get_velocity(), (v3f{0, 0, 0}));
+  EXPECT_EQ(again->armor_group("immortal"), 1);
+  for (const char* bad : {"", "garbage{", "{_railtype = \"one\"}", "7"}) {
+    engine::ObjectRef b = s().entities().spawn_entity(v3f(kBase), kMinecart, bad);
+    ASSERT_TRUE(b) << bad;
+    EXPECT_TRUE(b->entity()->field("_railtype").is_nil()) << bad;
+    // A cart without a rail type takes it from the rail it is punched on.
+    shove(b->entity());
+    EXPECT_EQ(b->entity()->field("_railtype").as_number(), 1) << bad;
+    b->remove();
+  }
+}
+
 class CreativeCarts : public testing::RailScene {
  protected:
   void SetUp() override {
