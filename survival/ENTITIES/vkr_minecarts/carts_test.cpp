@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/players/screens.h"
 #include "engine/testing/player_fixtures.h"
 #include "survival/ENTITIES/vkr_minecarts/minecarts_testing.h"
+#include "survival/ITEMS/REDSTONE/vkr_dispensers/vkr_dispensers_fields.h"
 #include "survival/PLAYER/vkr_player/vkr_player.h"
 #include "survival/testing/dig_session.h"
 
@@ -225,6 +227,51 @@ TEST_F(Carts, WithoutANearbyDigTheRailCheckRunsEveryFifteenSeconds) {
   w->step_seconds(1.1);
   EXPECT_TRUE(carts().empty());
   (void)cart;
+}
+
+TEST_F(Carts, PlacedOnlyOnRailsAndDispensedOntoThem) {
+  const v3i rail = kBase + v3i{2, 0, 0};
+  set(rail, kRail);
+  set(rail + kX, kRail);
+  struct Case {
+    const char* pointed;
+    v3i under;
+    bool placed;
+  };
+  for (const Case& c :
+       {Case{"stone", kBase + v3i{-2, -1, 0}, false},
+        Case{"the block under a rail", rail - kY, true}, Case{"the rail", rail, true}}) {
+    SCOPED_TRACE(c.pointed);
+    engine::Player& p = player();
+    p.set_pos(v3f(c.under + v3i{0, 1, -3}));
+    p.set_wielded(engine::ItemStack(kMinecart));
+    s().interact().secondary(p, engine::PointedThing::node(c.under, c.under + kY));
+    ASSERT_EQ(carts().size(), c.placed ? 1u : 0u);
+    EXPECT_EQ(p.wielded().is_empty(), c.placed);
+    if (!c.placed) continue;
+    engine::Entity* cart = carts().front();
+    EXPECT_EQ(cart->get_pos(), v3f(rail));
+    EXPECT_DOUBLE_EQ(cart->yaw(), 3 * std::numbers::pi / 2);  // along +x
+    // A punch looking across the track finds no way and does nothing.
+    punch_as(p, cart, {0, 0, 1});
+    EXPECT_FALSE(cart->field("_punched").as_bool(false));
+    cart->remove();
+  }
+  const OnDispense* hook = vkr_dispensers::kOnDispense.get(*s().registry().item(kChestMinecart));
+  ASSERT_NE(hook, nullptr);
+  for (const Case& c : {Case{"a rail", rail, true}, Case{"air", rail + kY, false}}) {
+    SCOPED_TRACE(c.pointed);
+    EXPECT_FALSE((*hook)(engine::ItemStack(kChestMinecart), c.under - kZ, c.under,
+                         s().map().get_block(c.under), {0, 0, 1}, "")
+                     .has_value());
+    ASSERT_EQ(carts().size(), c.placed ? 1u : 0u);
+    if (c.placed) {
+      EXPECT_EQ(carts().front()->kind_name(), kChestMinecart);
+      carts().front()->remove();
+    } else {
+      EXPECT_EQ(dropped_items(), std::vector<std::string>{kChestMinecart});
+    }
+  }
 }
 
 TEST_F(Carts, OnlyTheRailTypeIsSaved) {

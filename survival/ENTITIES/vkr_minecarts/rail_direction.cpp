@@ -46,11 +46,19 @@ std::pair<engine::v3f, int> VkrMinecarts::get_rail_direction(engine::v3f pos, en
     order[1] = ahead;
     order[2] = left;
   }
-  for (const engine::v3i& way : order) {
-    const engine::v3i next = here + way;
+  // A rail at the cell of `to`, level or one up or down: the vertical step, if any.
+  auto rail_towards = [&](engine::v3i to) -> std::optional<int> {
     for (int dy : {0, 1, -1})
-      if (is_rail(next + engine::v3i{0, dy, 0}, railtype))
-        return {engine::v3f(way) + engine::v3f{0, static_cast<double>(dy), 0}, switch_value};
+      if (is_rail(to + engine::v3i{0, dy, 0}, railtype)) return dy;
+    return std::nullopt;
+  };
+  // Turns are taken only by a cart that comes along the track: a wish across a straight
+  // track leads nowhere.
+  const bool along_track = rail_towards(here - ahead).has_value();
+  for (const engine::v3i& way : order) {
+    if (way != ahead && !along_track) continue;
+    if (std::optional<int> dy = rail_towards(here + way))
+      return {engine::v3f(way) + engine::v3f{0, static_cast<double>(*dy), 0}, switch_value};
   }
   return {none, switch_value};
 }

@@ -44,6 +44,8 @@ TEST_F(RailDirection, SmallTrackLayouts) {
       {"straight backwards", {{-1, 0, 0}, {0, 0, 0}, {1, 0, 0}}, {-1, 0, 0}, {-1, 0, 0}},
       {"end of the track", {{-1, 0, 0}, {0, 0, 0}}, {1, 0, 0}, {0, 0, 0}},
       {"lone rail", {{0, 0, 0}}, {0, 0, 1}, {0, 0, 0}},
+      {"across a straight track", {{-1, 0, 0}, {0, 0, 0}, {1, 0, 0}}, {0, 0, 1}, {0, 0, 0}},
+      {"a track end wished at from its side", {{0, 0, 0}, {1, 0, 0}}, {0, 0, -1}, {0, 0, 0}},
       {"no rail in the cell", {{1, 0, 0}}, {1, 0, 0}, {0, 0, 0}},
       {"curve to the left", {{-1, 0, 0}, {0, 0, 0}, {0, 0, 1}}, {1, 0, 0}, {0, 0, 1}},
       {"curve to the right", {{-1, 0, 0}, {0, 0, 0}, {0, 0, -1}}, {1, 0, 0}, {0, 0, -1}},

@@ -39,7 +39,8 @@ class VkrMinecarts {
   // travelling (or wanting to go) along `dir`: a unit vector along x or z, its vertical
   // part +1 on a rising and -1 on a falling slope; zero when there is no way on. Straight on
   // first, then left, then right (a held left or right key of the driver tries that turn
-  // first). The switch value is handed back unchanged.
+  // first); turns only for a cart that comes along the track (a rail behind it). The switch
+  // value is handed back unchanged.
   std::pair<engine::v3f, int> get_rail_direction(engine::v3f pos, engine::v3f dir,
                                                  const engine::Controls* ctrl, int switch_value,
                                                  int railtype) const;
