@@ -1,6 +1,7 @@
 // The rail blocks: the shared rail properties, the normal, powered, activator and detector
 // rails with their lit variants and signal parts, their recipes and help texts.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/registry.h"
@@ -68,8 +69,12 @@ void register_conducting_rail(VkrMinecarts& mc, const ohmlinks::RuleList& rules,
         doc_items::kLongdesc.set(d, std::string(longdesc));
         doc_items::kUsagehelp.set(d, usage);
         if (accel_off) kRailAcceleration.set(d, *accel_off);
+        ohmlinks::Conductor c;
+        c.state = "off";
+        c.rules = {rules, {}};
+        c.onstate = on;
         ohmlinks::SignalDef sig;
-        sig.conductor = ohmlinks::Conductor{.state = "off", .rules = {rules, {}}, .onstate = on};
+        sig.conductor = std::move(c);
         ohmlinks::kOhmlinks.set(d, sig);
       },
       creative);
@@ -78,8 +83,12 @@ void register_conducting_rail(VkrMinecarts& mc, const ohmlinks::RuleList& rules,
       [=](engine::NodeDef& d) {
         doc_items::kCreateEntry.set(d, false);
         if (accel_on) kRailAcceleration.set(d, *accel_on);
+        ohmlinks::Conductor c;
+        c.state = "on";
+        c.rules = {rules, {}};
+        c.offstate = off;
         ohmlinks::SignalDef sig;
-        sig.conductor = ohmlinks::Conductor{.state = "on", .rules = {rules, {}}, .offstate = off};
+        sig.conductor = std::move(c);
         ohmlinks::kOhmlinks.set(d, sig);
         d.drop = std::string(off);
       },
