@@ -7,7 +7,9 @@
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
+#include "survival/ENTITIES/vkr_boats/vkr_boats.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
+#include "survival/ENTITIES/vkr_minecarts/vkr_minecarts.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
 #include "survival/ENVIRONMENT/vkr_void_damage/vkr_void_damage.h"
 #include "survival/ENVIRONMENT/vkr_weather/vkr_weather.h"
@@ -189,6 +191,8 @@ constexpr PackageRow kPackages[] = {
     {"vkrx_fences", "ITEMS/vkrx_fences", load_vkrx_fences},
     // After the blocks whose textures the walls take and the torches they name.
     {"vkr_walls", "ITEMS/vkr_walls", load_vkr_walls},
+    // Rails are blocks: before the digging-time pass.
+    {"vkr_minecarts", "ENTITIES/vkr_minecarts", load_vkr_minecarts},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block
@@ -237,6 +241,8 @@ constexpr PackageRow kPackages[] = {
     {"vkr_void_damage", "ENVIRONMENT/vkr_void_damage", load_vkr_void_damage},
     // After the farmland and the creatures, whose rain hooks it fills.
     {"vkr_weather", "ENVIRONMENT/vkr_weather", load_vkr_weather},
+    // Boats seat their drivers through the player model.
+    {"vkr_boats", "ENTITIES/vkr_boats", load_vkr_boats},
     // After the packages whose items they mark or name.
     // After the platform's commands, whose definitions the aliases take.
     {"vkr_privs", "MISC/vkr_privs", load_vkr_privs},

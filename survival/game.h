@@ -54,6 +54,7 @@ class VkrDispensers;
 class VkrDoors;
 class VkrFences;
 class VkrWalls;
+class VkrMinecarts;
 
 class Game {
  public:
@@ -116,6 +117,7 @@ class Game {
   std::unique_ptr<VkrDoors> vkr_doors;
   std::unique_ptr<VkrFences> vkr_fences;
   std::unique_ptr<VkrWalls> vkr_walls;
+  std::unique_ptr<VkrMinecarts> vkr_minecarts;
 
  private:
   engine::Server* server_ = nullptr;

@@ -32,19 +32,25 @@ constexpr const char* kList[] = {
 
 // The listed items that the game registers itself, with their own descriptions.
 const std::map<std::string, std::string> kRegistered = {
-    {"vkr_comparators:comparator_off_comp", "Redstone Comparator"}};
+    {"vkr_comparators:comparator_off_comp", "Redstone Comparator"},
+    {"vkr_minecarts:hopper_minecart", "Minecart with Hopper"},
+    {"vkr_minecarts:command_block_minecart", "Minecart with Command Block"},
+    {"vkr_minecarts:chest_minecart", "Minecart with Chest"},
+    {"vkr_minecarts:furnace_minecart", "Minecart with Furnace"},
+    {"vkr_minecarts:tnt_minecart", "Minecart with TNT"},
+    {"vkr_minecarts:activator_rail", "Activator Rail"}};
 
 // A world with stand-ins of the marked items registered before the marks are made (where
-// the game has none); the empty map has no description; without minecarts their six items
-// are missing.
-testing::SurvivalWorldOptions wip_world(bool minecarts) {
+// the game has none); the empty map has no description; the item named `missing` gets no
+// stand-in.
+testing::SurvivalWorldOptions wip_world(const std::string& missing = "") {
   testing::SurvivalWorldOptions o;
   o.insert_before = "vkr_wip";
   o.inserted.push_back(
-      engine::testing::test_package("test_wip_items", [minecarts](engine::Server& s) {
+      engine::testing::test_package("test_wip_items", [missing](engine::Server& s) {
         for (const char* name : kList) {
           const std::string n = name;
-          if (!minecarts && n.rfind("vkr_minecarts:", 0) == 0) continue;
+          if (n == missing) continue;
           if (s.registry().item(n)) continue;
           engine::ItemDef def;
           def.name = ":" + n;
@@ -61,7 +67,7 @@ std::string marked(const std::string& first_line) {
 }
 
 TEST(WorkInProgressMarks, EveryListedItemGetsTheRedLineAndLeavesTheRecipeBook) {
-  testing::SurvivalWorld w(wip_world(true));
+  testing::SurvivalWorld w(wip_world());
   ASSERT_TRUE(w.ok());
   const engine::Registry& reg = w.server().registry();
   for (const char* name : kList) {
@@ -81,11 +87,11 @@ TEST(WorkInProgressMarks, EveryListedItemGetsTheRedLineAndLeavesTheRecipeBook) {
 }
 
 TEST(WorkInProgressMarks, AMissingItemStopsTheMarkingThere) {
-  testing::SurvivalWorld w(wip_world(false));
+  testing::SurvivalWorld w(wip_world("zuva_da:enderdragon"));
   ASSERT_TRUE(w.ok());
   const engine::Registry& reg = w.server().registry();
-  EXPECT_TRUE(w.world().logged("[vkr_wip] Unknown item: vkr_minecarts:hopper_minecart",
-                               engine::LogLevel::Error));
+  EXPECT_TRUE(
+      w.world().logged("[vkr_wip] Unknown item: zuva_da:enderdragon", engine::LogLevel::Error));
   int marked_count = 0;
   for (const char* name : kList) {
     const engine::ItemDef* def = reg.item(name);
@@ -94,7 +100,7 @@ TEST(WorkInProgressMarks, AMissingItemStopsTheMarkingThere) {
     EXPECT_EQ(is_marked, def->description.find("(WIP)") != std::string::npos) << name;
     marked_count += is_marked;
   }
-  EXPECT_EQ(marked_count, 3);
+  EXPECT_EQ(marked_count, 9);
   EXPECT_EQ(reg.item("vkr_fishing:fishing_rod")->description,
             marked("Thing vkr_fishing:fishing_rod"));
   EXPECT_EQ(reg.item("zuva_da:witch")->description, "Thing zuva_da:witch");

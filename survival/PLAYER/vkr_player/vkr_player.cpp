@@ -5,6 +5,7 @@
 #include "engine/players/players.h"
 #include "engine/server/scheduler.h"
 #include "engine/server/server.h"
+#include "survival/ENTITIES/vkr_minecarts/vkr_minecarts.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
 #include "survival/game.h"
 
@@ -139,6 +140,16 @@ void load_vkr_player(Game& game) {
                                                     double speed) {
       if (game.vkr_player) game.vkr_player->player_set_animation(p, anim, speed);
     };
+  }
+  // The minecarts, which load before, seat their drivers through the facility too.
+  if (game.vkr_minecarts) {
+    game.vkr_minecarts->player_model.set_attached = [&game](const std::string& name, bool seated) {
+      if (game.vkr_player) game.vkr_player->player_attached[name] = seated;
+    };
+    game.vkr_minecarts->player_model.set_animation =
+        [&game](engine::Player& p, const std::string& anim, double speed) {
+          if (game.vkr_player) game.vkr_player->player_set_animation(p, anim, speed);
+        };
   }
 }
 
