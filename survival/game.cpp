@@ -56,6 +56,7 @@
 #include "survival/ITEMS/vkr_nether/vkr_nether.h"
 #include "survival/ITEMS/vkr_portals/vkr_portals.h"
 #include "survival/ITEMS/vkr_signs/vkr_signs.h"
+#include "survival/ITEMS/vkr_throwing/vkr_throwing.h"
 #include "survival/ITEMS/vkr_tnt/vkr_tnt.h"
 #include "survival/ITEMS/vkr_tools/vkr_tools.h"
 #include "survival/ITEMS/vkr_torches/vkr_torches.h"
@@ -183,6 +184,8 @@ constexpr PackageRow kPackages[] = {
     // The explosion service that creatures use.
     {"vkr_tnt", "ITEMS/vkr_tnt", load_vkr_tnt},
     {"vkr_death_messages", "PLAYER/vkr_death_messages", load_vkr_death_messages},
+    // After the creatures and the death messages, which eggs and pearls use.
+    {"vkr_throwing", "ITEMS/vkr_throwing", load_vkr_throwing},
     {"vkr_hunger", "PLAYER/vkr_hunger", load_vkr_hunger},
     // The surroundings record, then the effects that read it.
     {"vkr_playerinfo", "PLAYER/vkr_playerinfo", load_vkr_playerinfo},

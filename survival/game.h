@@ -50,6 +50,7 @@ class VkrMobspawners;
 class VkrDungeons;
 class VkrWeather;
 class VkrDispensers;
+class VkrThrowing;
 
 class Game {
  public:
@@ -107,6 +108,7 @@ class Game {
   std::unique_ptr<VkrDungeons> vkr_dungeons;
   std::unique_ptr<VkrWeather> vkr_weather;
   std::unique_ptr<VkrDispensers> vkr_dispensers;
+  std::unique_ptr<VkrThrowing> vkr_throwing;
 
  private:
   engine::Server* server_ = nullptr;
