@@ -41,8 +41,10 @@
 #include "survival/ITEMS/vkr_buckets/vkr_buckets.h"
 #include "survival/ITEMS/vkr_cake/vkr_cake.h"
 #include "survival/ITEMS/vkr_chests/vkr_chests.h"
+#include "survival/ITEMS/vkr_clock/vkr_clock.h"
 #include "survival/ITEMS/vkr_cocoas/vkr_cocoas.h"
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
+#include "survival/ITEMS/vkr_compass/vkr_compass.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
 #include "survival/ITEMS/vkr_end/vkr_end.h"
@@ -186,6 +188,10 @@ constexpr PackageRow kPackages[] = {
     {"vkr_death_messages", "PLAYER/vkr_death_messages", load_vkr_death_messages},
     // After the creatures and the death messages, which eggs and pearls use.
     {"vkr_throwing", "ITEMS/vkr_throwing", load_vkr_throwing},
+    // Before the recipe book, which reads their canonical items, and the work-in-progress
+    // marks, which mark the empty map.
+    {"vkr_clock", "ITEMS/vkr_clock", load_vkr_clock},
+    {"vkr_compass", "ITEMS/vkr_compass", load_vkr_compass},
     {"vkr_hunger", "PLAYER/vkr_hunger", load_vkr_hunger},
     // The surroundings record, then the effects that read it.
     {"vkr_playerinfo", "PLAYER/vkr_playerinfo", load_vkr_playerinfo},

@@ -51,6 +51,8 @@ class VkrDungeons;
 class VkrWeather;
 class VkrDispensers;
 class VkrThrowing;
+class VkrClock;
+class VkrCompass;
 
 class Game {
  public:
@@ -109,6 +111,8 @@ class Game {
   std::unique_ptr<VkrWeather> vkr_weather;
   std::unique_ptr<VkrDispensers> vkr_dispensers;
   std::unique_ptr<VkrThrowing> vkr_throwing;
+  std::unique_ptr<VkrClock> vkr_clock;
+  std::unique_ptr<VkrCompass> vkr_compass;
 
  private:
   engine::Server* server_ = nullptr;
