@@ -52,6 +52,7 @@
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
 #include "survival/ITEMS/vkr_flowers/vkr_flowers.h"
 #include "survival/ITEMS/vkr_furnaces/vkr_furnaces.h"
+#include "survival/ITEMS/vkr_maps/vkr_maps.h"
 #include "survival/ITEMS/vkr_mobitems/vkr_mobitems.h"
 #include "survival/ITEMS/vkr_mobspawners/vkr_mobspawners.h"
 #include "survival/ITEMS/vkr_mushrooms/vkr_mushrooms.h"
@@ -192,6 +193,7 @@ constexpr PackageRow kPackages[] = {
     // marks, which mark the empty map.
     {"vkr_clock", "ITEMS/vkr_clock", load_vkr_clock},
     {"vkr_compass", "ITEMS/vkr_compass", load_vkr_compass},
+    {"vkr_maps", "ITEMS/vkr_maps", load_vkr_maps},
     {"vkr_hunger", "PLAYER/vkr_hunger", load_vkr_hunger},
     // The surroundings record, then the effects that read it.
     {"vkr_playerinfo", "PLAYER/vkr_playerinfo", load_vkr_playerinfo},

@@ -53,6 +53,7 @@ class VkrDispensers;
 class VkrThrowing;
 class VkrClock;
 class VkrCompass;
+class VkrMaps;
 
 class Game {
  public:
@@ -113,6 +114,7 @@ class Game {
   std::unique_ptr<VkrThrowing> vkr_throwing;
   std::unique_ptr<VkrClock> vkr_clock;
   std::unique_ptr<VkrCompass> vkr_compass;
+  std::unique_ptr<VkrMaps> vkr_maps;
 
  private:
   engine::Server* server_ = nullptr;
