@@ -52,6 +52,7 @@
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
 #include "survival/ITEMS/vkr_flowers/vkr_flowers.h"
 #include "survival/ITEMS/vkr_furnaces/vkr_furnaces.h"
+#include "survival/ITEMS/vkr_jukebox/vkr_jukebox.h"
 #include "survival/ITEMS/vkr_maps/vkr_maps.h"
 #include "survival/ITEMS/vkr_mobitems/vkr_mobitems.h"
 #include "survival/ITEMS/vkr_mobspawners/vkr_mobspawners.h"
@@ -173,6 +174,7 @@ constexpr PackageRow kPackages[] = {
     {"vkr_cocoas", "ITEMS/vkr_cocoas", load_vkr_cocoas},
     {"vkr_cake", "ITEMS/vkr_cake", load_vkr_cake},
     {"vkr_mobspawners", "ITEMS/vkr_mobspawners", load_vkr_mobspawners},
+    {"vkr_jukebox", "ITEMS/vkr_jukebox", load_vkr_jukebox},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block

@@ -54,6 +54,7 @@ class VkrThrowing;
 class VkrClock;
 class VkrCompass;
 class VkrMaps;
+class VkrJukebox;
 
 class Game {
  public:
@@ -115,6 +116,7 @@ class Game {
   std::unique_ptr<VkrClock> vkr_clock;
   std::unique_ptr<VkrCompass> vkr_compass;
   std::unique_ptr<VkrMaps> vkr_maps;
+  std::unique_ptr<VkrJukebox> vkr_jukebox;
 
  private:
   engine::Server* server_ = nullptr;
