@@ -58,8 +58,9 @@ std::string vkr_clock::face_image(int frame) {
   return "vkr_clock_clock_" + two_digits(wrap(frame + kFrames / 2)) + ".png";
 }
 
-VkrClock::VkrClock(Game& game) : game_(game) {
-  random_frame = static_cast<int>(game.server().random().next_int(0, vkr_clock::kFrames - 1));
+VkrClock::VkrClock(Game& game)
+    : game_(game), random_(static_cast<int64_t>(game.server().random().next_u32())) {
+  random_frame = static_cast<int>(random_.next_int(0, vkr_clock::kFrames - 1));
 }
 
 int VkrClock::time_frame(double time_of_day) {
@@ -76,7 +77,7 @@ void VkrClock::step(double dtime) {
   const int frame = time_frame(s.clock().time_of_day());
   random_timer_ += dtime;
   if (random_timer_ + kTimeSlack >= kRandomInterval) {
-    random_frame = wrap(random_frame + static_cast<int>(s.random().next_int(-4, 4)));
+    random_frame = wrap(random_frame + static_cast<int>(random_.next_int(-4, 4)));
     random_timer_ = 0;
   }
   update_timer_ += dtime;

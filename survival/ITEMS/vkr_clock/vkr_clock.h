@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/geometry.h"
+#include "engine/core/random.h"
 #include "survival/ITEMS/vkr_clock/vkr_clock_fields.h"
 
 namespace survival {
@@ -47,6 +48,9 @@ class VkrClock {
 
  private:
   Game& game_;
+  // The wandering frame's own generator, seeded from the server's at start: its draws every
+  // second leave the server's sequence (which the map generator draws from) untouched.
+  engine::Pcg32 random_;
   double random_timer_ = 0;
   double update_timer_ = 0;
   int last_frame_ = -1;  // so that the first step always swaps

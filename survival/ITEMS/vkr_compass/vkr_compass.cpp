@@ -42,8 +42,9 @@ double degrees(double radians) { return radians * 180 / std::numbers::pi; }
 
 std::string vkr_compass::frame_item(int frame) { return "vkr_compass:" + std::to_string(frame); }
 
-VkrCompass::VkrCompass(Game& game) : game_(game) {
-  random_frame = static_cast<int>(game.server().random().next_int(0, vkr_compass::kFrames - 1));
+VkrCompass::VkrCompass(Game& game)
+    : game_(game), random_(static_cast<int64_t>(game.server().random().next_u32())) {
+  random_frame = static_cast<int>(random_.next_int(0, vkr_compass::kFrames - 1));
 }
 
 int VkrCompass::needle_frame(engine::v3f pos, double yaw, engine::v3f target) {
@@ -67,7 +68,7 @@ void VkrCompass::step(double dtime) {
   engine::Server& s = game_.server();
   random_timer_ += dtime;
   if (random_timer_ + kTimeSlack >= kRandomInterval) {
-    random_frame = wrap(random_frame + static_cast<int>(s.random().next_int(-1, 1)));
+    random_frame = wrap(random_frame + static_cast<int>(random_.next_int(-1, 1)));
     random_timer_ = 0;
   }
   const engine::Registry& reg = s.registry();

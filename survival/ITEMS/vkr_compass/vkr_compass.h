@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/geometry.h"
+#include "engine/core/random.h"
 #include "survival/ITEMS/vkr_compass/vkr_compass_fields.h"
 
 namespace survival {
@@ -46,6 +47,9 @@ class VkrCompass {
 
  private:
   Game& game_;
+  // The wandering frame's own generator, seeded from the server's at start: its draws every
+  // second leave the server's sequence (which the map generator draws from) untouched.
+  engine::Pcg32 random_;
   double random_timer_ = 0;
 };
 
