@@ -31,10 +31,11 @@ constexpr const char* kList[] = {
 
 // The listed items that the game registers itself, with their own descriptions.
 const std::map<std::string, std::string> kRegistered = {
-    {"vkr_comparators:comparator_off_comp", "Redstone Comparator"}};
+    {"vkr_comparators:comparator_off_comp", "Redstone Comparator"},
+    {"vkr_maps:empty_map", "Empty Map"}};
 
 // A world with stand-ins of the marked items registered before the marks are made (where
-// the game has none); the empty map has no description; without minecarts their six items
+// the game has none); the parrot has no description; without minecarts their six items
 // are missing.
 testing::SurvivalWorldOptions wip_world(bool minecarts) {
   testing::SurvivalWorldOptions o;
@@ -47,7 +48,7 @@ testing::SurvivalWorldOptions wip_world(bool minecarts) {
           if (s.registry().item(n)) continue;
           engine::ItemDef def;
           def.name = ":" + n;
-          def.description = n == "vkr_maps:empty_map" ? "" : "Thing " + n;
+          def.description = n == "zuva_da:parrot" ? "" : "Thing " + n;
           def.groups = {{"tool", 1}};
           s.registry().register_craft_item(def);
         }
@@ -69,7 +70,7 @@ TEST(WorkInProgressMarks, EveryListedItemGetsTheRedLineAndLeavesTheRecipeBook) {
     ASSERT_NE(def, nullptr);
     const auto own = kRegistered.find(name);
     const std::string first = own != kRegistered.end() ? own->second
-                              : std::string(name) == "vkr_maps:empty_map"
+                              : std::string(name) == "zuva_da:parrot"
                                   ? name
                                   : "Thing " + std::string(name);
     EXPECT_EQ(def->description, marked(first));
