@@ -45,8 +45,10 @@
 #include "survival/ITEMS/vkr_buckets/vkr_buckets.h"
 #include "survival/ITEMS/vkr_cake/vkr_cake.h"
 #include "survival/ITEMS/vkr_chests/vkr_chests.h"
+#include "survival/ITEMS/vkr_clock/vkr_clock.h"
 #include "survival/ITEMS/vkr_cocoas/vkr_cocoas.h"
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"
+#include "survival/ITEMS/vkr_compass/vkr_compass.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
 #include "survival/ITEMS/vkr_doors/vkr_doors.h"
@@ -56,12 +58,15 @@
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
 #include "survival/ITEMS/vkr_flowers/vkr_flowers.h"
 #include "survival/ITEMS/vkr_furnaces/vkr_furnaces.h"
+#include "survival/ITEMS/vkr_jukebox/vkr_jukebox.h"
+#include "survival/ITEMS/vkr_maps/vkr_maps.h"
 #include "survival/ITEMS/vkr_mobitems/vkr_mobitems.h"
 #include "survival/ITEMS/vkr_mobspawners/vkr_mobspawners.h"
 #include "survival/ITEMS/vkr_mushrooms/vkr_mushrooms.h"
 #include "survival/ITEMS/vkr_nether/vkr_nether.h"
 #include "survival/ITEMS/vkr_portals/vkr_portals.h"
 #include "survival/ITEMS/vkr_signs/vkr_signs.h"
+#include "survival/ITEMS/vkr_throwing/vkr_throwing.h"
 #include "survival/ITEMS/vkr_tnt/vkr_tnt.h"
 #include "survival/ITEMS/vkr_tools/vkr_tools.h"
 #include "survival/ITEMS/vkr_torches/vkr_torches.h"
@@ -193,6 +198,7 @@ constexpr PackageRow kPackages[] = {
     {"vkr_walls", "ITEMS/vkr_walls", load_vkr_walls},
     // Rails are blocks: before the digging-time pass.
     {"vkr_minecarts", "ENTITIES/vkr_minecarts", load_vkr_minecarts},
+    {"vkr_jukebox", "ITEMS/vkr_jukebox", load_vkr_jukebox},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block
@@ -209,6 +215,13 @@ constexpr PackageRow kPackages[] = {
     // The explosion service that creatures use.
     {"vkr_tnt", "ITEMS/vkr_tnt", load_vkr_tnt},
     {"vkr_death_messages", "PLAYER/vkr_death_messages", load_vkr_death_messages},
+    // After the creatures and the death messages, which eggs and pearls use.
+    {"vkr_throwing", "ITEMS/vkr_throwing", load_vkr_throwing},
+    // Before the recipe book, which reads their canonical items, and the work-in-progress
+    // marks, which mark the empty map.
+    {"vkr_clock", "ITEMS/vkr_clock", load_vkr_clock},
+    {"vkr_compass", "ITEMS/vkr_compass", load_vkr_compass},
+    {"vkr_maps", "ITEMS/vkr_maps", load_vkr_maps},
     {"vkr_hunger", "PLAYER/vkr_hunger", load_vkr_hunger},
     // The surroundings record, then the effects that read it.
     {"vkr_playerinfo", "PLAYER/vkr_playerinfo", load_vkr_playerinfo},

@@ -55,6 +55,11 @@ class VkrDoors;
 class VkrFences;
 class VkrWalls;
 class VkrMinecarts;
+class VkrThrowing;
+class VkrClock;
+class VkrCompass;
+class VkrMaps;
+class VkrJukebox;
 
 class Game {
  public:
@@ -118,6 +123,11 @@ class Game {
   std::unique_ptr<VkrFences> vkr_fences;
   std::unique_ptr<VkrWalls> vkr_walls;
   std::unique_ptr<VkrMinecarts> vkr_minecarts;
+  std::unique_ptr<VkrThrowing> vkr_throwing;
+  std::unique_ptr<VkrClock> vkr_clock;
+  std::unique_ptr<VkrCompass> vkr_compass;
+  std::unique_ptr<VkrMaps> vkr_maps;
+  std::unique_ptr<VkrJukebox> vkr_jukebox;
 
  private:
   engine::Server* server_ = nullptr;

@@ -1,10 +1,16 @@
 #include "survival/testing/survival_world.h"
 
+#include <algorithm>
+
 namespace survival::testing {
 
 SurvivalWorld::SurvivalWorld(SurvivalWorldOptions options) {
   engine::testing::TestWorldOptions o;
   o.packages = game_.packages(Game::default_root(), options.stop_after);
+  std::erase_if(o.packages, [&options](const engine::PackageSpec& p) {
+    return std::find(options.without.begin(), options.without.end(), p.name) !=
+           options.without.end();
+  });
   for (auto& [name, load] : options.game_packages)
     options.inserted.push_back(engine::testing::test_package(
         name, [this, load = std::move(load)](engine::Server&) { load(game_); }));

@@ -17,6 +17,8 @@ namespace survival::testing {
 
 struct SurvivalWorldOptions {
   std::string stop_after;  // "" loads every package
+  // Packages of the game left out (a test package of the same name may stand in for one).
+  std::vector<std::string> without;
   std::map<std::string, std::string> settings;
   std::optional<std::string> seed = "1";
   int64_t random_seed = 1;

@@ -26,6 +26,7 @@ constexpr const char* kTimer = "timer";
 constexpr const char* kSwitch = "switch";
 constexpr const char* kOwnerId = "owner_id";
 constexpr const char* kLastPos = "lastpos";
+constexpr const char* kVelocity = "velocity";
 
 engine::Value pos_value(engine::v3f p) {
   engine::Value v = engine::Value::table();
@@ -59,6 +60,8 @@ void Mobs::register_arrow(const std::string& name, std::optional<ArrowDef> def) 
   p.textures = shared->textures;
   kind.custom.set(kTimer, 0.0);
   kind.custom.set(kSwitch, 0.0);
+  // Launchers that are no creatures (a dispenser's fire charge) read the speed from the kind.
+  kind.custom.set(kVelocity, shared->velocity);
   if (!shared->owner_id.empty()) kind.custom.set(kOwnerId, shared->owner_id);
   kind.on_activate = [shared](engine::Entity& self, const std::string& data, double away) {
     self.set_armor({{"immortal", 1}});

@@ -124,9 +124,11 @@ TEST_F(RecipeBookSearch, TheCacheKeepsTheMostRecentlyUsedTexts) {
   EXPECT_EQ(book().search_cache_state(long_text.substr(0, 64)), State::Seen);
 }
 
-// Example items of group ingredients, with the compass and stairs packages present.
+// Example items of group ingredients, with stand-ins of the compass and stairs packages
+// (the game's clock and compass left out).
 testing::SurvivalWorldOptions group_world(bool compass) {
   testing::SurvivalWorldOptions o;
+  o.without = {"vkr_clock", "vkr_compass"};
   o.insert_before = "vkr_craftguide";
   if (compass)
     o.inserted.push_back(engine::testing::test_package("vkr_compass", [](engine::Server& s) {

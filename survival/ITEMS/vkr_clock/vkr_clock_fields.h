@@ -1,5 +1,5 @@
-// The clock package's names that other packages use before the package is part of the
-// game: its canonical item, which the recipe book shows for the group `clock`.
+// The clock package's names that other packages use: its canonical item, which the recipe book
+// shows for the group `clock`.
 #pragma once
 
 namespace survival::vkr_clock {

@@ -28,5 +28,7 @@ void light_portal(Game& game, engine::v3i pos);
 void register_fire_blocks(Game& game, VkrFire& fire);
 // The timed rules (by the fire setting) and the lava source's ignition timer.
 void register_fire_rules(Game& game, VkrFire& fire);
+// Flint and steel and the fire charge, with their recipes.
+void register_fire_starters(Game& game);
 
 }  // namespace survival

@@ -1,5 +1,5 @@
-// The fire package's loader, the fire setting, lighting fire for the starters and the
-// spreading search.
+// The fire package's loader (the fire blocks and rules first, then the starters), the fire
+// setting, lighting fire for the starters and the spreading search.
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
 
 #include <memory>
@@ -75,6 +75,7 @@ void load_vkr_fire(Game& game) {
   VkrFire& fire = *game.vkr_fire;
   register_fire_blocks(game, fire);
   register_fire_rules(game, fire);
+  register_fire_starters(game);
   if (fire.flame_sound) {
     s.scheduler().on_step([&fire](double dtime) { fire.ambience_step(dtime); });
     s.hooks().leave.push_back(

@@ -1,6 +1,6 @@
 // Fire: the ordinary and the eternal fire blocks, the rules that spread, burn and put out
-// fire, lava that lights the air above it, the flame ambience around players, and the
-// ignition hook that blocks offer to the fire starters.
+// fire, lava that lights the air above it, the flame ambience around players, the fire
+// starters, and the ignition hook that blocks offer to them.
 #pragma once
 
 #include <functional>
@@ -56,8 +56,8 @@ class VkrFire {
   double sound_timer_ = 0;
 };
 
-// Creates `game.vkr_fire`, registers the fire blocks, their rules and the lava source's
-// timer.
+// Creates `game.vkr_fire`, registers the fire blocks, their rules, the lava source's
+// timer and the fire starters.
 void load_vkr_fire(Game& game);
 
 }  // namespace survival

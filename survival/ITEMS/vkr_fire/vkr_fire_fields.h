@@ -18,6 +18,8 @@ namespace vkr_fire {
 inline constexpr engine::CustomObject<OnIgnite> kOnIgnite{"_on_ignite"};
 inline constexpr const char* kFire = "vkr_fire:fire";
 inline constexpr const char* kEternalFire = "vkr_fire:eternal_fire";
+inline constexpr const char* kFlintAndSteel = "vkr_fire:flint_and_steel";
+inline constexpr const char* kFireCharge = "vkr_fire:fire_charge";
 }  // namespace vkr_fire
 
 }  // namespace survival

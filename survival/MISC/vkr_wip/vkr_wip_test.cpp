@@ -38,10 +38,11 @@ const std::map<std::string, std::string> kRegistered = {
     {"vkr_minecarts:chest_minecart", "Minecart with Chest"},
     {"vkr_minecarts:furnace_minecart", "Minecart with Furnace"},
     {"vkr_minecarts:tnt_minecart", "Minecart with TNT"},
-    {"vkr_minecarts:activator_rail", "Activator Rail"}};
+    {"vkr_minecarts:activator_rail", "Activator Rail"},
+    {"vkr_maps:empty_map", "Empty Map"}};
 
 // A world with stand-ins of the marked items registered before the marks are made (where
-// the game has none); the empty map has no description; the item named `missing` gets no
+// the game has none); the parrot has no description; the item named `missing` gets no
 // stand-in.
 testing::SurvivalWorldOptions wip_world(const std::string& missing = "") {
   testing::SurvivalWorldOptions o;
@@ -54,7 +55,7 @@ testing::SurvivalWorldOptions wip_world(const std::string& missing = "") {
           if (s.registry().item(n)) continue;
           engine::ItemDef def;
           def.name = ":" + n;
-          def.description = n == "vkr_maps:empty_map" ? "" : "Thing " + n;
+          def.description = n == "zuva_da:parrot" ? "" : "Thing " + n;
           def.groups = {{"tool", 1}};
           s.registry().register_craft_item(def);
         }
@@ -76,7 +77,7 @@ TEST(WorkInProgressMarks, EveryListedItemGetsTheRedLineAndLeavesTheRecipeBook) {
     ASSERT_NE(def, nullptr);
     const auto own = kRegistered.find(name);
     const std::string first = own != kRegistered.end() ? own->second
-                              : std::string(name) == "vkr_maps:empty_map"
+                              : std::string(name) == "zuva_da:parrot"
                                   ? name
                                   : "Thing " + std::string(name);
     EXPECT_EQ(def->description, marked(first));

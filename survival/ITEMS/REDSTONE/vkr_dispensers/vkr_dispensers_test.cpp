@@ -293,6 +293,57 @@ TEST_F(Dispenser, HooksOfTheGameItemsOnBehalfOfThePlacer) {
   EXPECT_EQ(slot(0).to_string(), kEmptyBucket);
 }
 
+TEST_F(Dispenser, FlintAndSteelLightsTheFrontAndThrowablesFlyExceptThePearl) {
+  struct Case {
+    const char* item;
+    int count;
+    const char* front;        // the block in front before the pulse
+    const char* front_after;  // and after it
+    const char* slot_after;   // the slot's stack after the pulse ("" empty)
+    bool worn;                // the slot's stack has wear
+    const char* projectile;   // a projectile kind that appears in front, or ""
+    const char* dropped;      // an item dropped in front, or ""
+  };
+  const Case cases[] = {
+      {"vkr_fire:flint_and_steel", 1, "air", "vkr_fire:fire", "vkr_fire:flint_and_steel", true, "",
+       ""},
+      // It may act on a solid block, but only air or TNT react: the tool comes back unworn.
+      {"vkr_fire:flint_and_steel", 1, "vkr_core:stone", "vkr_core:stone",
+       "vkr_fire:flint_and_steel", false, "", ""},
+      {"vkr_throwing:snowball", 2, "air", "air", "vkr_throwing:snowball", false,
+       "vkr_throwing:snowball_entity", ""},
+      {"vkr_throwing:egg", 2, "air", "air", "vkr_throwing:egg", false, "vkr_throwing:egg_entity",
+       ""},
+      {"vkr_throwing:ender_pearl", 1, "air", "air", "", false, "", "vkr_throwing:ender_pearl"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " before " + c.front);
+    testing::clear_dropped_items(*w);
+    set(kFront, c.front);
+    fill(0, ItemStack(c.item, c.count));
+    flip(kLever);
+    bool flew = false;
+    for (int i = 0; i < 4; ++i) {
+      w->world().step(1);
+      for (const engine::ObjectRef& obj : s().entities().all_objects())
+        flew = flew || (obj->is_valid() && obj->kind_name() == c.projectile);
+    }
+    EXPECT_EQ(at(kFront), c.front_after);
+    EXPECT_EQ(slot(0).get_name(), c.slot_after);
+    EXPECT_EQ(slot(0).get_wear() > 0, c.worn);
+    if (*c.slot_after) {
+      EXPECT_EQ(slot(0).get_count(), c.count - (c.count > 1 ? 1 : 0));
+    }
+    EXPECT_EQ(flew, *c.projectile != 0);
+    EXPECT_EQ(dropped(kFront),
+              *c.dropped ? std::vector<std::string>{c.dropped} : std::vector<std::string>{});
+    flip(kLever);
+    w->world().step(3);
+    s().map().remove_block(kFront);
+    fill(0, ItemStack());
+  }
+}
+
 TEST_F(Dispenser, TheFormsOfStoredDispensersAreRenewedOnce) {
   const v3i p = kBase + v3i{0, 0, 6};
   s().map().set_raw(p, s().registry().content_id(kDispenser), 0);  // no form, no slots
