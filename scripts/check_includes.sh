@@ -16,9 +16,10 @@
 #    files under bench/, and test support itself).
 # 4. In a game, a package is a folder <game>/<GROUP>/<pkg>/ (the signal circuits:
 #    <game>/ITEMS/REDSTONE/<pkg>/). Of another package Q a file
-#    includes only Q's public header <GROUP>/<Q>/<Q>.h, and (from tests only) Q's test
-#    support. A package whose interface object is named apart from its folder (the table
-#    below) has that object's header as its public header instead. Files directly under
+#    includes only Q's public header <GROUP>/<Q>/<Q>.h, its field header
+#    <GROUP>/<Q>/<Q>_fields.h, and (from tests only) Q's test support. A package whose
+#    interface object is named apart from its folder (the table below) has that object's
+#    header as its public header instead. Files directly under
 #    the game's folder are public to all of the game.
 # Known violations that are being removed are listed, one "file include" pair a line, in
 # scripts/include_check_allow.txt of the tree; they are not reported.
@@ -185,7 +186,7 @@ violations="$(
       if (ip != "" && ip != fp) {
         q = base(ip)
         public = (q in interface_header) ? interface_header[q] : q ".h"
-        if (inc != ip "/" public && !(test && is_support(inc)))
+        if (inc != ip "/" public && inc != ip "/" q "_fields.h" && !(test && is_support(inc)))
           report(file, inc, "not the public header of the package " q)
       }
     }

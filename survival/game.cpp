@@ -10,6 +10,7 @@
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
 #include "survival/ENTITIES/zuva_da/zuva_da.h"
+#include "survival/ENTITIES/zuva_da_gameconfig/zuva_da_gameconfig.h"
 #include "survival/ENVIRONMENT/vkr_void_damage/vkr_void_damage.h"
 #include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
@@ -103,6 +104,9 @@ constexpr PackageRow kPackages[] = {
     // Before every item package: the items take its discard handler as their default.
     {"vkr_item_entity", "ENTITIES/vkr_item_entity", load_vkr_item_entity},
     {"vkr_core", "ITEMS/vkr_core", load_vkr_core},
+    // The creature pack's configuration: after the world layout and the cactus, before the
+    // creature framework and the pack that read it (its head blocks before the digging pass).
+    {"zuva_da_gameconfig", "ENTITIES/zuva_da_gameconfig", load_zuva_da_gameconfig},
     // River water is copied from the core package's water.
     {"vkrx_core", "ITEMS/vkrx_core", load_vkrx_core},
     // Nether lava copies the registered lava; the digging-time pass and map generation

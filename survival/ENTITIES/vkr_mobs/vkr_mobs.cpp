@@ -11,6 +11,7 @@
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
+#include "survival/ENTITIES/zuva_da/zuva_da.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/game.h"
 
@@ -68,6 +69,12 @@ void load_vkr_mobs(Game& game) {
       s.screens().send_chat(p.name(), tr("Peaceful mode active! No monsters will spawn."));
     });
   }
+  // The creature pack's configuration (loaded before) checks every spawn place.
+  if (game.zuva_da)
+    mobs.spawn_abm_check = [&game](engine::v3i pos, const engine::Node& node,
+                                   const std::string& name) {
+      return game.zuva_da && game.zuva_da->spawn_abm_check(pos, node, name);
+    };
   mobs.register_unseat_hooks();
   register_nametag(s);
   s.log().action("[mobs] loaded");

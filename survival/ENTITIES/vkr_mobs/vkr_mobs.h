@@ -16,6 +16,7 @@
 #include "engine/core/geometry.h"
 #include "engine/core/item_stack.h"
 #include "engine/core/value.h"
+#include "survival/ENTITIES/vkr_mobs/vkr_mobs_fields.h"
 
 namespace engine {
 class Entity;
@@ -30,13 +31,6 @@ namespace survival {
 
 class Game;
 struct Mob;
-
-namespace vkr_mobs {
-// true on every creature kind registered by the framework.
-inline constexpr engine::CustomField<bool> kIsMob{"_cmi_is_mob"};
-// The creature kind's `type` ("monster", "animal", "npc"), on the kind for other packages.
-inline constexpr engine::CustomField<std::string> kType{"type"};
-}  // namespace vkr_mobs
 
 // One drop entry: drops with chance 1 in `chance`, between min and max items.
 struct MobDrop {
@@ -231,6 +225,26 @@ struct ArrowDef {
   std::function<void(engine::Entity& arrow, double dtime)> on_step;
 };
 
+// One spawn rule: the creature, the blocks it spawns on and the neighbours one of which
+// must touch them, the light and height bands of the spawn cell (ends included), the
+// seconds between runs, the 1-in-N chance before scaling, the most creatures of the kind
+// allowed around, the time of day (absent: any; true: by day; false: by night) and a hook
+// run after a spawn. As a record for `Mobs::spawn`, the missing values take these defaults.
+struct MobSpawn {
+  std::string name;
+  std::vector<std::string> nodes{"group:soil", "group:stone"};
+  std::vector<std::string> neighbors{"air"};
+  int min_light = 0;
+  int max_light = 15;
+  double interval = 30;
+  double chance = 5000;
+  int active_object_count = 1;
+  int min_height = -31000;
+  int max_height = 31000;
+  std::optional<bool> day_toggle;
+  std::function<void(Mob&, engine::v3f pos)> on_spawn;
+};
+
 // One creature: its object and its own values. A value that is unset here comes from the
 // kind's definition; only these values are saved.
 struct Mob {
@@ -348,6 +362,26 @@ class Mobs {
   std::pair<int, int> count_mobs(engine::v3f pos, const std::string& name);
   // The setting `creative_mode` at load, or the player has the privilege `creative`.
   bool is_creative(const std::string& player_name) const;
+
+  // ---- Spawning (spawning.cpp).
+  // Registers one timed block rule that spawns `name` (nothing with `mobs_spawn` off); the
+  // server setting named after the creature ("chance" or "chance,limit") replaces the
+  // chance and the limit, and a chance of 0 registers nothing.
+  void spawn_specific(const std::string& name, const std::vector<std::string>& nodes,
+                      const std::vector<std::string>& neighbors, int min_light, int max_light,
+                      double interval, double chance, int aoc, int min_height, int max_height,
+                      std::optional<bool> day_toggle,
+                      std::function<void(Mob&, engine::v3f pos)> on_spawn = {});
+  void spawn(MobSpawn def);
+  // The older form: `max_light` before `min_light`, neighbour "air", every 30 s, from
+  // height -31000.
+  void register_spawn(const std::string& name, const std::vector<std::string>& nodes, int max_light,
+                      int min_light, double chance, int active_object_count, int max_height,
+                      std::optional<bool> day_toggle);
+  // Asked before every spawn of a rule with the matched block's position, the block and
+  // the creature's name; true refuses. Empty: every spawn is allowed.
+  std::function<bool(engine::v3i pos, const engine::Node& node, const std::string& name)>
+      spawn_abm_check;
 
   // ---- Movement and senses.
   void mob_sound(Mob& m, const std::string& sound, bool is_opinion = false,
@@ -506,6 +540,10 @@ class Mobs {
   // Digs one cell the way path-finding creatures do; false when it stays.
   bool dig_for_path(engine::v3i pos);
   void dig_or_build(Mob& m, engine::v3f s, engine::v3f goal);
+  // The spawn rule's action at the matched block; `tried` holds the kinds already tried
+  // for it (a chain of smaller alternatives never comes back to one of them).
+  void spawn_action(const MobSpawn& rule, const std::string& name, engine::v3i pos,
+                    const engine::Node& node, int aoc_wider, std::vector<std::string>& tried);
 
   Game& game_;
   std::map<std::string, std::shared_ptr<const MobDef>> kinds_;
