@@ -43,6 +43,7 @@
 #include "survival/ITEMS/vkr_furnaces/vkr_furnaces.h"
 #include "survival/ITEMS/vkr_mobitems/vkr_mobitems.h"
 #include "survival/ITEMS/vkr_mobspawners/vkr_mobspawners.h"
+#include "survival/ITEMS/vkr_monster_eggs/vkr_monster_eggs.h"
 #include "survival/ITEMS/vkr_mushrooms/vkr_mushrooms.h"
 #include "survival/ITEMS/vkr_nether/vkr_nether.h"
 #include "survival/ITEMS/vkr_portals/vkr_portals.h"
@@ -149,6 +150,8 @@ constexpr PackageRow kPackages[] = {
     {"vkr_cocoas", "ITEMS/vkr_cocoas", load_vkr_cocoas},
     {"vkr_cake", "ITEMS/vkr_cake", load_vkr_cake},
     {"vkr_mobspawners", "ITEMS/vkr_mobspawners", load_vkr_mobspawners},
+    // Before map generation, which resolves infested stone at the first chunk.
+    {"vkr_monster_eggs", "ITEMS/vkr_monster_eggs", load_vkr_monster_eggs},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block
@@ -160,6 +163,8 @@ constexpr PackageRow kPackages[] = {
     // The creature framework: after the dropped items and the block packages, and after
     // the generator aliases (its fallback block is the generator's dirt).
     {"vkr_mobs", "ENTITIES/vkr_mobs", load_vkr_mobs},
+    // The creature pack: after the framework and the pack's configuration.
+    {"zuva_da", "ENTITIES/zuva_da", load_zuva_da},
     // The explosion service that creatures use.
     {"vkr_tnt", "ITEMS/vkr_tnt", load_vkr_tnt},
     {"vkr_death_messages", "PLAYER/vkr_death_messages", load_vkr_death_messages},

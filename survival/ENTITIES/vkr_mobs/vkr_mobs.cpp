@@ -13,6 +13,7 @@
 #include "engine/server/server.h"
 #include "survival/ENTITIES/zuva_da/zuva_da.h"
 #include "survival/HELP/doc_items/doc_items.h"
+#include "survival/ITEMS/vkr_mobspawners/vkr_mobspawners.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -74,6 +75,13 @@ void load_vkr_mobs(Game& game) {
     mobs.spawn_abm_check = [&game](engine::v3i pos, const engine::Node& node,
                                    const std::string& name) {
       return game.zuva_da && game.zuva_da->spawn_abm_check(pos, node, name);
+    };
+  // A spawn egg used on a spawner sets it up anew for its creature alone.
+  if (game.vkr_mobspawners)
+    mobs.setup_spawner = [&game](engine::v3i pos, const std::string& mob) {
+      SpawnerSettings settings;
+      settings.mob = mob;
+      if (game.vkr_mobspawners) game.vkr_mobspawners->setup_spawner(pos, settings);
     };
   mobs.register_unseat_hooks();
   register_nametag(s);

@@ -73,8 +73,12 @@ struct ZuvaDaOverride {
   std::optional<std::map<std::string, std::vector<std::string>>> enderman_block_texture_overrides;
 };
 
-// The pack's defaults with the override merged over them.
+// The pack's own defaults (a game without its own configuration runs on them alone), and
+// the defaults with a game's override merged over them.
+ZuvaDaTables zuva_da_defaults(int water_level);
 ZuvaDaTables merge_zuva_da_tables(ZuvaDaTables defaults, const ZuvaDaOverride& override);
+// The blocks one of which must touch the matched block of a water creature's spawn rule.
+std::vector<std::string> zuva_da_spawn_water();
 
 // The creature pack's interface object `zuva_da` (created by the game configuration).
 class ZuvaDa : public ZuvaDaTables {
@@ -118,5 +122,10 @@ class ZuvaDa : public ZuvaDaTables {
  private:
   Game* game_;
 };
+
+// Registers the pack's creature kinds with their spawn rules, projectiles and spawn eggs,
+// after the creature framework and the game configuration (which it creates from the
+// pack's defaults when the game has none).
+void load_zuva_da(Game& game);
 
 }  // namespace survival

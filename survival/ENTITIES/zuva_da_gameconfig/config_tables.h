@@ -20,11 +20,6 @@ struct SpawnHeights {
 };
 SpawnHeights spawn_heights_of(const VkrVars& vars, int water);
 
-// The pack's own defaults (its own items; the water level is the same for both sets).
-ZuvaDaTables zuva_da_defaults(int water);
-// The list of blocks that the water creatures need beside their spawn block.
-std::vector<std::string> zuva_da_spawn_water();
-
 // This game's configuration; `cactus_tiles` are the registered cactus's face textures.
 ZuvaDaOverride game_override(const SpawnHeights& heights,
                              const std::vector<std::string>& cactus_tiles);
