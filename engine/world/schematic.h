@@ -1,5 +1,6 @@
 // A schematic in memory (size, palette, layer probabilities, cells) with its `.tvxs` text
 // form: the parser, the writer and the checks of both.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

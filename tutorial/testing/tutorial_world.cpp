@@ -25,6 +25,7 @@ TutorialWorld::TutorialWorld(TutorialWorldOptions options) {
   o.game = "tutorial";
   o.single_player = options.single_player;
   if (options.generate) o.simple_terrain = false;
+  o.folder = options.folder;
   world_ = std::make_unique<engine::testing::TestWorld>(std::move(o));
 }
 

@@ -37,6 +37,8 @@ struct TutorialWorldOptions {
   // Changes the game's package list before it loads (a package folder of other shipped
   // data, a package under another name).
   std::function<void(std::vector<engine::PackageSpec>&)> edit_packages;
+  // The world folder to open instead of a fresh temporary one (kept at the end).
+  std::optional<std::filesystem::path> folder;
 };
 
 inline TutorialWorldOptions up_to(std::string package) {

@@ -15,7 +15,7 @@
 #include "engine/core/geometry.h"
 #include "engine/core/value.h"
 #include "engine/server/storage.h"
-#include "engine/world/schematic_place.h"
+#include "engine/world/schematics.h"
 
 namespace engine {
 class Player;

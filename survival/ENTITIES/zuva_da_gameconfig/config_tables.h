@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "survival/ENTITIES/zuva_da/zuva_da.h"
+#include "survival/ENTITIES/zuva_da_gameconfig/zuva_da_gameconfig.h"
 
 namespace survival {
 

@@ -7,7 +7,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/text.h"
 #include "engine/server/server.h"
-#include "survival/ENTITIES/zuva_da/zuva_da.h"
+#include "survival/ENTITIES/zuva_da_gameconfig/zuva_da_gameconfig.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/game.h"
 

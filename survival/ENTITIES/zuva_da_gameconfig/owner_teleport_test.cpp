@@ -32,7 +32,9 @@ class OwnerTeleport : public ::testing::Test {
       MobDef pet = mobs_testing::walker_def();
       pet.walk_chance = 0;
       pet.jump = false;
-      pet.do_custom = g.zuva_da->make_owner_teleport_function();
+      pet.do_custom = [teleport = g.zuva_da->make_owner_teleport_function()](Mob& m, double dt) {
+        return teleport(*m.object, m.owner(), m.order(), dt);
+      };
       g.mobs->register_mob(kPet, pet);
     };
     w = std::make_unique<testing::SurvivalWorld>(so);

@@ -1,5 +1,5 @@
 // The item roles as the creature kinds ask for them.
-#include "survival/ENTITIES/zuva_da/zuva_da.h"
+#include "survival/ENTITIES/zuva_da_gameconfig/zuva_da_gameconfig.h"
 
 namespace survival {
 

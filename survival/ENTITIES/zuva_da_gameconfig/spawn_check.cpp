@@ -6,7 +6,7 @@
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs_fields.h"
-#include "survival/ENTITIES/zuva_da/zuva_da.h"
+#include "survival/ENTITIES/zuva_da_gameconfig/zuva_da_gameconfig.h"
 #include "survival/game.h"
 
 namespace survival {

@@ -7,7 +7,6 @@
 #include "engine/core/settings.h"
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
-#include "survival/ENTITIES/zuva_da/zuva_da.h"
 #include "survival/ENTITIES/zuva_da_gameconfig/config_tables.h"
 #include "survival/ENTITIES/zuva_da_gameconfig/heads.h"
 #include "survival/game.h"

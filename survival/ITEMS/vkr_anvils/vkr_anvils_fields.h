@@ -1,5 +1,5 @@
-// The anvil package's interface; for now only the tool field it reads (the package's code
-// joins this header later).
+// The anvil package's fields that tool and armor packages set before the anvils are part of
+// the game: the repair material.
 #pragma once
 
 #include <string>
