@@ -117,7 +117,9 @@ TEST(CreatureSpawning, ASettingNamedAfterTheCreatureChangesOrDisablesItsRule) {
     ASSERT_TRUE(sw.w->ok());
     const engine::TimedRule* r = rule_of(sw.w->s(), kWalker);
     ASSERT_EQ(r != nullptr, c.registered);
-    if (r) EXPECT_EQ(r->chance, c.chance);
+    if (r) {
+      EXPECT_EQ(r->chance, c.chance);
+    }
     EXPECT_TRUE(sw.w->w->world().logged(
         c.log, c.registered ? engine::LogLevel::Action : engine::LogLevel::Warning));
   }

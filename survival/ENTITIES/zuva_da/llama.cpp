@@ -38,7 +38,7 @@ void set_riding_values(Mob& m) {
 
 }  // namespace
 
-void llama_hooks(Game& game, MobDef& def) {
+void llama_hooks(Game& game, const std::string&, MobDef& def) {
   def.do_custom = [&game](Mob& m, double dtime) {
     if (!kRidingSet.get(*m.object)) set_riding_values(m);
     if (!driver_of(m)) return true;

@@ -1,5 +1,5 @@
-// The creature pack's load: the projectiles, then every row of the definition table with
-// its hooks, spawn rules, spawn egg and older names, in one loop.
+// The creature pack's load: the projectiles, items and golem checks, then every row of the
+// definition table with its hooks, spawn rules, spawn egg and older names, in one loop.
 #include "survival/ENTITIES/zuva_da/zuva_da.h"
 
 #include <cmath>
@@ -44,11 +44,16 @@ void load_zuva_da(Game& game) {
 
   register_blaze_projectiles(game);
   register_enderdragon_projectiles(game);
+  register_pack_arrow(game);
+  register_ghast_projectiles(game);
+  register_shulker_projectiles(game);
+  register_pack_items(game);
+  register_golem_checks(game);
 
   const engine::Translator tr = s.translator("zuva_da");
   const bool log_mods = s.settings().get_bool("log_mods", false);
   for (PackKind& kind : pack_kinds(*game.zuva_da)) {
-    if (kind.hooks) kind.hooks(game, kind.def);
+    if (kind.hooks) kind.hooks(game, kind.name, kind.def);
     mobs.register_mob(kind.name, std::move(kind.def));
     for (MobSpawn& rule : kind.spawns) {
       rule.name = kind.name;

@@ -32,7 +32,10 @@ constexpr const char* kList[] = {
 // The listed items that the game registers itself, with their own descriptions.
 const std::map<std::string, std::string> kRegistered = {
     {"vkr_comparators:comparator_off_comp", "Redstone Comparator"},
-    {"zuva_da:enderdragon", "Ender Dragon"}};
+    {"zuva_da:enderdragon", "Ender Dragon"},
+    {"zuva_da:wither", "Wither"},
+    {"zuva_da:parrot", "Parrot"},
+    {"zuva_da:witch", "Witch"}};
 
 // A world with stand-ins of the marked items registered before the marks are made (where
 // the game has none); the empty map has no description; without minecarts their six items
@@ -97,7 +100,7 @@ TEST(WorkInProgressMarks, AMissingItemStopsTheMarkingThere) {
   EXPECT_EQ(marked_count, 3);
   EXPECT_EQ(reg.item("vkr_fishing:fishing_rod")->description,
             marked("Thing vkr_fishing:fishing_rod"));
-  EXPECT_EQ(reg.item("zuva_da:witch")->description, "Thing zuva_da:witch");
+  EXPECT_EQ(reg.item("zuva_da:witch")->description, "Witch");
 }
 
 TEST(WorkInProgressMarks, WithoutTheFishingRodNothingIsMarked) {
