@@ -3,15 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/clock.h"
 #include "engine/core/item_stack.h"
 #include "engine/core/registry.h"
 #include "engine/map/inventory.h"
+#include "engine/players/crafting.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
 #include "engine/server/commands.h"
 #include "survival/ENTITIES/zuva_da/zuva_da.h"
 #include "survival/ENTITIES/zuva_da/zuva_da_testing.h"
 #include "survival/ITEMS/vkr_bows/vkr_bows_fields.h"
+#include "survival/ITEMS/vkr_mobspawners/vkr_mobspawners.h"
 
 namespace survival {
 namespace {
@@ -230,6 +233,55 @@ TEST_F(FurtherKinds, TheTotemSavesItsHolderOnce) {
   EXPECT_TRUE(ana->wielded().is_empty());
   ana->set_health(0, {});
   EXPECT_EQ(ana->health(), 0);
+}
+
+// The horse armors of iron and gold cook into a nugget of their metal; diamond does not.
+TEST_F(FurtherKinds, IronAndGoldHorseArmorCookIntoNuggets) {
+  struct Case {
+    const char* armor;
+    const char* nugget;
+  };
+  const Case cases[] = {{"zuva_da:iron_horse_armor", "vkr_core:iron_nugget"},
+                        {"zuva_da:gold_horse_armor", "vkr_core:gold_nugget"},
+                        {"zuva_da:diamond_horse_armor", ""}};
+  for (const Case& c : cases) {
+    const engine::CraftResult r =
+        w->s()
+            .crafting()
+            .craft_result(engine::CraftMethod::Cooking, 1, {engine::ItemStack(c.armor)})
+            .first;
+    EXPECT_EQ(r.item.get_name(), c.nugget) << c.armor;
+    if (*c.nugget) EXPECT_EQ(r.time, 10) << c.armor;
+  }
+}
+
+// The dungeons' spawners (light 0 to 7) bring their kinds at night and none at noon; the
+// default pig spawner (0 to 15) brings pigs at noon.
+TEST_F(FurtherKinds, DungeonSpawnersBringTheirKindsInTheDark) {
+  struct Case {
+    const char* mob;
+    int max_light;
+    double time_of_day;
+    bool spawns;
+  };
+  const Case cases[] = {
+      {"zuva_da:zombie", 7, 0.0, true},   {"zuva_da:spider", 7, 0.0, true},
+      {"zuva_da:skeleton", 7, 0.0, true}, {"zuva_da:cave_spider", 7, 0.0, true},
+      {"zuva_da:zombie", 7, 0.5, false},  {"zuva_da:pig", 15, 0.5, true},
+  };
+  for (const Case& c : cases) {
+    PackWorld pw;
+    ASSERT_TRUE(pw.ok());
+    pw.w->join("bob", {0, -0.49, 10});
+    pw.s().clock().set_time_of_day(c.time_of_day);
+    SpawnerSettings settings;
+    settings.mob = c.mob;
+    settings.max_light = c.max_light;
+    pw.set({0, 0, 0}, VkrMobspawners::kSpawner);
+    pw.game().vkr_mobspawners->setup_spawner({0, 0, 0}, settings);
+    pw.s().map().fire_timer({0, 0, 0});
+    EXPECT_EQ(!pw.all_of(c.mob).empty(), c.spawns) << c.mob << " at " << c.time_of_day;
+  }
 }
 
 }  // namespace
