@@ -11,6 +11,8 @@
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 #include "survival/ENTITIES/vkr_minecarts/vkr_minecarts.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
+#include "survival/ENTITIES/zuva_da/zuva_da.h"
+#include "survival/ENTITIES/zuva_da_gameconfig/zuva_da_gameconfig.h"
 #include "survival/ENVIRONMENT/vkr_void_damage/vkr_void_damage.h"
 #include "survival/ENVIRONMENT/vkr_weather/vkr_weather.h"
 #include "survival/HELP/doc/doc.h"
@@ -62,6 +64,7 @@
 #include "survival/ITEMS/vkr_maps/vkr_maps.h"
 #include "survival/ITEMS/vkr_mobitems/vkr_mobitems.h"
 #include "survival/ITEMS/vkr_mobspawners/vkr_mobspawners.h"
+#include "survival/ITEMS/vkr_monster_eggs/vkr_monster_eggs.h"
 #include "survival/ITEMS/vkr_mushrooms/vkr_mushrooms.h"
 #include "survival/ITEMS/vkr_nether/vkr_nether.h"
 #include "survival/ITEMS/vkr_portals/vkr_portals.h"
@@ -131,6 +134,9 @@ constexpr PackageRow kPackages[] = {
     // The lookup tool, before the entity packages that tie their kinds to help entries.
     {"doc_identifier", "HELP/doc_identifier", load_doc_identifier},
     {"vkr_core", "ITEMS/vkr_core", load_vkr_core},
+    // The creature pack's configuration: after the world layout and the cactus, before the
+    // creature framework and the pack that read it (its head blocks before the digging pass).
+    {"zuva_da_gameconfig", "ENTITIES/zuva_da_gameconfig", load_zuva_da_gameconfig},
     // River water is copied from the core package's water.
     {"vkrx_core", "ITEMS/vkrx_core", load_vkrx_core},
     // Nether lava copies the registered lava; the digging-time pass and map generation
@@ -199,6 +205,8 @@ constexpr PackageRow kPackages[] = {
     // Rails are blocks: before the digging-time pass.
     {"vkr_minecarts", "ENTITIES/vkr_minecarts", load_vkr_minecarts},
     {"vkr_jukebox", "ITEMS/vkr_jukebox", load_vkr_jukebox},
+    // Before map generation, which resolves infested stone at the first chunk.
+    {"vkr_monster_eggs", "ITEMS/vkr_monster_eggs", load_vkr_monster_eggs},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block
@@ -212,6 +220,8 @@ constexpr PackageRow kPackages[] = {
     // The creature framework: after the dropped items and the block packages, and after
     // the generator aliases (its fallback block is the generator's dirt).
     {"vkr_mobs", "ENTITIES/vkr_mobs", load_vkr_mobs},
+    // The creature pack: after the framework and the pack's configuration.
+    {"zuva_da", "ENTITIES/zuva_da", load_zuva_da},
     // The explosion service that creatures use.
     {"vkr_tnt", "ITEMS/vkr_tnt", load_vkr_tnt},
     {"vkr_death_messages", "PLAYER/vkr_death_messages", load_vkr_death_messages},

@@ -44,6 +44,7 @@ class VkrCraftguide;
 class Ohmlink;
 class Mobs;
 class Tnt;
+class ZuvaDa;
 class VkrEnd;
 struct VkrBiomes;
 class VkrMobspawners;
@@ -111,6 +112,8 @@ class Game {
   std::unique_ptr<Ohmlink> ohmlink;
   std::unique_ptr<Mobs> mobs;
   std::unique_ptr<Tnt> tnt;
+  // The creature pack's object, created by the pack's configuration.
+  std::unique_ptr<ZuvaDa> zuva_da;
   std::unique_ptr<VkrBiomes> vkr_biomes;
   std::unique_ptr<VkrEnd> vkr_end;
   std::unique_ptr<VkrMobspawners> vkr_mobspawners;

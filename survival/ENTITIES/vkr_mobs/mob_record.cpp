@@ -3,6 +3,7 @@
 #include "survival/ENTITIES/vkr_mobs/mob_record.h"
 
 #include "engine/core/table_text.h"
+#include "engine/world/entity.h"
 
 namespace survival {
 
@@ -70,6 +71,10 @@ void read_vector(const engine::Value& t, const char* key, std::optional<engine::
     into = engine::v3f{v.get(1).as_number(), v.get(2).as_number(), v.get(3).as_number()};
 }
 
+bool is_kind_field(const engine::Key& key) {
+  return key.is_string() && !key.string().empty() && key.string()[0] == '_';
+}
+
 }  // namespace
 
 engine::Value mob_record(const Mob& m) {
@@ -120,6 +125,11 @@ engine::Value mob_record(const Mob& m) {
   if (m.max_speed_reverse) t.set("max_speed_reverse", *m.max_speed_reverse);
   if (m.terrain_type) t.set("terrain_type", *m.terrain_type);
   if (m.lava_counter != 0) t.set("lava_counter", m.lava_counter);
+  // The kind's own fields (named with a leading underscore), such as a hook's timer.
+  if (m.object)
+    if (const engine::Table* own = m.object->own_fields().table_ptr())
+      for (const auto& [key, value] : *own)
+        if (is_kind_field(key)) t.set(key, value);
   return t;
 }
 
@@ -171,6 +181,10 @@ void read_mob_record(const engine::Value& t, Mob& m) {
   if (t.get("terrain_type").is_number())
     m.terrain_type = static_cast<int>(t.get("terrain_type").as_int());
   read_number(t, "lava_counter", m.lava_counter);
+  if (m.object)
+    if (const engine::Table* all = t.table_ptr())
+      for (const auto& [key, value] : *all)
+        if (is_kind_field(key)) m.object->set_field(key.string(), value);
 }
 
 std::string mob_record_text(const Mob& m) { return engine::serialize(mob_record(m)).value_or(""); }

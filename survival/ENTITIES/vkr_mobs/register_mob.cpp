@@ -60,6 +60,9 @@ void Mobs::register_mob(const std::string& name, MobDef def) {
   if (!shared->visual.empty()) p.visual = shared->visual;
   p.visual_size = shared->visual_size;
   p.mesh = shared->mesh;
+  // The first texture set, for whoever shows the kind without a creature (spawner dolls);
+  // every creature draws its own at activation.
+  p.textures = shared->textures.front();
   p.makes_footstep_sound = shared->makes_footstep_sound;
   p.glow = shared->glow;
   vkr_mobs::kIsMob.set(kind.custom, true);

@@ -11,6 +11,7 @@
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
+#include "survival/ENTITIES/zuva_da_gameconfig/zuva_da_gameconfig.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_mobspawners/vkr_mobspawners.h"
 #include "survival/game.h"
@@ -76,6 +77,19 @@ void load_vkr_mobs(Game& game) {
       s.screens().send_chat(p.name(), tr("Peaceful mode active! No monsters will spawn."));
     });
   }
+  // The creature pack's configuration (loaded before) checks every spawn place.
+  if (game.zuva_da)
+    mobs.spawn_abm_check = [&game](engine::v3i pos, const engine::Node& node,
+                                   const std::string& name) {
+      return game.zuva_da && game.zuva_da->spawn_abm_check(pos, node, name);
+    };
+  // A spawn egg used on a spawner sets it up anew for its creature alone.
+  if (game.vkr_mobspawners)
+    mobs.setup_spawner = [&game](engine::v3i pos, const std::string& mob) {
+      SpawnerSettings settings;
+      settings.mob = mob;
+      if (game.vkr_mobspawners) game.vkr_mobspawners->setup_spawner(pos, settings);
+    };
   mobs.register_unseat_hooks();
   register_nametag(s);
   s.log().action("[mobs] loaded");

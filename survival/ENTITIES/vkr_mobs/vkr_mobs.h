@@ -43,7 +43,7 @@ struct MobDrop {
 
 // The sound table of a creature kind; "" plays nothing.
 struct MobSounds {
-  std::string random, damage, death, jump, attack, shoot_attack, fuse, explode;
+  std::string random{}, damage{}, death{}, jump{}, attack{}, shoot_attack{}, fuse{}, explode{};
   double distance = 10;
   double base_pitch = 1;
 };
@@ -78,24 +78,24 @@ struct MobReplace {
 // default when not given, so an explicit 0 stays 0.
 struct MobDef {
   double stepheight = 1.1;
-  std::string type;         // "monster", "animal", "npc"
-  std::string attack_type;  // "dogfight", "shoot", "dogshoot", "explode"
+  std::string type{};         // "monster", "animal", "npc"
+  std::string attack_type{};  // "dogfight", "shoot", "dogshoot", "explode"
   bool fly = false;
   std::vector<std::string> fly_in{"air"};
-  std::string owner;
-  std::string order;  // "stand", "follow"
-  std::string spawn_small_alternative;
+  std::string owner{};
+  std::string order{};  // "stand", "follow"
+  std::string spawn_small_alternative{};
   double jump_height = 4;
-  std::string drawtype;
+  std::string drawtype{};
   double rotate = 0;  // degrees as given, radians once registered
   double lifetimer = 57.73;
   double hp_min = 5;
   double hp_max = 10;
   engine::Box collisionbox{{-0.25, -0.25, -0.25}, {0.25, 0.25, 0.25}};
-  std::optional<engine::Box> selectionbox;  // absent: the collision box
-  std::string visual;
+  std::optional<engine::Box> selectionbox{};  // absent: the collision box
+  std::string visual{};
   engine::v3f visual_size{1, 1, 1};
-  std::string mesh;
+  std::string mesh{};
   bool makes_footstep_sound = false;
   double view_range = 16;
   double walk_velocity = 1;
@@ -105,20 +105,20 @@ struct MobDef {
   bool suffocation = true;
   double fall_damage = 1;  // 1: takes fall damage
   double fall_speed = -10;
-  std::vector<MobDrop> drops;
+  std::vector<MobDrop> drops{};
   double armor = 100;
-  std::string arrow;
-  std::optional<double> shoot_interval;
-  MobSounds sounds;
+  std::string arrow{};
+  std::optional<double> shoot_interval{};
+  MobSounds sounds{};
   // Without a table no animation is ever set.
-  std::optional<std::map<std::string, MobAnimation>> animation;
+  std::optional<std::map<std::string, MobAnimation>> animation{};
   double animation_speed_normal = 0;
-  std::vector<std::string> follow;
+  std::vector<std::string> follow{};
   bool jump = true;
   double walk_chance = 50;
   bool attacks_monsters = false;
   bool group_attack = false;
-  std::vector<std::string> group_attack_kinds;
+  std::vector<std::string> group_attack_kinds{};
   bool passive = false;
   bool knock_back = true;
   int blood_amount = 5;
@@ -127,68 +127,68 @@ struct MobDef {
   double floats = 1;
   double reach = 3;
   // Texture sets; one is drawn at the first activation. Required.
-  std::vector<std::vector<std::string>> textures;
-  std::vector<std::vector<std::string>> child_texture;
-  std::vector<std::vector<std::string>> gotten_texture;
-  std::string gotten_mesh;
+  std::vector<std::vector<std::string>> textures{};
+  std::vector<std::vector<std::string>> child_texture{};
+  std::vector<std::vector<std::string>> gotten_texture{};
+  std::string gotten_mesh{};
   bool docile_by_day = false;
   double fear_height = 0;
   bool runaway = false;
   int pathfinding = 0;
-  std::vector<std::pair<std::string, std::optional<double>>> immune_to;
-  std::optional<double> explosion_radius, explosion_damage_radius;
+  std::vector<std::pair<std::string, std::optional<double>>> immune_to{};
+  std::optional<double> explosion_radius{}, explosion_damage_radius{};
   double explosion_timer = 3;
   bool allow_fuse_reset = true;
   bool stop_to_explode = true;
   bool double_melee_attack = false;
   int dogshoot_switch = 0;
   double dogshoot_count_max = 5;
-  std::optional<double> dogshoot_count2_max;  // absent: dogshoot_count_max
+  std::optional<double> dogshoot_count2_max{};  // absent: dogshoot_count_max
   bool attack_animals = false;
-  std::vector<std::string> specific_attack, runaway_from;
+  std::vector<std::string> specific_attack{}, runaway_from{};
   bool owner_loyal = false;
   bool ignores_nametag = false;
   double rain_damage = 0;
   int glow = 0;
   bool can_despawn = true;
   bool child = false;
-  std::string nametag;
+  std::string nametag{};
 
   // Grazing: with chance 1 in `replace_rate` per environment check the block at the
   // creature's position raised by `replace_offset` that matches `replace_what` (names or
   // "group:" entries) becomes `replace_with`. A non-empty `replace_list` is used instead:
   // one of its rules is drawn per check.
-  std::optional<int> replace_rate;
-  std::vector<std::string> replace_what;
-  std::string replace_with;
+  std::optional<int> replace_rate{};
+  std::vector<std::string> replace_what{};
+  std::string replace_with{};
   double replace_offset = 0;
-  std::vector<MobReplace> replace_list;
+  std::vector<MobReplace> replace_list{};
 
   // Hooks.
-  std::function<void(Mob&, engine::v3f pos)> on_die;
+  std::function<void(Mob&, engine::v3f pos)> on_die{};
   // Absent: the default blast handler (Mobs::default_on_blast).
-  std::function<BlastResult(Mob&, double damage)> on_blast;
-  std::function<bool(Mob&, double dtime)> do_custom;
+  std::function<BlastResult(Mob&, double damage)> on_blast{};
+  std::function<bool(Mob&, double dtime)> do_custom{};
   // Replaces the melee punch of an attack (creature, target position).
-  std::function<void(Mob&, engine::v3f target_pos)> custom_attack;
-  std::function<void(Mob&, engine::Player& clicker)> on_rightclick;
-  std::function<bool(Mob&)> on_spawn;
-  std::function<void(Mob&, const std::string& saved_data, double seconds_away)> after_activate;
+  std::function<void(Mob&, engine::v3f target_pos)> custom_attack{};
+  std::function<void(Mob&, engine::Player& clicker)> on_rightclick{};
+  std::function<bool(Mob&)> on_spawn{};
+  std::function<void(Mob&, const std::string& saved_data, double seconds_away)> after_activate{};
   // A false result ends the punch handling.
   std::function<bool(Mob&, const engine::ObjectRef& hitter, double time_from_last_punch,
                      const engine::ToolProfile& profile, engine::v3f dir)>
-      do_punch;
+      do_punch{};
   // Grazing at pos, eating the block `what` (the matching entry) for `with`; false keeps
   // the block.
   std::function<bool(Mob&, engine::v3f pos, const std::string& what, const std::string& with)>
-      on_replace;
+      on_replace{};
   // Before a birth, with both parents; false: no child.
-  std::function<bool(Mob& parent, Mob& other)> on_breed;
+  std::function<bool(Mob& parent, Mob& other)> on_breed{};
   // A child has grown up (instead of the hop that keeps it out of the ground).
-  std::function<void(Mob&)> on_grown;
+  std::function<void(Mob&)> on_grown{};
 
   // Keys the framework does not read (a pack's own); kept with the kind.
-  engine::Value extra;
+  engine::Value extra{};
 };
 
 // The path-finding state of a chasing creature; new at every activation.
@@ -224,6 +224,26 @@ struct ArrowDef {
       on_activate;
   // Replaces the whole default step.
   std::function<void(engine::Entity& arrow, double dtime)> on_step;
+};
+
+// One spawn rule: the creature, the blocks it spawns on and the neighbours one of which
+// must touch them, the light and height bands of the spawn cell (ends included), the
+// seconds between runs, the 1-in-N chance before scaling, the most creatures of the kind
+// allowed around, the time of day (absent: any; true: by day; false: by night) and a hook
+// run after a spawn. As a record for `Mobs::spawn`, the missing values take these defaults.
+struct MobSpawn {
+  std::string name{};
+  std::vector<std::string> nodes{"group:soil", "group:stone"};
+  std::vector<std::string> neighbors{"air"};
+  int min_light = 0;
+  int max_light = 15;
+  double interval = 30;
+  double chance = 5000;
+  int active_object_count = 1;
+  int min_height = -31000;
+  int max_height = 31000;
+  std::optional<bool> day_toggle{};
+  std::function<void(Mob&, engine::v3f pos)> on_spawn{};
 };
 
 // One creature: its object and its own values. A value that is unset here comes from the
@@ -343,6 +363,26 @@ class Mobs {
   std::pair<int, int> count_mobs(engine::v3f pos, const std::string& name);
   // The setting `creative_mode` at load, or the player has the privilege `creative`.
   bool is_creative(const std::string& player_name) const;
+
+  // ---- Spawning (spawning.cpp).
+  // Registers one timed block rule that spawns `name` (nothing with `mobs_spawn` off); the
+  // server setting named after the creature ("chance" or "chance,limit") replaces the
+  // chance and the limit, and a chance of 0 registers nothing.
+  void spawn_specific(const std::string& name, const std::vector<std::string>& nodes,
+                      const std::vector<std::string>& neighbors, int min_light, int max_light,
+                      double interval, double chance, int aoc, int min_height, int max_height,
+                      std::optional<bool> day_toggle,
+                      std::function<void(Mob&, engine::v3f pos)> on_spawn = {});
+  void spawn(MobSpawn def);
+  // The older form: `max_light` before `min_light`, neighbour "air", every 30 s, from
+  // height -31000.
+  void register_spawn(const std::string& name, const std::vector<std::string>& nodes, int max_light,
+                      int min_light, double chance, int active_object_count, int max_height,
+                      std::optional<bool> day_toggle);
+  // Asked before every spawn of a rule with the matched block's position, the block and
+  // the creature's name; true refuses. Empty: every spawn is allowed.
+  std::function<bool(engine::v3i pos, const engine::Node& node, const std::string& name)>
+      spawn_abm_check;
 
   // ---- Movement and senses.
   void mob_sound(Mob& m, const std::string& sound, bool is_opinion = false,
@@ -525,6 +565,10 @@ class Mobs {
   // Digs one cell the way path-finding creatures do; false when it stays.
   bool dig_for_path(engine::v3i pos);
   void dig_or_build(Mob& m, engine::v3f s, engine::v3f goal);
+  // The spawn rule's action at the matched block; `tried` holds the kinds already tried
+  // for it (a chain of smaller alternatives never comes back to one of them).
+  void spawn_action(const MobSpawn& rule, const std::string& name, engine::v3i pos,
+                    const engine::Node& node, int aoc_wider, std::vector<std::string>& tried);
 
   Game& game_;
   std::map<std::string, std::shared_ptr<const MobDef>> kinds_;

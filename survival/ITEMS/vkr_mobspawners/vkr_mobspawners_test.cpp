@@ -25,7 +25,7 @@ std::vector<engine::ObjectRef> dolls(engine::Server& s, v3i pos) {
 }
 
 TEST(VkrMobspawners, SetupStoresTheSettingsKeepsOneDollAndStartsTheTimer) {
-  testing::SurvivalWorld w(testing::up_to("vkr_mobspawners"));
+  testing::SurvivalWorld w;
   ASSERT_TRUE(w.ok());
   engine::Server& s = w.server();
   w.join("singleplayer", {0, 1.5, 0});
@@ -47,35 +47,35 @@ TEST(VkrMobspawners, SetupStoresTheSettingsKeepsOneDollAndStartsTheTimer) {
   EXPECT_EQ(meta->get_int("YOffset"), 0);
   EXPECT_TRUE(s.map().timer(pos).is_started());
   EXPECT_DOUBLE_EQ(s.map().timer(pos).get_timeout(), 2.0);
+
+  SpawnerSettings llama;
+  llama.mob = "zuva_da:llama";
+  llama.max_light = 7;
+  spawners.setup_spawner(pos, llama);
+  EXPECT_EQ(meta->get_string("Mob"), "zuva_da:llama");
+  EXPECT_EQ(meta->get_int("MaxLight"), 7);
   ASSERT_EQ(dolls(s, pos).size(), 1u);
   EXPECT_NEAR(dolls(s, pos)[0]->get_pos().y, 0.7, 1e-9);
 
   // A second setup rewrites every setting and reuses the doll, now showing the new creature.
-  SpawnerSettings zombie;
-  zombie.mob = "zuva_da:zombie";
-  zombie.max_light = 7;
-  spawners.setup_spawner(pos, zombie);
-  EXPECT_EQ(meta->get_string("Mob"), "zuva_da:zombie");
-  EXPECT_EQ(meta->get_int("MaxLight"), 7);
+  SpawnerSettings silverfish;
+  silverfish.mob = "zuva_da:silverfish";
+  spawners.setup_spawner(pos, silverfish);
+  EXPECT_EQ(meta->get_string("Mob"), "zuva_da:silverfish");
+  EXPECT_EQ(meta->get_int("MaxLight"), 15);
   const auto after = dolls(s, pos);
   ASSERT_EQ(after.size(), 1u);
   ASSERT_NE(after[0]->entity(), nullptr);
-  EXPECT_EQ(after[0]->entity()->field("_mob").as_string(), "zuva_da:zombie");
-  EXPECT_EQ(after[0]->entity()->kind().get_saved_data(*after[0]->entity()), "zuva_da:zombie");
+  EXPECT_EQ(after[0]->entity()->field("_mob").as_string(), "zuva_da:silverfish");
+  EXPECT_EQ(after[0]->entity()->kind().get_saved_data(*after[0]->entity()), "zuva_da:silverfish");
 
   // Through the creature framework (as a spawn egg does), the creature alone: every other
   // setting returns to its default.
-  testing::SurvivalWorld game_world;
-  ASSERT_TRUE(game_world.ok());
-  engine::Server& gs = game_world.server();
-  game_world.join("singleplayer", {0, 1.5, 0});
-  gs.map().set_block(pos, {VkrMobspawners::kSpawner, 0, 0});
-  game_world.game().vkr_mobspawners->setup_spawner(pos, zombie);
-  ASSERT_TRUE(game_world.game().mobs->setup_spawner);
-  game_world.game().mobs->setup_spawner(pos, "zuva_da:spider");
-  ASSERT_NE(gs.map().find_meta(pos), nullptr);
-  EXPECT_EQ(gs.map().find_meta(pos)->get_string("Mob"), "zuva_da:spider");
-  EXPECT_EQ(gs.map().find_meta(pos)->get_int("MaxLight"), 15);
+  spawners.setup_spawner(pos, llama);
+  ASSERT_TRUE(w.game().mobs->setup_spawner);
+  w.game().mobs->setup_spawner(pos, "zuva_da:squid");
+  EXPECT_EQ(meta->get_string("Mob"), "zuva_da:squid");
+  EXPECT_EQ(meta->get_int("MaxLight"), 15);
 
   // Removing the spawner removes its doll.
   s.map().remove_block(pos);

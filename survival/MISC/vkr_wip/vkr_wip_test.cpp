@@ -39,13 +39,19 @@ const std::map<std::string, std::string> kRegistered = {
     {"vkr_minecarts:furnace_minecart", "Minecart with Furnace"},
     {"vkr_minecarts:tnt_minecart", "Minecart with TNT"},
     {"vkr_minecarts:activator_rail", "Activator Rail"},
-    {"vkr_maps:empty_map", "Empty Map"}};
+    {"vkr_maps:empty_map", "Empty Map"},
+    {"zuva_da:enderdragon", "Ender Dragon"},
+    {"zuva_da:wither", "Wither"},
+    {"zuva_da:parrot", "Parrot"},
+    {"zuva_da:witch", "Witch"}};
 
 // A world with stand-ins of the marked items registered before the marks are made (where
-// the game has none); the parrot has no description; the item named `missing` gets no
-// stand-in.
-testing::SurvivalWorldOptions wip_world(const std::string& missing = "") {
+// the game has none: the fishing rod, a stand-in without a description); the packages named
+// in `without` are left out of the game and the item named `missing` gets no stand-in.
+testing::SurvivalWorldOptions wip_world(const std::string& missing = "",
+                                        std::vector<std::string> without = {}) {
   testing::SurvivalWorldOptions o;
+  o.without = std::move(without);
   o.insert_before = "vkr_wip";
   o.inserted.push_back(
       engine::testing::test_package("test_wip_items", [missing](engine::Server& s) {
@@ -55,7 +61,7 @@ testing::SurvivalWorldOptions wip_world(const std::string& missing = "") {
           if (s.registry().item(n)) continue;
           engine::ItemDef def;
           def.name = ":" + n;
-          def.description = n == "zuva_da:parrot" ? "" : "Thing " + n;
+          def.description = n == "vkr_fishing:fishing_rod" ? "" : "Thing " + n;
           def.groups = {{"tool", 1}};
           s.registry().register_craft_item(def);
         }
@@ -77,7 +83,7 @@ TEST(WorkInProgressMarks, EveryListedItemGetsTheRedLineAndLeavesTheRecipeBook) {
     ASSERT_NE(def, nullptr);
     const auto own = kRegistered.find(name);
     const std::string first = own != kRegistered.end() ? own->second
-                              : std::string(name) == "zuva_da:parrot"
+                              : std::string(name) == "vkr_fishing:fishing_rod"
                                   ? name
                                   : "Thing " + std::string(name);
     EXPECT_EQ(def->description, marked(first));
@@ -88,11 +94,12 @@ TEST(WorkInProgressMarks, EveryListedItemGetsTheRedLineAndLeavesTheRecipeBook) {
 }
 
 TEST(WorkInProgressMarks, AMissingItemStopsTheMarkingThere) {
-  testing::SurvivalWorld w(wip_world("zuva_da:enderdragon"));
+  // Without the maps package, the empty map (second in the list) is missing.
+  testing::SurvivalWorld w(wip_world("vkr_maps:empty_map", {"vkr_maps"}));
   ASSERT_TRUE(w.ok());
   const engine::Registry& reg = w.server().registry();
   EXPECT_TRUE(
-      w.world().logged("[vkr_wip] Unknown item: zuva_da:enderdragon", engine::LogLevel::Error));
+      w.world().logged("[vkr_wip] Unknown item: vkr_maps:empty_map", engine::LogLevel::Error));
   int marked_count = 0;
   for (const char* name : kList) {
     const engine::ItemDef* def = reg.item(name);
@@ -101,10 +108,9 @@ TEST(WorkInProgressMarks, AMissingItemStopsTheMarkingThere) {
     EXPECT_EQ(is_marked, def->description.find("(WIP)") != std::string::npos) << name;
     marked_count += is_marked;
   }
-  EXPECT_EQ(marked_count, 9);
-  EXPECT_EQ(reg.item("vkr_fishing:fishing_rod")->description,
-            marked("Thing vkr_fishing:fishing_rod"));
-  EXPECT_EQ(reg.item("zuva_da:witch")->description, "Thing zuva_da:witch");
+  EXPECT_EQ(marked_count, 1);
+  EXPECT_EQ(reg.item("vkr_fishing:fishing_rod")->description, marked("vkr_fishing:fishing_rod"));
+  EXPECT_EQ(reg.item("zuva_da:witch")->description, "Witch");
 }
 
 TEST(WorkInProgressMarks, WithoutTheFishingRodNothingIsMarked) {
