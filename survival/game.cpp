@@ -38,6 +38,8 @@
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/ITEMS/gearward_stand/gearward_stand.h"
 #include "survival/ITEMS/vitrask/vitrask.h"
+#include "survival/ITEMS/vkr_beds/vkr_beds.h"
+#include "survival/ITEMS/vkr_beds_sleeping/vkr_beds_sleeping.h"
 #include "survival/ITEMS/vkr_buckets/vkr_buckets.h"
 #include "survival/ITEMS/vkr_cake/vkr_cake.h"
 #include "survival/ITEMS/vkr_chests/vkr_chests.h"
@@ -172,6 +174,9 @@ constexpr PackageRow kPackages[] = {
     {"vkr_cocoas", "ITEMS/vkr_cocoas", load_vkr_cocoas},
     {"vkr_cake", "ITEMS/vkr_cake", load_vkr_cake},
     {"vkr_mobspawners", "ITEMS/vkr_mobspawners", load_vkr_mobspawners},
+    // Before the digging-time pass, which times the bed halves; the sleeping side that
+    // answers their clicks loads after the services it calls.
+    {"vkr_beds", "ITEMS/vkr_beds", load_vkr_beds},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block
@@ -220,6 +225,9 @@ constexpr PackageRow kPackages[] = {
     {"vkr_void_damage", "ENVIRONMENT/vkr_void_damage", load_vkr_void_damage},
     // After the farmland and the creatures, whose rain hooks it fills.
     {"vkr_weather", "ENVIRONMENT/vkr_weather", load_vkr_weather},
+    // Sleeping in the beds: after the respawn positions, the weather, the explosions, the
+    // creatures and the player model it calls.
+    {"vkr_beds_sleeping", "ITEMS/vkr_beds_sleeping", load_vkr_beds_sleeping},
     // After the packages whose items they mark or name.
     // After the platform's commands, whose definitions the aliases take.
     {"vkr_privs", "MISC/vkr_privs", load_vkr_privs},

@@ -51,6 +51,7 @@ class VkrDungeons;
 class VkrWeather;
 class VkrStructures;
 class VkrDispensers;
+class VkrBeds;
 
 class Game {
  public:
@@ -110,6 +111,7 @@ class Game {
   // The structure registry; null until its package is part of the game (no strongholds).
   std::unique_ptr<VkrStructures> vkr_structures;
   std::unique_ptr<VkrDispensers> vkr_dispensers;
+  std::unique_ptr<VkrBeds> vkr_beds;
 
  private:
   engine::Server* server_ = nullptr;
