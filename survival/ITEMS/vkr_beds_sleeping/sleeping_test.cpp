@@ -364,6 +364,8 @@ TEST_F(Sleeping, BedsOutsideTheOverworldExplodeUnlessProtected) {
         for (int z = -1; z <= 2; ++z) s().map().set_block({x, y + dy, z}, {"air", 0, 0});
     put_bed(foot, 1);
     p->set_pos({0, y - 0.5, 0});
+    p->set_health(20);  // the explosion before hurt the player
+    ASSERT_FALSE(p->is_dead());
     std::vector<engine::v3i> violations;
     s().hooks().protection_violation.push_back(
         [&violations](engine::v3i pos, const std::string&) { violations.push_back(pos); });
