@@ -44,6 +44,8 @@
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/ITEMS/gearward_stand/gearward_stand.h"
 #include "survival/ITEMS/vitrask/vitrask.h"
+#include "survival/ITEMS/vkr_beds/vkr_beds.h"
+#include "survival/ITEMS/vkr_beds_sleeping/vkr_beds_sleeping.h"
 #include "survival/ITEMS/vkr_buckets/vkr_buckets.h"
 #include "survival/ITEMS/vkr_cake/vkr_cake.h"
 #include "survival/ITEMS/vkr_chests/vkr_chests.h"
@@ -207,6 +209,9 @@ constexpr PackageRow kPackages[] = {
     {"vkr_jukebox", "ITEMS/vkr_jukebox", load_vkr_jukebox},
     // Before map generation, which resolves infested stone at the first chunk.
     {"vkr_monster_eggs", "ITEMS/vkr_monster_eggs", load_vkr_monster_eggs},
+    // Before the digging-time pass, which times the bed halves; the sleeping side that
+    // answers their clicks loads after the services it calls.
+    {"vkr_beds", "ITEMS/vkr_beds", load_vkr_beds},
     {"vkr_autogroup", "CORE/vkr_autogroup", load_vkr_autogroup},
     {"vkr_tools", "ITEMS/vkr_tools", load_vkr_tools},
     // Map generation: generator aliases, overworld ores and switches (after the block
@@ -266,6 +271,9 @@ constexpr PackageRow kPackages[] = {
     {"vkr_weather", "ENVIRONMENT/vkr_weather", load_vkr_weather},
     // Boats seat their drivers through the player model.
     {"vkr_boats", "ENTITIES/vkr_boats", load_vkr_boats},
+    // Sleeping in the beds: after the respawn positions, the weather, the explosions, the
+    // creatures and the player model it calls.
+    {"vkr_beds_sleeping", "ITEMS/vkr_beds_sleeping", load_vkr_beds_sleeping},
     // After the packages whose items they mark or name.
     // After the platform's commands, whose definitions the aliases take.
     {"vkr_privs", "MISC/vkr_privs", load_vkr_privs},

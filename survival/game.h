@@ -61,6 +61,7 @@ class VkrClock;
 class VkrCompass;
 class VkrMaps;
 class VkrJukebox;
+class VkrBeds;
 
 class Game {
  public:
@@ -131,6 +132,7 @@ class Game {
   std::unique_ptr<VkrCompass> vkr_compass;
   std::unique_ptr<VkrMaps> vkr_maps;
   std::unique_ptr<VkrJukebox> vkr_jukebox;
+  std::unique_ptr<VkrBeds> vkr_beds;
 
  private:
   engine::Server* server_ = nullptr;

@@ -29,6 +29,7 @@ SurvivalWorld::SurvivalWorld(SurvivalWorldOptions options) {
   o.seed = options.seed;
   o.random_seed = options.random_seed;
   o.game = "survival";
+  o.single_player = options.single_player;
   world_ = std::make_unique<engine::testing::TestWorld>(std::move(o));
 }
 

@@ -22,6 +22,7 @@ struct SurvivalWorldOptions {
   std::map<std::string, std::string> settings;
   std::optional<std::string> seed = "1";
   int64_t random_seed = 1;
+  bool single_player = true;  // a multi-player server when false
   // Test packages loaded right before the named package of the game (e.g. blocks that
   // the digging-time pass must see: insert_before = "vkr_autogroup").
   std::string insert_before;
