@@ -145,6 +145,12 @@ bool MapDatabase::begin() {
   return in_transaction_;
 }
 
+bool MapDatabase::begin_read() {
+  if (!ok_ || in_transaction_) return false;
+  in_transaction_ = db_.begin_read();
+  return in_transaction_;
+}
+
 bool MapDatabase::commit() {
   if (!in_transaction_) return false;
   if (!db_.commit()) return false;  // still open: the caller rolls back

@@ -48,6 +48,9 @@ class MapDatabase {
 
   // One transaction around many writes (a save); nesting is not supported.
   bool begin();
+  // One transaction around many reads: the reads see one state of the file and wait for
+  // no writer (a background save's writer may hold the write lock meanwhile).
+  bool begin_read();
   bool commit();
   void rollback();
   bool in_transaction() const { return in_transaction_; }

@@ -115,7 +115,7 @@ std::pair<v3i, v3i> VoxelBuffer::read_box(v3i p1, v3i p2) {
             stored.push_back(1);
             continue;
           }
-          if (!batch) batch = !db.in_transaction() && db.begin();
+          if (!batch) batch = !db.in_transaction() && db.begin_read();
           stored.push_back(map_.section_state(sp) == SectionState::NeverGenerated ? 0 : 1);
         }
     if (batch) db.commit();

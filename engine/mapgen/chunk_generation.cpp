@@ -10,6 +10,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "engine/core/cpu_count.h"
 #include "engine/core/log.h"
 #include "engine/map/map.h"
 #include "engine/map/map_database.h"
@@ -71,8 +72,9 @@ bool Mapgen::generate_section(v3i section) {
 }
 
 int Mapgen::worker_threads() const {
-  const unsigned cores = std::thread::hardware_concurrency();
-  const int64_t fallback = cores > 1 ? static_cast<int64_t>(cores) - 1 : 0;
+  // The cores this process may run on (a server pinned to a few cores keeps to them), one
+  // of them left to the server thread.
+  const int64_t fallback = static_cast<int64_t>(usable_cores()) - 1;
   return static_cast<int>(
       std::clamp<int64_t>(server_.settings().get_int("mapgen_threads", fallback), 0, 64));
 }
@@ -393,9 +395,10 @@ void Mapgen::read_map(World&, Slot& s) {
   std::vector<uint8_t>& light = buf.light();
   std::vector<uint8_t>& states = buf.states();
   // Which sections exist, and the pending writes of those that do not: many small reads of
-  // the map database, batched in one read transaction (no handler runs meanwhile).
+  // the map database, batched in one read transaction (no handler runs meanwhile; it waits
+  // for no writer, such as a background save).
   MapDatabase& db = map.database();
-  const bool batch = !db.in_transaction() && db.begin();
+  const bool batch = !db.in_transaction() && db.begin_read();
   std::vector<uint8_t> stored;
   const v3i smin = section_of(c.emin), smax = section_of(c.emax);
   for (int32_t z = smin.z; z <= smax.z; ++z)

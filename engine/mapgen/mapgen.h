@@ -98,7 +98,8 @@ class Mapgen {
   // chunk is being generated.
   void generate_sections(const std::vector<v3i>& sections);
   // The worker threads generation uses: the platform setting `mapgen_threads`, by default
-  // the number of cores less one; 0 runs every pass on the calling thread.
+  // the number of cores the process may run on (its CPU affinity) less one; 0 runs every
+  // pass on the calling thread.
   int worker_threads() const;
   static constexpr size_t kGenerationGroup = 8;
   // --- Generation in the background: the caller (the server's step) waits for no chunk ---
