@@ -86,6 +86,8 @@ class VoxelBuffer {
     if (floors_.empty() || index >= floors_.size() || floors_[index] == 0) return std::nullopt;
     return floors_[index];
   }
+  // Whether set_light left any floor since the last read.
+  bool has_light_floors() const { return !floors_.empty(); }
   // Queues every liquid cell of the buffer for the liquid ticks (the map's liquid hook).
   void start_liquids();
   // Records that the map was sent; nothing else.

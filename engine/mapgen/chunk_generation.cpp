@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/cpu_count.h"
+#include "engine/core/hash.h"
 #include "engine/core/log.h"
 #include "engine/map/map.h"
 #include "engine/map/map_database.h"
@@ -331,6 +333,9 @@ void Mapgen::start_chunk(World& w, Slot& s, v3i minp) {
   c.emin = c.minp - v3i{16, 16, 16};
   c.emax = c.maxp + v3i{16, 16, 16};
   c.seed = chunk_seed(minp);
+  // Read, not drawn: the general generator's sequence stays as it was.
+  if (!random_base_) random_base_ = server_.random().state();
+  c.random_seed = mix64(*random_base_ ^ mix64(pos_key(minp)));
   s.times = PassTimes{};
   s.failure.clear();
   const auto t = std::chrono::steady_clock::now();
@@ -345,9 +350,14 @@ void Mapgen::compute_chunk(World& w, Slot& s) {
   try {
     fill_terrain(w, s);
     chunk_output(w, s);
+    chunk_maps(s);
+    if (!w.local_hooks.empty()) run_local_hooks(w, s);
     auto t = std::chrono::steady_clock::now();
-    if (w.params.flags.light)
-      light_generated_buffer(*s.buffer, w.light, w.params.water_level, s.sky_above);
+    if (w.params.flags.light) {
+      const Chunk& c = s.chunk;
+      light_generated_buffer(*s.buffer, w.light, w.params.water_level, s.sky_above,
+                             OpenSky{c.open_sky, c.minp, c.maxp});
+    }
     s.times.light = seconds_since(t);
   } catch (const std::exception& e) {
     s.failure = e.what();
@@ -359,6 +369,9 @@ void Mapgen::compute_chunk(World& w, Slot& s) {
 void Mapgen::commit_chunk(World& w, Slot& s) {
   Chunk& c = s.chunk;
   hook_write_backs_ = 0;
+  local_changes_ = c.local_changes;
+  local_light_ = c.local_light;
+  report_local_hooks(s);
   if (!s.failure.empty()) {
     error("generating the chunk at " + pos_text(c.minp) + " failed: " + s.failure);
     times_ = s.times;
@@ -379,7 +392,7 @@ void Mapgen::commit_chunk(World& w, Slot& s) {
   times_ = s.times;
   ++totals_.chunks;
   totals_.passes += s.times.terrain + s.times.caves + s.times.biomes + s.times.ores +
-                    s.times.decorations + s.times.light;
+                    s.times.decorations + s.times.local_hooks + s.times.light;
   totals_.commits += seconds_since(t0);
 }
 
@@ -507,6 +520,75 @@ void Mapgen::chunk_output(World& w, Slot& s) {
   s.times.decorations = seconds_since(t);
 }
 
+// For the hooks: the biome of each column at its surface (clamped to the chunk) and the
+// surface heights (clamped to one past the chunk).
+void Mapgen::chunk_maps(Slot& s) {
+  Chunk& c = s.chunk;
+  BaseTerrain& t = *s.terrain;
+  if (!t.has_surface()) return;
+  const auto tb = std::chrono::steady_clock::now();
+  const int32_t width = c.maxp.x - c.minp.x + 1;
+  c.has_heightmap = true;
+  c.has_biome_map = t.has_biomes();
+  c.heightmap.reserve(static_cast<size_t>(width) * static_cast<size_t>(width));
+  if (c.has_biome_map) c.biome_map.reserve(c.heightmap.capacity());
+  for (int32_t z = c.minp.z; z <= c.maxp.z; ++z)
+    for (int32_t x = c.minp.x; x <= c.maxp.x; ++x) {
+      const int32_t h = t.surface_in_buffer(x, z);
+      c.heightmap.push_back(std::clamp(h, c.minp.y - 1, c.maxp.y + 1));
+      if (c.has_biome_map)
+        c.biome_map.push_back(t.biome_in_buffer(x, std::clamp(h, c.minp.y, c.maxp.y), z));
+    }
+  s.times.biomes += seconds_since(tb);
+}
+
+// The chunk-local hooks, on the thread that runs the passes: each sees the buffer as the
+// hooks before it left it, writes into the chunk only, and what one of them did wrong is
+// noted for the server thread (which logs it) instead of logged here.
+void Mapgen::run_local_hooks(World& w, Slot& s) {
+  Chunk& c = s.chunk;
+  const auto t = std::chrono::steady_clock::now();
+  LocalChunk chunk(*s.buffer, c.minp, c.maxp, c.seed, c.random_seed,
+                   c.has_biome_map ? &c.biome_map : nullptr,
+                   c.has_heightmap ? &c.heightmap : nullptr);
+  for (size_t i = 0; i < w.local_hooks.size(); ++i) {
+    chunk.begin_hook();
+    std::string failure;
+    try {
+      w.local_hooks[i].hook(chunk);
+    } catch (const std::exception& e) {
+      failure = e.what();
+      if (failure.empty()) failure = "failed";
+    } catch (...) {
+      failure = "failed";
+    }
+    if (!failure.empty() || chunk.refused() > 0)
+      c.local_notes.push_back({i, failure, chunk.refused(), chunk.first_refused()});
+  }
+  c.local_changes = chunk.changed_cells();
+  c.local_light = chunk.light_asked() || chunk.open_sky();
+  c.open_sky = chunk.open_sky();
+  s.times.local_hooks = seconds_since(t);
+}
+
+void Mapgen::report_local_hooks(const Slot& s) {
+  const Chunk& c = s.chunk;
+  for (const Chunk::LocalNote& n : c.local_notes) {
+    const std::string& name = n.hook < world_->local_hooks.size()
+                                  ? world_->local_hooks[n.hook].name
+                                  : std::string("a chunk-local hook");
+    if (!n.failure.empty())
+      error("the chunk-local generation hook " + name + " failed in the chunk at " +
+            pos_text(c.minp) + ": " + n.failure);
+    // Once per hook: a hook that writes past its chunk does so in every chunk.
+    if (n.refused > 0 && refusals_logged_.insert(n.hook).second)
+      error("the chunk-local generation hook " + name + " wrote outside its chunk at " +
+            pos_text(n.first) + " (chunk at " + pos_text(c.minp) + ", " +
+            std::to_string(n.refused) +
+            " writes); writes outside the chunk are dropped, this is logged once");
+  }
+}
+
 // Step 5: the chunk's new sections into the map (loaded, not yet generated), the changes the
 // chunk's output made in the margin to the neighbours or their pending writes.
 void Mapgen::to_map(World& w, Slot& slot) {
@@ -515,6 +597,10 @@ void Mapgen::to_map(World& w, Slot& slot) {
   VoxelBuffer& buf = *slot.buffer;
   v3i late_lo = c.emax, late_hi = c.emin;
   bool late = false;
+  // The pending writes read at the start, by section and cell.
+  std::unordered_map<uint64_t, std::pair<ContentId, uint8_t>> held_at_start;
+  for (const Chunk::Held& h : c.pending)
+    held_at_start[uint64_t{h.section} << 16 | static_cast<uint64_t>(h.cell)] = {h.id, h.state};
   // The every-load rules of the new sections wait for step 7.
   generated_callback_ = map.on_section_generated();
   map.set_on_section_generated({});
@@ -535,10 +621,14 @@ void Mapgen::to_map(World& w, Slot& slot) {
     s->generated = false;
     // Writes that chunks generated after this one was read left for it (generated
     // together, they spill over their borders into each other) go in over its own output.
+    // Those it read at the start are in its output already, as far as the chunk-local hooks
+    // left them.
     for (const auto& [cell, write] : map.pending_writes(sp)) {
       const size_t i = static_cast<size_t>(cell);
       const ContentId id = server_.registry().content_id_for_stored(write.first);
-      if (s->ids[i] == id && s->state[i] == write.second) continue;  // held from the start
+      if (s->ids[i] == id && s->state[i] == write.second) continue;
+      const auto read = held_at_start.find(uint64_t{k} << 16 | static_cast<uint64_t>(cell));
+      if (read != held_at_start.end() && read->second == std::make_pair(id, write.second)) continue;
       s->ids[i] = id;
       s->state[i] = write.second;
       const v3i p = cell_of_index(sp, cell);
@@ -585,23 +675,10 @@ void Mapgen::run_hooks(World&, Slot& s) {
   context_ = std::make_unique<GenerationContext>(server_.map(), c.minp, c.maxp, c.seed);
   GenerationContext& ctx = *context_;
   ctx.spare_ = std::move(hook_buffer_);
-  const int32_t width = c.maxp.x - c.minp.x + 1;
-  BaseTerrain& t = *s.terrain;
-  if (t.has_surface()) {
-    ctx.has_heightmap_ = true;
-    ctx.has_biome_map_ = t.has_biomes();
-    ctx.heightmap_.reserve(static_cast<size_t>(width) * static_cast<size_t>(width));
-    if (ctx.has_biome_map_) ctx.biome_map_.reserve(ctx.heightmap_.capacity());
-    auto tb = std::chrono::steady_clock::now();
-    for (int32_t z = c.minp.z; z <= c.maxp.z; ++z)
-      for (int32_t x = c.minp.x; x <= c.maxp.x; ++x) {
-        const int32_t h = t.surface_in_buffer(x, z);
-        ctx.heightmap_.push_back(std::clamp(h, c.minp.y - 1, c.maxp.y + 1));
-        if (ctx.has_biome_map_)
-          ctx.biome_map_.push_back(t.biome_in_buffer(x, std::clamp(h, c.minp.y, c.maxp.y), z));
-      }
-    s.times.biomes += seconds_since(tb);
-  }
+  ctx.has_heightmap_ = c.has_heightmap;
+  ctx.has_biome_map_ = c.has_biome_map;
+  ctx.heightmap_ = std::move(c.heightmap);
+  ctx.biome_map_ = std::move(c.biome_map);
   ctx.notices_ = std::move(c.notices);
   for (size_t i = 0; i < server_.hooks().generated.size(); ++i) {
     // A copy: a hook may register more hooks.

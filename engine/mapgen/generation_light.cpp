@@ -76,7 +76,7 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
 }
 
 void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int water_level,
-                            const SkyOverBuffer& above) {
+                            const SkyOverBuffer& above, const OpenSky& open_sky) {
   std::vector<ContentId>& ids = buffer.ids();
   std::vector<uint8_t>& light = buffer.light();
   const v3i emin = buffer.emin(), emax = buffer.emax();
@@ -120,7 +120,10 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
       const size_t row = buffer.index(emin.x, y, z);
       const ContentId* const rid = idp + row;
       uint8_t* const rl = lp + row;
-      bool plain = y < emax.y;  // every cell of the row has a held cell above it
+      // The top row of a chunk lit under an open sky: its cells take the sky's 15.
+      const bool open_row =
+          open_sky.on && y == open_sky.maxp.y && z >= open_sky.minp.z && z <= open_sky.maxp.z;
+      bool plain = y < emax.y && !open_row;  // every cell of the row has a held cell above it
       if (has_ignore)
         for (size_t x = 0; x < sx && plain; ++x)
           plain = rid[x] != kIdIgnore && rid[x + sx] != kIdIgnore;
@@ -130,9 +133,12 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
           if (rid[x] == kIdIgnore) continue;
           const uint8_t props = props_of[rid[x] < known ? rid[x] : kIdUnknown];
           int s = 0;
-          if (y == emax.y || rid[x + sx] == kIdIgnore) {
-            if (LightTable::carries(props))
-              s = under_sky(i, props, emin.x + static_cast<int32_t>(x), y, z);
+          const int32_t cx = emin.x + static_cast<int32_t>(x);
+          if (open_row && cx >= open_sky.minp.x && cx <= open_sky.maxp.x) {
+            if (LightTable::carries(props)) s = LightTable::passes(props) ? 15 : 14;
+            if (s > 0 && s < 15) sun.push(i, s);
+          } else if (y == emax.y || rid[x + sx] == kIdIgnore) {
+            if (LightTable::carries(props)) s = under_sky(i, props, cx, y, z);
           } else {
             s = ((rl[x + sx] & 15) == 15 && (props & 3) == 3) ? 15 : 0;
           }
@@ -150,6 +156,17 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
         if (LightTable::carries(pr[x]) && (rl[x] & 15) == 0) dark.push_back(row + x);
         if (pr[x] & 0xF0) block.push(row + x, LightTable::source(pr[x]));
       }
+    }
+  // Floors that hooks set: no bank below them, and they shine on.
+  if (buffer.has_light_floors())
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const std::optional<uint8_t> f = buffer.light_floor(i);
+      if (!f || idp[i] == kIdIgnore) continue;
+      const int fs = *f & 15, fb = *f >> 4;
+      const int s = std::max(lp[i] & 15, fs), b = std::max(lp[i] >> 4, fb);
+      lp[i] = static_cast<uint8_t>(b << 4 | s);
+      if (s == fs && s > 1) sun.push(i, s);
+      if (b == fb && b > 1) block.push(i, b);
     }
   // The lit cells beside the dark ones spread into them.
   const size_t sz = static_cast<size_t>(buffer.extent().z);

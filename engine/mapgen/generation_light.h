@@ -25,12 +25,20 @@ struct SkyOverBuffer {
 void read_sky_above(Map& map, const VoxelBuffer& buffer, const LightTable& table,
                     SkyOverBuffer& out);
 
+// What the generation hooks of a chunk asked of its light: the chunk lit as under an open
+// sky (the sky over the chunk's top gives 15 whatever the buffer holds above it).
+struct OpenSky {
+  bool on = false;
+  v3i minp{0, 0, 0}, maxp{-1, -1, -1};
+};
+
 // Lights every cell of the buffer. Above the buffer's top the sky is the map's cell when
 // loaded (as `above` holds it), else 15 when the top lies at or above the water level and 0
-// below it; "ignore" cells are left as they are and hold no light. Reads nothing but the
-// buffer, the table and `above`.
+// below it; "ignore" cells are left as they are and hold no light. The buffer's set_light
+// floors are kept (no bank ends below its floor, and floors shine on like any light).
+// Reads nothing but the buffer, the table and `above`.
 void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int water_level,
-                            const SkyOverBuffer& above);
+                            const SkyOverBuffer& above, const OpenSky& open_sky = {});
 // The same, reading the cells over the top from the buffer's map first.
 void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int water_level);
 

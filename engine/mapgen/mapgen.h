@@ -12,6 +12,7 @@
 
 #include "engine/core/geometry.h"
 #include "engine/mapgen/generation_context.h"
+#include "engine/mapgen/local_chunk.h"
 #include "engine/mapgen/mapgen_defs.h"
 #include "engine/mapgen/mapgen_params.h"
 
@@ -22,11 +23,12 @@ class VoxelBuffer;
 class WorkerPool;
 struct Section;
 
-// Timings of the engine's own passes of the last generated chunk, in seconds (the
-// benchmark reads them).
+// Timings of the passes of the last generated chunk, in seconds (the benchmark reads them):
+// the engine's passes and the chunk-local hooks (on whichever thread ran them), then on the
+// calling thread the map writes and the generation hooks.
 struct PassTimes {
-  double terrain = 0, caves = 0, biomes = 0, ores = 0, decorations = 0, light = 0, to_map = 0,
-         hooks = 0;
+  double terrain = 0, caves = 0, biomes = 0, ores = 0, decorations = 0, local_hooks = 0, light = 0,
+         to_map = 0, hooks = 0;
 };
 
 // Totals over every chunk generated so far, in seconds (the benchmarks read them): the
@@ -59,6 +61,10 @@ class Mapgen {
   void clear_registered_schematics();
   // Decorations whose placements are recorded as notices for the generation hooks.
   void request_notices(const std::vector<uint32_t>& decoration_ids);
+  // A generation hook that works on the chunk alone (local_chunk.h gives what it may read and
+  // write); it runs on the worker threads, before light and before the ordinary hooks
+  // (`ServerHooks::generated`). `name` names it in log lines.
+  void register_chunk_local_hook(std::string name, ChunkLocalHook hook);
 
   // Biome ids: 0 "default", registered biomes 1, 2, ... in registration order.
   std::optional<BiomeId> biome_id(const std::string& name) const;
@@ -123,6 +129,10 @@ class Mapgen {
   // How many times the generation hooks of the last generated chunk wrote the shared
   // buffer back (0: no hook wrote it).
   size_t last_hook_write_backs() const { return hook_write_backs_; }
+  // The cells of the last generated chunk that its chunk-local hooks changed, and whether
+  // they asked for light of their own (floors, or light without shadow).
+  size_t last_local_changes() const { return local_changes_; }
+  bool last_local_light() const { return local_light_; }
 
  private:
   struct World;
@@ -143,6 +153,12 @@ class Mapgen {
   void read_map(World& w, Slot& s);
   void fill_terrain(World& w, Slot& s);
   void chunk_output(World& w, Slot& s);
+  // The biome and height maps of the chunk, for the hooks.
+  void chunk_maps(Slot& s);
+  // The chunk-local hooks in registration order, each protected from the others.
+  void run_local_hooks(World& w, Slot& s);
+  // Logs what the chunk-local hooks of a chunk did wrong (refused writes once per hook).
+  void report_local_hooks(const Slot& s);
   void to_map(World& w, Slot& s);
   void run_hooks(World& w, Slot& s);
   void finish(World& w, Slot& s);
@@ -165,6 +181,12 @@ class Mapgen {
   std::vector<OreDef> ores_;
   std::vector<DecorationDef> decorations_;
   std::set<uint32_t> notify_;
+  struct LocalHook {
+    std::string name;
+    ChunkLocalHook hook;
+  };
+  std::vector<LocalHook> local_hooks_;
+  std::set<size_t> refusals_logged_;  // chunk-local hooks whose refused writes were logged
   std::unique_ptr<World> world_;
   bool dirty_ = true;
   bool generating_ = false;
@@ -179,10 +201,15 @@ class Mapgen {
   std::unique_ptr<WorkerPool> pool_;
   // The queue of background generation and its group in flight (its jobs use the slots).
   std::unique_ptr<Background> background_;
-  uint64_t world_serial_ = 0;  // counts the resolved worlds (a slot's terrain is of one)
+  uint64_t world_serial_ = 0;
+  // The general random generator's state at the first chunk: the base of every chunk's
+  // random seed.
+  std::optional<uint64_t> random_base_;  // counts the resolved worlds (a slot's terrain is of one)
   PassTimes times_;
   GenerationTotals totals_;
   size_t hook_write_backs_ = 0;
+  size_t local_changes_ = 0;
+  bool local_light_ = false;
   // The map's section-generated callback, held back while a chunk's hooks run.
   std::function<void(Section&)> generated_callback_;
 };

@@ -40,6 +40,8 @@ struct Mapgen::World {
   bool biome_lists = false;
   // What the registry held when this was built.
   size_t block_count = 0, alias_count = 0;
+  // The chunk-local hooks as they stood when this was built (workers read them).
+  std::vector<LocalHook> local_hooks;
   // Block names of biomes, ores and decorations without a definition, in the order met
   // (aliases resolved); logged when chunks are generated.
   std::vector<std::string> unknown_blocks;
@@ -58,6 +60,7 @@ enum class SectionFill : uint8_t {
 struct Mapgen::Chunk {
   v3i minp, maxp, emin, emax;
   uint32_t seed = 0;
+  uint64_t random_seed = 0;        // LocalChunk::random_seed
   std::vector<v3i> sections;       // covered sections, buffer order (x fastest, then y, z)
   std::vector<SectionFill> fills;  // per covered section
   std::vector<uint8_t> fresh;      // per covered section: base terrain wanted
@@ -79,6 +82,21 @@ struct Mapgen::Chunk {
   std::vector<Held> pending;
   std::map<uint32_t, std::vector<v3i>> notices;
   std::vector<v3i> installed;  // the sections of the chunk put into the map
+  // The maps the hooks get: biomes and surface heights per column.
+  bool has_biome_map = false, has_heightmap = false;
+  std::vector<BiomeId> biome_map;
+  std::vector<int32_t> heightmap;
+  // What the chunk-local hooks did: per hook that failed or wrote outside the chunk, the
+  // failure, the refused writes and the first of them; the chunk's cells they changed.
+  struct LocalNote {
+    size_t hook;
+    std::string failure;
+    size_t refused = 0;
+    v3i first{0, 0, 0};
+  };
+  std::vector<LocalNote> local_notes;
+  size_t local_changes = 0;
+  bool local_light = false, open_sky = false;
 
   // Empties every list, keeping their storage for the next chunk.
   void clear() {
@@ -95,6 +113,12 @@ struct Mapgen::Chunk {
     pending.clear();
     notices.clear();
     installed.clear();
+    has_biome_map = has_heightmap = false;
+    biome_map.clear();
+    heightmap.clear();
+    local_notes.clear();
+    local_changes = 0;
+    local_light = open_sky = false;
   }
 
   bool inside(v3i section) const {
