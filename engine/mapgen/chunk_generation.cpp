@@ -108,8 +108,14 @@ void Mapgen::generate_chunk(World& w, v3i minp) {
   Busy busy(generating_);
   Slot& s = slot(w, 0);
   start_chunk(w, s, minp);
-  compute_chunk(w, s);
+  compute_here(w, s);
   commit_chunk(w, s);
+}
+
+void Mapgen::compute_here(World& w, Slot& s) {
+  const auto t = std::chrono::steady_clock::now();
+  compute_chunk(w, s);
+  totals_.passes_here += seconds_since(t);
 }
 
 void Mapgen::generate_sections(const std::vector<v3i>& sections) {
@@ -171,7 +177,7 @@ void Mapgen::generate_sections(const std::vector<v3i>& sections) {
         continue;
       }
       if (threads == 0) {
-        compute_chunk(w, s);
+        compute_here(w, s);
         done[k] = 1;
         continue;
       }
@@ -313,7 +319,7 @@ void Mapgen::commit_next_queued() {
   const size_t k = b.next;
   Slot& s = *slots_[k];
   if (!b.computing && !b.done[k]) {
-    compute_chunk(*world_, s);
+    compute_here(*world_, s);
     b.done[k] = 1;
   }
   {
@@ -325,6 +331,7 @@ void Mapgen::commit_next_queued() {
 }
 
 void Mapgen::start_chunk(World& w, Slot& s, v3i minp) {
+  const auto t = std::chrono::steady_clock::now();
   const int32_t n = w.params.chunk_cells();
   Chunk& c = s.chunk;
   c.clear();
@@ -338,12 +345,12 @@ void Mapgen::start_chunk(World& w, Slot& s, v3i minp) {
   c.random_seed = mix64(*random_base_ ^ mix64(pos_key(minp)));
   s.times = PassTimes{};
   s.failure.clear();
-  const auto t = std::chrono::steady_clock::now();
   read_map(w, s);
   // The light pass reads the cells over the buffer from here: the map is the server
   // thread's, and other chunks go into it while this one is lit.
   if (w.params.flags.light) read_sky_above(server_.map(), *s.buffer, w.light, s.sky_above);
-  totals_.reads += seconds_since(t);
+  s.times.read = seconds_since(t);
+  totals_.reads += s.times.read;
 }
 
 void Mapgen::compute_chunk(World& w, Slot& s) {
@@ -388,7 +395,9 @@ void Mapgen::commit_chunk(World& w, Slot& s) {
   t = std::chrono::steady_clock::now();
   run_hooks(w, s);
   s.times.hooks = seconds_since(t);
+  t = std::chrono::steady_clock::now();
   finish(w, s);
+  s.times.finish = seconds_since(t);
   times_ = s.times;
   ++totals_.chunks;
   totals_.passes += s.times.terrain + s.times.caves + s.times.biomes + s.times.ores +

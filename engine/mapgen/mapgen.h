@@ -23,21 +23,24 @@ class VoxelBuffer;
 class WorkerPool;
 struct Section;
 
-// Timings of the passes of the last generated chunk, in seconds (the benchmark reads them):
-// the engine's passes and the chunk-local hooks (on whichever thread ran them), then on the
-// calling thread the map writes and the generation hooks.
+// Timings of the steps of the last generated chunk, in seconds (the benchmarks read them),
+// which add up to the whole chunk: the reads of the map (calling thread); the engine's passes
+// and the chunk-local hooks (on whichever thread ran them); then on the calling thread the
+// map writes, the generation hooks and the end (every-load rules, liquids queued).
 struct PassTimes {
-  double terrain = 0, caves = 0, biomes = 0, ores = 0, decorations = 0, local_hooks = 0, light = 0,
-         to_map = 0, hooks = 0;
+  double read = 0, terrain = 0, caves = 0, biomes = 0, ores = 0, decorations = 0, local_hooks = 0,
+         light = 0, to_map = 0, hooks = 0, finish = 0;
 };
 
 // Totals over every chunk generated so far, in seconds (the benchmarks read them): the
-// engine's passes (on whichever thread ran them), the reads of the map before the passes
-// and the rest after them (map, hooks, the end) on the calling thread, and the time the
-// calling thread waited for chunks on the worker threads.
+// engine's passes (on whichever thread ran them) and the part of them that ran on the
+// calling thread (no worker threads), the reads of the map before the passes and the rest
+// after them (map, hooks, the end) on the calling thread, and the time the calling thread
+// waited for chunks on the worker threads. The calling thread spent reads + commits + waits
+// + passes_here.
 struct GenerationTotals {
   size_t chunks = 0;
-  double passes = 0, reads = 0, commits = 0, waits = 0;
+  double passes = 0, passes_here = 0, reads = 0, commits = 0, waits = 0;
 };
 
 class Mapgen {
@@ -150,6 +153,8 @@ class Mapgen {
   void compute_chunk(World& w, Slot& s);
   // Map, hooks and the end (calling thread).
   void commit_chunk(World& w, Slot& s);
+  // compute_chunk on the calling thread, counted as such.
+  void compute_here(World& w, Slot& s);
   void read_map(World& w, Slot& s);
   void fill_terrain(World& w, Slot& s);
   void chunk_output(World& w, Slot& s);
