@@ -4,8 +4,6 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/map/map_database.h"
-
 namespace engine {
 
 namespace {
@@ -99,27 +97,14 @@ std::pair<v3i, v3i> VoxelBuffer::read_box(v3i p1, v3i p2) {
   sent_ = false;
   write_back_calls_ = 0;
 
-  // Which of the sections not in memory are stored: many small reads of the map database,
-  // batched in one read transaction (no handler runs meanwhile). Never-generated ones are
-  // then not asked for again.
+  // Which of the sections not in memory are stored: one query of the map database (it
+  // waits for no writer). Never-generated ones are then not asked for again.
   const v3i smin = section_of(emin_), smax = section_of(emax_);
-  std::vector<uint8_t> stored;
-  {
-    MapDatabase& db = map_.database();
-    bool batch = false;
-    for (int32_t sz = smin.z; sz <= smax.z; ++sz)
-      for (int32_t sy = smin.y; sy <= smax.y; ++sy)
-        for (int32_t sx = smin.x; sx <= smax.x; ++sx) {
-          const v3i sp{sx, sy, sz};
-          if (map_.loaded_section(sp)) {
-            stored.push_back(1);
-            continue;
-          }
-          if (!batch) batch = !db.in_transaction() && db.begin_read();
-          stored.push_back(map_.section_state(sp) == SectionState::NeverGenerated ? 0 : 1);
-        }
-    if (batch) db.commit();
-  }
+  std::vector<SectionState> states;
+  map_.section_states(smin, smax, states);
+  std::vector<uint8_t> stored(states.size());
+  for (size_t i = 0; i < states.size(); ++i)
+    stored[i] = states[i] == SectionState::NeverGenerated ? 0 : 1;
   size_t k = 0;
   const Section* s = nullptr;
   for_each_row(

@@ -366,6 +366,9 @@ void Mapgen::compute_chunk(World& w, Slot& s) {
                              OpenSky{c.open_sky, c.minp, c.maxp});
     }
     s.times.light = seconds_since(t);
+    t = std::chrono::steady_clock::now();
+    build_sections(s);
+    s.times.to_map = seconds_since(t);
   } catch (const std::exception& e) {
     s.failure = e.what();
   } catch (...) {
@@ -391,7 +394,7 @@ void Mapgen::commit_chunk(World& w, Slot& s) {
   const auto t0 = std::chrono::steady_clock::now();
   auto t = t0;
   to_map(w, s);
-  s.times.to_map = seconds_since(t);
+  s.times.to_map += seconds_since(t);
   t = std::chrono::steady_clock::now();
   run_hooks(w, s);
   s.times.hooks = seconds_since(t);
@@ -416,23 +419,26 @@ void Mapgen::read_map(World&, Slot& s) {
   std::vector<ContentId>& ids = buf.ids();
   std::vector<uint8_t>& light = buf.light();
   std::vector<uint8_t>& states = buf.states();
-  // Which sections exist, and the pending writes of those that do not: many small reads of
-  // the map database, batched in one read transaction (no handler runs meanwhile; it waits
-  // for no writer, such as a background save).
+  // Which sections exist, and the pending writes of those that do not: one query of the
+  // map database for each, and the records of the pending writes, in one read transaction
+  // (no handler runs meanwhile; it waits for no writer, such as a background save).
   MapDatabase& db = map.database();
   const bool batch = !db.in_transaction() && db.begin_read();
   std::vector<uint8_t> stored;
   const v3i smin = section_of(c.emin), smax = section_of(c.emax);
+  std::vector<SectionState>& states_of = s.section_states;
+  map.section_states(smin, smax, states_of);
+  std::vector<uint8_t>& may_hold = s.may_hold_pending;
+  map.pending_in_box(smin, smax, may_hold);
   for (int32_t z = smin.z; z <= smax.z; ++z)
     for (int32_t y = smin.y; y <= smax.y; ++y)
       for (int32_t x = smin.x; x <= smax.x; ++x) {
         const v3i sp{x, y, z};
         const size_t k = c.sections.size();
         c.sections.push_back(sp);
-        const bool fresh =
-            !map.loaded_section(sp) && map.section_state(sp) == SectionState::NeverGenerated;
+        const bool fresh = states_of[k] == SectionState::NeverGenerated;
         stored.push_back(fresh ? 0 : 1);
-        if (fresh && map.section_in_limits(sp))
+        if (fresh && may_hold[k] && map.section_in_limits(sp))
           for (const auto& [cell, write] : map.pending_writes(sp))
             c.pending.push_back(
                 Chunk::Held{k, cell, reg.content_id_for_stored(write.first), write.second});
@@ -461,6 +467,7 @@ void Mapgen::read_map(World&, Slot& s) {
     c.fills.push_back(fill);
     c.fresh.push_back(fill == SectionFill::Fresh ? 1 : 0);
     c.touched.push_back(0);
+    c.install.push_back(fill == SectionFill::Fresh && c.inside(sp) && map.section_in_limits(sp));
   }
 }
 
@@ -598,6 +605,31 @@ void Mapgen::report_local_hooks(const Slot& s) {
   }
 }
 
+// The chunk's new sections as they go into the map, made where the passes run: copied out of
+// the buffer, with the list of the ids they hold.
+void Mapgen::build_sections(Slot& slot) {
+  Chunk& c = slot.chunk;
+  VoxelBuffer& buf = *slot.buffer;
+  const std::vector<ContentId>& ids = buf.ids();
+  const std::vector<uint8_t>& light = buf.light();
+  const std::vector<uint8_t>& states = buf.states();
+  c.built.resize(c.sections.size());
+  for (size_t k = 0; k < c.sections.size(); ++k) {
+    if (!c.install[k]) continue;
+    auto s = std::make_unique<Section>();
+    s->pos = c.sections[k];
+    for_each_row(buf, s->pos, [&](size_t i, int32_t cell) {
+      const auto from = static_cast<std::ptrdiff_t>(i), to = static_cast<std::ptrdiff_t>(cell);
+      std::copy_n(ids.begin() + from, 16, s->ids.begin() + to);
+      std::copy_n(light.begin() + from, 16, s->light.begin() + to);
+      std::copy_n(states.begin() + from, 16, s->state.begin() + to);
+    });
+    s->generated = false;
+    s->content_ids();
+    c.built[k] = std::move(s);
+  }
+}
+
 // Step 5: the chunk's new sections into the map (loaded, not yet generated), the changes the
 // chunk's output made in the margin to the neighbours or their pending writes.
 void Mapgen::to_map(World& w, Slot& slot) {
@@ -613,25 +645,28 @@ void Mapgen::to_map(World& w, Slot& slot) {
   // The every-load rules of the new sections wait for step 7.
   generated_callback_ = map.on_section_generated();
   map.set_on_section_generated({});
+  // Which of the chunk's sections have pending writes now (one query).
+  std::vector<uint8_t>& may_hold = slot.may_hold_pending;
+  const v3i cmin = section_of(c.minp), cmax = section_of(c.maxp);
+  map.pending_in_box(cmin, cmax, may_hold);
+  const size_t cnx = static_cast<size_t>(cmax.x - cmin.x + 1),
+               cny = static_cast<size_t>(cmax.y - cmin.y + 1);
   for (size_t k = 0; k < c.sections.size(); ++k) {
     const v3i sp = c.sections[k];
-    if (c.fills[k] != SectionFill::Fresh || !c.inside(sp) || !map.section_in_limits(sp)) continue;
-    auto s = std::make_unique<Section>();
-    s->pos = sp;
-    const std::vector<ContentId>& ids = buf.ids();
-    const std::vector<uint8_t>& light = buf.light();
-    const std::vector<uint8_t>& states = buf.states();
-    for_each_row(buf, sp, [&](size_t i, int32_t k) {
-      const auto from = static_cast<std::ptrdiff_t>(i), to = static_cast<std::ptrdiff_t>(k);
-      std::copy_n(ids.begin() + from, 16, s->ids.begin() + to);
-      std::copy_n(light.begin() + from, 16, s->light.begin() + to);
-      std::copy_n(states.begin() + from, 16, s->state.begin() + to);
-    });
-    s->generated = false;
+    if (!c.install[k] || !c.built[k]) continue;
+    std::unique_ptr<Section> s = std::move(c.built[k]);
     // Writes that chunks generated after this one was read left for it (generated
     // together, they spill over their borders into each other) go in over its own output.
     // Those it read at the start are in its output already, as far as the chunk-local hooks
     // left them.
+    const size_t in_box =
+        (static_cast<size_t>(sp.z - cmin.z) * cny + static_cast<size_t>(sp.y - cmin.y)) * cnx +
+        static_cast<size_t>(sp.x - cmin.x);
+    if (!may_hold[in_box]) {
+      map.install_section(sp, std::move(s), true);
+      c.installed.push_back(sp);
+      continue;
+    }
     for (const auto& [cell, write] : map.pending_writes(sp)) {
       const size_t i = static_cast<size_t>(cell);
       const ContentId id = server_.registry().content_id_for_stored(write.first);
@@ -640,12 +675,13 @@ void Mapgen::to_map(World& w, Slot& slot) {
       if (read != held_at_start.end() && read->second == std::make_pair(id, write.second)) continue;
       s->ids[i] = id;
       s->state[i] = write.second;
+      s->id_written(id);
       const v3i p = cell_of_index(sp, cell);
       late = true;
       late_lo = {std::min(late_lo.x, p.x), std::min(late_lo.y, p.y), std::min(late_lo.z, p.z)};
       late_hi = {std::max(late_hi.x, p.x), std::max(late_hi.y, p.y), std::max(late_hi.z, p.z)};
     }
-    map.install_section(sp, std::move(s));
+    map.install_section(sp, std::move(s), true);
     map.clear_pending_writes(sp);
     c.installed.push_back(sp);
   }
@@ -743,6 +779,10 @@ void Mapgen::finish(World& w, Slot& slot) {
   for (const v3i& sp : c.installed) {
     Section* s = map.loaded_section(sp);
     if (!s) continue;
+    // A section that holds no liquid has nothing to queue.
+    const std::vector<ContentId>& held = s->content_ids();
+    if (std::none_of(held.begin(), held.end(), [&](ContentId id) { return is(liquid, id); }))
+      continue;
     Section* side[5];
     bool read[5] = {false, false, false, false, false};
     for (int d = 0; d < 5; ++d) {

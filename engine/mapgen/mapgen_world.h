@@ -65,7 +65,9 @@ struct Mapgen::Chunk {
   std::vector<SectionFill> fills;  // per covered section
   std::vector<uint8_t> fresh;      // per covered section: base terrain wanted
   std::vector<uint8_t> touched;    // per covered section: the chunk's output may have changed it
-  std::vector<uint8_t> held;       // per buffer cell: holds a pending write
+  std::vector<uint8_t> install;    // per covered section: one of the chunk's, put into the map
+  std::vector<std::unique_ptr<Section>> built;  // per covered section: made to be installed
+  std::vector<uint8_t> held;                    // per buffer cell: holds a pending write
   std::vector<size_t> held_cells;
   std::vector<ContentId> held_ids;
   std::vector<uint8_t> held_states;
@@ -104,6 +106,8 @@ struct Mapgen::Chunk {
     fills.clear();
     fresh.clear();
     touched.clear();
+    install.clear();
+    built.clear();
     held.clear();
     held_cells.clear();
     held_ids.clear();
@@ -138,6 +142,8 @@ struct Mapgen::Slot {
   uint64_t world_serial = 0;  // the resolved world the terrain was made for
   LevelBlocks ore_levels;
   SkyOverBuffer sky_above;  // the map over the buffer's top, read with the rest of the map
+  std::vector<SectionState> section_states;  // of the covered sections, while reading
+  std::vector<uint8_t> may_hold_pending;
   PassTimes times;
   // Set by the passes when they failed (the chunk is then not put into the map).
   std::string failure;
