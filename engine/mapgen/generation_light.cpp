@@ -9,25 +9,30 @@ namespace engine {
 
 namespace {
 
+// What a row holds after its sunlight: a cell that carries light and has no sunlight, a
+// cell with sunlight of 2 or more (which can spread), a light source.
+constexpr uint8_t kRowDark = 1, kRowLit = 2, kRowSource = 4;
+
 // One row under a row of held cells: full sun falls on through a cell that carries light
-// and lets sunlight through. True when the row has a dark cell that carries light or a
-// light source (the rows do not overlap; the loop has no branches).
-bool sun_row(const uint8_t* __restrict above, const uint8_t* __restrict props,
-             uint8_t* __restrict out, size_t n) {
-  uint8_t notable = 0;
+// and lets sunlight through. Gives the row's kRow flags (the rows do not overlap; the loop
+// has no branches).
+uint8_t sun_row(const uint8_t* __restrict above, const uint8_t* __restrict props,
+                uint8_t* __restrict out, size_t n) {
+  uint8_t dark = 0, lit = 0, source = 0;
   // Sixteen cells at a time (rows are whole sections wide), which compilers turn into
   // vector code.
   for (size_t b = 0; b + 16 <= n; b += 16) {
-    uint8_t block[16];
     for (size_t k = 0; k < 16; ++k) {
       const uint8_t p = props[b + k];
-      const uint8_t lit = static_cast<uint8_t>(((above[b + k] & 15) == 15) & ((p & 3) == 3));
-      out[b + k] = static_cast<uint8_t>((p & 0xF0) | (lit * 15));
-      block[k] = static_cast<uint8_t>((p & 0xF0) | ((p & 1) & (lit ^ 1)));
+      const uint8_t l = static_cast<uint8_t>(((above[b + k] & 15) == 15) & ((p & 3) == 3));
+      out[b + k] = static_cast<uint8_t>((p & 0xF0) | (l * 15));
+      dark |= static_cast<uint8_t>((p & 1) & (l ^ 1));
+      lit |= l;
+      source |= static_cast<uint8_t>(p & 0xF0);
     }
-    for (size_t k = 0; k < 16; ++k) notable |= block[k];
   }
-  return notable != 0;
+  return static_cast<uint8_t>((dark ? kRowDark : 0) | (lit ? kRowLit : 0) |
+                              (source ? kRowSource : 0));
 }
 
 bool holds_ignore(const std::vector<ContentId>& ids) {
@@ -86,7 +91,9 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
   LightBuckets sun_buckets, block_buckets;
   LightSpreader sun(buffer, table, 0, true, sun_buckets),
       block(buffer, table, 4, false, block_buckets);
-  std::vector<size_t> dark;  // carrying cells the columns left without sunlight
+  const size_t sz = static_cast<size_t>(buffer.extent().z);
+  // Per row ((z - emin.z) * sy + (y - emin.y)): its kRow flags.
+  std::vector<uint8_t> rows(sy * sz, 0);
 
   // Sunlight straight down each column, block light at its sources; row by row in memory
   // order (raw pointers: stores of light bytes could otherwise alias every vector's insides).
@@ -143,7 +150,9 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
             s = ((rl[x + sx] & 15) == 15 && (props & 3) == 3) ? 15 : 0;
           }
           rl[x] = static_cast<uint8_t>((props & 0xF0) | s);
-          if (LightTable::carries(props) && s == 0) dark.push_back(i);
+          if (LightTable::carries(props) && s == 0)
+            rows[(z - emin.z) * sy + (y - emin.y)] |= kRowDark;
+          if (s > 1) rows[(z - emin.z) * sy + (y - emin.y)] |= kRowLit;
           if (props & 0xF0) block.push(i, LightTable::source(props));
         }
         continue;
@@ -151,11 +160,11 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
       // The common row, in loops without branches: full sun falls on through a cell that
       // carries light and lets sunlight through.
       for (size_t x = 0; x < sx; ++x) pr[x] = props_of[rid[x] < known ? rid[x] : kIdUnknown];
-      if (!sun_row(rl + sx, pr, rl, sx)) continue;
-      for (size_t x = 0; x < sx; ++x) {
-        if (LightTable::carries(pr[x]) && (rl[x] & 15) == 0) dark.push_back(row + x);
-        if (pr[x] & 0xF0) block.push(row + x, LightTable::source(pr[x]));
-      }
+      const uint8_t flags = sun_row(rl + sx, pr, rl, sx);
+      rows[static_cast<size_t>(z - emin.z) * sy + static_cast<size_t>(y - emin.y)] = flags;
+      if (flags & kRowSource)
+        for (size_t x = 0; x < sx; ++x)
+          if (pr[x] & 0xF0) block.push(row + x, LightTable::source(pr[x]));
     }
   // Floors that hooks set: no bank below them, and they shine on.
   if (buffer.has_light_floors())
@@ -167,19 +176,32 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
       lp[i] = static_cast<uint8_t>(b << 4 | s);
       if (s == fs && s > 1) sun.push(i, s);
       if (b == fb && b > 1) block.push(i, b);
+      if (s > 1) rows[i / sx] |= kRowLit;
     }
-  // The lit cells beside the dark ones spread into them.
-  const size_t sz = static_cast<size_t>(buffer.extent().z);
-  for (const size_t q : dark) {
-    const size_t x = q % sx, y = (q / sx) % sy, z = q / layer;
-    const bool ok[6] = {y + 1 < sy, y > 0, x + 1 < sx, x > 0, z + 1 < sz, z > 0};
-    const size_t to[6] = {q + sx, q - sx, q + 1, q - 1, q + layer, q - layer};
-    for (int d = 0; d < 6; ++d) {
-      if (!ok[d] || ids[to[d]] == kIdIgnore) continue;
-      const int v = sun.get(to[d]);
-      if (v > 1) sun.push(to[d], v);
+  // The lit cells beside the dark ones spread into them: only rows with a dark cell and a lit
+  // row beside them (or themselves lit) have any.
+  auto lit_row = [&](size_t y, size_t z) { return (rows[z * sy + y] & kRowLit) != 0; };
+  for (size_t z = 0; z < sz; ++z)
+    for (size_t y = 0; y < sy; ++y) {
+      if (!(rows[z * sy + y] & kRowDark)) continue;
+      if (!lit_row(y, z) && !(y + 1 < sy && lit_row(y + 1, z)) && !(y > 0 && lit_row(y - 1, z)) &&
+          !(z + 1 < sz && lit_row(y, z + 1)) && !(z > 0 && lit_row(y, z - 1)))
+        continue;
+      const size_t row = (z * sy + y) * sx;
+      for (size_t x = 0; x < sx; ++x) {
+        const size_t q = row + x;
+        if (idp[q] == kIdIgnore || (lp[q] & 15) != 0 ||
+            !LightTable::carries(props_of[idp[q] < known ? idp[q] : kIdUnknown]))
+          continue;
+        const bool ok[6] = {y + 1 < sy, y > 0, x + 1 < sx, x > 0, z + 1 < sz, z > 0};
+        const size_t to[6] = {q + sx, q - sx, q + 1, q - 1, q + layer, q - layer};
+        for (int d = 0; d < 6; ++d) {
+          if (!ok[d] || idp[to[d]] == kIdIgnore) continue;
+          const int v = lp[to[d]] & 15;
+          if (v > 1) sun.push(to[d], v);
+        }
+      }
     }
-  }
   sun.run();
   block.run();
 }
