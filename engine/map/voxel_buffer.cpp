@@ -70,13 +70,13 @@ uint8_t LightLevels::byte() const {
   return static_cast<uint8_t>((std::clamp(block, 0, 15) << 4) | std::clamp(sun, 0, 15));
 }
 
-void VoxelBuffer::reset_box(v3i p1, v3i p2) {
+void VoxelBuffer::reset_box(v3i p1, v3i p2, ContentId fill) {
   const v3i lo = corner_min(p1, p2), hi = corner_max(p1, p2);
   emin_ = section_origin(section_of(lo));
   emax_ = section_origin(section_of(hi)) + v3i{15, 15, 15};
   extent_ = emax_ - emin_ + v3i{1, 1, 1};
   const size_t n = static_cast<size_t>(extent_.x) * extent_.y * extent_.z;
-  ids_.assign(n, kIdIgnore);
+  ids_.assign(n, fill);
   light_.assign(n, 0);
   states_.assign(n, 0);
   floors_.clear();
@@ -93,6 +93,7 @@ std::pair<v3i, v3i> VoxelBuffer::read_box(v3i p1, v3i p2) {
   // Every cell is filled below, section by section: no fill of the whole box first.
   for (auto* v : {&ids_, &ids0_}) v->resize(n);
   for (auto* v : {&light_, &light0_, &states_, &states0_}) v->resize(n);
+  created_ = false;
   floors_.clear();
   sent_ = false;
   write_back_calls_ = 0;
@@ -137,11 +138,10 @@ std::pair<v3i, v3i> VoxelBuffer::read_box(v3i p1, v3i p2) {
 }
 
 std::pair<v3i, v3i> VoxelBuffer::create_box(v3i p1, v3i p2, ContentId fill) {
-  reset_box(p1, p2);
-  ids0_ = ids_;
-  light0_ = light_;
-  states0_ = states_;
-  std::fill(ids_.begin(), ids_.end(), fill);
+  reset_box(p1, p2, fill);
+  // Read as "ignore" everywhere: the copies of what was read are made only if it is ever
+  // written back (a generation buffer never is).
+  created_ = true;
   return {emin_, emax_};
 }
 
@@ -177,6 +177,12 @@ bool VoxelBuffer::set_block_at(v3i p, const Node& node) {
 
 size_t VoxelBuffer::write_back(bool compute_light) {
   ++write_back_calls_;
+  if (created_) {
+    ids0_.assign(ids_.size(), kIdIgnore);
+    light0_.assign(ids_.size(), 0);
+    states0_.assign(ids_.size(), 0);
+    created_ = false;
+  }
   size_t written = 0;
   v3i lo = emax_, hi = emin_;
   // Local pointers: the byte stores below would otherwise make the compiler reload every

@@ -103,7 +103,7 @@ class VoxelBuffer {
   Map& map() { return map_; }
 
  private:
-  void reset_box(v3i p1, v3i p2);
+  void reset_box(v3i p1, v3i p2, ContentId fill);
   // The box clipped to the buffer; false when they do not meet.
   bool clip(v3i& p1, v3i& p2) const;
 
@@ -112,6 +112,7 @@ class VoxelBuffer {
   std::vector<ContentId> ids_, ids0_;
   std::vector<uint8_t> light_, light0_, states_, states0_;
   std::vector<uint8_t> floors_;  // set_light floors, allocated on first use (0: none)
+  bool created_ = false;         // made by create_box: read as "ignore", copies not made yet
   bool sent_ = false;
   size_t write_back_calls_ = 0;
 };

@@ -362,8 +362,17 @@ void Mapgen::compute_chunk(World& w, Slot& s) {
     auto t = std::chrono::steady_clock::now();
     if (w.params.flags.light) {
       const Chunk& c = s.chunk;
+      // Only the chunk's light goes into the map (margin cells that the chunk changed are
+      // lit on the map): the margin spreads light only as far as the chunk.
+      const v3i extent = s.buffer->extent(), lo = c.minp - c.emin, hi = c.maxp - c.emin;
+      if (!(s.reach_extent == extent && s.reach_lo == lo && s.reach_hi == hi)) {
+        distances_to_box(extent, lo, hi, s.reach);
+        s.reach_extent = extent;
+        s.reach_lo = lo;
+        s.reach_hi = hi;
+      }
       light_generated_buffer(*s.buffer, w.light, w.params.water_level, s.sky_above,
-                             OpenSky{c.open_sky, c.minp, c.maxp});
+                             OpenSky{c.open_sky, c.minp, c.maxp}, s.reach.data());
     }
     s.times.light = seconds_since(t);
     t = std::chrono::steady_clock::now();

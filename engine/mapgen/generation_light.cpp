@@ -80,8 +80,22 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
   light_generated_buffer(buffer, table, water_level, above);
 }
 
+void distances_to_box(v3i extent, v3i lo, v3i hi, std::vector<uint8_t>& out) {
+  out.resize(static_cast<size_t>(extent.x) * static_cast<size_t>(extent.y) *
+             static_cast<size_t>(extent.z));
+  auto off = [](int32_t v, int32_t a, int32_t b) { return v < a ? a - v : v > b ? v - b : 0; };
+  size_t i = 0;
+  for (int32_t z = 0; z < extent.z; ++z)
+    for (int32_t y = 0; y < extent.y; ++y) {
+      const int32_t dyz = off(y, lo.y, hi.y) + off(z, lo.z, hi.z);
+      for (int32_t x = 0; x < extent.x; ++x, ++i)
+        out[i] = static_cast<uint8_t>(std::min(15, dyz + off(x, lo.x, hi.x)));
+    }
+}
+
 void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int water_level,
-                            const SkyOverBuffer& above, const OpenSky& open_sky) {
+                            const SkyOverBuffer& above, const OpenSky& open_sky,
+                            const uint8_t* reach) {
   std::vector<ContentId>& ids = buffer.ids();
   std::vector<uint8_t>& light = buffer.light();
   const v3i emin = buffer.emin(), emax = buffer.emax();
@@ -91,6 +105,8 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
   LightBuckets sun_buckets, block_buckets;
   LightSpreader sun(buffer, table, 0, true, sun_buckets),
       block(buffer, table, 4, false, block_buckets);
+  sun.only_reaching(reach);
+  block.only_reaching(reach);
   const size_t sz = static_cast<size_t>(buffer.extent().z);
   // Per row ((z - emin.z) * sy + (y - emin.y)): its kRow flags.
   std::vector<uint8_t> rows(sy * sz, 0);

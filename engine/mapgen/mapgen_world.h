@@ -143,6 +143,10 @@ struct Mapgen::Slot {
   LevelBlocks ore_levels;
   SkyOverBuffer sky_above;  // the map over the buffer's top, read with the rest of the map
   std::vector<SectionState> section_states;  // of the covered sections, while reading
+  // Per buffer cell, the steps to the chunk (light_generated_buffer's reach), for a buffer of
+  // this extent with the chunk at lo ... hi.
+  std::vector<uint8_t> reach;
+  v3i reach_extent{0, 0, 0}, reach_lo{0, 0, 0}, reach_hi{0, 0, 0};
   std::vector<uint8_t> may_hold_pending;
   PassTimes times;
   // Set by the passes when they failed (the chunk is then not put into the map).
