@@ -376,7 +376,7 @@ void Mapgen::compute_chunk(World& w, Slot& s) {
     }
     s.times.light = seconds_since(t);
     t = std::chrono::steady_clock::now();
-    build_sections(s);
+    build_sections(w, s);
     s.times.to_map = seconds_since(t);
   } catch (const std::exception& e) {
     s.failure = e.what();
@@ -616,7 +616,7 @@ void Mapgen::report_local_hooks(const Slot& s) {
 
 // The chunk's new sections as they go into the map, made where the passes run: copied out of
 // the buffer, with the list of the ids they hold.
-void Mapgen::build_sections(Slot& slot) {
+void Mapgen::build_sections(World& w, Slot& slot) {
   Chunk& c = slot.chunk;
   VoxelBuffer& buf = *slot.buffer;
   const std::vector<ContentId>& ids = buf.ids();
@@ -637,6 +637,56 @@ void Mapgen::build_sections(Slot& slot) {
     s->content_ids();
     c.built[k] = std::move(s);
   }
+  find_liquids(w, slot);
+}
+
+// The liquid cells of the chunk's new sections that may flow, in the order the end of the
+// chunk queues them (sections in installing order, cells in index order): per cell the sides
+// (in their order) whose neighbour lies outside the chunk's new sections, up to the first
+// side inside them with room, which then decides.
+void Mapgen::find_liquids(World& w, Slot& slot) {
+  Chunk& c = slot.chunk;
+  const VoxelBuffer& buf = *slot.buffer;
+  const std::vector<ContentId>& ids = slot.buffer->ids();
+  c.liquids.clear();
+  auto is = [](const std::vector<uint8_t>& table, ContentId id) {
+    return id < table.size() && table[id] != 0;
+  };
+  // Whether a cell lies in one of the chunk's new sections.
+  auto installed_at = [&](v3i p) {
+    if (!buf.contains(p)) return false;
+    const v3i sp = section_of(p), s0 = section_of(c.emin);
+    const size_t nx = static_cast<size_t>(buf.extent().x / 16),
+                 ny = static_cast<size_t>(buf.extent().y / 16);
+    return c.install[(static_cast<size_t>(sp.z - s0.z) * ny + static_cast<size_t>(sp.y - s0.y)) *
+                         nx +
+                     static_cast<size_t>(sp.x - s0.x)] != 0;
+  };
+  for (size_t k = 0; k < c.sections.size(); ++k) {
+    if (!c.install[k]) continue;
+    std::vector<Chunk::LiquidCell>& list = c.liquids.emplace_back();
+    const Section& s = *c.built[k];
+    const std::vector<ContentId>& held = s.content_ids();
+    if (std::none_of(held.begin(), held.end(), [&](ContentId id) { return is(w.liquid_ids, id); }))
+      continue;
+    const v3i o = section_origin(c.sections[k]);
+    for (int32_t cell = 0; cell < kSectionVolume; ++cell) {
+      if (!is(w.liquid_ids, s.ids[static_cast<size_t>(cell)])) continue;
+      const v3i p = o + v3i{cell & 15, (cell >> 4) & 15, cell >> 8};
+      Chunk::LiquidCell l{cell, 0, Chunk::LiquidCell::kNoRoom};
+      for (int d = 0; d < 5; ++d) {
+        const v3i q = p + kFlowSides[d];
+        if (!installed_at(q)) {
+          l.outside = static_cast<uint8_t>(l.outside | (1 << d));
+        } else if (is(w.room_ids, ids[buf.index(q)])) {
+          l.first_room = static_cast<uint8_t>(d);
+          break;
+        }
+      }
+      if (l.outside != 0 || l.first_room != Chunk::LiquidCell::kNoRoom) list.push_back(l);
+    }
+  }
+  c.liquids_known = true;
 }
 
 // Step 5: the chunk's new sections into the map (loaded, not yet generated), the changes the
@@ -649,6 +699,7 @@ void Mapgen::to_map(World& w, Slot& slot) {
   bool late = false;
   // The pending writes read at the start, by section and cell.
   std::unordered_map<uint64_t, std::pair<ContentId, uint8_t>> held_at_start;
+  c.late_writes = false;
   for (const Chunk::Held& h : c.pending)
     held_at_start[uint64_t{h.section} << 16 | static_cast<uint64_t>(h.cell)] = {h.id, h.state};
   // The every-load rules of the new sections wait for step 7.
@@ -687,6 +738,7 @@ void Mapgen::to_map(World& w, Slot& slot) {
       s->id_written(id);
       const v3i p = cell_of_index(sp, cell);
       late = true;
+      c.late_writes = true;
       late_lo = {std::min(late_lo.x, p.x), std::min(late_lo.y, p.y), std::min(late_lo.z, p.z)};
       late_hi = {std::max(late_hi.x, p.x), std::max(late_hi.y, p.y), std::max(late_hi.z, p.z)};
     }
@@ -764,13 +816,8 @@ void Mapgen::finish(World& w, Slot& slot) {
   generated_callback_ = nullptr;
   const auto& queue = map.voxel_hooks().queue_liquids;
   if (!queue) return;
-  // Tables by content id: liquid, and room to flow into (air or floodable).
-  const size_t ids = std::max<size_t>(server_.registry().block_count(), kIdAir + 1);
-  std::vector<uint8_t> liquid(ids, 0), room(ids, 0);
-  for (size_t id = 0; id < ids; ++id) {
-    liquid[id] = id_in(w.liquids, id) ? 1 : 0;
-    room[id] = id == kIdAir || id_in(w.floodable, id) ? 1 : 0;
-  }
+  const std::vector<uint8_t>& liquid = w.liquid_ids;
+  const std::vector<uint8_t>& room = w.room_ids;
   auto is = [](const std::vector<uint8_t>& table, ContentId id) {
     return id < table.size() && table[id] != 0;
   };
@@ -783,43 +830,58 @@ void Mapgen::finish(World& w, Slot& slot) {
     return o.x >= lo.x && o.y >= lo.y && o.z >= lo.z && o.x + 15 <= hi.x && o.y + 15 <= hi.y &&
            o.z + 15 <= hi.z;
   };
-  static const v3i kSides[5] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}};
   std::vector<v3i> cells;
-  for (const v3i& sp : c.installed) {
+  // The sections' liquid cells, in the order they were put into the map: those the passes
+  // found with room beside them inside the chunk are queued as they are; the others are
+  // tested here against the map beside the chunk. After late writes into the chunk every
+  // cell is tested here.
+  const bool sorted = c.liquids_known && !c.late_writes;
+  for (size_t n = 0; n < c.installed.size(); ++n) {
+    const v3i sp = c.installed[n];
     Section* s = map.loaded_section(sp);
     if (!s) continue;
-    // A section that holds no liquid has nothing to queue.
     const std::vector<ContentId>& held = s->content_ids();
     if (std::none_of(held.begin(), held.end(), [&](ContentId id) { return is(liquid, id); }))
       continue;
     Section* side[5];
     bool read[5] = {false, false, false, false, false};
     for (int d = 0; d < 5; ++d) {
-      const v3i np = sp + kSides[d];
+      const v3i np = sp + kFlowSides[d];
       side[d] = wholly_inside(np) ? map.loaded_section(np) : nullptr;
     }
-    for (int32_t k = 0; k < kSectionVolume; ++k) {
-      if (!is(liquid, s->ids[static_cast<size_t>(k)])) continue;
+    // dir: the side's index; whether the neighbour there has room.
+    auto room_at = [&](int32_t k, int dir) {
       const int32_t x = k & 15, y = (k >> 4) & 15, z = k >> 8;
-      // dir: the side's index; (nx, ny, nz) the neighbour's cell in this section's frame.
-      auto at = [&](int dir, int32_t step) {
-        const v3i dv = kSides[dir];
-        const int32_t nx = x + dv.x, ny = y + dv.y, nz = z + dv.z;
-        if (nx >= 0 && nx < 16 && ny >= 0 && ny < 16 && nz >= 0 && nz < 16)
-          return is(room, s->ids[static_cast<size_t>(k + step)]);
-        if (Section* n = side[dir]) {
-          read[dir] = true;
-          const int32_t i = ((nz & 15) * 16 + (ny & 15)) * 16 + (nx & 15);
-          return is(room, n->ids[static_cast<size_t>(i)]);
-        }
-        return is(room, map.get_id(cell_of_index(sp, k) + dv));
-      };
-      if (at(0, 1) || at(1, -1) || at(2, 256) || at(3, -256) || at(4, -16))
-        cells.push_back(cell_of_index(sp, k));
+      const v3i dv = kFlowSides[dir];
+      const int32_t nx = x + dv.x, ny = y + dv.y, nz = z + dv.z;
+      if (nx >= 0 && nx < 16 && ny >= 0 && ny < 16 && nz >= 0 && nz < 16)
+        return is(room, s->ids[static_cast<size_t>((nz * 16 + ny) * 16 + nx)]);
+      if (Section* other = side[dir]) {
+        read[dir] = true;
+        const int32_t i = ((nz & 15) * 16 + (ny & 15)) * 16 + (nx & 15);
+        return is(room, other->ids[static_cast<size_t>(i)]);
+      }
+      return is(room, map.get_id(cell_of_index(sp, k) + dv));
+    };
+    if (sorted) {
+      // The sides in order, as below: up to the first side inside the chunk with room.
+      for (const Chunk::LiquidCell& l : c.liquids[n]) {
+        bool flows = false;
+        for (int d = 0; d < 5 && !flows; ++d)
+          flows = d == l.first_room || ((l.outside >> d & 1) && room_at(l.cell, d));
+        if (flows) cells.push_back(cell_of_index(sp, l.cell));
+      }
+    } else {
+      for (int32_t k = 0; k < kSectionVolume; ++k) {
+        if (!is(liquid, s->ids[static_cast<size_t>(k)])) continue;
+        bool flows = false;
+        for (int d = 0; d < 5 && !flows; ++d) flows = room_at(k, d);
+        if (flows) cells.push_back(cell_of_index(sp, k));
+      }
     }
     // A read through the map marks the section as used: the same for the reads above.
     for (int d = 0; d < 5; ++d)
-      if (read[d]) map.get_id(section_origin(sp + kSides[d]));
+      if (read[d]) map.get_id(section_origin(sp + kFlowSides[d]));
   }
   if (!cells.empty()) queue(cells);
 }

@@ -298,6 +298,12 @@ Mapgen::World& Mapgen::world() {
     w->liquids[id] = def.is_liquid() ? 1 : 0;
     w->floodable[id] = def.floodable ? 1 : 0;
   }
+  w->liquid_ids.assign(std::max<size_t>(reg.block_count(), kIdAir + 1), 0);
+  w->room_ids.assign(w->liquid_ids.size(), 0);
+  for (size_t id = 0; id < w->liquid_ids.size(); ++id) {
+    w->liquid_ids[id] = id_in(w->liquids, id) ? 1 : 0;
+    w->room_ids[id] = id == kIdAir || id_in(w->floodable, id) ? 1 : 0;
+  }
   w->light.build(reg);
   w->local_hooks = local_hooks_;
   w->block_count = reg.block_count();

@@ -160,8 +160,9 @@ class Mapgen {
   void chunk_output(World& w, Slot& s);
   // The biome and height maps of the chunk, for the hooks.
   void chunk_maps(Slot& s);
-  // The chunk's sections made from the buffer, ready to go into the map.
-  void build_sections(Slot& s);
+  // The chunk's sections made from the buffer, ready to go into the map, and their liquids.
+  void build_sections(World& w, Slot& s);
+  void find_liquids(World& w, Slot& s);
   // The chunk-local hooks in registration order, each protected from the others.
   void run_local_hooks(World& w, Slot& s);
   // Logs what the chunk-local hooks of a chunk did wrong (refused writes once per hook).

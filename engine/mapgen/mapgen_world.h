@@ -35,6 +35,9 @@ struct Mapgen::World {
   std::vector<ResolvedOre> ores;
   std::vector<ResolvedDecoration> decorations;
   IdSet liquids, floodable;
+  // By content id (at least up to air): a liquid; room for a liquid to flow into (air or
+  // floodable).
+  std::vector<uint8_t> liquid_ids, room_ids;
   LightTable light;
   // Ore and decoration biome lists apply ("flat" and "terrain" with `biomes`).
   bool biome_lists = false;
@@ -49,6 +52,10 @@ struct Mapgen::World {
 
 // The lowest cell of the chunk holding a cell.
 v3i chunk_min_of(const MapgenParams& params, v3i cell);
+
+// The sides a generated liquid may flow to, in the order they are tested: +x, -x, +z, -z,
+// below.
+inline constexpr v3i kFlowSides[5] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}};
 
 // How a section of the generation buffer was filled.
 enum class SectionFill : uint8_t {
@@ -67,7 +74,18 @@ struct Mapgen::Chunk {
   std::vector<uint8_t> touched;    // per covered section: the chunk's output may have changed it
   std::vector<uint8_t> install;    // per covered section: one of the chunk's, put into the map
   std::vector<std::unique_ptr<Section>> built;  // per covered section: made to be installed
-  std::vector<uint8_t> held;                    // per buffer cell: holds a pending write
+  // Per section put into the map (in that order): its liquid cells that may flow, each with
+  // the sides (bits of kFlowSides) to test on the map and the first side inside the chunk
+  // with room (kNoRoom: none), before which those sides are tested.
+  struct LiquidCell {
+    static constexpr uint8_t kNoRoom = 5;
+    int32_t cell;
+    uint8_t outside;
+    uint8_t first_room;
+  };
+  std::vector<std::vector<LiquidCell>> liquids;
+  bool liquids_known = false, late_writes = false;
+  std::vector<uint8_t> held;  // per buffer cell: holds a pending write
   std::vector<size_t> held_cells;
   std::vector<ContentId> held_ids;
   std::vector<uint8_t> held_states;
@@ -108,6 +126,8 @@ struct Mapgen::Chunk {
     touched.clear();
     install.clear();
     built.clear();
+    liquids.clear();
+    liquids_known = late_writes = false;
     held.clear();
     held_cells.clear();
     held_ids.clear();
