@@ -92,6 +92,9 @@ void BM_SurvivalChunk(benchmark::State& state) {
   engine::bench::set_pass_counters(state, sum, chunks);
   state.counters["chunk_ms"] = engine::bench::per_chunk_ms(total, chunks);
   state.counters["chunk_cpu_ms"] = engine::bench::per_chunk_ms(cpu, chunks);
+  // What the steps do not cover (the generator's own bookkeeping around them).
+  state.counters["other_ms"] =
+      engine::bench::per_chunk_ms(total - engine::bench::total_of(sum), chunks);
   state.counters["naive_ms"] = benchmark::Counter(1000.0 * naive);
   state.counters["ratio"] = benchmark::Counter(total / static_cast<double>(chunks) / naive);
 }
