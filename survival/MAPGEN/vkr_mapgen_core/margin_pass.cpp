@@ -113,66 +113,42 @@ void VkrMapgenCore::end_light_across_faces(v3i minp, v3i maxp) {
   // The light of 15 at a face of a chunk lit in full reaches 14 cells past it.
   constexpr int32_t kReach = 14;
   const int32_t n = maxp.y - minp.y + 1;
-  // Per face: the slab of cells past it (in the neighbour) and the slab before it (in this
-  // chunk), each the face's own layer first; the heights of the neighbour.
-  struct Slab {
+  struct Box {
     v3i lo, hi;
-  };
-  struct Face {
-    Slab out, in;
-    v3i out_layer_lo, out_layer_hi, in_layer_lo, in_layer_hi;
-    int32_t level_min, level_max;
-  };
-  auto face = [&](int axis, int side) {
-    // side -1: the face at the low end of the axis.
-    v3i out_lo = minp, out_hi = maxp, in_lo = minp, in_hi = maxp;
-    auto at = [](v3i& p, int a) -> int32_t& { return a == 0 ? p.x : a == 1 ? p.y : p.z; };
-    if (side < 0) {
-      at(out_lo, axis) = at(minp, axis) - kReach;
-      at(out_hi, axis) = at(minp, axis) - 1;
-      at(in_hi, axis) = at(minp, axis) + kReach - 1;
-    } else {
-      at(out_lo, axis) = at(maxp, axis) + 1;
-      at(out_hi, axis) = at(maxp, axis) + kReach;
-      at(in_lo, axis) = at(maxp, axis) - kReach + 1;
-    }
-    Face f{{out_lo, out_hi}, {in_lo, in_hi}, out_lo, out_hi, in_lo, in_hi, minp.y, maxp.y};
-    // The layers on either side of the face.
-    if (side < 0) {
-      at(f.out_layer_lo, axis) = at(f.out_layer_hi, axis) = at(minp, axis) - 1;
-      at(f.in_layer_lo, axis) = at(f.in_layer_hi, axis) = at(minp, axis);
-    } else {
-      at(f.out_layer_lo, axis) = at(f.out_layer_hi, axis) = at(maxp, axis) + 1;
-      at(f.in_layer_lo, axis) = at(f.in_layer_hi, axis) = at(maxp, axis);
-    }
-    if (axis == 1) {
-      f.level_min = side < 0 ? minp.y - n : maxp.y + 1;
-      f.level_max = side < 0 ? minp.y - 1 : maxp.y + n;
-    }
-    return f;
   };
   for (int axis = 0; axis < 3; ++axis)
     for (int side : {-1, 1}) {
-      const Face f = face(axis, side);
+      // The cells first ... last steps past the face (1: the neighbour's layer at the face,
+      // 0: this chunk's, below 0 further into this chunk), across the whole face.
+      auto past = [&](int32_t first, int32_t last) {
+        Box b{minp, maxp};
+        int32_t& lo = axis == 0 ? b.lo.x : axis == 1 ? b.lo.y : b.lo.z;
+        int32_t& hi = axis == 0 ? b.hi.x : axis == 1 ? b.hi.y : b.hi.z;
+        const int32_t face = side < 0 ? lo : hi;
+        lo = side < 0 ? face - last : face + first;
+        hi = side < 0 ? face - first : face + last;
+        return b;
+      };
+      const Box out = past(1, kReach);
       // Only neighbours in the map: the others read this chunk when they are generated.
-      if (!map.loaded_section(engine::section_of(f.out.lo)) ||
-          !map.loaded_section(engine::section_of(f.out.hi)))
+      if (!map.loaded_section(engine::section_of(out.lo)) ||
+          !map.loaded_section(engine::section_of(out.hi)))
         continue;
-      const bool into_neighbour = lit;
-      if (!lit && !end_lit_in_full(f.level_min, f.level_max)) continue;
-      // The slab to light and, beside it, the layer lit in full across the face; lit in a
-      // buffer with that layer as its floor, under the sky rule of the chunk the slab is in.
-      const Slab slab = into_neighbour ? f.out : f.in;
-      const v3i layer_lo = into_neighbour ? f.in_layer_lo : f.out_layer_lo;
-      const v3i layer_hi = into_neighbour ? f.in_layer_hi : f.out_layer_hi;
-      const bool shadow =
-          into_neighbour ? !end_open_sky(f.level_min, f.level_max) : !end_open_sky(minp.y, maxp.y);
+      // The neighbour's heights (those of this chunk beside it, else the next chunk's).
+      const int32_t level_min = axis != 1 ? minp.y : side < 0 ? minp.y - n : maxp.y + 1;
+      const int32_t level_max = axis != 1 ? maxp.y : side < 0 ? minp.y - 1 : maxp.y + n;
+      if (!lit && !end_lit_in_full(level_min, level_max)) continue;
+      // The slab to light and the layer lit in full on the other side of the face, lit in a
+      // buffer with that layer as its floor, under the sky rule of the slab's own chunk.
+      const Box slab = lit ? out : past(1 - kReach, 0);
+      const Box layer = lit ? past(0, 0) : past(1, 1);
+      const bool shadow = lit ? !end_open_sky(level_min, level_max) : !end_open_sky(minp.y, maxp.y);
       engine::VoxelBuffer buf(map);
-      buf.read_box({std::min(slab.lo.x, layer_lo.x), std::min(slab.lo.y, layer_lo.y),
-                    std::min(slab.lo.z, layer_lo.z)},
-                   {std::max(slab.hi.x, layer_hi.x), std::max(slab.hi.y, layer_hi.y),
-                    std::max(slab.hi.z, layer_hi.z)});
-      buf.set_light(engine::LightLevels{15, 15}, layer_lo, layer_hi);
+      buf.read_box({std::min(slab.lo.x, layer.lo.x), std::min(slab.lo.y, layer.lo.y),
+                    std::min(slab.lo.z, layer.lo.z)},
+                   {std::max(slab.hi.x, layer.hi.x), std::max(slab.hi.y, layer.hi.y),
+                    std::max(slab.hi.z, layer.hi.z)});
+      buf.set_light(engine::LightLevels{15, 15}, layer.lo, layer.hi);
       buf.compute_light(slab.lo, slab.hi, shadow);
       buf.write_back(false);
     }
