@@ -835,7 +835,22 @@ void Mapgen::finish(World& w, Slot& slot) {
   // found with room beside them inside the chunk are queued as they are; the others are
   // tested here against the map beside the chunk. After late writes into the chunk every
   // cell is tested here.
-  const bool sorted = c.liquids_known && !c.late_writes;
+  bool sorted = c.liquids_known && !c.late_writes;
+  // The ordinary hooks ran on the map after the chunk went in: where they changed a cell of
+  // the chunk (a liquid placed, room made beside one), what the worker found may be stale,
+  // and every cell is tested.
+  if (sorted && !server_.hooks().generated.empty() && slot.buffer) {
+    const std::vector<ContentId>& ids = slot.buffer->ids();
+    const std::vector<uint8_t>& states = slot.buffer->states();
+    for (const v3i& sp : c.installed) {
+      const Section* s = map.loaded_section(sp);
+      if (!s || !sorted) continue;
+      for_each_cell(*slot.buffer, sp, [&](size_t i, int32_t cell) {
+        const size_t k = static_cast<size_t>(cell);
+        if (s->ids[k] != ids[i] || s->state[k] != states[i]) sorted = false;
+      });
+    }
+  }
   for (size_t n = 0; n < c.installed.size(); ++n) {
     const v3i sp = c.installed[n];
     Section* s = map.loaded_section(sp);

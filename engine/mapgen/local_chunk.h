@@ -1,5 +1,6 @@
 // What a chunk-local generation hook sees of a new chunk and may change in it: the chunk's
 // generation buffer on the thread that generates it.
+// Part of the engine's surface for games.
 //
 // The contract of a chunk-local hook (Mapgen::register_chunk_local_hook):
 // - When: once for every new chunk, after the engine's passes (base terrain, pending writes,
