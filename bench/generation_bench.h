@@ -18,25 +18,39 @@ inline benchmark::Counter per_chunk_ms(double seconds, int64_t chunks) {
 }
 
 inline void add_pass_times(PassTimes& sum, const PassTimes& t) {
+  sum.read += t.read;
   sum.terrain += t.terrain;
   sum.caves += t.caves;
   sum.biomes += t.biomes;
   sum.ores += t.ores;
   sum.decorations += t.decorations;
+  sum.local_hooks += t.local_hooks;
   sum.light += t.light;
   sum.to_map += t.to_map;
   sum.hooks += t.hooks;
+  sum.finish += t.finish;
 }
 
-// The engine's passes and the map writes per chunk (the hooks are the game's: not here).
+inline double total_of(const PassTimes& t) {
+  return t.read + t.terrain + t.caves + t.biomes + t.ores + t.decorations + t.local_hooks +
+         t.light + t.to_map + t.hooks + t.finish;
+}
+
+// Every step of a chunk per chunk, which add up to the whole chunk: the map reads, the
+// engine's passes, the chunk-local hooks, the map writes, the generation hooks and the end.
 inline void set_pass_counters(benchmark::State& state, const PassTimes& sum, int64_t chunks) {
+  state.counters["read_ms"] = per_chunk_ms(sum.read, chunks);
   state.counters["terrain_ms"] = per_chunk_ms(sum.terrain, chunks);
   state.counters["caves_ms"] = per_chunk_ms(sum.caves, chunks);
   state.counters["biomes_ms"] = per_chunk_ms(sum.biomes, chunks);
   state.counters["ores_ms"] = per_chunk_ms(sum.ores, chunks);
   state.counters["decorations_ms"] = per_chunk_ms(sum.decorations, chunks);
+  state.counters["local_hooks_ms"] = per_chunk_ms(sum.local_hooks, chunks);
   state.counters["light_ms"] = per_chunk_ms(sum.light, chunks);
   state.counters["to_map_ms"] = per_chunk_ms(sum.to_map, chunks);
+  state.counters["hooks_ms"] = per_chunk_ms(sum.hooks, chunks);
+  state.counters["finish_ms"] = per_chunk_ms(sum.finish, chunks);
+  state.counters["steps_ms"] = per_chunk_ms(total_of(sum), chunks);
 }
 
 // The surface sections of the next batch of 64 new chunks of edge n: an 8 x 8 block from
@@ -52,13 +66,16 @@ inline std::vector<v3i> next_batch(int32_t& x0, int32_t n, int32_t spacing) {
 }
 
 // Per chunk, between the generator's totals before the batches and after them: the
-// engine's passes (on the worker threads), and on the calling thread the map reads, the
-// rest (map, hooks, end) and the waits for the workers.
+// engine's passes (on the worker threads, or on the calling thread without them), and on the
+// calling thread the map reads, the rest (map, hooks, end), their sum (the calling thread's
+// share of a chunk, the passes aside) and the waits for the workers.
 inline void set_totals_counters(benchmark::State& state, const GenerationTotals& before,
                                 const GenerationTotals& after, int64_t chunks) {
   state.counters["passes_ms"] = per_chunk_ms(after.passes - before.passes, chunks);
   state.counters["reads_ms"] = per_chunk_ms(after.reads - before.reads, chunks);
   state.counters["commits_ms"] = per_chunk_ms(after.commits - before.commits, chunks);
+  state.counters["server_ms"] =
+      per_chunk_ms(after.reads - before.reads + after.commits - before.commits, chunks);
   state.counters["waits_ms"] = per_chunk_ms(after.waits - before.waits, chunks);
 }
 

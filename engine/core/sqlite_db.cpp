@@ -274,6 +274,8 @@ SqliteStatement SqliteDb::prepare(std::string_view sql) {
 
 bool SqliteDb::begin() { return exec("BEGIN IMMEDIATE"); }
 
+bool SqliteDb::begin_read() { return exec("BEGIN DEFERRED"); }
+
 bool SqliteDb::commit() { return exec("COMMIT"); }
 
 bool SqliteDb::rollback() {

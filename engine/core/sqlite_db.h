@@ -101,7 +101,13 @@ class SqliteDb {
   // An invalid statement when the text does not prepare (logged).
   SqliteStatement prepare(std::string_view sql);
 
+  // A write transaction: takes the database's write lock at once (waiting up to the busy
+  // timeout while another connection holds it).
   bool begin();
+  // A read transaction: one snapshot of the file for many reads; it takes no write lock,
+  // so it never waits for a writer on another connection (write-ahead log). A write inside
+  // it may fail as busy.
+  bool begin_read();
   bool commit();
   bool rollback();
   bool in_transaction() const;

@@ -120,13 +120,13 @@ void Map::wire(Section& s) {
   for (auto& [cell, m] : s.meta) wire_meta(s, m);
 }
 
-Section& Map::install_section(v3i section, std::unique_ptr<Section> s) {
+Section& Map::install_section(v3i section, std::unique_ptr<Section> s, bool ids_listed) {
   if (!s) s = std::make_unique<Section>();
   if (is_unreadable(section))
     log_error("section " + pos_text(section) +
               " was generated over an unreadable record; it will not be saved this run");
   s->pos = section;
-  s->ids_changed();
+  if (!ids_listed) s->ids_changed();
   s->modified = true;
   s->active = false;
   s->last_access = now();
@@ -335,6 +335,29 @@ std::vector<std::pair<int32_t, std::pair<std::string, uint8_t>>> Map::pending_wr
   PendingEntry* e = pending_entry(section, false);
   if (!e) return {};
   return {e->writes.begin(), e->writes.end()};
+}
+
+void Map::pending_in_box(v3i smin, v3i smax, std::vector<uint8_t>& out) {
+  const size_t nx = static_cast<size_t>(smax.x - smin.x + 1),
+               ny = static_cast<size_t>(smax.y - smin.y + 1),
+               nz = static_cast<size_t>(smax.z - smin.z + 1);
+  out.assign(nx * ny * nz, 0);
+  auto at = [&](v3i sp) -> uint8_t* {
+    if (sp.x < smin.x || sp.y < smin.y || sp.z < smin.z || sp.x > smax.x || sp.y > smax.y ||
+        sp.z > smax.z)
+      return nullptr;
+    return &out[(static_cast<size_t>(sp.z - smin.z) * ny + static_cast<size_t>(sp.y - smin.y)) *
+                    nx +
+                static_cast<size_t>(sp.x - smin.x)];
+  };
+  // What is kept in memory answers first (pending_writes reads it before the database).
+  size_t k = 0;
+  for (int32_t z = smin.z; z <= smax.z; ++z)
+    for (int32_t y = smin.y; y <= smax.y; ++y)
+      for (int32_t x = smin.x; x <= smax.x; ++x, ++k)
+        if (pending_.count(v3i{x, y, z})) out[k] = 1;
+  for (const v3i& sp : db_->pending_in_box(smin, smax))
+    if (uint8_t* cell = at(sp)) *cell = 1;
 }
 
 void Map::clear_pending_writes(v3i section) {

@@ -203,6 +203,10 @@ class Map {
 
   // Sections.
   SectionState section_state(v3i section);
+  // The states of the sections of the box smin ... smax (section keys; x fastest, then y, then
+  // z), as section_state gives them one by one, with one query of the database for all the
+  // sections not in memory.
+  void section_states(v3i smin, v3i smax, std::vector<SectionState>& out);
   Section* loaded_section(v3i section);  // nullptr when not in memory
   // Loads a stored section from the database (forced loading); nullptr when never generated,
   // outside the limits, or when its record cannot be read (then is_unreadable is true).
@@ -247,10 +251,15 @@ class Map {
   bool add_pending_write(v3i p, ContentId id, uint8_t state);
   // Cell index -> (block name, state byte), in cell order.
   std::vector<std::pair<int32_t, std::pair<std::string, uint8_t>>> pending_writes(v3i section);
+  // For every section of the box smin ... smax (order as section_states): 1 when it may hold
+  // pending writes (kept in memory or stored), 0 when pending_writes would give none; one
+  // query of the database.
+  void pending_in_box(v3i smin, v3i smax, std::vector<uint8_t>& out);
   void clear_pending_writes(v3i section);
   // Installs a freshly generated section (from the map generator): marked modified and
   // inactive; then the section-generated callback runs.
-  Section& install_section(v3i section, std::unique_ptr<Section> s);
+  // `ids_listed`: the section's content_ids() is already current (its maker listed them).
+  Section& install_section(v3i section, std::unique_ptr<Section> s, bool ids_listed = false);
 
   // Saving: the modified sections (everything: all loaded ones) and the pending writes, in
   // one transaction, after the saving callback has seen every loaded section.

@@ -32,6 +32,12 @@ MapDatabase::MapDatabase(const std::filesystem::path& file, Logger& log) : log_(
   store_ = db_.prepare("INSERT OR REPLACE INTO sections (x, y, z, data) VALUES (?1, ?2, ?3, ?4)");
   remove_ = db_.prepare("DELETE FROM sections WHERE x = ?1 AND y = ?2 AND z = ?3");
   list_ = db_.prepare("SELECT x, y, z FROM sections ORDER BY z, y, x");
+  stored_box_ = db_.prepare(
+      "SELECT x, y, z FROM sections WHERE x BETWEEN ?1 AND ?2 AND y BETWEEN ?3 AND ?4 AND z "
+      "BETWEEN ?5 AND ?6");
+  pending_box_ = db_.prepare(
+      "SELECT x, y, z FROM pending WHERE x BETWEEN ?1 AND ?2 AND y BETWEEN ?3 AND ?4 AND z "
+      "BETWEEN ?5 AND ?6");
   load_pending_ = db_.prepare("SELECT data FROM pending WHERE x = ?1 AND y = ?2 AND z = ?3");
   store_pending_ =
       db_.prepare("INSERT OR REPLACE INTO pending (x, y, z, data) VALUES (?1, ?2, ?3, ?4)");
@@ -40,8 +46,9 @@ MapDatabase::MapDatabase(const std::filesystem::path& file, Logger& log) : log_(
   set_generation_ =
       db_.prepare("INSERT OR REPLACE INTO meta (key, value) VALUES ('generation', ?1)");
   ok_ = get_generation_.valid() && set_generation_.valid() && load_.valid() && exists_.valid() &&
-        store_.valid() && remove_.valid() && list_.valid() && load_pending_.valid() &&
-        store_pending_.valid() && remove_pending_.valid();
+        store_.valid() && remove_.valid() && list_.valid() && stored_box_.valid() &&
+        pending_box_.valid() && load_pending_.valid() && store_pending_.valid() &&
+        remove_pending_.valid();
   if (!ok_)
     log_.error("[engine] the map database " + file.string() +
                " has an unusable layout; nothing will be saved");
@@ -102,6 +109,26 @@ bool MapDatabase::exists(v3i section) {
 bool MapDatabase::store(v3i section, std::string_view data) { return write(store_, section, data); }
 bool MapDatabase::remove(v3i section) { return remove_from(remove_, section); }
 
+std::vector<v3i> MapDatabase::in_box(SqliteStatement& st, v3i lo, v3i hi) {
+  std::vector<v3i> out;
+  if (!ok_) return out;
+  st.reset();
+  st.bind(1, int64_t{lo.x}).bind(2, int64_t{hi.x}).bind(3, int64_t{lo.y}).bind(4, int64_t{hi.y});
+  st.bind(5, int64_t{lo.z}).bind(6, int64_t{hi.z});
+  while (st.next_row())
+    out.push_back({static_cast<int32_t>(st.column_int(0)), static_cast<int32_t>(st.column_int(1)),
+                   static_cast<int32_t>(st.column_int(2))});
+  if (st.failed()) out.clear();
+  st.reset();
+  return out;
+}
+
+std::vector<v3i> MapDatabase::stored_in_box(v3i lo, v3i hi) { return in_box(stored_box_, lo, hi); }
+
+std::vector<v3i> MapDatabase::pending_in_box(v3i lo, v3i hi) {
+  return in_box(pending_box_, lo, hi);
+}
+
 std::vector<v3i> MapDatabase::list_sections() {
   std::vector<v3i> out;
   if (!ok_) return out;
@@ -142,6 +169,12 @@ bool MapDatabase::remove_pending(v3i section) { return remove_from(remove_pendin
 bool MapDatabase::begin() {
   if (!ok_ || in_transaction_) return false;
   in_transaction_ = db_.begin();
+  return in_transaction_;
+}
+
+bool MapDatabase::begin_read() {
+  if (!ok_ || in_transaction_) return false;
+  in_transaction_ = db_.begin_read();
   return in_transaction_;
 }
 

@@ -36,6 +36,10 @@ class MapDatabase {
   bool store(v3i section, std::string_view data);
   bool remove(v3i section);
   std::vector<v3i> list_sections();  // (z, y, x) order
+  // The sections of the box lo ... hi (section keys) with a record, in one query (empty also
+  // when it fails), and the same of the pending writes.
+  std::vector<v3i> stored_in_box(v3i lo, v3i hi);
+  std::vector<v3i> pending_in_box(v3i lo, v3i hi);
 
   // The save generation: how many saves completed into this file (0 when none was recorded).
   int64_t generation();
@@ -48,6 +52,9 @@ class MapDatabase {
 
   // One transaction around many writes (a save); nesting is not supported.
   bool begin();
+  // One transaction around many reads: the reads see one state of the file and wait for
+  // no writer (a background save's writer may hold the write lock meanwhile).
+  bool begin_read();
   bool commit();
   void rollback();
   bool in_transaction() const { return in_transaction_; }
@@ -61,7 +68,9 @@ class MapDatabase {
   bool ok_ = false;
   bool in_transaction_ = false;
   SqliteDb db_;
-  SqliteStatement load_, exists_, store_, remove_, list_;
+  std::vector<v3i> in_box(SqliteStatement& st, v3i lo, v3i hi);
+
+  SqliteStatement load_, exists_, store_, remove_, list_, stored_box_, pending_box_;
   SqliteStatement load_pending_, store_pending_, remove_pending_;
   SqliteStatement get_generation_, set_generation_;
 };

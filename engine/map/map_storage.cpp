@@ -43,6 +43,34 @@ SectionState Map::section_state(v3i section) {
   return db_->exists(section) ? SectionState::Stored : SectionState::NeverGenerated;
 }
 
+void Map::section_states(v3i smin, v3i smax, std::vector<SectionState>& out) {
+  out.clear();
+  bool any_unloaded = false;
+  for (int32_t z = smin.z; z <= smax.z; ++z)
+    for (int32_t y = smin.y; y <= smax.y; ++y)
+      for (int32_t x = smin.x; x <= smax.x; ++x) {
+        const v3i sp{x, y, z};
+        if (Section* s = find_loaded(sp)) {
+          out.push_back(s->active ? SectionState::Active : SectionState::Loaded);
+        } else if (is_unreadable(sp)) {
+          out.push_back(SectionState::Stored);
+        } else {
+          out.push_back(SectionState::NeverGenerated);
+          any_unloaded = any_unloaded || section_in_limits(sp);
+        }
+      }
+  if (!any_unloaded) return;
+  const size_t nx = static_cast<size_t>(smax.x - smin.x + 1),
+               ny = static_cast<size_t>(smax.y - smin.y + 1);
+  for (const v3i& sp : db_->stored_in_box(smin, smax)) {
+    const size_t k =
+        (static_cast<size_t>(sp.z - smin.z) * ny + static_cast<size_t>(sp.y - smin.y)) * nx +
+        static_cast<size_t>(sp.x - smin.x);
+    if (k < out.size() && out[k] == SectionState::NeverGenerated && section_in_limits(sp))
+      out[k] = SectionState::Stored;
+  }
+}
+
 Section* Map::load_section(v3i section) {
   if (Section* s = find_loaded(section)) return s;
   if (!section_in_limits(section) || is_unreadable(section)) return nullptr;

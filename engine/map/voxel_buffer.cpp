@@ -4,8 +4,6 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/map/map_database.h"
-
 namespace engine {
 
 namespace {
@@ -72,13 +70,13 @@ uint8_t LightLevels::byte() const {
   return static_cast<uint8_t>((std::clamp(block, 0, 15) << 4) | std::clamp(sun, 0, 15));
 }
 
-void VoxelBuffer::reset_box(v3i p1, v3i p2) {
+void VoxelBuffer::reset_box(v3i p1, v3i p2, ContentId fill) {
   const v3i lo = corner_min(p1, p2), hi = corner_max(p1, p2);
   emin_ = section_origin(section_of(lo));
   emax_ = section_origin(section_of(hi)) + v3i{15, 15, 15};
   extent_ = emax_ - emin_ + v3i{1, 1, 1};
   const size_t n = static_cast<size_t>(extent_.x) * extent_.y * extent_.z;
-  ids_.assign(n, kIdIgnore);
+  ids_.assign(n, fill);
   light_.assign(n, 0);
   states_.assign(n, 0);
   floors_.clear();
@@ -95,31 +93,19 @@ std::pair<v3i, v3i> VoxelBuffer::read_box(v3i p1, v3i p2) {
   // Every cell is filled below, section by section: no fill of the whole box first.
   for (auto* v : {&ids_, &ids0_}) v->resize(n);
   for (auto* v : {&light_, &light0_, &states_, &states0_}) v->resize(n);
+  created_ = false;
   floors_.clear();
   sent_ = false;
   write_back_calls_ = 0;
 
-  // Which of the sections not in memory are stored: many small reads of the map database,
-  // batched in one read transaction (no handler runs meanwhile). Never-generated ones are
-  // then not asked for again.
+  // Which of the sections not in memory are stored: one query of the map database (it
+  // waits for no writer). Never-generated ones are then not asked for again.
   const v3i smin = section_of(emin_), smax = section_of(emax_);
-  std::vector<uint8_t> stored;
-  {
-    MapDatabase& db = map_.database();
-    bool batch = false;
-    for (int32_t sz = smin.z; sz <= smax.z; ++sz)
-      for (int32_t sy = smin.y; sy <= smax.y; ++sy)
-        for (int32_t sx = smin.x; sx <= smax.x; ++sx) {
-          const v3i sp{sx, sy, sz};
-          if (map_.loaded_section(sp)) {
-            stored.push_back(1);
-            continue;
-          }
-          if (!batch) batch = !db.in_transaction() && db.begin();
-          stored.push_back(map_.section_state(sp) == SectionState::NeverGenerated ? 0 : 1);
-        }
-    if (batch) db.commit();
-  }
+  std::vector<SectionState> states;
+  map_.section_states(smin, smax, states);
+  std::vector<uint8_t> stored(states.size());
+  for (size_t i = 0; i < states.size(); ++i)
+    stored[i] = states[i] == SectionState::NeverGenerated ? 0 : 1;
   size_t k = 0;
   const Section* s = nullptr;
   for_each_row(
@@ -152,11 +138,10 @@ std::pair<v3i, v3i> VoxelBuffer::read_box(v3i p1, v3i p2) {
 }
 
 std::pair<v3i, v3i> VoxelBuffer::create_box(v3i p1, v3i p2, ContentId fill) {
-  reset_box(p1, p2);
-  ids0_ = ids_;
-  light0_ = light_;
-  states0_ = states_;
-  std::fill(ids_.begin(), ids_.end(), fill);
+  reset_box(p1, p2, fill);
+  // Read as "ignore" everywhere: the copies of what was read are made only if it is ever
+  // written back (a generation buffer never is).
+  created_ = true;
   return {emin_, emax_};
 }
 
@@ -192,6 +177,12 @@ bool VoxelBuffer::set_block_at(v3i p, const Node& node) {
 
 size_t VoxelBuffer::write_back(bool compute_light) {
   ++write_back_calls_;
+  if (created_) {
+    ids0_.assign(ids_.size(), kIdIgnore);
+    light0_.assign(ids_.size(), 0);
+    states0_.assign(ids_.size(), 0);
+    created_ = false;
+  }
   size_t written = 0;
   v3i lo = emax_, hi = emin_;
   // Local pointers: the byte stores below would otherwise make the compiler reload every

@@ -87,6 +87,8 @@ class VoxelBuffer {
     if (floors_.empty() || index >= floors_.size() || floors_[index] == 0) return std::nullopt;
     return floors_[index];
   }
+  // Whether set_light left any floor since the last read.
+  bool has_light_floors() const { return !floors_.empty(); }
   // Queues every liquid cell of the buffer for the liquid ticks (the map's liquid hook).
   void start_liquids();
   // Records that the map was sent; nothing else.
@@ -102,7 +104,7 @@ class VoxelBuffer {
   Map& map() { return map_; }
 
  private:
-  void reset_box(v3i p1, v3i p2);
+  void reset_box(v3i p1, v3i p2, ContentId fill);
   // The box clipped to the buffer; false when they do not meet.
   bool clip(v3i& p1, v3i& p2) const;
 
@@ -111,6 +113,7 @@ class VoxelBuffer {
   std::vector<ContentId> ids_, ids0_;
   std::vector<uint8_t> light_, light0_, states_, states0_;
   std::vector<uint8_t> floors_;  // set_light floors, allocated on first use (0: none)
+  bool created_ = false;         // made by create_box: read as "ignore", copies not made yet
   bool sent_ = false;
   size_t write_back_calls_ = 0;
 };

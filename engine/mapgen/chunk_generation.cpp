@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/cpu_count.h"
+#include "engine/core/hash.h"
 #include "engine/core/log.h"
 #include "engine/map/map.h"
 #include "engine/map/map_database.h"
@@ -71,8 +74,9 @@ bool Mapgen::generate_section(v3i section) {
 }
 
 int Mapgen::worker_threads() const {
-  const unsigned cores = std::thread::hardware_concurrency();
-  const int64_t fallback = cores > 1 ? static_cast<int64_t>(cores) - 1 : 0;
+  // The cores this process may run on (a server pinned to a few cores keeps to them), one
+  // of them left to the server thread.
+  const int64_t fallback = static_cast<int64_t>(usable_cores()) - 1;
   return static_cast<int>(
       std::clamp<int64_t>(server_.settings().get_int("mapgen_threads", fallback), 0, 64));
 }
@@ -104,8 +108,14 @@ void Mapgen::generate_chunk(World& w, v3i minp) {
   Busy busy(generating_);
   Slot& s = slot(w, 0);
   start_chunk(w, s, minp);
-  compute_chunk(w, s);
+  compute_here(w, s);
   commit_chunk(w, s);
+}
+
+void Mapgen::compute_here(World& w, Slot& s) {
+  const auto t = std::chrono::steady_clock::now();
+  compute_chunk(w, s);
+  totals_.passes_here += seconds_since(t);
 }
 
 void Mapgen::generate_sections(const std::vector<v3i>& sections) {
@@ -167,7 +177,7 @@ void Mapgen::generate_sections(const std::vector<v3i>& sections) {
         continue;
       }
       if (threads == 0) {
-        compute_chunk(w, s);
+        compute_here(w, s);
         done[k] = 1;
         continue;
       }
@@ -309,7 +319,7 @@ void Mapgen::commit_next_queued() {
   const size_t k = b.next;
   Slot& s = *slots_[k];
   if (!b.computing && !b.done[k]) {
-    compute_chunk(*world_, s);
+    compute_here(*world_, s);
     b.done[k] = 1;
   }
   {
@@ -321,6 +331,7 @@ void Mapgen::commit_next_queued() {
 }
 
 void Mapgen::start_chunk(World& w, Slot& s, v3i minp) {
+  const auto t = std::chrono::steady_clock::now();
   const int32_t n = w.params.chunk_cells();
   Chunk& c = s.chunk;
   c.clear();
@@ -329,24 +340,44 @@ void Mapgen::start_chunk(World& w, Slot& s, v3i minp) {
   c.emin = c.minp - v3i{16, 16, 16};
   c.emax = c.maxp + v3i{16, 16, 16};
   c.seed = chunk_seed(minp);
+  // Read, not drawn: the general generator's sequence stays as it was.
+  if (!random_base_) random_base_ = server_.random().state();
+  c.random_seed = mix64(*random_base_ ^ mix64(pos_key(minp)));
   s.times = PassTimes{};
   s.failure.clear();
-  const auto t = std::chrono::steady_clock::now();
   read_map(w, s);
   // The light pass reads the cells over the buffer from here: the map is the server
   // thread's, and other chunks go into it while this one is lit.
   if (w.params.flags.light) read_sky_above(server_.map(), *s.buffer, w.light, s.sky_above);
-  totals_.reads += seconds_since(t);
+  s.times.read = seconds_since(t);
+  totals_.reads += s.times.read;
 }
 
 void Mapgen::compute_chunk(World& w, Slot& s) {
   try {
     fill_terrain(w, s);
     chunk_output(w, s);
+    chunk_maps(s);
+    if (!w.local_hooks.empty()) run_local_hooks(w, s);
     auto t = std::chrono::steady_clock::now();
-    if (w.params.flags.light)
-      light_generated_buffer(*s.buffer, w.light, w.params.water_level, s.sky_above);
+    if (w.params.flags.light) {
+      const Chunk& c = s.chunk;
+      // Only the chunk's light goes into the map (margin cells that the chunk changed are
+      // lit on the map): the margin spreads light only as far as the chunk.
+      const v3i extent = s.buffer->extent(), lo = c.minp - c.emin, hi = c.maxp - c.emin;
+      if (!(s.reach_extent == extent && s.reach_lo == lo && s.reach_hi == hi)) {
+        distances_to_box(extent, lo, hi, s.reach);
+        s.reach_extent = extent;
+        s.reach_lo = lo;
+        s.reach_hi = hi;
+      }
+      light_generated_buffer(*s.buffer, w.light, w.params.water_level, s.sky_above,
+                             OpenSky{c.open_sky, c.minp, c.maxp}, s.reach.data());
+    }
     s.times.light = seconds_since(t);
+    t = std::chrono::steady_clock::now();
+    build_sections(w, s);
+    s.times.to_map = seconds_since(t);
   } catch (const std::exception& e) {
     s.failure = e.what();
   } catch (...) {
@@ -357,6 +388,9 @@ void Mapgen::compute_chunk(World& w, Slot& s) {
 void Mapgen::commit_chunk(World& w, Slot& s) {
   Chunk& c = s.chunk;
   hook_write_backs_ = 0;
+  local_changes_ = c.local_changes;
+  local_light_ = c.local_light;
+  report_local_hooks(s);
   if (!s.failure.empty()) {
     error("generating the chunk at " + pos_text(c.minp) + " failed: " + s.failure);
     times_ = s.times;
@@ -369,15 +403,17 @@ void Mapgen::commit_chunk(World& w, Slot& s) {
   const auto t0 = std::chrono::steady_clock::now();
   auto t = t0;
   to_map(w, s);
-  s.times.to_map = seconds_since(t);
+  s.times.to_map += seconds_since(t);
   t = std::chrono::steady_clock::now();
   run_hooks(w, s);
   s.times.hooks = seconds_since(t);
+  t = std::chrono::steady_clock::now();
   finish(w, s);
+  s.times.finish = seconds_since(t);
   times_ = s.times;
   ++totals_.chunks;
   totals_.passes += s.times.terrain + s.times.caves + s.times.biomes + s.times.ores +
-                    s.times.decorations + s.times.light;
+                    s.times.decorations + s.times.local_hooks + s.times.light;
   totals_.commits += seconds_since(t0);
 }
 
@@ -392,22 +428,26 @@ void Mapgen::read_map(World&, Slot& s) {
   std::vector<ContentId>& ids = buf.ids();
   std::vector<uint8_t>& light = buf.light();
   std::vector<uint8_t>& states = buf.states();
-  // Which sections exist, and the pending writes of those that do not: many small reads of
-  // the map database, batched in one read transaction (no handler runs meanwhile).
+  // Which sections exist, and the pending writes of those that do not: one query of the
+  // map database for each, and the records of the pending writes, in one read transaction
+  // (no handler runs meanwhile; it waits for no writer, such as a background save).
   MapDatabase& db = map.database();
-  const bool batch = !db.in_transaction() && db.begin();
+  const bool batch = !db.in_transaction() && db.begin_read();
   std::vector<uint8_t> stored;
   const v3i smin = section_of(c.emin), smax = section_of(c.emax);
+  std::vector<SectionState>& states_of = s.section_states;
+  map.section_states(smin, smax, states_of);
+  std::vector<uint8_t>& may_hold = s.may_hold_pending;
+  map.pending_in_box(smin, smax, may_hold);
   for (int32_t z = smin.z; z <= smax.z; ++z)
     for (int32_t y = smin.y; y <= smax.y; ++y)
       for (int32_t x = smin.x; x <= smax.x; ++x) {
         const v3i sp{x, y, z};
         const size_t k = c.sections.size();
         c.sections.push_back(sp);
-        const bool fresh =
-            !map.loaded_section(sp) && map.section_state(sp) == SectionState::NeverGenerated;
+        const bool fresh = states_of[k] == SectionState::NeverGenerated;
         stored.push_back(fresh ? 0 : 1);
-        if (fresh && map.section_in_limits(sp))
+        if (fresh && may_hold[k] && map.section_in_limits(sp))
           for (const auto& [cell, write] : map.pending_writes(sp))
             c.pending.push_back(
                 Chunk::Held{k, cell, reg.content_id_for_stored(write.first), write.second});
@@ -436,6 +476,7 @@ void Mapgen::read_map(World&, Slot& s) {
     c.fills.push_back(fill);
     c.fresh.push_back(fill == SectionFill::Fresh ? 1 : 0);
     c.touched.push_back(0);
+    c.install.push_back(fill == SectionFill::Fresh && c.inside(sp) && map.section_in_limits(sp));
   }
 }
 
@@ -504,6 +545,150 @@ void Mapgen::chunk_output(World& w, Slot& s) {
   s.times.decorations = seconds_since(t);
 }
 
+// For the hooks: the biome of each column at its surface (clamped to the chunk) and the
+// surface heights (clamped to one past the chunk).
+void Mapgen::chunk_maps(Slot& s) {
+  Chunk& c = s.chunk;
+  BaseTerrain& t = *s.terrain;
+  if (!t.has_surface()) return;
+  const auto tb = std::chrono::steady_clock::now();
+  const int32_t width = c.maxp.x - c.minp.x + 1;
+  c.has_heightmap = true;
+  c.has_biome_map = t.has_biomes();
+  c.heightmap.reserve(static_cast<size_t>(width) * static_cast<size_t>(width));
+  if (c.has_biome_map) c.biome_map.reserve(c.heightmap.capacity());
+  for (int32_t z = c.minp.z; z <= c.maxp.z; ++z)
+    for (int32_t x = c.minp.x; x <= c.maxp.x; ++x) {
+      const int32_t h = t.surface_in_buffer(x, z);
+      c.heightmap.push_back(std::clamp(h, c.minp.y - 1, c.maxp.y + 1));
+      if (c.has_biome_map)
+        c.biome_map.push_back(t.biome_in_buffer(x, std::clamp(h, c.minp.y, c.maxp.y), z));
+    }
+  s.times.biomes += seconds_since(tb);
+}
+
+// The chunk-local hooks, on the thread that runs the passes: each sees the buffer as the
+// hooks before it left it, writes into the chunk only, and what one of them did wrong is
+// noted for the server thread (which logs it) instead of logged here.
+void Mapgen::run_local_hooks(World& w, Slot& s) {
+  Chunk& c = s.chunk;
+  const auto t = std::chrono::steady_clock::now();
+  LocalChunk chunk(*s.buffer, c.minp, c.maxp, c.seed, c.random_seed,
+                   c.has_biome_map ? &c.biome_map : nullptr,
+                   c.has_heightmap ? &c.heightmap : nullptr);
+  for (size_t i = 0; i < w.local_hooks.size(); ++i) {
+    chunk.begin_hook();
+    std::string failure;
+    try {
+      w.local_hooks[i].hook(chunk);
+    } catch (const std::exception& e) {
+      failure = e.what();
+      if (failure.empty()) failure = "failed";
+    } catch (...) {
+      failure = "failed";
+    }
+    if (!failure.empty() || chunk.refused() > 0)
+      c.local_notes.push_back({i, failure, chunk.refused(), chunk.first_refused()});
+  }
+  c.local_changes = chunk.changed_cells();
+  c.local_light = chunk.light_asked() || chunk.open_sky();
+  c.open_sky = chunk.open_sky();
+  s.times.local_hooks = seconds_since(t);
+}
+
+void Mapgen::report_local_hooks(const Slot& s) {
+  const Chunk& c = s.chunk;
+  for (const Chunk::LocalNote& n : c.local_notes) {
+    const std::string& name = n.hook < world_->local_hooks.size()
+                                  ? world_->local_hooks[n.hook].name
+                                  : std::string("a chunk-local hook");
+    if (!n.failure.empty())
+      error("the chunk-local generation hook " + name + " failed in the chunk at " +
+            pos_text(c.minp) + ": " + n.failure);
+    // Once per hook: a hook that writes past its chunk does so in every chunk.
+    if (n.refused > 0 && refusals_logged_.insert(n.hook).second)
+      error("the chunk-local generation hook " + name + " wrote outside its chunk at " +
+            pos_text(n.first) + " (chunk at " + pos_text(c.minp) + ", " +
+            std::to_string(n.refused) +
+            " writes); writes outside the chunk are dropped, this is logged once");
+  }
+}
+
+// The chunk's new sections as they go into the map, made where the passes run: copied out of
+// the buffer, with the list of the ids they hold.
+void Mapgen::build_sections(World& w, Slot& slot) {
+  Chunk& c = slot.chunk;
+  VoxelBuffer& buf = *slot.buffer;
+  const std::vector<ContentId>& ids = buf.ids();
+  const std::vector<uint8_t>& light = buf.light();
+  const std::vector<uint8_t>& states = buf.states();
+  c.built.resize(c.sections.size());
+  for (size_t k = 0; k < c.sections.size(); ++k) {
+    if (!c.install[k]) continue;
+    auto s = std::make_unique<Section>();
+    s->pos = c.sections[k];
+    for_each_row(buf, s->pos, [&](size_t i, int32_t cell) {
+      const auto from = static_cast<std::ptrdiff_t>(i), to = static_cast<std::ptrdiff_t>(cell);
+      std::copy_n(ids.begin() + from, 16, s->ids.begin() + to);
+      std::copy_n(light.begin() + from, 16, s->light.begin() + to);
+      std::copy_n(states.begin() + from, 16, s->state.begin() + to);
+    });
+    s->generated = false;
+    s->content_ids();
+    c.built[k] = std::move(s);
+  }
+  find_liquids(w, slot);
+}
+
+// The liquid cells of the chunk's new sections that may flow, in the order the end of the
+// chunk queues them (sections in installing order, cells in index order): per cell the sides
+// (in their order) whose neighbour lies outside the chunk's new sections, up to the first
+// side inside them with room, which then decides.
+void Mapgen::find_liquids(World& w, Slot& slot) {
+  Chunk& c = slot.chunk;
+  const VoxelBuffer& buf = *slot.buffer;
+  const std::vector<ContentId>& ids = slot.buffer->ids();
+  c.liquids.clear();
+  auto is = [](const std::vector<uint8_t>& table, ContentId id) {
+    return id < table.size() && table[id] != 0;
+  };
+  // Whether a cell lies in one of the chunk's new sections.
+  auto installed_at = [&](v3i p) {
+    if (!buf.contains(p)) return false;
+    const v3i sp = section_of(p), s0 = section_of(c.emin);
+    const size_t nx = static_cast<size_t>(buf.extent().x / 16),
+                 ny = static_cast<size_t>(buf.extent().y / 16);
+    return c.install[(static_cast<size_t>(sp.z - s0.z) * ny + static_cast<size_t>(sp.y - s0.y)) *
+                         nx +
+                     static_cast<size_t>(sp.x - s0.x)] != 0;
+  };
+  for (size_t k = 0; k < c.sections.size(); ++k) {
+    if (!c.install[k]) continue;
+    std::vector<Chunk::LiquidCell>& list = c.liquids.emplace_back();
+    const Section& s = *c.built[k];
+    const std::vector<ContentId>& held = s.content_ids();
+    if (std::none_of(held.begin(), held.end(), [&](ContentId id) { return is(w.liquid_ids, id); }))
+      continue;
+    const v3i o = section_origin(c.sections[k]);
+    for (int32_t cell = 0; cell < kSectionVolume; ++cell) {
+      if (!is(w.liquid_ids, s.ids[static_cast<size_t>(cell)])) continue;
+      const v3i p = o + v3i{cell & 15, (cell >> 4) & 15, cell >> 8};
+      Chunk::LiquidCell l{cell, 0, Chunk::LiquidCell::kNoRoom};
+      for (int d = 0; d < 5; ++d) {
+        const v3i q = p + kFlowSides[d];
+        if (!installed_at(q)) {
+          l.outside = static_cast<uint8_t>(l.outside | (1 << d));
+        } else if (is(w.room_ids, ids[buf.index(q)])) {
+          l.first_room = static_cast<uint8_t>(d);
+          break;
+        }
+      }
+      if (l.outside != 0 || l.first_room != Chunk::LiquidCell::kNoRoom) list.push_back(l);
+    }
+  }
+  c.liquids_known = true;
+}
+
 // Step 5: the chunk's new sections into the map (loaded, not yet generated), the changes the
 // chunk's output made in the margin to the neighbours or their pending writes.
 void Mapgen::to_map(World& w, Slot& slot) {
@@ -512,38 +697,52 @@ void Mapgen::to_map(World& w, Slot& slot) {
   VoxelBuffer& buf = *slot.buffer;
   v3i late_lo = c.emax, late_hi = c.emin;
   bool late = false;
+  // The pending writes read at the start, by section and cell.
+  std::unordered_map<uint64_t, std::pair<ContentId, uint8_t>> held_at_start;
+  c.late_writes = false;
+  for (const Chunk::Held& h : c.pending)
+    held_at_start[uint64_t{h.section} << 16 | static_cast<uint64_t>(h.cell)] = {h.id, h.state};
   // The every-load rules of the new sections wait for step 7.
   generated_callback_ = map.on_section_generated();
   map.set_on_section_generated({});
+  // Which of the chunk's sections have pending writes now (one query).
+  std::vector<uint8_t>& may_hold = slot.may_hold_pending;
+  const v3i cmin = section_of(c.minp), cmax = section_of(c.maxp);
+  map.pending_in_box(cmin, cmax, may_hold);
+  const size_t cnx = static_cast<size_t>(cmax.x - cmin.x + 1),
+               cny = static_cast<size_t>(cmax.y - cmin.y + 1);
   for (size_t k = 0; k < c.sections.size(); ++k) {
     const v3i sp = c.sections[k];
-    if (c.fills[k] != SectionFill::Fresh || !c.inside(sp) || !map.section_in_limits(sp)) continue;
-    auto s = std::make_unique<Section>();
-    s->pos = sp;
-    const std::vector<ContentId>& ids = buf.ids();
-    const std::vector<uint8_t>& light = buf.light();
-    const std::vector<uint8_t>& states = buf.states();
-    for_each_row(buf, sp, [&](size_t i, int32_t k) {
-      const auto from = static_cast<std::ptrdiff_t>(i), to = static_cast<std::ptrdiff_t>(k);
-      std::copy_n(ids.begin() + from, 16, s->ids.begin() + to);
-      std::copy_n(light.begin() + from, 16, s->light.begin() + to);
-      std::copy_n(states.begin() + from, 16, s->state.begin() + to);
-    });
-    s->generated = false;
+    if (!c.install[k] || !c.built[k]) continue;
+    std::unique_ptr<Section> s = std::move(c.built[k]);
     // Writes that chunks generated after this one was read left for it (generated
     // together, they spill over their borders into each other) go in over its own output.
+    // Those it read at the start are in its output already, as far as the chunk-local hooks
+    // left them.
+    const size_t in_box =
+        (static_cast<size_t>(sp.z - cmin.z) * cny + static_cast<size_t>(sp.y - cmin.y)) * cnx +
+        static_cast<size_t>(sp.x - cmin.x);
+    if (!may_hold[in_box]) {
+      map.install_section(sp, std::move(s), true);
+      c.installed.push_back(sp);
+      continue;
+    }
     for (const auto& [cell, write] : map.pending_writes(sp)) {
       const size_t i = static_cast<size_t>(cell);
       const ContentId id = server_.registry().content_id_for_stored(write.first);
-      if (s->ids[i] == id && s->state[i] == write.second) continue;  // held from the start
+      if (s->ids[i] == id && s->state[i] == write.second) continue;
+      const auto read = held_at_start.find(uint64_t{k} << 16 | static_cast<uint64_t>(cell));
+      if (read != held_at_start.end() && read->second == std::make_pair(id, write.second)) continue;
       s->ids[i] = id;
       s->state[i] = write.second;
+      s->id_written(id);
       const v3i p = cell_of_index(sp, cell);
       late = true;
+      c.late_writes = true;
       late_lo = {std::min(late_lo.x, p.x), std::min(late_lo.y, p.y), std::min(late_lo.z, p.z)};
       late_hi = {std::max(late_hi.x, p.x), std::max(late_hi.y, p.y), std::max(late_hi.z, p.z)};
     }
-    map.install_section(sp, std::move(s));
+    map.install_section(sp, std::move(s), true);
     map.clear_pending_writes(sp);
     c.installed.push_back(sp);
   }
@@ -582,23 +781,10 @@ void Mapgen::run_hooks(World&, Slot& s) {
   context_ = std::make_unique<GenerationContext>(server_.map(), c.minp, c.maxp, c.seed);
   GenerationContext& ctx = *context_;
   ctx.spare_ = std::move(hook_buffer_);
-  const int32_t width = c.maxp.x - c.minp.x + 1;
-  BaseTerrain& t = *s.terrain;
-  if (t.has_surface()) {
-    ctx.has_heightmap_ = true;
-    ctx.has_biome_map_ = t.has_biomes();
-    ctx.heightmap_.reserve(static_cast<size_t>(width) * static_cast<size_t>(width));
-    if (ctx.has_biome_map_) ctx.biome_map_.reserve(ctx.heightmap_.capacity());
-    auto tb = std::chrono::steady_clock::now();
-    for (int32_t z = c.minp.z; z <= c.maxp.z; ++z)
-      for (int32_t x = c.minp.x; x <= c.maxp.x; ++x) {
-        const int32_t h = t.surface_in_buffer(x, z);
-        ctx.heightmap_.push_back(std::clamp(h, c.minp.y - 1, c.maxp.y + 1));
-        if (ctx.has_biome_map_)
-          ctx.biome_map_.push_back(t.biome_in_buffer(x, std::clamp(h, c.minp.y, c.maxp.y), z));
-      }
-    s.times.biomes += seconds_since(tb);
-  }
+  ctx.has_heightmap_ = c.has_heightmap;
+  ctx.has_biome_map_ = c.has_biome_map;
+  ctx.heightmap_ = std::move(c.heightmap);
+  ctx.biome_map_ = std::move(c.biome_map);
   ctx.notices_ = std::move(c.notices);
   for (size_t i = 0; i < server_.hooks().generated.size(); ++i) {
     // A copy: a hook may register more hooks.
@@ -630,13 +816,8 @@ void Mapgen::finish(World& w, Slot& slot) {
   generated_callback_ = nullptr;
   const auto& queue = map.voxel_hooks().queue_liquids;
   if (!queue) return;
-  // Tables by content id: liquid, and room to flow into (air or floodable).
-  const size_t ids = std::max<size_t>(server_.registry().block_count(), kIdAir + 1);
-  std::vector<uint8_t> liquid(ids, 0), room(ids, 0);
-  for (size_t id = 0; id < ids; ++id) {
-    liquid[id] = id_in(w.liquids, id) ? 1 : 0;
-    room[id] = id == kIdAir || id_in(w.floodable, id) ? 1 : 0;
-  }
+  const std::vector<uint8_t>& liquid = w.liquid_ids;
+  const std::vector<uint8_t>& room = w.room_ids;
   auto is = [](const std::vector<uint8_t>& table, ContentId id) {
     return id < table.size() && table[id] != 0;
   };
@@ -649,39 +830,73 @@ void Mapgen::finish(World& w, Slot& slot) {
     return o.x >= lo.x && o.y >= lo.y && o.z >= lo.z && o.x + 15 <= hi.x && o.y + 15 <= hi.y &&
            o.z + 15 <= hi.z;
   };
-  static const v3i kSides[5] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}};
   std::vector<v3i> cells;
-  for (const v3i& sp : c.installed) {
+  // The sections' liquid cells, in the order they were put into the map: those the passes
+  // found with room beside them inside the chunk are queued as they are; the others are
+  // tested here against the map beside the chunk. After late writes into the chunk every
+  // cell is tested here.
+  bool sorted = c.liquids_known && !c.late_writes;
+  // The ordinary hooks ran on the map after the chunk went in: where they changed a cell of
+  // the chunk (a liquid placed, room made beside one), what the worker found may be stale,
+  // and every cell is tested.
+  if (sorted && !server_.hooks().generated.empty() && slot.buffer) {
+    const std::vector<ContentId>& ids = slot.buffer->ids();
+    const std::vector<uint8_t>& states = slot.buffer->states();
+    for (const v3i& sp : c.installed) {
+      const Section* s = map.loaded_section(sp);
+      if (!s || !sorted) continue;
+      for_each_cell(*slot.buffer, sp, [&](size_t i, int32_t cell) {
+        const size_t k = static_cast<size_t>(cell);
+        if (s->ids[k] != ids[i] || s->state[k] != states[i]) sorted = false;
+      });
+    }
+  }
+  for (size_t n = 0; n < c.installed.size(); ++n) {
+    const v3i sp = c.installed[n];
     Section* s = map.loaded_section(sp);
     if (!s) continue;
+    const std::vector<ContentId>& held = s->content_ids();
+    if (std::none_of(held.begin(), held.end(), [&](ContentId id) { return is(liquid, id); }))
+      continue;
     Section* side[5];
     bool read[5] = {false, false, false, false, false};
     for (int d = 0; d < 5; ++d) {
-      const v3i np = sp + kSides[d];
+      const v3i np = sp + kFlowSides[d];
       side[d] = wholly_inside(np) ? map.loaded_section(np) : nullptr;
     }
-    for (int32_t k = 0; k < kSectionVolume; ++k) {
-      if (!is(liquid, s->ids[static_cast<size_t>(k)])) continue;
+    // dir: the side's index; whether the neighbour there has room.
+    auto room_at = [&](int32_t k, int dir) {
       const int32_t x = k & 15, y = (k >> 4) & 15, z = k >> 8;
-      // dir: the side's index; (nx, ny, nz) the neighbour's cell in this section's frame.
-      auto at = [&](int dir, int32_t step) {
-        const v3i dv = kSides[dir];
-        const int32_t nx = x + dv.x, ny = y + dv.y, nz = z + dv.z;
-        if (nx >= 0 && nx < 16 && ny >= 0 && ny < 16 && nz >= 0 && nz < 16)
-          return is(room, s->ids[static_cast<size_t>(k + step)]);
-        if (Section* n = side[dir]) {
-          read[dir] = true;
-          const int32_t i = ((nz & 15) * 16 + (ny & 15)) * 16 + (nx & 15);
-          return is(room, n->ids[static_cast<size_t>(i)]);
-        }
-        return is(room, map.get_id(cell_of_index(sp, k) + dv));
-      };
-      if (at(0, 1) || at(1, -1) || at(2, 256) || at(3, -256) || at(4, -16))
-        cells.push_back(cell_of_index(sp, k));
+      const v3i dv = kFlowSides[dir];
+      const int32_t nx = x + dv.x, ny = y + dv.y, nz = z + dv.z;
+      if (nx >= 0 && nx < 16 && ny >= 0 && ny < 16 && nz >= 0 && nz < 16)
+        return is(room, s->ids[static_cast<size_t>((nz * 16 + ny) * 16 + nx)]);
+      if (Section* other = side[dir]) {
+        read[dir] = true;
+        const int32_t i = ((nz & 15) * 16 + (ny & 15)) * 16 + (nx & 15);
+        return is(room, other->ids[static_cast<size_t>(i)]);
+      }
+      return is(room, map.get_id(cell_of_index(sp, k) + dv));
+    };
+    if (sorted) {
+      // The sides in order, as below: up to the first side inside the chunk with room.
+      for (const Chunk::LiquidCell& l : c.liquids[n]) {
+        bool flows = false;
+        for (int d = 0; d < 5 && !flows; ++d)
+          flows = d == l.first_room || ((l.outside >> d & 1) && room_at(l.cell, d));
+        if (flows) cells.push_back(cell_of_index(sp, l.cell));
+      }
+    } else {
+      for (int32_t k = 0; k < kSectionVolume; ++k) {
+        if (!is(liquid, s->ids[static_cast<size_t>(k)])) continue;
+        bool flows = false;
+        for (int d = 0; d < 5 && !flows; ++d) flows = room_at(k, d);
+        if (flows) cells.push_back(cell_of_index(sp, k));
+      }
     }
     // A read through the map marks the section as used: the same for the reads above.
     for (int d = 0; d < 5; ++d)
-      if (read[d]) map.get_id(section_origin(sp + kSides[d]));
+      if (read[d]) map.get_id(section_origin(sp + kFlowSides[d]));
   }
   if (!cells.empty()) queue(cells);
 }

@@ -189,6 +189,44 @@ TEST(GenerationHooks, LiquidsThatCanFlowAreQueued) {
   EXPECT_EQ(queued, want);
 }
 
+TEST(GenerationHooks, LiquidsThatTheHooksLetFlowAreQueued) {
+  // An ordinary hook changes the new chunk in the map: what can flow afterwards is queued.
+  struct Case {
+    const char* what;
+    v3i cell;
+    const char* block;
+    std::vector<v3i> want;
+  };
+  const Case cases[] = {
+      {"water poured into the air", {3, 10, 3}, "g:water", {{3, 10, 3}}},
+      {"a hole dug in the water",
+       {3, -2, 3},
+       "air",
+       {{3, -2, 2}, {2, -2, 3}, {4, -2, 3}, {3, -1, 3}, {3, -2, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto w =
+        gen_world({{"mg_name", "flat"}, {"mgflat_ground_level", "-5"}, {"mg_flags", "nocaves"}},
+                  "1", [&](Server& s) {
+                    s.hooks().generated.push_back([&s, &c](v3i, v3i, uint32_t) {
+                      s.map().set_block(c.cell, Node{c.block, 0, 0});
+                    });
+                  });
+    Server& s = w->server();
+    std::vector<v3i> queued;
+    s.map().voxel_hooks().queue_liquids = [&](const std::vector<v3i>& cells) {
+      queued.insert(queued.end(), cells.begin(), cells.end());
+    };
+    generate_at(s, {0, 0, 0});
+    ASSERT_EQ(name_at(s, c.cell), c.block);
+    std::sort(queued.begin(), queued.end());
+    std::vector<v3i> want = c.want;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(queued, want);
+  }
+}
+
 TEST(GenerationHooks, AreaLoadingGeneratesAWholeChunkAtItsFirstSection) {
   auto w = gen_world({}, "3");
   Server& s = w->server();

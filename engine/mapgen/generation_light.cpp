@@ -9,25 +9,30 @@ namespace engine {
 
 namespace {
 
+// What a row holds after its sunlight: a cell that carries light and has no sunlight, a
+// cell with sunlight of 2 or more (which can spread), a light source.
+constexpr uint8_t kRowDark = 1, kRowLit = 2, kRowSource = 4;
+
 // One row under a row of held cells: full sun falls on through a cell that carries light
-// and lets sunlight through. True when the row has a dark cell that carries light or a
-// light source (the rows do not overlap; the loop has no branches).
-bool sun_row(const uint8_t* __restrict above, const uint8_t* __restrict props,
-             uint8_t* __restrict out, size_t n) {
-  uint8_t notable = 0;
+// and lets sunlight through. Gives the row's kRow flags (the rows do not overlap; the loop
+// has no branches).
+uint8_t sun_row(const uint8_t* __restrict above, const uint8_t* __restrict props,
+                uint8_t* __restrict out, size_t n) {
+  uint8_t dark = 0, lit = 0, source = 0;
   // Sixteen cells at a time (rows are whole sections wide), which compilers turn into
   // vector code.
   for (size_t b = 0; b + 16 <= n; b += 16) {
-    uint8_t block[16];
     for (size_t k = 0; k < 16; ++k) {
       const uint8_t p = props[b + k];
-      const uint8_t lit = static_cast<uint8_t>(((above[b + k] & 15) == 15) & ((p & 3) == 3));
-      out[b + k] = static_cast<uint8_t>((p & 0xF0) | (lit * 15));
-      block[k] = static_cast<uint8_t>((p & 0xF0) | ((p & 1) & (lit ^ 1)));
+      const uint8_t l = static_cast<uint8_t>(((above[b + k] & 15) == 15) & ((p & 3) == 3));
+      out[b + k] = static_cast<uint8_t>((p & 0xF0) | (l * 15));
+      dark |= static_cast<uint8_t>((p & 1) & (l ^ 1));
+      lit |= l;
+      source |= static_cast<uint8_t>(p & 0xF0);
     }
-    for (size_t k = 0; k < 16; ++k) notable |= block[k];
   }
-  return notable != 0;
+  return static_cast<uint8_t>((dark ? kRowDark : 0) | (lit ? kRowLit : 0) |
+                              (source ? kRowSource : 0));
 }
 
 bool holds_ignore(const std::vector<ContentId>& ids) {
@@ -75,8 +80,22 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
   light_generated_buffer(buffer, table, water_level, above);
 }
 
+void distances_to_box(v3i extent, v3i lo, v3i hi, std::vector<uint8_t>& out) {
+  out.resize(static_cast<size_t>(extent.x) * static_cast<size_t>(extent.y) *
+             static_cast<size_t>(extent.z));
+  auto off = [](int32_t v, int32_t a, int32_t b) { return v < a ? a - v : v > b ? v - b : 0; };
+  size_t i = 0;
+  for (int32_t z = 0; z < extent.z; ++z)
+    for (int32_t y = 0; y < extent.y; ++y) {
+      const int32_t dyz = off(y, lo.y, hi.y) + off(z, lo.z, hi.z);
+      for (int32_t x = 0; x < extent.x; ++x, ++i)
+        out[i] = static_cast<uint8_t>(std::min(15, dyz + off(x, lo.x, hi.x)));
+    }
+}
+
 void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int water_level,
-                            const SkyOverBuffer& above) {
+                            const SkyOverBuffer& above, const OpenSky& open_sky,
+                            const uint8_t* reach) {
   std::vector<ContentId>& ids = buffer.ids();
   std::vector<uint8_t>& light = buffer.light();
   const v3i emin = buffer.emin(), emax = buffer.emax();
@@ -86,7 +105,11 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
   LightBuckets sun_buckets, block_buckets;
   LightSpreader sun(buffer, table, 0, true, sun_buckets),
       block(buffer, table, 4, false, block_buckets);
-  std::vector<size_t> dark;  // carrying cells the columns left without sunlight
+  sun.only_reaching(reach);
+  block.only_reaching(reach);
+  const size_t sz = static_cast<size_t>(buffer.extent().z);
+  // Per row ((z - emin.z) * sy + (y - emin.y)): its kRow flags.
+  std::vector<uint8_t> rows(sy * sz, 0);
 
   // Sunlight straight down each column, block light at its sources; row by row in memory
   // order (raw pointers: stores of light bytes could otherwise alias every vector's insides).
@@ -120,7 +143,10 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
       const size_t row = buffer.index(emin.x, y, z);
       const ContentId* const rid = idp + row;
       uint8_t* const rl = lp + row;
-      bool plain = y < emax.y;  // every cell of the row has a held cell above it
+      // The top row of a chunk lit under an open sky: its cells take the sky's 15.
+      const bool open_row =
+          open_sky.on && y == open_sky.maxp.y && z >= open_sky.minp.z && z <= open_sky.maxp.z;
+      bool plain = y < emax.y && !open_row;  // every cell of the row has a held cell above it
       if (has_ignore)
         for (size_t x = 0; x < sx && plain; ++x)
           plain = rid[x] != kIdIgnore && rid[x + sx] != kIdIgnore;
@@ -130,14 +156,19 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
           if (rid[x] == kIdIgnore) continue;
           const uint8_t props = props_of[rid[x] < known ? rid[x] : kIdUnknown];
           int s = 0;
-          if (y == emax.y || rid[x + sx] == kIdIgnore) {
-            if (LightTable::carries(props))
-              s = under_sky(i, props, emin.x + static_cast<int32_t>(x), y, z);
+          const int32_t cx = emin.x + static_cast<int32_t>(x);
+          if (open_row && cx >= open_sky.minp.x && cx <= open_sky.maxp.x) {
+            if (LightTable::carries(props)) s = LightTable::passes(props) ? 15 : 14;
+            if (s > 0 && s < 15) sun.push(i, s);
+          } else if (y == emax.y || rid[x + sx] == kIdIgnore) {
+            if (LightTable::carries(props)) s = under_sky(i, props, cx, y, z);
           } else {
             s = ((rl[x + sx] & 15) == 15 && (props & 3) == 3) ? 15 : 0;
           }
           rl[x] = static_cast<uint8_t>((props & 0xF0) | s);
-          if (LightTable::carries(props) && s == 0) dark.push_back(i);
+          if (LightTable::carries(props) && s == 0)
+            rows[(z - emin.z) * sy + (y - emin.y)] |= kRowDark;
+          if (s > 1) rows[(z - emin.z) * sy + (y - emin.y)] |= kRowLit;
           if (props & 0xF0) block.push(i, LightTable::source(props));
         }
         continue;
@@ -145,24 +176,48 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
       // The common row, in loops without branches: full sun falls on through a cell that
       // carries light and lets sunlight through.
       for (size_t x = 0; x < sx; ++x) pr[x] = props_of[rid[x] < known ? rid[x] : kIdUnknown];
-      if (!sun_row(rl + sx, pr, rl, sx)) continue;
+      const uint8_t flags = sun_row(rl + sx, pr, rl, sx);
+      rows[static_cast<size_t>(z - emin.z) * sy + static_cast<size_t>(y - emin.y)] = flags;
+      if (flags & kRowSource)
+        for (size_t x = 0; x < sx; ++x)
+          if (pr[x] & 0xF0) block.push(row + x, LightTable::source(pr[x]));
+    }
+  // Floors that hooks set: no bank below them, and they shine on.
+  if (buffer.has_light_floors())
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const std::optional<uint8_t> f = buffer.light_floor(i);
+      if (!f || idp[i] == kIdIgnore) continue;
+      const int fs = *f & 15, fb = *f >> 4;
+      const int s = std::max(lp[i] & 15, fs), b = std::max(lp[i] >> 4, fb);
+      lp[i] = static_cast<uint8_t>(b << 4 | s);
+      if (s == fs && s > 1) sun.push(i, s);
+      if (b == fb && b > 1) block.push(i, b);
+      if (s > 1) rows[i / sx] |= kRowLit;
+    }
+  // The lit cells beside the dark ones spread into them: only rows with a dark cell and a lit
+  // row beside them (or themselves lit) have any.
+  auto lit_row = [&](size_t y, size_t z) { return (rows[z * sy + y] & kRowLit) != 0; };
+  for (size_t z = 0; z < sz; ++z)
+    for (size_t y = 0; y < sy; ++y) {
+      if (!(rows[z * sy + y] & kRowDark)) continue;
+      if (!lit_row(y, z) && !(y + 1 < sy && lit_row(y + 1, z)) && !(y > 0 && lit_row(y - 1, z)) &&
+          !(z + 1 < sz && lit_row(y, z + 1)) && !(z > 0 && lit_row(y, z - 1)))
+        continue;
+      const size_t row = (z * sy + y) * sx;
       for (size_t x = 0; x < sx; ++x) {
-        if (LightTable::carries(pr[x]) && (rl[x] & 15) == 0) dark.push_back(row + x);
-        if (pr[x] & 0xF0) block.push(row + x, LightTable::source(pr[x]));
+        const size_t q = row + x;
+        if (idp[q] == kIdIgnore || (lp[q] & 15) != 0 ||
+            !LightTable::carries(props_of[idp[q] < known ? idp[q] : kIdUnknown]))
+          continue;
+        const bool ok[6] = {y + 1 < sy, y > 0, x + 1 < sx, x > 0, z + 1 < sz, z > 0};
+        const size_t to[6] = {q + sx, q - sx, q + 1, q - 1, q + layer, q - layer};
+        for (int d = 0; d < 6; ++d) {
+          if (!ok[d] || idp[to[d]] == kIdIgnore) continue;
+          const int v = lp[to[d]] & 15;
+          if (v > 1) sun.push(to[d], v);
+        }
       }
     }
-  // The lit cells beside the dark ones spread into them.
-  const size_t sz = static_cast<size_t>(buffer.extent().z);
-  for (const size_t q : dark) {
-    const size_t x = q % sx, y = (q / sx) % sy, z = q / layer;
-    const bool ok[6] = {y + 1 < sy, y > 0, x + 1 < sx, x > 0, z + 1 < sz, z > 0};
-    const size_t to[6] = {q + sx, q - sx, q + 1, q - 1, q + layer, q - layer};
-    for (int d = 0; d < 6; ++d) {
-      if (!ok[d] || ids[to[d]] == kIdIgnore) continue;
-      const int v = sun.get(to[d]);
-      if (v > 1) sun.push(to[d], v);
-    }
-  }
   sun.run();
   block.run();
 }

@@ -131,6 +131,13 @@ void Mapgen::request_notices(const std::vector<uint32_t>& decoration_ids) {
   dirty_ = true;
 }
 
+void Mapgen::register_chunk_local_hook(std::string name, ChunkLocalHook hook) {
+  if (!check_open("register_chunk_local_hook")) return;
+  if (!hook) throw RegistrationError("register_chunk_local_hook: " + name + " has no function");
+  local_hooks_.push_back(LocalHook{std::move(name), std::move(hook)});
+  dirty_ = true;
+}
+
 std::optional<BiomeId> Mapgen::biome_id(const std::string& name) const {
   if (name == "default") return kDefaultBiome;
   for (size_t i = 0; i < biomes_.size(); ++i)
@@ -291,7 +298,14 @@ Mapgen::World& Mapgen::world() {
     w->liquids[id] = def.is_liquid() ? 1 : 0;
     w->floodable[id] = def.floodable ? 1 : 0;
   }
+  w->liquid_ids.assign(std::max<size_t>(reg.block_count(), kIdAir + 1), 0);
+  w->room_ids.assign(w->liquid_ids.size(), 0);
+  for (size_t id = 0; id < w->liquid_ids.size(); ++id) {
+    w->liquid_ids[id] = id_in(w->liquids, id) ? 1 : 0;
+    w->room_ids[id] = id == kIdAir || id_in(w->floodable, id) ? 1 : 0;
+  }
   w->light.build(reg);
+  w->local_hooks = local_hooks_;
   w->block_count = reg.block_count();
   w->alias_count = reg.aliases().size();
   world_ = std::move(w);

@@ -13,6 +13,7 @@
 
 #include "engine/core/geometry.h"
 #include "engine/mapgen/generation_context.h"
+#include "engine/mapgen/local_chunk.h"
 #include "engine/mapgen/mapgen_defs.h"
 #include "engine/mapgen/mapgen_params.h"
 
@@ -23,20 +24,24 @@ class VoxelBuffer;
 class WorkerPool;
 struct Section;
 
-// Timings of the engine's own passes of the last generated chunk, in seconds (the
-// benchmark reads them).
+// Timings of the steps of the last generated chunk, in seconds (the benchmarks read them),
+// which add up to the whole chunk: the reads of the map (calling thread); the engine's passes
+// and the chunk-local hooks (on whichever thread ran them); then on the calling thread the
+// map writes, the generation hooks and the end (every-load rules, liquids queued).
 struct PassTimes {
-  double terrain = 0, caves = 0, biomes = 0, ores = 0, decorations = 0, light = 0, to_map = 0,
-         hooks = 0;
+  double read = 0, terrain = 0, caves = 0, biomes = 0, ores = 0, decorations = 0, local_hooks = 0,
+         light = 0, to_map = 0, hooks = 0, finish = 0;
 };
 
 // Totals over every chunk generated so far, in seconds (the benchmarks read them): the
-// engine's passes (on whichever thread ran them), the reads of the map before the passes
-// and the rest after them (map, hooks, the end) on the calling thread, and the time the
-// calling thread waited for chunks on the worker threads.
+// engine's passes (on whichever thread ran them) and the part of them that ran on the
+// calling thread (no worker threads), the reads of the map before the passes and the rest
+// after them (map, hooks, the end) on the calling thread, and the time the calling thread
+// waited for chunks on the worker threads. The calling thread spent reads + commits + waits
+// + passes_here.
 struct GenerationTotals {
   size_t chunks = 0;
-  double passes = 0, reads = 0, commits = 0, waits = 0;
+  double passes = 0, passes_here = 0, reads = 0, commits = 0, waits = 0;
 };
 
 class Mapgen {
@@ -60,6 +65,10 @@ class Mapgen {
   void clear_registered_schematics();
   // Decorations whose placements are recorded as notices for the generation hooks.
   void request_notices(const std::vector<uint32_t>& decoration_ids);
+  // A generation hook that works on the chunk alone (local_chunk.h gives what it may read and
+  // write); it runs on the worker threads, before light and before the ordinary hooks
+  // (`ServerHooks::generated`). `name` names it in log lines.
+  void register_chunk_local_hook(std::string name, ChunkLocalHook hook);
 
   // Biome ids: 0 "default", registered biomes 1, 2, ... in registration order.
   std::optional<BiomeId> biome_id(const std::string& name) const;
@@ -99,7 +108,8 @@ class Mapgen {
   // chunk is being generated.
   void generate_sections(const std::vector<v3i>& sections);
   // The worker threads generation uses: the platform setting `mapgen_threads`, by default
-  // the number of cores less one; 0 runs every pass on the calling thread.
+  // the number of cores the process may run on (its CPU affinity) less one; 0 runs every
+  // pass on the calling thread.
   int worker_threads() const;
   static constexpr size_t kGenerationGroup = 8;
   // --- Generation in the background: the caller (the server's step) waits for no chunk ---
@@ -123,6 +133,10 @@ class Mapgen {
   // How many times the generation hooks of the last generated chunk wrote the shared
   // buffer back (0: no hook wrote it).
   size_t last_hook_write_backs() const { return hook_write_backs_; }
+  // The cells of the last generated chunk that its chunk-local hooks changed, and whether
+  // they asked for light of their own (floors, or light without shadow).
+  size_t last_local_changes() const { return local_changes_; }
+  bool last_local_light() const { return local_light_; }
 
  private:
   struct World;
@@ -140,9 +154,20 @@ class Mapgen {
   void compute_chunk(World& w, Slot& s);
   // Map, hooks and the end (calling thread).
   void commit_chunk(World& w, Slot& s);
+  // compute_chunk on the calling thread, counted as such.
+  void compute_here(World& w, Slot& s);
   void read_map(World& w, Slot& s);
   void fill_terrain(World& w, Slot& s);
   void chunk_output(World& w, Slot& s);
+  // The biome and height maps of the chunk, for the hooks.
+  void chunk_maps(Slot& s);
+  // The chunk's sections made from the buffer, ready to go into the map, and their liquids.
+  void build_sections(World& w, Slot& s);
+  void find_liquids(World& w, Slot& s);
+  // The chunk-local hooks in registration order, each protected from the others.
+  void run_local_hooks(World& w, Slot& s);
+  // Logs what the chunk-local hooks of a chunk did wrong (refused writes once per hook).
+  void report_local_hooks(const Slot& s);
   void to_map(World& w, Slot& s);
   void run_hooks(World& w, Slot& s);
   void finish(World& w, Slot& s);
@@ -165,6 +190,12 @@ class Mapgen {
   std::vector<OreDef> ores_;
   std::vector<DecorationDef> decorations_;
   std::set<uint32_t> notify_;
+  struct LocalHook {
+    std::string name;
+    ChunkLocalHook hook;
+  };
+  std::vector<LocalHook> local_hooks_;
+  std::set<size_t> refusals_logged_;  // chunk-local hooks whose refused writes were logged
   std::unique_ptr<World> world_;
   bool dirty_ = true;
   bool generating_ = false;
@@ -179,10 +210,15 @@ class Mapgen {
   std::unique_ptr<WorkerPool> pool_;
   // The queue of background generation and its group in flight (its jobs use the slots).
   std::unique_ptr<Background> background_;
-  uint64_t world_serial_ = 0;  // counts the resolved worlds (a slot's terrain is of one)
+  uint64_t world_serial_ = 0;
+  // The general random generator's state at the first chunk: the base of every chunk's
+  // random seed.
+  std::optional<uint64_t> random_base_;  // counts the resolved worlds (a slot's terrain is of one)
   PassTimes times_;
   GenerationTotals totals_;
   size_t hook_write_backs_ = 0;
+  size_t local_changes_ = 0;
+  bool local_light_ = false;
   // The map's section-generated callback, held back while a chunk's hooks run.
   std::function<void(Section&)> generated_callback_;
 };

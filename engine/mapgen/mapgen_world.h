@@ -35,11 +35,16 @@ struct Mapgen::World {
   std::vector<ResolvedOre> ores;
   std::vector<ResolvedDecoration> decorations;
   IdSet liquids, floodable;
+  // By content id (at least up to air): a liquid; room for a liquid to flow into (air or
+  // floodable).
+  std::vector<uint8_t> liquid_ids, room_ids;
   LightTable light;
   // Ore and decoration biome lists apply ("flat" and "terrain" with `biomes`).
   bool biome_lists = false;
   // What the registry held when this was built.
   size_t block_count = 0, alias_count = 0;
+  // The chunk-local hooks as they stood when this was built (workers read them).
+  std::vector<LocalHook> local_hooks;
   // Block names of biomes, ores and decorations without a definition, in the order met
   // (aliases resolved); logged when chunks are generated.
   std::vector<std::string> unknown_blocks;
@@ -47,6 +52,10 @@ struct Mapgen::World {
 
 // The lowest cell of the chunk holding a cell.
 v3i chunk_min_of(const MapgenParams& params, v3i cell);
+
+// The sides a generated liquid may flow to, in the order they are tested: +x, -x, +z, -z,
+// below.
+inline constexpr v3i kFlowSides[5] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}};
 
 // How a section of the generation buffer was filled.
 enum class SectionFill : uint8_t {
@@ -58,11 +67,25 @@ enum class SectionFill : uint8_t {
 struct Mapgen::Chunk {
   v3i minp, maxp, emin, emax;
   uint32_t seed = 0;
+  uint64_t random_seed = 0;        // LocalChunk::random_seed
   std::vector<v3i> sections;       // covered sections, buffer order (x fastest, then y, z)
   std::vector<SectionFill> fills;  // per covered section
   std::vector<uint8_t> fresh;      // per covered section: base terrain wanted
   std::vector<uint8_t> touched;    // per covered section: the chunk's output may have changed it
-  std::vector<uint8_t> held;       // per buffer cell: holds a pending write
+  std::vector<uint8_t> install;    // per covered section: one of the chunk's, put into the map
+  std::vector<std::unique_ptr<Section>> built;  // per covered section: made to be installed
+  // Per section put into the map (in that order): its liquid cells that may flow, each with
+  // the sides (bits of kFlowSides) to test on the map and the first side inside the chunk
+  // with room (kNoRoom: none), before which those sides are tested.
+  struct LiquidCell {
+    static constexpr uint8_t kNoRoom = 5;
+    int32_t cell;
+    uint8_t outside;
+    uint8_t first_room;
+  };
+  std::vector<std::vector<LiquidCell>> liquids;
+  bool liquids_known = false, late_writes = false;
+  std::vector<uint8_t> held;  // per buffer cell: holds a pending write
   std::vector<size_t> held_cells;
   std::vector<ContentId> held_ids;
   std::vector<uint8_t> held_states;
@@ -79,6 +102,21 @@ struct Mapgen::Chunk {
   std::vector<Held> pending;
   std::map<uint32_t, std::vector<v3i>> notices;
   std::vector<v3i> installed;  // the sections of the chunk put into the map
+  // The maps the hooks get: biomes and surface heights per column.
+  bool has_biome_map = false, has_heightmap = false;
+  std::vector<BiomeId> biome_map;
+  std::vector<int32_t> heightmap;
+  // What the chunk-local hooks did: per hook that failed or wrote outside the chunk, the
+  // failure, the refused writes and the first of them; the chunk's cells they changed.
+  struct LocalNote {
+    size_t hook;
+    std::string failure;
+    size_t refused = 0;
+    v3i first{0, 0, 0};
+  };
+  std::vector<LocalNote> local_notes;
+  size_t local_changes = 0;
+  bool local_light = false, open_sky = false;
 
   // Empties every list, keeping their storage for the next chunk.
   void clear() {
@@ -86,6 +124,10 @@ struct Mapgen::Chunk {
     fills.clear();
     fresh.clear();
     touched.clear();
+    install.clear();
+    built.clear();
+    liquids.clear();
+    liquids_known = late_writes = false;
     held.clear();
     held_cells.clear();
     held_ids.clear();
@@ -95,6 +137,12 @@ struct Mapgen::Chunk {
     pending.clear();
     notices.clear();
     installed.clear();
+    has_biome_map = has_heightmap = false;
+    biome_map.clear();
+    heightmap.clear();
+    local_notes.clear();
+    local_changes = 0;
+    local_light = open_sky = false;
   }
 
   bool inside(v3i section) const {
@@ -114,6 +162,12 @@ struct Mapgen::Slot {
   uint64_t world_serial = 0;  // the resolved world the terrain was made for
   LevelBlocks ore_levels;
   SkyOverBuffer sky_above;  // the map over the buffer's top, read with the rest of the map
+  std::vector<SectionState> section_states;  // of the covered sections, while reading
+  // Per buffer cell, the steps to the chunk (light_generated_buffer's reach), for a buffer of
+  // this extent with the chunk at lo ... hi.
+  std::vector<uint8_t> reach;
+  v3i reach_extent{0, 0, 0}, reach_lo{0, 0, 0}, reach_hi{0, 0, 0};
+  std::vector<uint8_t> may_hold_pending;
   PassTimes times;
   // Set by the passes when they failed (the chunk is then not put into the map).
   std::string failure;

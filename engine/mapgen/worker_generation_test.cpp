@@ -4,6 +4,7 @@
 // second batch from inside a hook; the thread count setting; chunks queued for generation in
 // the background.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/cpu_count.h"
 #include "engine/map/voxel_buffer.h"
 #include "engine/mapgen/mapgen_test_world.h"
 #include "engine/mapgen/worker_pool.h"
@@ -212,10 +214,32 @@ TEST(WorkerGeneration, AChunkAskedForWhileAQueuedGroupIsInFlightWaitsForTheGroup
   for (const v3i& sp : order) EXPECT_TRUE(s.map().loaded_section(sp));
 }
 
-TEST(WorkerGeneration, ThreadSettingDefaultsToTheCoresLessOne) {
-  auto w = gen_world({}, "5");
-  const unsigned cores = std::thread::hardware_concurrency();
-  EXPECT_EQ(w->server().mapgen().worker_threads(), cores > 1 ? static_cast<int>(cores) - 1 : 0);
+TEST(WorkerGeneration, ThreadSettingDefaultsToTheCoresTheProcessMayUseLessOne) {
+  // The cores this test may run on; a thread limited to the first k of them stands for a
+  // server started under taskset.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &allowed)) cpus.push_back(c);
+  EXPECT_EQ(usable_cores(), static_cast<int>(cpus.size()));
+  for (size_t k : {size_t{1}, size_t{2}, size_t{3}}) {
+    if (k > cpus.size()) break;
+    SCOPED_TRACE(std::to_string(k) + " cores");
+    int cores = 0, threads = -1;
+    std::thread pinned([&] {
+      cpu_set_t some;
+      CPU_ZERO(&some);
+      for (size_t i = 0; i < k; ++i) CPU_SET(cpus[i], &some);
+      if (sched_setaffinity(0, sizeof(some), &some) != 0) return;
+      cores = usable_cores();
+      threads = gen_world({}, "5")->server().mapgen().worker_threads();
+    });
+    pinned.join();
+    EXPECT_EQ(cores, static_cast<int>(k));
+    EXPECT_EQ(threads, static_cast<int>(k) - 1);
+  }
   auto off = gen_world({{"mapgen_threads", "0"}}, "5");
   EXPECT_EQ(off->server().mapgen().worker_threads(), 0);
 }

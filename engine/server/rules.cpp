@@ -293,23 +293,6 @@ void Rules::section_loaded(v3i section, bool from_database) {
   loading_rules_ = false;
 }
 
-namespace {
-
-// The ids the section's cells hold, each once (runs of one id are common).
-void list_held_ids(const Section& sec, std::vector<ContentId>& out) {
-  out.clear();
-  ContentId last = kIdIgnore;
-  bool any = false;
-  for (const ContentId id : sec.ids) {
-    if (any && id == last) continue;
-    if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
-    last = id;
-    any = true;
-  }
-}
-
-}  // namespace
-
 void Rules::run_load_rules(v3i key, bool from_database) {
   check_tables();
   Map& map = server_.map();
@@ -321,8 +304,6 @@ void Rules::run_load_rules(v3i key, bool from_database) {
   const double dtime_s =
       from_database ? std::max(0.0, server_.clock().game_time_precise() - timestamp) : 0.0;
   bool ran_once_rule = false;
-  std::vector<ContentId> held;  // the ids the section's cells hold, each once
-  bool held_known = false;
   // Every-load rules first, then the once-per-world rules introduced after the timestamp.
   for (int pass = 0; pass < 2; ++pass) {
     for (size_t r = 0; r < load_.size(); ++r) {
@@ -341,18 +322,15 @@ void Rules::run_load_rules(v3i key, bool from_database) {
       // looked up again after each one, and the ids it holds are listed again.
       sec = map.loaded_section(key);
       if (!sec) return;
-      if (!held_known) {
-        list_held_ids(*sec, held);
-        held_known = true;
-      }
-      // A rule that matches none of the ids the section holds has no cell to visit.
+      // A rule that matches none of the ids the section may hold has no cell to visit (the
+      // section keeps that list as its cells are written).
+      const std::vector<ContentId>& held = sec->content_ids();
       if (std::none_of(held.begin(), held.end(), [&](ContentId id) { return match[id] != 0; }))
         continue;
       for (int32_t i = 0; i < kSectionVolume; ++i) {
         if (!match[sec->ids[i]]) continue;
         const Node node{reg.content_name(sec->ids[i]), sec->light[i], sec->state[i]};
         rule.action(cell_of_index(key, i), node, dtime_s);
-        held_known = false;
         sec = map.loaded_section(key);
         if (!sec) return;
       }

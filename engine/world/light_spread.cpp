@@ -60,7 +60,7 @@ void LightSpreader::run() {
         const int cand = undimmed ? 15 : v - 1;
         if (cand <= get(n)) continue;
         put(n, cand);
-        buckets_[static_cast<size_t>(cand)].push_back(n);
+        push(n, cand);
       }
     }
     bucket.clear();

@@ -42,8 +42,16 @@ class LightSpreader {
   void put(size_t i, int v) {
     light_[i] = static_cast<uint8_t>((light_[i] & ~(15 << shift_)) | (v << shift_));
   }
-  void push(size_t i, int v) { buckets_[static_cast<size_t>(v)].push_back(i); }
+  void push(size_t i, int v) {
+    if (reach_ && v < 15 && v <= reach_[i]) return;
+    buckets_[static_cast<size_t>(v)].push_back(i);
+  }
   void run();
+  // Where only some cells' light matters: reach[i] bounds from below the steps between cell i
+  // and every such cell (at most 15). A value below 15 and no more than that reaches none of
+  // them, dimming one a step, so the cell takes it without spreading it (full sun falling
+  // undimmed always spreads). Null: every cell matters.
+  void only_reaching(const uint8_t* reach) { reach_ = reach; }
 
  private:
   std::vector<ContentId>& ids_;
@@ -53,6 +61,7 @@ class LightSpreader {
   bool sun_;
   size_t sx_, sy_, sz_;
   LightBuckets& buckets_;
+  const uint8_t* reach_ = nullptr;
 };
 
 }  // namespace engine

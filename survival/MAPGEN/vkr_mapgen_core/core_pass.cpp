@@ -4,9 +4,11 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/hash.h"
 #include "engine/core/pos_text.h"
 #include "engine/map/voxel_buffer.h"
 #include "engine/mapgen/generation_context.h"
+#include "engine/mapgen/local_chunk.h"
 #include "engine/mapgen/mapgen.h"
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
@@ -18,9 +20,6 @@ namespace {
 
 using engine::ContentId;
 using engine::v3i;
-
-// The lowest height of the map: the void reaches down to it.
-constexpr int32_t kMapBottom = -31000;
 
 struct IdRow {
   const char* name;
@@ -56,11 +55,6 @@ constexpr IdRow kIdRows[] = {
     {"vkr_core:vine", &CoreBlockIds::vine},
 };
 
-// A band of heights, both ends included.
-struct Band {
-  int32_t min, max;
-};
-
 // The bedrock roughness rows: the distances from the top of the overworld band, the top of
 // the Nether floor and the top of the Nether roof that match a row, and N (the cell is
 // bedrock when a draw from 1 to N is at most N - 1; 0: always).
@@ -93,19 +87,7 @@ CoreBlockIds look_up_core_block_ids(Game& game) {
 }
 
 VkrMapgenCore::VkrMapgenCore(Game& game, MapgenMode mode_in)
-    : mode(std::move(mode_in)), game_(game) {
-  generate_clay = [](v3i, v3i, uint32_t, std::vector<uint16_t>&, const BufferArea&, bool changed) {
-    return changed;
-  };
-  generate_tree_decorations = [](v3i, v3i, uint32_t, std::vector<uint16_t>&, std::vector<uint8_t>&,
-                                 const BufferArea&, const std::vector<engine::BiomeId>*,
-                                 bool changed) { return changed; };
-  overworld_fixes = [](v3i, v3i, std::vector<uint16_t>&, std::vector<uint8_t>&, const BufferArea&,
-                       const engine::VoxelBuffer&, bool changed) { return changed; };
-  generate_underground_mushrooms = [](v3i, v3i, uint32_t) {};
-  generate_nether_decorations = [](v3i, v3i, uint32_t) {};
-  generate_structures = [](v3i, v3i, uint32_t, const std::vector<engine::BiomeId>*) {};
-}
+    : mode(std::move(mode_in)), game_(game) {}
 
 bool VkrMapgenCore::set_layers(ContentId id, const LayerCheck& check, int32_t band_min,
                                int32_t band_max, v3i lo, v3i hi, bool changed) {
@@ -146,7 +128,7 @@ bool VkrMapgenCore::set_layers(ContentId id, const LayerCheck& check, int32_t ba
   return wrote || changed;
 }
 
-bool VkrMapgenCore::bedrock_check(v3i pos) {
+bool VkrMapgenCore::bedrock_check(v3i pos, engine::RandomSource& random) const {
   const VkrVars& v = *game_.vkr_vars;
   const int32_t d_overworld = v.mg_bedrock_overworld_max - pos.y;
   const int32_t d_floor = v.mg_bedrock_nether_bottom_max - pos.y;
@@ -154,7 +136,7 @@ bool VkrMapgenCore::bedrock_check(v3i pos) {
   for (const RoughRow& row : kRoughRows) {
     if (d_overworld != row.overworld && d_floor != row.floor && d_roof != row.roof) continue;
     if (row.n == 0) return true;
-    return game_.server().random().next(1, row.n) <= row.n - 1;
+    return random.next(1, row.n) <= row.n - 1;
   }
   return false;
 }
@@ -166,108 +148,81 @@ void VkrMapgenCore::core_pass(v3i minp, v3i maxp, uint32_t chunk_seed) {
     server.log().error("[vkr_mapgen_core] the core pass ran outside chunk generation");
     return;
   }
-  const VkrVars& v = *game_.vkr_vars;
   const bool singlenode = mode.mg_name == "singlenode";
+  const std::vector<engine::BiomeId>* biome_map = nullptr;
+  if (!singlenode) {
+    margin_pass(minp, maxp);
+    biome_map = ctx->biome_map();
+    if (generate_clay || generate_tree_decorations || overworld_fixes)
+      buffer_slots(minp, maxp, chunk_seed, biome_map);
+  }
+  if (minp.y <= game_.vkr_vars->mg_end_max + 1 && maxp.y >= kEndLitMin - 1)
+    end_light_across_faces(minp, maxp);
+  if (!singlenode) {
+    if (generate_underground_mushrooms) generate_underground_mushrooms(minp, maxp, chunk_seed);
+    if (generate_nether_decorations) generate_nether_decorations(minp, maxp, chunk_seed);
+    if (generate_structures) generate_structures(minp, maxp, chunk_seed, biome_map);
+  }
+}
+
+void VkrMapgenCore::buffer_slots(v3i minp, v3i maxp, uint32_t chunk_seed,
+                                 const std::vector<engine::BiomeId>*& biome_map) {
+  const VkrVars& v = *game_.vkr_vars;
+  engine::GenerationContext* ctx = game_.server().mapgen().generation_context();
   engine::VoxelBuffer& buf = ctx->buffer();
   area = BufferArea{buf.emin(), buf.emax()};
   buf.read_ids(block_ids);
   buf.read_states(state_bytes);
   bool changed = false;
-  const LayerCheck none;
-
-  // The void between the dimensions (none above the overworld, none between the End and
-  // its barrier, which is the End's top), then the realm barrier.
-  const Band voids[] = {{kMapBottom, v.mg_nether_min - 1},
-                        {v.mg_nether_max + 1, v.mg_end_min - 1},
-                        {v.mg_realm_barrier_overworld_end_max + 1, v.mg_overworld_min - 1}};
-  for (const Band& band : voids)
-    changed = set_layers(blocks.void_block, none, band.min, band.max, minp, maxp, changed);
-  changed = set_layers(blocks.realm_barrier, none, v.mg_realm_barrier_overworld_end_min,
-                       v.mg_realm_barrier_overworld_end_max, minp, maxp, changed);
-
-  const std::vector<engine::BiomeId>* biome_map = nullptr;
-  if (!singlenode) {
-    const LayerCheck rough =
-        v.mg_bedrock_is_rough
-            ? LayerCheck{CellTest([this](v3i p, ContentId) { return bedrock_check(p); })}
-            : none;
-    const Band bedrock[] = {{v.mg_bedrock_overworld_min, v.mg_bedrock_overworld_max},
-                            {v.mg_bedrock_nether_bottom_min, v.mg_bedrock_nether_bottom_max},
-                            {v.mg_bedrock_nether_top_min, v.mg_bedrock_nether_top_max}};
-    for (const Band& band : bedrock)
-      changed = set_layers(blocks.bedrock, rough, band.min, band.max, minp, maxp, changed);
-    if (mode.mg_name == "flat" && v.mg_flat_nether_floor && v.mg_flat_nether_ceiling)
-      changed = set_layers(blocks.air, none, *v.mg_flat_nether_floor, *v.mg_flat_nether_ceiling,
-                           minp, maxp, changed);
-    if (v.mg_lava) {
-      // Over the whole buffer box: the generator gives no lava of its own.
-      changed = set_layers(blocks.lava, blocks.air, v.mg_overworld_min, v.mg_lava_overworld_max,
-                           area.emin, area.emax, changed);
-      changed = set_layers(blocks.nether_lava, blocks.air, v.mg_nether_min, v.mg_lava_nether_max,
-                           area.emin, area.emax, changed);
-    }
-    changed = generate_clay(minp, maxp, chunk_seed, block_ids, area, changed);
-    biome_map = ctx->biome_map();
+  if (generate_clay) changed = generate_clay(minp, maxp, chunk_seed, block_ids, area, changed);
+  biome_map = ctx->biome_map();
+  if (generate_tree_decorations)
     changed = generate_tree_decorations(minp, maxp, chunk_seed, block_ids, state_bytes, area,
                                         biome_map, changed);
-    auto overlaps = [&](int32_t lo, int32_t hi) { return area.emin.y <= hi && area.emax.y >= lo; };
-    if (overlaps(v.mg_overworld_min, v.mg_overworld_max)) {
-      changed = overworld_fixes(minp, maxp, block_ids, state_bytes, area, buf, changed);
-    } else if (overlaps(v.mg_nether_min, v.mg_nether_max)) {
-      changed = dimension_fix(false, changed);
-    } else if (overlaps(v.mg_end_min, v.mg_end_max)) {
-      changed = dimension_fix(true, changed);
-      changed = arrival_platform(minp, maxp, changed);
-    }
-  }
+  if (overworld_fixes && area.emin.y <= v.mg_overworld_max && area.emax.y >= v.mg_overworld_min)
+    changed = overworld_fixes(minp, maxp, block_ids, state_bytes, area, buf, changed);
+  if (changed) write_back_arrays(buf, minp, maxp);
+}
 
-  // The End's light: its upper chunks lit in full by day and night, its lowest two lit
-  // without shadow from above; both are always written back.
-  bool shadow = true, lit_in_full = false;
+void VkrMapgenCore::write_back_arrays(engine::VoxelBuffer& buf, v3i minp, v3i maxp) {
+  find_changed_margin(buf, minp, maxp);
+  // A routine that resized an array would lose the chunk's changes: say so.
+  if (!buf.write_ids(block_ids) || !buf.write_states(state_bytes)) {
+    game_.server().log().error(
+        "[vkr_mapgen_core] the core pass arrays no longer match the buffer of the chunk at " +
+        engine::pos_to_text({double(minp.x), double(minp.y), double(minp.z)}) +
+        "; its changes are lost");
+    margin_boxes_.clear();
+    return;
+  }
+  // The light of the chunk, from the margin around it, with the End's rules: a chunk lit in
+  // full keeps 15 in both banks in every cell (only its six faces are computed, so that they
+  // shine into the margin as the whole chunk would), its lowest chunks are lit without
+  // shadow from above.
   if (end_lit_in_full(minp.y, maxp.y)) {
     buf.set_light(engine::LightLevels{15, 15}, minp, maxp);
-    lit_in_full = true;
-    changed = true;
+    const v3i faces[][2] = {
+        {minp, {minp.x, maxp.y, maxp.z}}, {{maxp.x, minp.y, minp.z}, maxp},
+        {minp, {maxp.x, minp.y, maxp.z}}, {{minp.x, maxp.y, minp.z}, maxp},
+        {minp, {maxp.x, maxp.y, minp.z}}, {{minp.x, minp.y, maxp.z}, maxp},
+    };
+    for (const auto& face : faces) buf.compute_light(face[0], face[1]);
+  } else if (minp.x <= maxp.x) {
+    buf.compute_light(minp, maxp, !end_open_sky(minp.y, maxp.y));
   }
-  if (end_open_sky(minp.y, maxp.y)) {
-    shadow = false;
-    changed = true;
-  }
-
-  if (changed) {
-    find_changed_margin(buf, minp, maxp);
-    // A routine that resized an array would lose the chunk's changes: say so.
-    if (!buf.write_ids(block_ids) || !buf.write_states(state_bytes))
-      server.log().error(
-          "[vkr_mapgen_core] the core pass arrays no longer match the buffer of the chunk at " +
-          engine::pos_to_text({double(minp.x), double(minp.y), double(minp.z)}) +
-          "; its changes are lost");
-    // The light of the chunk, from the margin around it. A chunk lit in full holds 15 in
-    // both banks in every cell, which no computation lowers: only its six faces are
-    // computed, so that they shine into the margin as the whole chunk would.
-    if (lit_in_full) {
-      const v3i faces[][2] = {
-          {minp, {minp.x, maxp.y, maxp.z}}, {{maxp.x, minp.y, minp.z}, maxp},
-          {minp, {maxp.x, minp.y, maxp.z}}, {{minp.x, maxp.y, minp.z}, maxp},
-          {minp, {maxp.x, maxp.y, minp.z}}, {{minp.x, minp.y, maxp.z}, maxp},
-      };
-      for (const auto& face : faces) buf.compute_light(face[0], face[1], shadow);
-    } else {
-      buf.compute_light(minp, maxp, shadow);
-    }
-    buf.write_back(false);
-    relight_changed_margin(buf);
-    buf.start_liquids();
-  }
-
-  if (!singlenode) {
-    generate_underground_mushrooms(minp, maxp, chunk_seed);
-    generate_nether_decorations(minp, maxp, chunk_seed);
-    generate_structures(minp, maxp, chunk_seed, biome_map);
-  }
+  buf.write_back(false);
+  relight_changed_margin(buf);
+  buf.start_liquids();
 }
 
 void register_core_pass(Game& game) {
+  // The chunk-local part first (it runs on the workers, before any ordinary hook), then the
+  // rest as the first ordinary hook.
+  game.server().mapgen().register_chunk_local_hook("vkr_mapgen_core:core_pass",
+                                                   [&game](engine::LocalChunk& chunk) {
+                                                     if (game.vkr_mapgen_core)
+                                                       game.vkr_mapgen_core->core_pass_local(chunk);
+                                                   });
   game.server().hooks().generated.push_back([&game](v3i minp, v3i maxp, uint32_t chunk_seed) {
     if (game.vkr_mapgen_core) game.vkr_mapgen_core->core_pass(minp, maxp, chunk_seed);
   });

@@ -1,6 +1,20 @@
 // The interface object `vkr_mapgen_core` of the map-generation core package: the block ids
 // it writes, the two arrays of a chunk's voxel buffer, the layer routines and the slots of
 // the later generation passes, and the core pass that every new chunk goes through first.
+//
+// The core pass runs in two parts. Its layers work on the chunk alone and run as a
+// chunk-local generation hook (engine/mapgen/local_chunk.h): on the generator's worker
+// threads, in the chunk's generation buffer, before the chunk is lit: the void, the realm
+// barrier, the bedrock, the flat Nether's open band, the lava seas, the Nether and End fixes,
+// the arrival platform and the End's light, each inside the chunk; the bedrock draws from a
+// generator of the chunk's own, seeded with the chunk's random seed (which the general random
+// generator's state gives, so that two worlds of one seed still differ in their bedrock).
+// The rest is the first ordinary generation hook, on the server thread once the chunk is in
+// the map: the lava seas and the dimension fixes in the margin cells of
+// neighbours generated before, the clay pass, the tree decorations and the overworld fixes
+// (in that order, when their packages have filled the slots; over the arrays of the chunk's
+// buffer read from the map, written back once), the light across the faces of End chunks lit
+// in full, then the live-map passes.
 #pragma once
 
 #include <cstddef>
@@ -11,12 +25,14 @@
 #include <vector>
 
 #include "engine/core/geometry.h"
+#include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/mapgen/mapgen_defs.h"
 
 namespace engine {
+class LocalChunk;
 class VoxelBuffer;
-}
+}  // namespace engine
 
 namespace survival {
 
@@ -66,8 +82,8 @@ struct CoreBlockIds {
 using CellTest = std::function<bool(engine::v3i pos, engine::ContentId id)>;
 using LayerCheck = std::variant<std::monostate, engine::ContentId, CellTest>;
 
-// The passes the core pass calls; they do nothing (and hand the changed flag back) until
-// the packages that own them fill them in.
+// The passes the core pass calls, on the server thread after the chunk is in the map; empty
+// slots do nothing (the changed flag stays) until the packages that own them fill them in.
 // The clay pass: (minp, maxp, chunk seed, block ids, buffer box, changed) -> changed.
 using ClayPass =
     std::function<bool(engine::v3i minp, engine::v3i maxp, uint32_t chunk_seed,
@@ -77,8 +93,8 @@ using TreeDecorationPass = std::function<bool(
     engine::v3i minp, engine::v3i maxp, uint32_t chunk_seed, std::vector<uint16_t>& ids,
     std::vector<uint8_t>& states, const BufferArea& area,
     const std::vector<engine::BiomeId>* biome_map, bool changed)>;
-// The overworld fixes: `generated` is the chunk's buffer still holding what the generator
-// left (the arrays hold the core pass's changes so far).
+// The overworld fixes: `generated` is the chunk's buffer as read from the map (the generator's
+// output and the chunk-local layers), the arrays hold the changes of the passes before.
 using OverworldFixPass = std::function<bool(
     engine::v3i minp, engine::v3i maxp, std::vector<uint16_t>& ids, std::vector<uint8_t>& states,
     const BufferArea& area, const engine::VoxelBuffer& generated, bool changed)>;
@@ -100,8 +116,9 @@ class VkrMapgenCore {
   const MapgenMode mode;
   CoreBlockIds blocks;
 
-  // The block ids and state bytes of the current chunk's buffer box, refilled from every
-  // chunk's buffer (kept between chunks), and that box.
+  // The block ids and state bytes of the current chunk's buffer box, refilled from the
+  // buffer of every chunk that the server-thread part reads (kept between chunks), and that
+  // box. The chunk-local part works in the chunk's generation buffer instead.
   std::vector<uint16_t> block_ids;
   std::vector<uint8_t> state_bytes;
   BufferArea area;
@@ -120,18 +137,34 @@ class VkrMapgenCore {
   bool set_layers(engine::ContentId id, const LayerCheck& check, int32_t band_min, int32_t band_max,
                   engine::v3i lo, engine::v3i hi, bool changed);
   // Whether the bedrock band cell at pos becomes bedrock: solid at the outer layer of each
-  // band, thinning to 1 in 2 at the inner one (draws from the general random generator).
-  bool bedrock_check(engine::v3i pos);
+  // band, thinning to 1 in 2 at the inner one (the draws from `random`).
+  bool bedrock_check(engine::v3i pos, engine::RandomSource& random) const;
 
-  // The generation hook: the core pass of one new chunk.
+  // The chunk-local part of the core pass (a chunk-local generation hook).
+  void core_pass_local(engine::LocalChunk& chunk) const;
+  // The rest of the core pass of one new chunk: the first ordinary generation hook.
   void core_pass(engine::v3i minp, engine::v3i maxp, uint32_t chunk_seed);
 
  private:
-  // The Nether fix or the End fix (`to_air`): what the search of the map within the buffer
-  // box finds is changed by the id the array holds there now.
-  bool dimension_fix(bool to_air, bool changed);
-  // The End arrival platform, when the chunk holds its position.
-  bool arrival_platform(engine::v3i minp, engine::v3i maxp, bool changed);
+  // The Nether fix or the End fix (`to_air`) of the arrays' cells outside the chunk (the
+  // chunk's own are the chunk-local part's): water (with "v6" also stone, sand and dirt)
+  // becomes Nether lava, netherrack and soul sand, or air.
+  bool dimension_fix_margin(bool to_air, engine::v3i minp, engine::v3i maxp, bool changed);
+  // The lava seas and the dimension fixes in the margin cells of generated neighbours, on
+  // the map (a buffer of the bands read for it).
+  void margin_pass(engine::v3i minp, engine::v3i maxp);
+  // The slots that work on the arrays (clay, tree decorations, overworld fixes), over the
+  // chunk's buffer read from the map, and their write-back.
+  void buffer_slots(engine::v3i minp, engine::v3i maxp, uint32_t chunk_seed,
+                    const std::vector<engine::BiomeId>*& biome_map);
+  // After changes of the arrays: the write-back with the chunk's light and the changed
+  // margin cells relit.
+  void write_back_arrays(engine::VoxelBuffer& buf, engine::v3i minp, engine::v3i maxp);
+  // The light across the faces between an End chunk lit in full and its neighbours in the
+  // map, whichever came first: a chunk lit in full shines into the neighbours generated
+  // before it, and a chunk next to one takes the light it gives (each chunk is lit from the
+  // blocks of its generation buffer, which hold no light of their own).
+  void end_light_across_faces(engine::v3i minp, engine::v3i maxp);
 
   // The End's light rules for a chunk whose heights run from lo to hi: lit in full by day
   // and night, or lit without shadow from above.
@@ -157,7 +190,8 @@ class VkrMapgenCore {
 // one log line).
 CoreBlockIds look_up_core_block_ids(Game& game);
 
-// Registers the core pass as a generation hook of game.vkr_mapgen_core.
+// Registers the core pass (its chunk-local part and its ordinary generation hook) of
+// game.vkr_mapgen_core.
 void register_core_pass(Game& game);
 
 }  // namespace survival

@@ -105,7 +105,7 @@ TEST(VkrMapgenCoreSinglenode, OnlyVoidBarrierAndEndLight) {
 
 struct WriteBackCase {
   v3i cell;
-  size_t write_backs;
+  bool changed;  // the core pass changes the chunk's blocks or asks for light of its own
   std::vector<LightCheck> light;
 };
 
@@ -118,21 +118,25 @@ TEST(VkrMapgenCoreWriteBack, OnlyChangedChunksAndTheLowestEndChunksAreWrittenBac
     ASSERT_TRUE(s.map().set_block({0, y, 0}, engine::Node{"air", 0, 0}));
   const WriteBackCase cases[] = {
       // High in the sky nothing changes.
-      {{0, 1000, 0}, 0, {}},
+      {{0, 1000, 0}, false, {}},
       // The void.
-      {{0, -1000, 0}, 1, {}},
+      {{0, -1000, 0}, true, {}},
       // The lowest End chunks, even with no block changed: the sky above them is open.
-      {{0, -26950, 0}, 1, {{{0, -26930, 0}, 0x0f}}},
-      {{0, -27000, 0}, 1, {}},
+      {{0, -26950, 0}, true, {{{0, -26930, 0}, 0x0f}}},
+      {{0, -27000, 0}, true, {}},
       // The End above them, lit in full by day and night.
       {{0, -26900, 0},
-       1,
+       true,
        {{{0, -26900, 0}, 0xff}, {{47, -26833, -32}, 0xff}, {{-32, -26912, 10}, 0xff}}},
-      {{0, -2150, 0}, 1, {{{5, -2150, 5}, 0xff}}},
+      {{0, -2150, 0}, true, {{{5, -2150, 5}, 0xff}}},
   };
   for (const WriteBackCase& c : cases) {
     generate_at(s, c.cell);
-    EXPECT_EQ(s.mapgen().last_hook_write_backs(), c.write_backs) << "chunk at y " << c.cell.y;
+    // The layers are written in the chunk's generation buffer before it is lit: the chunk
+    // is never read back from the map and written again.
+    EXPECT_EQ(s.mapgen().last_hook_write_backs(), 0u) << "chunk at y " << c.cell.y;
+    EXPECT_EQ(s.mapgen().last_local_changes() > 0 || s.mapgen().last_local_light(), c.changed)
+        << "chunk at y " << c.cell.y;
     for (const LightCheck& l : c.light)
       EXPECT_EQ(s.map().get_light_byte(l.pos), l.light)
           << l.pos.x << "," << l.pos.y << "," << l.pos.z;

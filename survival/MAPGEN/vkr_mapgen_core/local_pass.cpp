@@ -1,0 +1,135 @@
+// The chunk-local part of the core pass: the layers, the lava seas, the Nether and End fixes,
+// the arrival platform and the End's light, written into the chunk's generation buffer.
+#include <algorithm>
+#include <span>
+
+#include "engine/mapgen/local_chunk.h"
+#include "survival/CORE/vkr_init/vkr_init.h"
+#include "survival/MAPGEN/vkr_mapgen_core/core_pass.h"
+#include "survival/game.h"
+
+namespace survival {
+
+namespace {
+
+using engine::ContentId;
+using engine::LocalChunk;
+using engine::v3i;
+
+// The lowest height of the map: the void reaches down to it.
+constexpr int32_t kMapBottom = -31000;
+
+// A band of heights, both ends included.
+struct Band {
+  int32_t min, max;
+};
+
+// set_layers inside the chunk: every cell of the chunk whose height lies in the band and
+// that passes the check gets `id` (cells in z, y, x order, as the checks draw).
+void chunk_layers(LocalChunk& chunk, ContentId id, const LayerCheck& check, Band band) {
+  const v3i a = chunk.minp(), b = chunk.maxp();
+  const int32_t y0 = std::max(a.y, band.min), y1 = std::min(b.y, band.max);
+  if (y0 > y1) return;
+  const CellTest* test = std::get_if<CellTest>(&check);
+  if (test && !*test) return;
+  const ContentId* want = std::get_if<ContentId>(&check);
+  for (int32_t z = a.z; z <= b.z; ++z)
+    for (int32_t y = y0; y <= y1; ++y) {
+      if (want) {
+        // Only rows that hold the block are handed out for writing.
+        const size_t i = chunk.index(a.x, y, z);
+        const auto first = chunk.ids().begin() + static_cast<std::ptrdiff_t>(i);
+        if (std::find(first, first + (b.x - a.x + 1), *want) == first + (b.x - a.x + 1)) continue;
+      }
+      std::span<ContentId> row = chunk.ids_row(y, z);
+      if (!want && !test) {
+        std::fill(row.begin(), row.end(), id);
+        continue;
+      }
+      for (size_t x = 0; x < row.size(); ++x)
+        if (want ? row[x] == *want : (*test)(v3i{a.x + static_cast<int32_t>(x), y, z}, row[x]))
+          row[x] = id;
+    }
+}
+
+}  // namespace
+
+void VkrMapgenCore::core_pass_local(LocalChunk& chunk) const {
+  if (!game_.vkr_vars) return;
+  const VkrVars& v = *game_.vkr_vars;
+  const v3i minp = chunk.minp(), maxp = chunk.maxp();
+  const LayerCheck none;
+
+  // The void between the dimensions (none above the overworld, none between the End and
+  // its barrier, which is the End's top), then the realm barrier.
+  const Band voids[] = {{kMapBottom, v.mg_nether_min - 1},
+                        {v.mg_nether_max + 1, v.mg_end_min - 1},
+                        {v.mg_realm_barrier_overworld_end_max + 1, v.mg_overworld_min - 1}};
+  for (const Band& band : voids) chunk_layers(chunk, blocks.void_block, none, band);
+  chunk_layers(chunk, blocks.realm_barrier, none,
+               {v.mg_realm_barrier_overworld_end_min, v.mg_realm_barrier_overworld_end_max});
+
+  if (mode.mg_name != "singlenode") {
+    // The bedrock draws, cells in set_layers order, from the chunk's own generator.
+    engine::Pcg32 random(static_cast<int64_t>(chunk.random_seed()));
+    const LayerCheck rough =
+        v.mg_bedrock_is_rough
+            ? LayerCheck{CellTest([&](v3i p, ContentId) { return bedrock_check(p, random); })}
+            : none;
+    const Band bedrock[] = {{v.mg_bedrock_overworld_min, v.mg_bedrock_overworld_max},
+                            {v.mg_bedrock_nether_bottom_min, v.mg_bedrock_nether_bottom_max},
+                            {v.mg_bedrock_nether_top_min, v.mg_bedrock_nether_top_max}};
+    for (const Band& band : bedrock) chunk_layers(chunk, blocks.bedrock, rough, band);
+    if (mode.mg_name == "flat" && v.mg_flat_nether_floor && v.mg_flat_nether_ceiling)
+      chunk_layers(chunk, blocks.air, none, {*v.mg_flat_nether_floor, *v.mg_flat_nether_ceiling});
+    if (v.mg_lava) {
+      chunk_layers(chunk, blocks.lava, blocks.air, {v.mg_overworld_min, v.mg_lava_overworld_max});
+      chunk_layers(chunk, blocks.nether_lava, blocks.air, {v.mg_nether_min, v.mg_lava_nether_max});
+    }
+    // The dimension fixes: the first dimension whose heights the buffer box meets.
+    const v3i emin = chunk.emin(), emax = chunk.emax();
+    auto overlaps = [&](int32_t lo, int32_t hi) { return emin.y <= hi && emax.y >= lo; };
+    if (overlaps(v.mg_overworld_min, v.mg_overworld_max)) {
+      // The overworld fixes are a slot of the server-thread part.
+    } else if (overlaps(v.mg_nether_min, v.mg_nether_max) || overlaps(v.mg_end_min, v.mg_end_max)) {
+      const bool to_air = !overlaps(v.mg_nether_min, v.mg_nether_max);
+      // Water as the generator leaves it everywhere; with "v6", whose terrain knows
+      // nothing of the dimensions, also its stone, sand and dirt. Earlier steps wrote none
+      // of these, so a cell holding one now held it when the generator left it.
+      const bool v6 = mode.mg_name == "v6";
+      const CoreBlockIds& b = blocks;
+      for (int32_t z = minp.z; z <= maxp.z; ++z)
+        for (int32_t y = minp.y; y <= maxp.y; ++y) {
+          const size_t i = chunk.index(minp.x, y, z);
+          for (int32_t x = minp.x; x <= maxp.x; ++x) {
+            const ContentId id = chunk.ids()[i + static_cast<size_t>(x - minp.x)];
+            ContentId to = id;
+            if (id == b.water)
+              to = to_air ? b.air : b.nether_lava;
+            else if (v6 && id == b.stone)
+              to = to_air ? b.air : b.netherrack;
+            else if (v6 && (id == b.sand || id == b.dirt))
+              to = to_air ? b.air : b.soul_sand;
+            if (to != id) chunk.set_id({x, y, z}, to);
+          }
+        }
+      if (to_air) {
+        // The End arrival platform: a 5 x 5 obsidian floor with two layers of air over it,
+        // clipped to the chunk, when the chunk holds its position.
+        const v3i p = v.mg_end_platform_pos;
+        if (chunk.in_chunk(p))
+          for (int32_t z = std::max(p.z - 2, minp.z); z <= std::min(p.z + 2, maxp.z); ++z)
+            for (int32_t y = p.y; y <= std::min(p.y + 2, maxp.y); ++y)
+              for (int32_t x = std::max(p.x - 2, minp.x); x <= std::min(p.x + 2, maxp.x); ++x)
+                chunk.set_id({x, y, z}, y == p.y ? blocks.obsidian : blocks.air);
+      }
+    }
+  }
+
+  // The End's light: its upper chunks lit in full by day and night, its lowest two lit
+  // without shadow from above.
+  if (end_lit_in_full(minp.y, maxp.y)) chunk.set_light(engine::LightLevels{15, 15}, minp, maxp);
+  if (end_open_sky(minp.y, maxp.y)) chunk.light_without_shadow();
+}
+
+}  // namespace survival
