@@ -240,6 +240,7 @@ class Map {
   // the liquid tick looking at its queued cells does not keep a left area loaded; writes
   // always count.
   void set_reads_count_as_use(bool on) { reads_count_as_use_ = on; }
+  bool reads_count_as_use() const { return reads_count_as_use_; }
   void mark_section_modified(v3i section);
 
   // Pending writes into never-generated sections, kept in memory and written with each save.

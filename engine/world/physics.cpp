@@ -50,6 +50,9 @@ double finite_or_zero(double x) { return std::isfinite(x) ? x : 0.0; }
 
 }  // namespace
 
+Physics::Physics(Server& server)
+    : server_(server), cells_(server.map(), CellReader::Ungenerated::AsIgnore) {}
+
 void Physics::ensure_index() {
   Registry& reg = server_.registry();
   const size_t n = reg.block_count();
@@ -92,24 +95,7 @@ const NodeTraits& Physics::traits(ContentId id) {
   return id < traits_.size() ? traits_[id] : full_;
 }
 
-void Physics::begin_reads() { cache_valid_ = false; }
-
-ContentId Physics::id_at(v3i p) {
-  begin_reads();  // sections may have come and gone since the last move
-  return cached_id(p);
-}
-
-ContentId Physics::cached_id(v3i p) {
-  // Shifts and masks: the floor division and remainder by the section edge of 16.
-  const v3i key{p.x >> 4, p.y >> 4, p.z >> 4};
-  if (!cache_valid_ || !(key == cached_key_)) {
-    cached_ = server_.map().loaded_section(key);
-    cached_key_ = key;
-    cache_valid_ = true;
-  }
-  if (!cached_ || !cached_->generated) return kIdIgnore;
-  return cached_->ids[static_cast<size_t>(((p.z & 15) * 16 + (p.y & 15)) * 16 + (p.x & 15))];
-}
+ContentId Physics::id_at(v3i p) { return cells_.id(p); }
 
 const std::vector<Box>& Physics::relative_boxes(ContentId id, uint8_t state) {
   ShapeCache& c = shapes_[id];
@@ -127,24 +113,20 @@ const std::vector<Box>& Physics::relative_boxes(ContentId id, uint8_t state) {
 
 void Physics::cell_boxes(v3i p, std::vector<Box>& out) {
   ensure_index();
-  begin_reads();
-  const ContentId id = cached_id(p);
+  const ContentId id = cells_.id(p);
   const NodeTraits& t = traits(id);
   const v3f c(p);
   switch (t.shape) {
     case NodeTraits::Shape::None: return;
     case NodeTraits::Shape::Full: out.push_back(moved(kFullCell, c)); return;
     case NodeTraits::Shape::Boxes: {
-      const uint8_t state = cached_ ? cached_->state[cell_index(p)] : 0;
-      for (const Box& b : relative_boxes(id, state)) out.push_back(moved(b, c));
+      for (const Box& b : relative_boxes(id, cells_.state(p))) out.push_back(moved(b, c));
       return;
     }
     case NodeTraits::Shape::Connected: {
       Registry& reg = server_.registry();
-      const uint8_t state = cached_ ? cached_->state[cell_index(p)] : 0;
-      const Node node{reg.content_name(id), 0, state};
+      const Node node{reg.content_name(id), 0, cells_.state(p)};
       for (const Box& b : node_boxes_world(server_, p, node, BoxKind::Collision)) out.push_back(b);
-      begin_reads();  // the neighbour reads went through the map
       return;
     }
   }
@@ -164,7 +146,7 @@ void Physics::gather(const Box& region) {
     for (int32_t y = lo.y - 1; y <= hi.y + 1; ++y)
       for (int32_t x = lo.x - 1; x <= hi.x + 1; ++x) {
         const v3i p{x, y, z};
-        const ContentId id = cached_id(p);
+        const ContentId id = cells_.id(p);
         const NodeTraits& t = traits_of(id);
         if (t.shape == NodeTraits::Shape::None) continue;
         const bool core =
@@ -214,7 +196,6 @@ Physics::Sweep Physics::sweep(const Box& b, int axis, double d) {
 
 MoveResult Physics::move(Body& body, v3f d) {
   ensure_index();
-  begin_reads();
   MoveResult r;
   if (!std::isfinite(body.pos.x) || !std::isfinite(body.pos.y) || !std::isfinite(body.pos.z))
     return r;
