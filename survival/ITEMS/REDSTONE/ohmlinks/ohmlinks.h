@@ -19,10 +19,10 @@
 #include "engine/core/defs.h"
 #include "engine/core/geometry.h"
 #include "engine/core/value.h"
+#include "engine/map/cell_reader.h"
 
 namespace engine {
 class Server;
-struct Section;
 }  // namespace engine
 
 namespace survival {
@@ -473,17 +473,9 @@ class Ohmlink {
   CellKind kind_at(engine::v3i pos, bool load = true);
   CellKind kind_here(engine::v3i pos);
   mutable std::vector<CellKind> kind_by_id_;
-  // The content id at pos, as Map::get_id gives it, with the last few sections in memory
-  // remembered until a section is loaded or dropped.
-  uint16_t id_at(engine::v3i pos);
-  uint16_t id_at_slow(engine::v3i pos);
-  static size_t section_slot(engine::v3i section);
-  struct SectionSlot {
-    engine::v3i pos;
-    engine::Section* section = nullptr;
-  };
-  std::array<SectionSlot, 8> id_sections_{};
-  uint64_t id_sections_version_ = ~uint64_t{0};
+  // The content id at pos, as Map::get_id gives it.
+  uint16_t id_at(engine::v3i pos) { return cells_.id(pos); }
+  engine::CellReader cells_;
   // A rule's offset and spread, as the power test looks along it.
   struct Look {
     engine::v3i off;
@@ -527,8 +519,8 @@ class Ohmlink {
   Game& game_;
   std::map<std::string, AutoconnectHook> hooks_;
   std::vector<std::string> hook_actions_;  // the queue function of each hook, in hooks_ order
-  engine::Node hook_node_;                  // the block last queued for the hooks
-  engine::Value hook_node_value_;           // and its table (shared, read only)
+  engine::Node hook_node_;                 // the block last queued for the hooks
+  engine::Value hook_node_value_;          // and its table (shared, read only)
   std::map<uint64_t, std::unique_ptr<VmEntry>> vm_;
   std::vector<std::unique_ptr<VmEntry>> vm_pool_;
   void vm_release();
