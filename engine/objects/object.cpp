@@ -38,7 +38,6 @@ void Object::set_pos(v3f p) {
     return;
   }
   pos_ = p;
-  server_.count_object_move();
   // Attached children follow at once.
   for (const ObjectRef& child : children()) {
     const Attachment& a = *child->attachment_;

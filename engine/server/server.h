@@ -161,10 +161,6 @@ class Server {
   void engine_log(LogLevel level, const std::string& text);
   // The next object id (ascending from 1, never reused within a run).
   uint32_t next_object_id() { return next_object_id_++; }
-  // Counts the position changes of this world's objects: a search index built when it had
-  // some value is still exact while it keeps it.
-  uint64_t object_moves() const { return object_moves_; }
-  void count_object_move() { ++object_moves_; }
 
  private:
   void open_world();
@@ -207,7 +203,6 @@ class Server {
   std::map<std::string, double> restored_introduced_;  // from environment.conf
   std::string last_write_error_;
   uint32_t next_object_id_ = 1;
-  uint64_t object_moves_ = 0;
   double save_accumulator_ = 0;
   // The players' part of a background save, written once the map's part is stored.
   std::function<bool()> background_player_save_;

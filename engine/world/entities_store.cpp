@@ -27,10 +27,9 @@ int chebyshev(v3i a, v3i b) {
 
 }  // namespace
 
-// Read from the section index (in ascending id, as the index is built), so that a save of
+// Read from the section index (in ascending id, as the index keeps it), so that a save of
 // every loaded section does not scan every entity once per section.
 std::vector<std::shared_ptr<Entity>> Entities::entities_in(v3i section) {
-  refresh_index();
   std::vector<std::shared_ptr<Entity>> out;
   auto it = index_.find(section);
   if (it == index_.end()) return out;
@@ -136,7 +135,7 @@ std::optional<StaticObject> Entities::take_record(const std::shared_ptr<Entity>&
     server_.map().mark_section_modified(*e->record_section);
   e->record_section.reset();
   e->deactivate();
-  if (active_.erase(e->id())) ++members_;
+  forget(e->id());
   return rec;
 }
 
@@ -227,7 +226,6 @@ void Entities::write_records(Section& section) {
 void Entities::section_saving(Section& section, bool unloading) {
   // Most loaded sections hold no entity and no mirrored record: nothing to strip, write or
   // deactivate there.
-  refresh_index();
   if (!index_.count(section.pos) && !mirrors_.count(section.pos)) {
     if (unloading) active_sections_.erase(section.pos);
     return;

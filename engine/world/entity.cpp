@@ -31,6 +31,11 @@ void Entity::set_own_fields(Value table) {
   fields_ = std::move(table);
 }
 
+void Entity::set_pos(v3f p) {
+  Object::set_pos(p);
+  if (indexed_section) server_.entities().entity_moved(*this);
+}
+
 void Entity::set_health(double hp, const HpReason& reason) {
   if (!valid_) return;
   const double before = hp_;

@@ -63,6 +63,8 @@ class Entity : public Object {
   void on_killed(const ObjectRef& killer) override { die(killer); }
   void on_right_clicked(const ObjectRef& clicker) override { run_on_right_click(clicker); }
 
+  // Moves the entity (as Object::set_pos); the search index follows it into a new section.
+  void set_pos(v3f p) override;
   // Health falling to 0 from above kills the entity (its on_death, then its removal).
   void set_health(double hp, const HpReason& reason = {}) override;
   // on_deactivate(removal = true) at once; invalid at once; dropped at the end of the step.
@@ -90,6 +92,8 @@ class Entity : public Object {
   std::string record_data;
   std::optional<v3i> seen_section;
   MoveResult last_move;
+  // The section the search index lists it under (absent while it is not listed).
+  std::optional<v3i> indexed_section;
 
  private:
   void run_on_deactivate(bool removal);
