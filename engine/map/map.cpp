@@ -132,6 +132,7 @@ Section& Map::install_section(v3i section, std::unique_ptr<Section> s) {
   s->last_access = now();
   s->inactive_since = now();
   wire(*s);
+  note_for_unload(*s);
   Section& ref = *s;
   last_section_ = nullptr;
   sections_[section] = std::move(s);

@@ -10,9 +10,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <queue>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -108,6 +110,10 @@ struct Section {
   double last_access = 0;      // game time of the last read or write
   double inactive_since = -1;  // game time when it last became inactive (-1: unknown)
   bool active = false;         // inside the active area (update_active_sections)
+  // Unloading's bookkeeping (the map's own): what the section waits for, and the last use
+  // it waits under while it waits for its time.
+  uint8_t unload_wait = 0;
+  double unload_noted = 0;
 
   // The content ids that may be among the cells: every id a cell holds is listed (each once),
   // so that a search for some blocks skips the sections that list none of them. Worked out
@@ -320,6 +326,18 @@ class Map {
   bool write_sections(const std::vector<Section*>& list);
   bool take_in_background_save();
   bool in_background_save(v3i section) const;
+  // Unloading: a loaded section waits for its unload time in unload_queue_ (by the last use
+  // noted, which may be older than its last use: it is looked at again when it comes up), or,
+  // once its time has come, in a list of what else keeps it: being active, lying in a keep
+  // range, or a background save that still writes it. It is looked at again only when that
+  // may have ended.
+  enum UnloadWait : uint8_t { kWaitTime, kWaitActive, kWaitKept, kWaitWriting, kWaitGoing };
+  struct UnloadNote {
+    double last_use;
+    v3i section;
+    bool operator>(const UnloadNote& o) const { return last_use > o.last_use; }
+  };
+  void note_for_unload(Section& s);
   void log_error(const std::string& text);
   void log_warning(const std::string& text);
 
@@ -327,6 +345,11 @@ class Map {
   v3i limit_min_, limit_max_;
   std::unordered_map<v3i, std::unique_ptr<Section>> sections_;
   uint64_t sections_version_ = 0;
+  std::priority_queue<UnloadNote, std::vector<UnloadNote>, std::greater<>> unload_queue_;
+  std::unordered_set<v3i> waiting_active_, waiting_kept_, waiting_writing_;
+  std::vector<v3i> deactivated_since_unload_;  // sections that left the active area
+  std::vector<v3i> keep_centres_;              // of the last unload pass, sorted
+  int keep_range_ = -1;
   Section* last_section_ = nullptr;  // cache of the last looked-up section
   bool reads_count_as_use_ = true;
   size_t dropped_since_trim_ = 0;  // sections unloaded since the allocator was last trimmed

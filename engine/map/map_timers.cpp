@@ -169,6 +169,7 @@ ActiveChanges Map::update_active_sections(const std::vector<v3i>& active) {
       s.active = false;
       s.inactive_since = t;
       out.deactivated.push_back(sp);
+      if (s.unload_wait == kWaitActive) deactivated_since_unload_.push_back(sp);
     }
   }
   return out;
