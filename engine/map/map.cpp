@@ -135,6 +135,7 @@ Section& Map::install_section(v3i section, std::unique_ptr<Section> s) {
   note_for_unload(*s);
   Section& ref = *s;
   last_section_ = nullptr;
+  copy_pool_->section_gone(section);
   sections_[section] = std::move(s);
   ++sections_version_;
   if (on_generated_) on_generated_(ref);

@@ -96,6 +96,26 @@ struct StaticObject {
 
 enum class SectionState { NeverGenerated, Stored, Loaded, Active };
 
+// Whether a section differs from its stored record. Each time it is set, a change is
+// counted, so that a copy made while the count had some value is known to be current while
+// the count keeps it.
+class ChangeFlag {
+ public:
+  ChangeFlag& operator=(bool on) {
+    on_ = on;
+    if (on) ++changes_;
+    return *this;
+  }
+  operator bool() const { return on_; }
+  uint64_t changes() const { return changes_; }
+
+ private:
+  bool on_ = false;
+  uint64_t changes_ = 0;
+};
+
+// (A member that goes into the stored record and changes without `modified` being set, as
+// the times do, must also be refreshed where a background save reuses an earlier copy.)
 struct Section {
   v3i pos;  // section key
   std::vector<ContentId> ids = std::vector<ContentId>(kSectionVolume, kIdAir);
@@ -104,9 +124,9 @@ struct Section {
   std::map<int32_t, BlockMeta> meta;     // cell index -> metadata
   std::map<int32_t, BlockTimer> timers;  // cell index -> timer
   std::vector<StaticObject> static_objects;
-  double timestamp = 0;   // game time of the last save
-  bool generated = true;  // false while its chunk is being generated
-  bool modified = false;
+  double timestamp = 0;        // game time of the last save
+  bool generated = true;       // false while its chunk is being generated
+  ChangeFlag modified;         // set by every writer of the stored parts
   double last_access = 0;      // game time of the last read or write
   double inactive_since = -1;  // game time when it last became inactive (-1: unknown)
   bool active = false;         // inside the active area (update_active_sections)

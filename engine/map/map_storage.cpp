@@ -6,6 +6,7 @@
 #endif
 
 #include "engine/map/map.h"
+#include "engine/map/map_background_save.h"
 #include "engine/map/map_database.h"
 #include "engine/map/section_codec.h"
 
@@ -207,6 +208,7 @@ bool Map::unload_section(v3i section) {
   if (s->modified && !is_unreadable(section) && !write_sections({s})) return false;
   for (auto* list : {&waiting_active_, &waiting_kept_, &waiting_writing_}) list->erase(section);
   last_section_ = nullptr;
+  copy_pool_->section_gone(section);
   sections_.erase(section);
   ++sections_version_;
   return true;
@@ -312,6 +314,7 @@ size_t Map::unload_unused(const std::vector<v3i>& keep_centres, int keep_range) 
       note_for_unload(*it->second);
       continue;
     }
+    copy_pool_->section_gone(sp);
     sections_.erase(it);
     ++sections_version_;
     ++dropped;
