@@ -239,11 +239,11 @@ void Server::start_periodic_save() {
   save_rest(players_ok);
 }
 
-bool Server::save_all(bool everything) {
+bool Server::save_all(bool at_shutdown) {
   // A background save still writing is finished first inside the map's save; its players'
   // part is superseded by this save's.
   background_player_save_ = nullptr;
-  bool ok = map_->save(everything);
+  bool ok = at_shutdown ? map_->save_for_shutdown() : map_->save(false);
   ok = players_->save_all() && ok;
   return save_rest(ok);
 }

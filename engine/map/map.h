@@ -130,6 +130,8 @@ struct Section {
   double last_access = 0;      // game time of the last read or write
   double inactive_since = -1;  // game time when it last became inactive (-1: unknown)
   bool active = false;         // inside the active area (update_active_sections)
+  // It became active or inactive since its last save, so its stored times are out of date.
+  bool activity_changed = false;
   // Unloading's bookkeeping (the map's own): what the section waits for, and the last use
   // it waits under while it waits for its time.
   uint8_t unload_wait = 0;
@@ -282,6 +284,10 @@ class Map {
   // one transaction, after the saving callback has seen every loaded section.
   // Waits for a background save that is still running first.
   bool save(bool everything);
+  // The save at shutdown: the same for the modified sections and those whose stored times
+  // are out of date (active ones, and those that became active or inactive since they were
+  // last saved); the others are stored as they are.
+  bool save_for_shutdown();
   // The periodic save without the wait: copies the modified sections and the changed
   // pending writes, and a writer thread stores the copies in one transaction over a second
   // connection to the database. Until it has finished, the copied sections stay loaded and
@@ -344,6 +350,7 @@ class Map {
   void generate_default(v3i section);
   PendingEntry* pending_entry(v3i section, bool create);
   bool write_sections(const std::vector<Section*>& list);
+  bool save_where(bool (*wanted)(const Section& s));
   bool take_in_background_save();
   bool in_background_save(v3i section) const;
   // Unloading: a loaded section waits for its unload time in unload_queue_ (by the last use

@@ -173,6 +173,7 @@ bool Map::start_background_save() {
     s->timestamp = t;
     // A change from now on marks it modified again, for the next save.
     s->modified = false;
+    s->activity_changed = false;
     job->positions.insert(sp);
     job->copies.push_back(std::move(copy));
   }

@@ -10,6 +10,8 @@
 #include "engine/core/sqlite_db.h"
 #include "engine/core/table_text.h"
 #include "engine/map/map.h"
+#include "engine/map/map_database.h"
+#include "engine/server/rules.h"
 #include "engine/testing/fixtures.h"
 
 namespace engine {
@@ -247,6 +249,52 @@ TEST(MapInServer, ABackgroundSaveWritesChangesMadeAfterItsCopiesWereMadeAhead) {
     ASSERT_NE(w->map().load_section(section_of(cell(k))), nullptr) << changes[k].what;
     EXPECT_EQ(section_text(w->map(), section_of(cell(k))), expected[k]) << changes[k].what;
   }
+  EXPECT_FALSE(w.logged("", LogLevel::Error));
+}
+
+// At shutdown a section stored as it stands is left as it is; a changed one is written, and
+// so is one that was active since the last save, whose stored times would otherwise make it
+// seem away for that while when it comes back (its rules' catch-up).
+TEST(MapInServer, TheSaveAtShutdownWritesWhatChangedSinceTheLastSave) {
+  std::vector<std::pair<v3i, int>> chances;  // the catch-up chance of each run on a cell
+  auto pkg = engine::testing::test_package("t", [&](Server& s) {
+    s.registry().register_block(engine::testing::test_block("t:a"));
+    TimedRule r;
+    r.label = "rare";
+    r.nodes = {"t:a"};
+    r.interval = 1;
+    r.chance = 1000;
+    r.action = [](v3i, const Node&, int, int) {};
+    s.rules().register_timed_rule(r);
+  });
+  TestWorld w({pkg}, {{"map_save_interval", "1000"}, {"section_unload_timeout", "1000"}});
+  ASSERT_TRUE(w.ok());
+  const v3i unchanged = kP, changed = kP + v3i{32, 0, 0}, active = kP + v3i{64, 0, 0};
+  w.activate_area(active, active);
+  for (v3i p : {unchanged, changed, active}) {
+    ASSERT_NE(w->map().prepare_section(section_of(p)), nullptr);
+    ASSERT_TRUE(w->map().set_block(p, Node{"t:a", 0, 1}));
+  }
+  w.step();
+  ASSERT_TRUE(w->save());
+  const MapDatabase::Record stored = w->map().database().load(section_of(unchanged));
+  ASSERT_EQ(stored.found, MapDatabase::Found::Yes);
+  w.step_seconds(30, 0.5);  // `active` stays active all the while, unchanged
+  ASSERT_TRUE(w->map().set_block(changed, Node{"t:a", 0, 2}));
+  ASSERT_TRUE(w.restart());
+
+  const MapDatabase::Record after = w->map().database().load(section_of(unchanged));
+  EXPECT_EQ(after.data, stored.data);
+  w->map().load_section(section_of(changed));
+  EXPECT_EQ(w->map().get_state(changed), 2);
+  w->rules().set_rule_dice([&](const TimedRule&, v3i pos, int chance) {
+    chances.emplace_back(pos, chance);
+    return false;
+  });
+  w.activate_area(active, active);
+  w.step_seconds(1.5, 0.5);
+  ASSERT_FALSE(chances.empty());
+  EXPECT_EQ(chances.front(), std::make_pair(active, 1000));  // back after no time away
   EXPECT_FALSE(w.logged("", LogLevel::Error));
 }
 

@@ -175,7 +175,10 @@ bool Map::write_sections(const std::vector<Section*>& list) {
     log_error("saving the map failed; the sections stay modified in memory");
     return false;
   }
-  for (Section* s : list) s->modified = false;
+  for (Section* s : list) {
+    s->modified = false;
+    s->activity_changed = false;
+  }
   for (auto it = pending_.begin(); it != pending_.end();) {
     it->second.dirty = false;
     // Clean and empty entries need not be remembered.
@@ -185,6 +188,15 @@ bool Map::write_sections(const std::vector<Section*>& list) {
 }
 
 bool Map::save(bool everything) {
+  if (everything) return save_where([](const Section&) { return true; });
+  return save_where([](const Section& s) { return bool(s.modified); });
+}
+
+bool Map::save_for_shutdown() {
+  return save_where([](const Section& s) { return s.modified || s.active || s.activity_changed; });
+}
+
+bool Map::save_where(bool (*wanted)(const Section& s)) {
   // Its sections are written before this save's, so this save's copies win.
   wait_background_save();
   if (on_saving_)
@@ -193,7 +205,7 @@ bool Map::save(bool everything) {
   std::vector<Section*> list;
   for (v3i sp : loaded_sections()) {
     Section* s = find_loaded(sp);
-    if (s && (everything || s->modified) && !is_unreadable(sp)) list.push_back(s);
+    if (s && wanted(*s) && !is_unreadable(sp)) list.push_back(s);
   }
   return write_sections(list);
 }

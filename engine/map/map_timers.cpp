@@ -164,9 +164,11 @@ ActiveChanges Map::update_active_sections(const std::vector<v3i>& active) {
       const double T = s.inactive_since >= 0 ? std::max(0.0, t - s.inactive_since) : 0.0;
       add_inactive_time(s, T);
       s.active = true;
+      s.activity_changed = true;
       out.activated.emplace_back(sp, T);
     } else if (!w && s.active) {
       s.active = false;
+      s.activity_changed = true;
       s.inactive_since = t;
       out.deactivated.push_back(sp);
       if (s.unload_wait == kWaitActive) deactivated_since_unload_.push_back(sp);

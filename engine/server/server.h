@@ -171,7 +171,7 @@ class Server {
   void section_loaded_from_database(Section& section);
   void load_keep_range();
   void periodic_save_and_unload(double dtime);
-  bool save_all(bool everything);
+  bool save_all(bool at_shutdown);
   // Everything but the map and the players, then the save generation.
   bool save_rest(bool ok);
   void start_periodic_save();
