@@ -133,6 +133,7 @@ Section& Map::install_section(v3i section, std::unique_ptr<Section> s) {
   s->inactive_since = now();
   wire(*s);
   note_for_unload(*s);
+  if (!s->timers.empty()) timer_sections_.insert(section);
   Section& ref = *s;
   last_section_ = nullptr;
   copy_pool_->section_gone(section);

@@ -377,6 +377,7 @@ class Map {
   std::vector<v3i> deactivated_since_unload_;  // sections that left the active area
   std::vector<v3i> keep_centres_;              // of the last unload pass, sorted
   int keep_range_ = -1;
+  std::set<v3i> timer_sections_;     // sections that may hold timers, (z, y, x) order
   Section* last_section_ = nullptr;  // cache of the last looked-up section
   bool reads_count_as_use_ = true;
   size_t dropped_since_trim_ = 0;  // sections unloaded since the allocator was last trimmed

@@ -70,6 +70,7 @@ Section* Map::load_section(v3i section) {
   if (s->inactive_since < 0) s->inactive_since = s->timestamp;
   wire(*s);
   note_for_unload(*s);
+  if (!s->timers.empty()) timer_sections_.insert(section);
   Section& ref = *s;
   last_section_ = nullptr;
   sections_[section] = std::move(s);

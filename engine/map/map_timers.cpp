@@ -66,6 +66,7 @@ BlockTimer* Map::timer_state(v3i p, bool create) {
   if (it != s->timers.end()) return &it->second;
   if (!create) return nullptr;
   s->modified = true;
+  timer_sections_.insert(s->pos);
   return &s->timers[i];
 }
 
@@ -120,9 +121,25 @@ bool Map::fire_timer(v3i p) {
 }
 
 void Map::step_timers(double dtime, const std::vector<v3i>& active_sections) {
-  std::vector<v3i> order = active_sections;
-  std::sort(order.begin(), order.end());
-  order.erase(std::unique(order.begin(), order.end()), order.end());
+  std::vector<v3i> sorted_copy;
+  const std::vector<v3i>* given = &active_sections;
+  if (!std::is_sorted(active_sections.begin(), active_sections.end())) {
+    sorted_copy = active_sections;
+    std::sort(sorted_copy.begin(), sorted_copy.end());
+    given = &sorted_copy;
+  }
+  // The given sections that hold timers, in (z, y, x) order; sections that hold none any
+  // more are forgotten.
+  std::vector<v3i> order;
+  for (auto it = timer_sections_.begin(); it != timer_sections_.end();) {
+    const Section* s = find_loaded(*it);
+    if (!s || s->timers.empty()) {
+      it = timer_sections_.erase(it);
+      continue;
+    }
+    if (std::binary_search(given->begin(), given->end(), *it)) order.push_back(*it);
+    ++it;
+  }
   std::vector<int32_t> cells;
   for (v3i sp : order) {
     Section* s = find_loaded(sp);
