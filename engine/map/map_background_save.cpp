@@ -132,7 +132,8 @@ void Map::SaveCopyPool::prepare(const std::unordered_map<v3i, std::unique_ptr<Se
     }
   }
   size_t copies_left = kCopiesPerPoll;
-  for (size_t k = 0; k < kLooksPerPoll && next_ < round_.size(); ++k, ++next_) {
+  const size_t looks = std::clamp(round_.size() / kPollsPerRound, kFewestLooks, kMostLooks);
+  for (size_t k = 0; k < looks && next_ < round_.size(); ++k, ++next_) {
     auto found = sections.find(round_[next_]);
     if (found != sections.end()) look_at(*found->second, copies_left);
   }

@@ -51,7 +51,10 @@ class Map::SaveCopyPool {
   }
 
  private:
-  static constexpr size_t kLooksPerPoll = 512;
+  // A round over every loaded section takes about this many polls (two seconds of steps),
+  // within bounds per poll.
+  static constexpr size_t kPollsPerRound = 40;
+  static constexpr size_t kFewestLooks = 32, kMostLooks = 512;
   static constexpr size_t kCopiesPerPoll = 24;  // a fraction of a millisecond a step
   static constexpr size_t kFreedPerPoll = 256;
   static constexpr size_t kKeptBuffers = 64;
