@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/defs.h"
@@ -126,7 +127,8 @@ class Entities {
   std::vector<KindSlot> kinds_;                         // registration order
   std::map<std::string, size_t> kind_index_;            // name -> slot
   std::map<uint32_t, std::shared_ptr<Entity>> active_;  // ascending id
-  std::set<v3i> active_sections_;                       // the active area as last seen
+  std::unordered_set<v3i> active_sections_;             // the active area as last seen
+  uint64_t active_version_ = ~uint64_t{0};              // ActiveArea::version() then
   // Records of entities that moved into never-generated sections, kept until generation.
   std::map<v3i, std::vector<StaticObject>> pending_;
   bool pending_dirty_ = false;
