@@ -161,6 +161,10 @@ class Server {
   void engine_log(LogLevel level, const std::string& text);
   // The next object id (ascending from 1, never reused within a run).
   uint32_t next_object_id() { return next_object_id_++; }
+  // Objects attached to a parent now (at least: one that went while attached still counts),
+  // so that the step can tell when no object follows a parent.
+  int64_t attached_objects() const { return attached_objects_; }
+  void count_attachments(int64_t change) { attached_objects_ += change; }
 
  private:
   void open_world();
@@ -203,6 +207,7 @@ class Server {
   std::map<std::string, double> restored_introduced_;  // from environment.conf
   std::string last_write_error_;
   uint32_t next_object_id_ = 1;
+  int64_t attached_objects_ = 0;
   double save_accumulator_ = 0;
   // The players' part of a background save, written once the map's part is stored.
   std::function<bool()> background_player_save_;

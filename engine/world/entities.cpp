@@ -281,7 +281,8 @@ void Entities::move_entity(Entity& e, double dtime) {
     if (yaw < 0) yaw += kTurn;
     e.set_yaw(yaw);
   }
-  e.set_pos(pos);
+  // Most entities lie still: the same place needs no move (unless children follow it).
+  if (!(pos == e.get_pos()) || !e.child_links().empty()) e.set_pos(pos);
   e.last_move = std::move(r);
 }
 
@@ -298,8 +299,17 @@ void Entities::place_attached(Object& child, int depth) {
 }
 
 void Entities::follow_parents() {
-  for (const ObjectRef& o : all_objects())
-    if (o->attachment()) place_attached(*o, 0);
+  // Only attached objects follow, in ascending id as all_objects() lists them.
+  if (server_.attached_objects() <= 0) return;
+  std::vector<ObjectRef> attached;
+  for (const auto& [id, e] : active_)
+    if (e->is_valid() && e->attachment()) attached.push_back(e);
+  if (player_link_)
+    for (ObjectRef& p : player_link_->connected_objects())
+      if (p->attachment()) attached.push_back(std::move(p));
+  std::sort(attached.begin(), attached.end(),
+            [](const ObjectRef& a, const ObjectRef& b) { return a->id() < b->id(); });
+  for (const ObjectRef& o : attached) place_attached(*o, 0);
 }
 
 void Entities::step(double dtime) {
