@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/defs.h"
 #include "engine/core/geometry.h"
@@ -38,6 +39,12 @@ class CellReader {
   }
   // Whether the cell reads from a section in memory (not "ignore" for want of one).
   bool loaded(v3i p) { return section_of_cell(p) != nullptr; }
+  // The content ids that may be among the cells of the cell's section (each once; null
+  // where the cells read "ignore").
+  const std::vector<ContentId>* section_ids(v3i p) {
+    const Section* s = section_of_cell(p);
+    return s ? &s->content_ids() : nullptr;
+  }
 
  private:
   static constexpr size_t kSlots = 8;

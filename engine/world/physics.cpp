@@ -59,6 +59,7 @@ void Physics::ensure_index() {
   if (n == indexed_blocks_) return;
   indexed_blocks_ = n;
   full_ = NodeTraits{};  // a full cell, nothing else
+  any_oversize_ = false;
   traits_.assign(n, full_);
   shapes_.assign(n, ShapeCache{});
   for (size_t i = 0; i < n; ++i) {
@@ -87,6 +88,7 @@ void Physics::ensure_index() {
     t.move_resistance = std::max(t.liquid ? def.liquid.viscosity : 0, def.slowdown);
     t.damage_per_second = def.damage_per_second;
     t.drowning = def.drowning;
+    any_oversize_ = any_oversize_ || t.oversize;
   }
 }
 
@@ -142,9 +144,24 @@ void Physics::gather(const Box& region) {
     return id < traits_.size() ? traits_[id] : full_;
   };
   const v3i lo = cell_of(region.min), hi = cell_of(region.max);
-  for (int32_t z = lo.z - 1; z <= hi.z + 1; ++z)
-    for (int32_t y = lo.y - 1; y <= hi.y + 1; ++y)
-      for (int32_t x = lo.x - 1; x <= hi.x + 1; ++x) {
+  // The cells around the region matter only where a block's boxes reach out of its cell:
+  // when no section under that ring may hold such a block, only the region is read.
+  int32_t m = 0;
+  if (any_oversize_) {
+    const v3i a = section_of(lo - v3i{1, 1, 1}), b = section_of(hi + v3i{1, 1, 1});
+    for (int32_t z = a.z; z <= b.z && m == 0; ++z)
+      for (int32_t y = a.y; y <= b.y && m == 0; ++y)
+        for (int32_t x = a.x; x <= b.x && m == 0; ++x)
+          if (const std::vector<ContentId>* ids = cells_.section_ids(section_origin({x, y, z})))
+            for (ContentId id : *ids)
+              if (traits_of(id).oversize) {
+                m = 1;
+                break;
+              }
+  }
+  for (int32_t z = lo.z - m; z <= hi.z + m; ++z)
+    for (int32_t y = lo.y - m; y <= hi.y + m; ++y)
+      for (int32_t x = lo.x - m; x <= hi.x + m; ++x) {
         const v3i p{x, y, z};
         const ContentId id = cells_.id(p);
         const NodeTraits& t = traits_of(id);

@@ -94,7 +94,8 @@ class Physics {
   size_t indexed_blocks_ = 0;
   std::vector<NodeTraits> traits_;
   std::vector<ShapeCache> shapes_;
-  NodeTraits full_;  // unknown names and "ignore"
+  NodeTraits full_;            // unknown names and "ignore"
+  bool any_oversize_ = false;  // some block's boxes reach beyond its cell
   // Cells of a chunk still being generated are solid and unknown to movement.
   CellReader cells_;
   // Obstacles of the current move: boxes with their cells and bounciness.
