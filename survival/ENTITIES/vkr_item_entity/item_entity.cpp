@@ -8,6 +8,7 @@
 #include "engine/core/pos_text.h"
 #include "engine/core/registry.h"
 #include "engine/core/table_text.h"
+#include "engine/map/map.h"
 #include "engine/server/scheduler.h"
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
@@ -43,7 +44,7 @@ int random_sign(engine::Pcg32& random) { return random.next_int(0, 1) == 0 ? -1 
 
 }  // namespace
 
-VkrItemEntity::VkrItemEntity(engine::Server& server) : server_(server) {}
+VkrItemEntity::VkrItemEntity(engine::Server& server) : server_(server), cells_(server.map()) {}
 
 bool VkrItemEntity::is_dropped_item(engine::Object& object) {
   return object.is_valid() && object.entity() && object.kind_name() == kKind;

@@ -64,7 +64,7 @@ void VkrItemEntity::on_step(engine::Entity& self, double dtime) {
     return;
   }
   const engine::v3i cell = engine::cell_of(pos);
-  const engine::ContentId id = server_.map().get_id(cell);
+  const engine::ContentId id = cells_.id(cell);
 
   if (f::flag(self, f::kMagnetActive)) {
     const engine::Value& t = f::kCollectorTimer.value(self);
@@ -119,8 +119,7 @@ bool VkrItemEntity::drift(engine::Entity& self, const BlockTraits& block, engine
 
 void VkrItemEntity::rest_or_fall(engine::Entity& self) {
   const engine::v3f pos = self.get_pos();
-  const BlockTraits& below =
-      traits(server_.map().get_id(engine::cell_of(pos - engine::v3f{0, 0.5, 0})));
+  const BlockTraits& below = traits(cells_.id(engine::cell_of(pos - engine::v3f{0, 0.5, 0})));
   const bool rests = !below.defined || (below.blocks && self.get_velocity().y == 0);
   if (!rests) {
     if (!f::flag(self, f::kMagnetActive)) enable_physics(self);

@@ -8,6 +8,7 @@
 
 #include "engine/core/custom_field.h"
 #include "engine/core/defs.h"
+#include "engine/map/cell_reader.h"
 
 namespace engine {
 class Entity;
@@ -106,6 +107,7 @@ class VkrItemEntity {
   void spawn_scattered(engine::v3i pos, const std::vector<std::string>& drops);
 
   engine::Server& server_;
+  engine::CellReader cells_;         // the blocks items are in and lie on
   std::vector<BlockTraits> traits_;  // by content id, made again when blocks are added
   BlockTraits undefined_;
 };
