@@ -1,13 +1,41 @@
 #!/usr/bin/env bash
-# Builds everything in build/ and runs every test; then, when the compiler supports
+# Checks the formatting of every C++ file when clang-format 14 is installed; builds
+# everything in build/ and runs every test; then, when the compiler supports
 # AddressSanitizer and UndefinedBehaviorSanitizer, builds the tests of the engine, of both
 # games and of the program in build-sanitize/ and runs them once more under both; then, when clang
-# with libFuzzer is installed, builds the fuzz targets in build-fuzz/ and runs each for a
-# fixed number of runs.
+# with libFuzzer is installed (scripts/deps.sh installs it), builds the fuzz targets in
+# build-fuzz/ and runs each for a fixed number of runs, at most QUARRY_FUZZ_SECONDS each.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 jobs="$(nproc)"
+
+# The formatting check: clang-format 14 (what .ci/run installs on Debian 12) must leave every
+# C++ file of the tree as it is. Other versions place some lines apart, so they are not used.
+format_tool=""
+for candidate in clang-format-14 clang-format; do
+  if command -v "$candidate" >/dev/null 2>&1 &&
+     "$candidate" --version | grep -qE 'version 14\.'; then
+    format_tool="$candidate"
+    break
+  fi
+done
+cpp_files() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z -- '*.h' '*.cpp'
+  else
+    find engine survival tutorial app bench -type f \( -name '*.h' -o -name '*.cpp' \) -print0
+  fi
+}
+if [ -n "$format_tool" ]; then
+  if ! cpp_files | xargs -0 "$format_tool" --dry-run --Werror; then
+    echo "the formatting check failed: run $format_tool -i on the files above"
+    exit 1
+  fi
+  echo "the formatting check passed"
+else
+  echo "clang-format 14 not found: formatting check skipped"
+fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARRY_COMPILE_JOBS="$jobs"
 ninja -C build -j "$jobs"
@@ -48,6 +76,10 @@ else
 fi
 
 fuzz_runs="${QUARRY_FUZZ_RUNS:-20000}"
+# Each target also stops after this many seconds, so that a slow machine keeps the stage
+# bounded.
+fuzz_seconds="${QUARRY_FUZZ_SECONDS:-120}"
+fuzz_start=$SECONDS
 printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' >"$probe_dir/probe.cpp"
 if command -v clang++ >/dev/null 2>&1 &&
    clang++ -fsanitize=fuzzer,address "$probe_dir/probe.cpp" -o "$probe_dir/probe" >/dev/null 2>&1; then
@@ -60,12 +92,14 @@ if command -v clang++ >/dev/null 2>&1 &&
   if [ ${#targets[@]} -gt 0 ]; then
     ninja -C build-fuzz -j "$jobs" "${targets[@]}"
     for t in "${targets[@]}"; do
-      echo "fuzzing $t for $fuzz_runs runs"
+      echo "fuzzing $t for $fuzz_runs runs (at most $fuzz_seconds s)"
       bin="$(find build-fuzz -type f -name "$t" -perm -u+x | head -n 1)"
       mkdir -p "build-fuzz/artifacts/$t"
-      "$bin" -runs="$fuzz_runs" -artifact_prefix="build-fuzz/artifacts/$t/" -print_final_stats=0 2>&1 | tail -n 3
+      "$bin" -runs="$fuzz_runs" -max_total_time="$fuzz_seconds" \
+        -artifact_prefix="build-fuzz/artifacts/$t/" -print_final_stats=0 2>&1 | tail -n 3
     done
   fi
+  echo "the fuzz stage took $((SECONDS - fuzz_start)) s"
 else
   echo "clang with libFuzzer not found: fuzz targets skipped"
 fi

@@ -1,15 +1,19 @@
 #include "app/console.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <map>
 
 #include "app/console_interact.h"
 #include "app/console_players.h"
 #include "engine/core/format.h"
+#include "engine/core/item_stack.h"
 #include "engine/core/pos_text.h"
 #include "engine/core/table_text.h"
 #include "engine/core/text.h"
 #include "engine/map/map.h"
+#include "engine/mapgen/mapgen.h"
 #include "engine/server/commands.h"
 #include "engine/world/light.h"
 
@@ -42,6 +46,21 @@ std::optional<v3i> position(const std::vector<std::string>& w, size_t first) {
 std::string pos_text(v3i p) { return engine::pos_to_text({double(p.x), double(p.y), double(p.z)}); }
 
 std::string bool_text(bool b) { return b ? "true" : "false"; }
+
+// Game time as people read it: at most 3 decimals, no float noise.
+std::string game_time_text(Server& server) {
+  return engine::fmt_decimals(server.clock().game_time_precise(), 3);
+}
+
+// A text with its control bytes (arrow keys, backspace) shown as '?'.
+std::string shown_text(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    out += b < 0x20 || b == 0x7F ? '?' : c;
+  }
+  return out;
+}
 
 std::string groups_text(const engine::Groups& groups) {
   std::string out;
@@ -92,7 +111,7 @@ std::string time_text(Server& server) {
                 static_cast<int>(minutes % 60));
   return "time of day " + std::to_string(static_cast<int64_t>(std::floor(tod * 24000))) + " (" +
          hm + "), day " + std::to_string(server.clock().day_count()) + ", game time " +
-         engine::fmt_plain(server.clock().game_time_precise());
+         game_time_text(server);
 }
 
 // "0..24000" or "H:MM" as a time of day in 0..1.
@@ -114,7 +133,8 @@ void print_definition(Console& c, const std::string& asked) {
   const std::string name = reg.resolve_alias(asked);
   const engine::ItemDef* def = reg.item(name);
   if (!def) {
-    c.print("unknown item " + asked);
+    c.print("unknown item " + shown_text(asked) + " (find " + shown_text(asked) +
+            " lists the items whose name or description holds it)");
     return;
   }
   if (name != asked) c.print(asked + " is an alias of " + name);
@@ -164,6 +184,10 @@ void node_request(Console& c, const RequestLine& l) {
     return;
   }
   engine::Map& map = c.server().map();
+  if (!map.position_in_limits(engine::v3f(*p)))
+    return c.print(pos_text(*p) + " is outside the world (its limit is " +
+                   std::to_string(c.server().settings().get_int("world_limit", 31000)) +
+                   " blocks from the origin on each axis)");
   map.prepare_section(engine::section_of(*p));
   const engine::Node n = map.get_block(*p);
   // The stored byte holds the sunlight and the block light; what a player sees now is the
@@ -234,7 +258,31 @@ void step_request(Console& c, const RequestLine& l) {
     }
     c.run_steps(*n);
   }
-  c.print("game time " + engine::fmt_plain(c.server().clock().game_time_precise()));
+  c.print("game time " + game_time_text(c.server()));
+}
+
+// Registered items whose name or description holds the text (letters of any case).
+void find_request(Console& c, const RequestLine& l) {
+  if (l.rest.empty()) return c.print("usage: find TEXT");
+  auto lower = [](std::string_view t) {
+    std::string out(t);
+    for (char& ch : out)
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return out;
+  };
+  const std::string wanted = lower(l.rest);
+  std::map<std::string, std::string> found;  // by name
+  for (const engine::ItemDef* def : c.server().registry().registered_items()) {
+    if (!def || def->name.empty() || engine::is_reserved_item_name(def->name)) continue;
+    std::string description = engine::strip_colors(def->description);
+    description = description.substr(0, description.find('\n'));
+    if (lower(def->name).find(wanted) != std::string::npos ||
+        lower(description).find(wanted) != std::string::npos)
+      found[def->name] = shown_text(description);
+  }
+  if (found.empty()) return c.print("no item's name or description holds " + shown_text(l.rest));
+  for (const auto& [name, description] : found)
+    c.print(name + (description.empty() ? "" : "  " + description));
 }
 
 void time_request(Console& c, const RequestLine& l) {
@@ -269,13 +317,24 @@ std::vector<std::string> split_words(std::string_view line) {
 Console::Console(Server& server) : server_(server) {
   add_builtin_requests();
   add_interact_requests(*this, add_player_requests(*this));
+  wall_clock_ = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+  server_.set_generation_notice([this](size_t chunks) {
+    if (chunks >= kManyChunks)
+      print("generating " + std::to_string(chunks) +
+            " map chunks around the players (this step takes a while)");
+  });
 }
+
+Console::~Console() { server_.set_generation_notice({}); }
 
 void Console::add_request(const std::string& word, Request request) {
   requests_[word] = std::move(request);
 }
 
-void Console::print(const std::string& text) { server_.log().print(text); }
+void Console::print(const std::string& text) { server_.log().reply(text); }
 
 void Console::add_builtin_requests() {
   struct Builtin {
@@ -291,6 +350,9 @@ void Console::add_builtin_requests() {
        "print the block: name, stored light (sun and block banks), the light seen now, state "
        "byte (with -m its metadata and timer)",
        node_request},
+      {"find", "find TEXT",
+       "list the registered items whose name or description holds TEXT (name and description)",
+       find_request},
       {"def", "def NAME", "print a registered definition",
        [](Console& c, const RequestLine& l) {
          if (l.words.size() != 2) return c.print("usage: def NAME");
@@ -300,7 +362,10 @@ void Console::add_builtin_requests() {
       {"time", "time [0..24000 | H:MM]", "print or set the time of day", time_request},
       {"save", "save", "save the world now",
        [](Console& c, const RequestLine&) {
-         c.print(c.server().save() ? "world saved" : "saving the world failed");
+         if (c.server().save()) return c.print("world saved");
+         c.print("saving the world failed");
+         // What could not be written, so that the operator can mend it before the next save.
+         if (!c.server().save_failure().empty()) c.print("not saved: " + c.server().save_failure());
        }},
       {"quit", "quit", "save the world and stop",
        [](Console& c, const RequestLine&) { c.request_quit(); }},
@@ -330,7 +395,7 @@ void Console::run_line(std::string_view line) {
   }
   auto it = requests_.find(req.words[0]);
   if (it == requests_.end()) {
-    print("unknown request " + req.words[0] + " (help lists them)");
+    print("unknown request " + shown_text(req.words[0]) + " (help lists them)");
     return;
   }
   it->second.handler(*this, req);
@@ -350,21 +415,31 @@ void Console::run_chat_command(const std::string& line) {
   if (!r.reply.empty()) print(r.reply);
 }
 
-void Console::run_steps(int64_t n) {
-  for (int64_t i = 0; i < n && !server_.shutdown_requested() && !interrupted(); ++i) {
-    server_.step(kStepSeconds);
-    print_news();
-  }
-}
+void Console::run_steps(int64_t n) { run_stepping(n, 0); }
 
 void Console::run_seconds(double seconds) {
   const double exact = seconds / kStepSeconds;
   const int64_t whole = static_cast<int64_t>(std::floor(exact + 1e-9));
-  run_steps(whole);
-  const double rest = seconds - static_cast<double>(whole) * kStepSeconds;
-  if (rest > 1e-9 && !server_.shutdown_requested() && !interrupted()) {
-    server_.step(rest);
+  run_stepping(whole, seconds - static_cast<double>(whole) * kStepSeconds);
+}
+
+void Console::run_stepping(int64_t whole, double rest) {
+  const bool extra = rest > 1e-9;
+  const int64_t total = whole + (extra ? 1 : 0);
+  const double started = wall_clock_();
+  double next_progress = started + kProgressAfter;
+  const size_t chunks_before = server_.mapgen().totals().chunks;
+  for (int64_t i = 0; i < total && !server_.shutdown_requested() && !interrupted(); ++i) {
+    server_.step(i < whole ? kStepSeconds : rest);
     print_news();
+    if (i + 1 == total) break;
+    if (const double now = wall_clock_(); now >= next_progress) {
+      next_progress = now + kProgressEvery;
+      print("step: " + std::to_string(i + 1) + " of " + std::to_string(total) +
+            " steps, game time " + engine::fmt_decimals(server_.clock().game_time_precise(), 3) +
+            ", " + std::to_string(server_.mapgen().totals().chunks - chunks_before) +
+            " map chunks generated");
+    }
   }
 }
 

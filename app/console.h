@@ -32,6 +32,9 @@ struct Request {
 class Console {
  public:
   explicit Console(engine::Server& server);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
   // Registers (or replaces) the request named `word`.
   void add_request(const std::string& word, Request request);
@@ -44,7 +47,8 @@ class Console {
   void request_quit() { quit_ = true; }
 
   engine::Server& server() { return server_; }
-  // One line of output (the server's print: standard output and the log record).
+  // One line of output: the answer to a request (standard output at every log level, and
+  // the log record).
   void print(const std::string& text);
 
   // The console's current player; "" (none): chat commands run as the server's admin.
@@ -78,9 +82,21 @@ class Console {
   // Steps of at most kStepSeconds until `seconds` of game time have passed.
   void run_seconds(double seconds);
 
+  // Long work shows that it is working: a run of steps that takes longer than
+  // kProgressAfter seconds of real time prints a progress line then and every
+  // kProgressEvery seconds after ("step: 1200 of 60000 steps, game time 60, 35 map chunks
+  // generated"); a step about to generate kManyChunks map chunks or more says so first.
+  static constexpr double kProgressAfter = 5;
+  static constexpr double kProgressEvery = 5;
+  static constexpr size_t kManyChunks = 8;
+  // The real-time clock of the progress lines, in seconds (tests give their own).
+  void set_wall_clock(std::function<double()> fn) { wall_clock_ = std::move(fn); }
+
  private:
   void add_builtin_requests();
   void run_chat_command(const std::string& line);
+  // `whole` steps of kStepSeconds, then one of `rest` seconds when it is above 0.
+  void run_stepping(int64_t whole, double rest);
 
   engine::Server& server_;
   std::map<std::string, Request> requests_;
@@ -90,6 +106,7 @@ class Console {
   std::function<void(Console&, const std::string&)> command_runner_;
   std::function<void(Console&)> news_printer_;
   std::function<bool()> interrupt_check_;
+  std::function<double()> wall_clock_;
 };
 
 // Splits a line at blanks (spaces and tabs).

@@ -13,6 +13,7 @@
 #include "engine/players/inventories.h"
 #include "engine/players/player.h"
 #include "engine/players/players.h"
+#include "engine/players/screens.h"
 #include "engine/world/raycast.h"
 
 namespace quarry {
@@ -57,7 +58,23 @@ void print_wield(Console& c, Player& p) {
   c.print(line);
 }
 
-void refused(Console& c, Player& p) { c.print("refused: " + p.last_refusal()); }
+// The refusal with what the player could not know from its words: why a pointed block
+// cannot be pointed at.
+void refused(Console& c, Player& p, std::optional<v3i> pointed = std::nullopt) {
+  std::string why = p.last_refusal();
+  if (pointed && why == "pointed block not pointable") {
+    const engine::Node n = c.server().map().get_block(*pointed);
+    const engine::NodeDef* def = c.server().registry().block(n.name);
+    if (n.name == "air")
+      why += ": " + text_of(*pointed) + " is air, which nothing can point at";
+    else if (def && def->is_liquid())
+      why += ": " + text_of(*pointed) + " holds " + n.name +
+             ", a liquid, which only an item that points at liquids (a bucket) can point at";
+    else
+      why += ": " + text_of(*pointed) + " holds " + n.name + ", which cannot be pointed at";
+  }
+  c.print("refused: " + why);
+}
 
 // The pointed thing of a block as the eye sees it (the face the ray from the eye to its
 // centre enters), or the block itself when something else is in the way.
@@ -82,13 +99,29 @@ std::string describe(const PointedThing& pt) {
   return "nothing";
 }
 
-void print_list(Console& c, engine::Inventory& inv, const std::string& title,
-                const std::string& list) {
-  c.print(title + " (" + std::to_string(inv.get_size(list)) + " slots)");
-  for (int i = 0; i < inv.get_size(list); ++i) {
-    ItemStack s = inv.get_stack(list, i);
-    if (!s.is_empty()) c.print("  " + std::to_string(i) + ": " + s.to_string());
-  }
+std::string list_text(const Player& p, const ConsoleList& l) {
+  auto loc = engine::InventoryLocation::parse(l.location);
+  return loc ? console_list_text(*loc, l.list, p.name()) : l.location + ":" + l.list;
+}
+
+// Why a placement changed nothing, as far as the request shows it.
+std::string why_nothing_placed(engine::Server& s, const ItemStack& held, v3i under, v3i above) {
+  if (held.is_empty()) return "nothing is wielded";
+  const engine::Registry& reg = s.registry();
+  const std::string name = reg.resolve_alias(held.get_name());
+  if (!reg.block(name)) return name + " is not a block: it cannot be placed";
+  auto replaceable = [&](v3i at) {
+    const engine::NodeDef* def = reg.block(s.map().get_block(at).name);
+    return def && def->replaceable;
+  };
+  if (!replaceable(under) && !replaceable(above))
+    return "the cell " + text_of(above) + " is occupied by " + s.map().get_block(above).name +
+           " (a block goes into a free cell beside the pointed face)";
+  if (reg.group_rating(name, engine::kGroupNotObtainable) != 0)
+    return name + " cannot be placed by a player";
+  return "the placement of " + name +
+         " changed no block (a protected cell, or a block that "
+         "needs a support there)";
 }
 
 engine::Inventory* list_inventory(Console& c, Player& p, const ConsoleList& l) {
@@ -106,7 +139,7 @@ void dig_request(Console& c, Player& p, const RequestLine& l) {
   const engine::Node node = s.map().get_block(*pos);
   const double start = s.clock().game_time_precise();
   p.set_last_refusal("");
-  if (!in.primary(p, pointed_block(s, p, *pos))) return refused(c, p);
+  if (!in.primary(p, pointed_block(s, p, *pos))) return refused(c, p, *pos);
   if (!p.dig) return c.print("no dig started at " + text_of(*pos));
   const engine::PlayerDig how = in.player_dig_params(p, node);
   if (how.params.time > 0) c.run_seconds(how.params.time);
@@ -137,7 +170,9 @@ void place_request(Console& c, Player& p, const RequestLine& l) {
   const v3i above = *pos + dir;
   const engine::Node under_before = s.map().get_block(*pos),
                      above_before = s.map().get_block(above);
-  if (!s.interact().secondary(p, PointedThing::node(*pos, above))) return refused(c, p);
+  const ItemStack held = p.wielded();
+  const uint64_t forms_before = s.screens().form_log().next_seq();
+  if (!s.interact().secondary(p, PointedThing::node(*pos, above))) return refused(c, p, *pos);
   bool changed = false;
   for (v3i at : {*pos, above}) {
     const engine::Node now = s.map().get_block(at);
@@ -146,7 +181,9 @@ void place_request(Console& c, Player& p, const RequestLine& l) {
             ")");
     changed = true;
   }
-  if (!changed) c.print("nothing placed");
+  // A right-click handler that showed a form (a chest's) did what the player asked.
+  if (!changed && s.screens().form_log().next_seq() == forms_before)
+    c.print("nothing placed: " + why_nothing_placed(s, held, *pos, above));
   print_wield(c, p);
 }
 
@@ -170,7 +207,7 @@ void rightclick_request(Console& c, Player& p, const RequestLine& l) {
   const bool form = meta && !meta->get_string("formspec").empty();
   if (!(def && def->on_right_click) && !form)
     return c.print(node.name + " at " + text_of(*pos) + " has no right-click");
-  if (!s.interact().secondary(p, pointed_block(s, p, *pos))) return refused(c, p);
+  if (!s.interact().secondary(p, pointed_block(s, p, *pos))) return refused(c, p, *pos);
   c.print("right-clicked " + node.name + " at " + text_of(*pos));
   print_wield(c, p);
 }
@@ -180,7 +217,7 @@ void punch_request(Console& c, Player& p, const RequestLine& l) {
   if (!pos || l.words.size() != 4) return c.print("usage: punch X Y Z");
   engine::Server& s = c.server();
   const engine::Node node = s.map().get_block(*pos);
-  if (!s.interact().primary(p, pointed_block(s, p, *pos))) return refused(c, p);
+  if (!s.interact().primary(p, pointed_block(s, p, *pos))) return refused(c, p, *pos);
   p.dig.reset();  // a punch, not the start of a dig
   c.print("punched " + node.name + " at " + text_of(*pos));
 }
@@ -199,9 +236,10 @@ void move_request(Console& c, Player& p, const RequestLine& l) {
                                                to->location, to->list, static_cast<int>(*j),
                                                static_cast<int>(*count)))
     return refused(c, p);
-  if (auto* inv = list_inventory(c, p, *from)) print_list(c, *inv, l.words[1], from->list);
-  if (l.words[3] != l.words[1])
-    if (auto* inv = list_inventory(c, p, *to)) print_list(c, *inv, l.words[3], to->list);
+  const std::string from_text = list_text(p, *from), to_text = list_text(p, *to);
+  if (auto* inv = list_inventory(c, p, *from)) print_list(c, *inv, from->list, from_text);
+  if (to_text != from_text)
+    if (auto* inv = list_inventory(c, p, *to)) print_list(c, *inv, to->list, to_text);
 }
 
 void craft_request(Console& c, Player& p, const RequestLine& l) {
@@ -226,7 +264,7 @@ void craft_request(Console& c, Player& p, const RequestLine& l) {
     return refused(c, p);
   c.print("crafted " + inv.get_stack("main", slot).to_string() + " into main " +
           std::to_string(slot));
-  print_list(c, inv, "craft", "craft");
+  print_list(c, inv, "craft");
 }
 
 // The drop key: the wielded stack goes to the item's discard handler (the game's throws
@@ -253,39 +291,7 @@ void drop_request(Console& c, Player& p, const RequestLine& l) {
   print_wield(c, p);
 }
 
-using PlayerRequest = void (*)(Console&, Player&, const RequestLine&);
-
-RequestHandler as_player(std::shared_ptr<PlayerView> view, PlayerRequest fn) {
-  return [view, fn](Console& c, const RequestLine& l) {
-    Player* p = current_player(c);
-    if (!p) return;
-    fn(c, *p, l);
-    view->print_news(c);
-  };
-}
-
 }  // namespace
-
-std::optional<ConsoleList> parse_console_list(const std::string& text) {
-  auto colon = text.find(':');
-  if (colon == std::string::npos) return std::nullopt;
-  const std::string kind = text.substr(0, colon);
-  const std::string rest = text.substr(colon + 1);
-  if (kind == "player") {
-    if (rest.empty() || rest.find(':') != std::string::npos) return std::nullopt;
-    return ConsoleList{"current_player", rest};
-  }
-  auto last = rest.rfind(':');
-  if (last == std::string::npos || last == 0 || last + 1 == rest.size()) return std::nullopt;
-  const std::string where = rest.substr(0, last), list = rest.substr(last + 1);
-  if (kind == "node") {
-    auto loc = engine::InventoryLocation::parse("block:" + where);
-    if (!loc) return std::nullopt;
-    return ConsoleList{loc->to_string(), list};
-  }
-  if (kind == "detached") return ConsoleList{"standalone:" + where, list};
-  return std::nullopt;
-}
 
 void add_interact_requests(Console& console, std::shared_ptr<PlayerView> view) {
   struct Row {

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 
+#include "engine/map/map.h"
 #include "engine/players/crafting.h"
 #include "engine/players/interact_test_support.h"
+#include "engine/players/inventories.h"
+#include "engine/players/screens.h"
 #include "engine/world/entities.h"
 
 namespace quarry {
@@ -106,7 +109,8 @@ TEST(ConsoleInteract, MoveAndCraft) {
   s.run("setnode 1 1 1 t:chest");
   s.server().map().meta({1, 1, 1})->inventory().set_size("main", 4);
   out = s.run("move player:main 0 node:1,1,1:main 2 2");
-  EXPECT_TRUE(has(out, "node:1,1,1:main")) << ::testing::PrintToString(out);
+  // Printed as forms print a block's list.
+  EXPECT_TRUE(has(out, "block:(1,1,1):main")) << ::testing::PrintToString(out);
   EXPECT_TRUE(has(out, "2: t:dirt 2"));
   EXPECT_TRUE(has(s.run("move player:main 0 player:main 40"), "refused: no such slot"));
   EXPECT_TRUE(has(s.run("move detached:bag:main 0 player:main 1"),
@@ -171,13 +175,117 @@ TEST(ConsoleInteract, TheBlocksAroundAJoiningPlayerAreReadyForTheFirstRequest) {
   EXPECT_FALSE(has(out, "not loaded")) << ::testing::PrintToString(out);
 }
 
+// A refusal says why: what the cell holds, what the item is, which slots there are.
+TEST(ConsoleInteract, RefusalsNameTheirReason) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> setup;
+    std::string request;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {"placing into an occupied cell",
+       {"give t:dirt", "setnode 2 1 0 t:stone"},
+       "place 2 0 0 +y",
+       "nothing placed: the cell (2,1,0) is occupied by t:stone (a block goes into a free cell "
+       "beside the pointed face)"},
+      {"placing what is no block",
+       {"give t:pick"},
+       "place 2 0 0 +y",
+       "nothing placed: t:pick is not a block: it cannot be placed"},
+      {"digging air",
+       {},
+       "dig 2 1 0",
+       "refused: pointed block not pointable: (2,1,0) is air, which nothing can point at"},
+      {"placing against water",
+       {"give t:dirt", "setnode 2 1 0 t:water"},
+       "place 2 1 0 +y",
+       "refused: pointed block not pointable: (2,1,0) holds t:water, a liquid, which only an "
+       "item that points at liquids (a bucket) can point at"},
+      {"a hotbar slot that is not there",
+       {},
+       "wield 9",
+       "refused: slot out of range (the hotbar's slots are 0 to 7)"},
+      {"a name that breaks the rule",
+       {},
+       "join bad.name",
+       "join refused: invalid name (a name is 1 to 20 letters a-z or A-Z, digits, '_' or '-')"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    for (const std::string& r : c.setup) s.run(r);
+    const Lines out = s.run(c.request);
+    EXPECT_TRUE(has(out, c.printed)) << c.what << "\n" << ::testing::PrintToString(out);
+  }
+}
+
+// The lists of a block and of a detached inventory print as the player's do, named as
+// forms name them; what cannot be shown says why.
+TEST(ConsoleInteract, BlockAndDetachedListsPrintAsThePlayersDo) {
+  Session s;
+  s.run("setnode 1 1 1 t:chest");
+  engine::Inventory& chest = s.server().map().meta({1, 1, 1})->inventory();
+  chest.set_size("main", 4);
+  chest.set_size("src", 1);
+  chest.set_stack("main", 2, engine::ItemStack("t:dirt", 2));
+  s.run("setnode 7 1 7 t:chest");
+  s.server().map().meta({7, 1, 7})->inventory().set_size("main", 1);
+  s.server().inventories().create_standalone_inventory("bag").set_size("main", 2);
+  s.server().inventories().standalone_inventory("bag")->set_stack("main", 0,
+                                                                  engine::ItemStack("t:stick", 3));
+  struct Case {
+    const char* request;
+    Lines printed;
+  };
+  const Case cases[] = {
+      {"inv node:1,1,1",
+       {"block:(1,1,1):main (4 slots)", "  2: t:dirt 2", "block:(1,1,1):src (1 slot)"}},
+      {"inv node:1,1,1:main", {"block:(1,1,1):main (4 slots)", "  2: t:dirt 2"}},
+      {"inv block:(1,1,1):src", {"block:(1,1,1):src (1 slot)"}},
+      {"inv node:1,1,1:fuel", {"no list block:(1,1,1):fuel (lists: main, src)"}},
+      {"inv node:1,1,2", {"cannot show node:1,1,2: block has no inventory"}},
+      {"inv node:7,1,7", {"cannot show node:7,1,7: block out of reach"}},
+      {"inv detached:bag", {"detached:bag:main (2 slots)", "  0: t:stick 3"}},
+      {"inv standalone:bag:main", {"detached:bag:main (2 slots)", "  0: t:stick 3"}},
+      {"inv detached:sack", {"cannot show detached:sack: no such standalone inventory"}},
+      {"inv nothing", {"no list nothing (lists: main, craft, craftpreview)"}},
+      {"inv chest:1",
+       {"usage: inv [LIST | player:LIST | block:(X,Y,Z)[:LIST] | "
+        "node:X,Y,Z[:LIST] | detached:NAME[:LIST]]"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(s.run(c.request), c.printed) << c.request;
+}
+
+// A block's stored form reads as text, its lists with what they hold.
+TEST(ConsoleInteract, AStoredFormShowsItsListsWithTheirStacks) {
+  Session s;
+  s.run("give t:dirt 3");
+  s.run("setnode 1 1 1 t:chest");
+  engine::BlockMeta& meta = *s.server().map().meta({1, 1, 1});
+  meta.inventory().set_size("main", 4);
+  meta.inventory().set_stack("main", 1, engine::ItemStack("t:stick", 5));
+  meta.set_string("formspec",
+                  "size[8,3]label[0,0;Chest]list[current_block;main;0,0.5;4,1;]"
+                  "list[current_player;main;0,2;8,1;]ring[current_block;main]");
+  engine::Player& ana = *s.server().players().player("ana");
+  ASSERT_TRUE(s.server().screens().open_stored_form(ana, {1, 1, 1}));
+  EXPECT_EQ(s.run("form"),
+            (Lines{"form at (1,1,1) (t:chest)", "  Chest", "  list block:(1,1,1):main 4 slots",
+                   "    1: t:stick 5", "  list player:main 8 slots", "    0: t:dirt 3"}));
+  EXPECT_TRUE(has(s.run("move block:(1,1,1):main 1 player:main 1"), "  1: t:stick 5"));
+}
+
 TEST(ConsoleList, Parse) {
   struct Case {
     std::string text, location, list;
   };
   const Case good[] = {{"player:main", "current_player", "main"},
                        {"node:1,-2,3:main", "block:(1,-2,3)", "main"},
-                       {"detached:bag:src", "standalone:bag", "src"}};
+                       {"detached:bag:src", "standalone:bag", "src"},
+                       // As forms print them.
+                       {"block:(1,-2,3):main", "block:(1,-2,3)", "main"},
+                       {"node:(1,-2,3):main", "block:(1,-2,3)", "main"},
+                       {"standalone:bag:src", "standalone:bag", "src"}};
   for (const Case& c : good) {
     auto l = parse_console_list(c.text);
     ASSERT_TRUE(l) << c.text;
@@ -187,6 +295,13 @@ TEST(ConsoleList, Parse) {
   for (const char* bad : {"main", "player:", "player:a:b", "node:1,2:main",
                           "node:1,2,3:", "detached::x", "chest:a:b"})
     EXPECT_FALSE(parse_console_list(bad)) << bad;
+  // Where the list may be left out (inv), the location alone names all its lists.
+  for (const char* whole : {"node:1,2,3", "block:(1,2,3)", "detached:bag"}) {
+    auto l = parse_console_list(whole, true);
+    ASSERT_TRUE(l) << whole;
+    EXPECT_TRUE(l->list.empty()) << whole;
+    EXPECT_FALSE(parse_console_list(whole)) << whole;
+  }
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include "app/form_text.h"
 #include "engine/core/format.h"
 #include "engine/core/pos_text.h"
 #include "engine/map/map.h"
+#include "engine/players/inventories.h"
 #include "engine/players/player.h"
 #include "engine/players/players.h"
 #include "engine/players/screens.h"
@@ -24,7 +26,15 @@ namespace {
 
 constexpr double kDegree = std::numbers::pi / 180;
 
-std::string pos_text(v3f p) { return engine::pos_to_text({p.x, p.y, p.z}); }
+// A coordinate as people read it: at most 3 decimals, no float noise (numbers far beyond
+// any world in the plain form, 1e+40).
+std::string coordinate_text(double x) {
+  return std::abs(x) < 1e15 ? engine::fmt_decimals(x, 3) : engine::fmt_plain(x);
+}
+
+std::string pos_text(v3f p) {
+  return "(" + coordinate_text(p.x) + "," + coordinate_text(p.y) + "," + coordinate_text(p.z) + ")";
+}
 
 std::optional<double> number(const std::string& text) {
   auto n = engine::parse_decimal(text);
@@ -39,8 +49,13 @@ std::optional<v3f> position(const RequestLine& l, size_t first) {
   return v3f{*x, *y, *z};
 }
 
-void print_list(Console& c, const engine::Inventory& inv, const std::string& list) {
-  std::string head = list + " (" + std::to_string(inv.get_size(list)) + " slots";
+}  // namespace
+
+void print_list(Console& c, const engine::Inventory& inv, const std::string& list,
+                const std::string& title) {
+  const int size = inv.get_size(list);
+  std::string head = (title.empty() ? list : title) + " (" + std::to_string(size) +
+                     (size == 1 ? " slot" : " slots");
   if (int w = inv.get_width(list)) head += ", width " + std::to_string(w);
   c.print(head + ")");
   for (int i = 0; i < inv.get_size(list); ++i) {
@@ -48,6 +63,8 @@ void print_list(Console& c, const engine::Inventory& inv, const std::string& lis
     if (!s.is_empty()) c.print("  " + std::to_string(i) + ": " + s.to_string());
   }
 }
+
+namespace {
 
 std::string hud_text(int id, const engine::HudElement& e) {
   auto vec = [](engine::HudVec v) {
@@ -60,26 +77,116 @@ std::string hud_text(int id, const engine::HudElement& e) {
   return out;
 }
 
-// "FIELD=VALUE" words; a word without '=' continues the previous value after a blank.
-std::optional<engine::Fields> parse_fields(const RequestLine& l) {
-  engine::Fields fields;
-  std::string last;
-  for (size_t i = 1; i < l.words.size(); ++i) {
-    const std::string& w = l.words[i];
-    size_t eq = w.find('=');
-    if (eq == std::string::npos || eq == 0) {
-      if (last.empty()) return std::nullopt;
-      fields[last] += " " + w;
-      continue;
-    }
-    last = w.substr(0, eq);
-    fields[last] = w.substr(eq + 1);
-  }
-  return fields;
+void refused(Console& c, Player& p) { c.print("refused: " + p.last_refusal()); }
+
+}  // namespace
+
+PlayerView::PlayerView(engine::Server& server) : server_(server) {}
+
+PlayerView::Marks PlayerView::now() const {
+  engine::Screens& s = server_.screens();
+  return Marks{s.chat_log().next_seq(), s.form_log().next_seq(), s.sound_log().next_seq(),
+               s.hud_log().next_seq()};
 }
 
-// A request that acts as the current player, then prints what the player saw.
-using PlayerRequest = std::function<void(Console&, Player&, const RequestLine&)>;
+PlayerView::Marks& PlayerView::marks(const std::string& name) {
+  // A player the console has printed nothing of yet: everything it received is news.
+  return marks_[name];
+}
+
+void PlayerView::start(const std::string& name) { marks_[name] = now(); }
+
+void PlayerView::skip_forms(const std::string& name) {
+  marks(name).forms = server_.screens().form_log().next_seq();
+}
+
+void PlayerView::skip_hud(const std::string& name) {
+  marks(name).hud = server_.screens().hud_log().next_seq();
+}
+
+void PlayerView::print_news(Console& c) {
+  if (!c.player().empty()) print_news_of(c, c.player());
+}
+
+void PlayerView::print_news_of(Console& c, const std::string& who, const std::string& prefix) {
+  if (who.empty()) return;
+  engine::Screens& s = server_.screens();
+  Marks& m = marks(who);
+  // The new entries of the four records, each with its place in the order raised; a shown
+  // form is printed whole, with the lists as they are now.
+  struct News {
+    uint64_t order;
+    std::string text;
+    std::optional<engine::FormEvent> form;
+  };
+  std::vector<News> news;
+  auto each_new = [](const auto& log, uint64_t& seen, auto&& fn) {
+    const uint64_t first = seen > log.first_seq() ? seen - log.first_seq() : 0;
+    for (size_t i = first; i < log.items().size(); ++i) fn(log.items()[i]);
+    seen = log.next_seq();
+  };
+  each_new(s.chat_log(), m.chat, [&](const engine::ChatLine& l) {
+    if (l.to == who) news.push_back({l.order, "chat: " + l.text, std::nullopt});
+  });
+  each_new(s.form_log(), m.forms, [&](const engine::FormEvent& e) {
+    if (e.player != who) return;
+    if (e.kind == engine::FormEvent::Kind::Shown) news.push_back({e.order, "", e});
+    if (e.kind == engine::FormEvent::Kind::Closed)
+      news.push_back({e.order, form_title(c, e.name, e.block) + " closed", std::nullopt});
+  });
+  each_new(s.sound_log(), m.sounds, [&](const engine::SoundEvent& e) {
+    if (e.kind != engine::SoundEvent::Kind::Play) return;
+    for (const std::string& h : e.hearers)
+      if (h == who)
+        news.push_back(
+            {e.order,
+             "sound " + e.spec.name + (e.loop ? " (loop " + std::to_string(e.handle) + ")" : ""),
+             std::nullopt});
+  });
+  each_new(s.hud_log(), m.hud, [&](const engine::HudEvent& e) {
+    if (e.player != who) return;
+    using Kind = engine::HudEvent::Kind;
+    if (e.kind == Kind::Added)
+      news.push_back({e.order, hud_text(e.id, e.element) + " (added)", std::nullopt});
+    if (e.kind == Kind::Changed)
+      news.push_back(
+          {e.order, hud_text(e.id, e.element) + " (" + e.field + " changed)", std::nullopt});
+    if (e.kind == Kind::Removed)
+      news.push_back({e.order, "hud " + std::to_string(e.id) + " removed", std::nullopt});
+  });
+  std::stable_sort(news.begin(), news.end(),
+                   [](const News& a, const News& b) { return a.order < b.order; });
+  Player* p = c.server().players().player(who);
+  for (const News& n : news) {
+    if (!n.form) {
+      c.print(prefix + n.text);
+      continue;
+    }
+    print_form(c, form_title(c, n.form->name, n.form->block), engine::parse_form(n.form->text),
+               n.form->block, p, prefix);
+  }
+}
+
+std::string form_title(Console& c, const std::string& name, std::optional<engine::v3i> block) {
+  if (!block) return "form \"" + name + "\"";
+  return "form at " + engine::text_of(*block) + " (" + c.server().map().get_block(*block).name +
+         ")";
+}
+
+void print_form(Console& c, const std::string& title,
+                const std::vector<engine::FormElement>& elements, std::optional<engine::v3i> block,
+                Player* player, const std::string& prefix) {
+  c.print(prefix + title);
+  FormContext ctx;
+  ctx.player = player ? player->name() : "";
+  ctx.block = block;
+  ctx.inventory = [&c, player](const engine::InventoryLocation& loc) -> const engine::Inventory* {
+    return player ? c.server().inventories().accessible(*player, loc) : nullptr;
+  };
+  const std::vector<std::string> lines = readable_form(elements, ctx);
+  if (lines.empty()) c.print(prefix + "  (nothing to show)");
+  for (const std::string& l : lines) c.print(prefix + l);
+}
 
 RequestHandler as_player(std::shared_ptr<PlayerView> view, PlayerRequest fn) {
   return [view, fn](Console& c, const RequestLine& l) {
@@ -88,67 +195,6 @@ RequestHandler as_player(std::shared_ptr<PlayerView> view, PlayerRequest fn) {
     fn(c, *p, l);
     view->print_news(c);
   };
-}
-
-void refused(Console& c, Player& p) { c.print("refused: " + p.last_refusal()); }
-
-}  // namespace
-
-PlayerView::PlayerView(engine::Server& server) : server_(server) { skip_to_now(); }
-
-void PlayerView::skip_to_now() {
-  engine::Screens& s = server_.screens();
-  chat_ = s.chat_log().next_seq();
-  forms_ = s.form_log().next_seq();
-  sounds_ = s.sound_log().next_seq();
-  hud_ = s.hud_log().next_seq();
-}
-
-void PlayerView::skip_forms() { forms_ = server_.screens().form_log().next_seq(); }
-
-void PlayerView::skip_hud() { hud_ = server_.screens().hud_log().next_seq(); }
-
-void PlayerView::print_news(Console& c) {
-  engine::Screens& s = server_.screens();
-  const std::string& who = c.player();
-  // The new entries of the four records, each with its place in the order raised.
-  std::vector<std::pair<uint64_t, std::string>> news;
-  auto each_new = [](const auto& log, uint64_t& seen, auto&& fn) {
-    const uint64_t first = seen > log.first_seq() ? seen - log.first_seq() : 0;
-    for (size_t i = first; i < log.items().size(); ++i) fn(log.items()[i]);
-    seen = log.next_seq();
-  };
-  each_new(s.chat_log(), chat_, [&](const engine::ChatLine& l) {
-    if (l.to == who) news.emplace_back(l.order, "chat: " + l.text);
-  });
-  each_new(s.form_log(), forms_, [&](const engine::FormEvent& e) {
-    if (e.player != who) return;
-    const std::string name = e.block ? "at " + pos_text(v3f(*e.block)) : "\"" + e.name + "\"";
-    if (e.kind == engine::FormEvent::Kind::Shown)
-      news.emplace_back(e.order, "form " + name + ": " + e.text);
-    if (e.kind == engine::FormEvent::Kind::Closed)
-      news.emplace_back(e.order, "form " + name + " closed");
-  });
-  each_new(s.sound_log(), sounds_, [&](const engine::SoundEvent& e) {
-    if (e.kind != engine::SoundEvent::Kind::Play) return;
-    for (const std::string& h : e.hearers)
-      if (h == who)
-        news.emplace_back(e.order, "sound " + e.spec.name +
-                                       (e.loop ? " (loop " + std::to_string(e.handle) + ")" : ""));
-  });
-  each_new(s.hud_log(), hud_, [&](const engine::HudEvent& e) {
-    if (e.player != who) return;
-    using Kind = engine::HudEvent::Kind;
-    if (e.kind == Kind::Added) news.emplace_back(e.order, hud_text(e.id, e.element) + " (added)");
-    if (e.kind == Kind::Changed)
-      news.emplace_back(e.order, hud_text(e.id, e.element) + " (" + e.field + " changed)");
-    if (e.kind == Kind::Removed)
-      news.emplace_back(e.order, "hud " + std::to_string(e.id) + " removed");
-  });
-  if (who.empty()) return;
-  std::stable_sort(news.begin(), news.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [order, text] : news) c.print(text);
 }
 
 Player* current_player(Console& c) {
@@ -180,7 +226,10 @@ Player* console_join(Console& c, const std::string& name, const std::string& ref
   engine::JoinResult r = c.server().players().join(name);
   if (!r) {
     if (names_local) commands.set_local_player("");
-    c.print(refused_text + r.refusal);
+    c.print(refused_text + r.refusal +
+            (r.refusal == "invalid name"
+                 ? " (a name is 1 to 20 letters a-z or A-Z, digits, '_' or '-')"
+                 : ""));
     return nullptr;
   }
   load_surroundings(c, *r.player);
@@ -225,11 +274,15 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console) {
                       {"join NAME", "a player joins (and becomes the current player when none is)",
                        [view](Console& c, const RequestLine& l) {
                          if (l.words.size() != 2) return c.print("usage: join NAME");
-                         if (!console_join(c, l.words[1], "join refused: ")) return;
-                         if (c.player().empty() || !c.server().players().player(c.player())) {
-                           c.set_player(l.words[1]);
-                           view->skip_to_now();
-                         }
+                         const std::string& name = l.words[1];
+                         // What the join raises for the player (chat, forms, HUD) is news:
+                         // printed after the join line, for whichever player it is.
+                         view->start(name);
+                         if (!console_join(c, name, "join refused: ")) return;
+                         const bool current =
+                             c.player().empty() || !c.server().players().player(c.player());
+                         if (current) c.set_player(name);
+                         view->print_news_of(c, name, current ? "" : "to " + name + ": ");
                        }});
   console.add_request("leave",
                       {"leave NAME", "a player leaves", [](Console& c, const RequestLine& l) {
@@ -253,8 +306,9 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console) {
                if (!c.server().players().player(l.words[1]))
                  return c.print(l.words[1] + " is not online");
                c.set_player(l.words[1]);
-               view->skip_to_now();
                c.print("current player: " + l.words[1]);
+               // What reached the player while another one was current.
+               view->print_news_of(c, l.words[1]);
              }});
   console.add_request(
       "pos", {"pos [X Y Z]", "print or set the current player's position",
@@ -303,7 +357,9 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console) {
                                   if (!n || *n != std::floor(*n) || std::abs(*n) > 1e6)
                                     return c.print("usage: wield N");
                                   if (!c.server().players().select_slot(p, static_cast<int>(*n)))
-                                    return refused(c, p);
+                                    return c.print("refused: " + p.last_refusal() +
+                                                   " (the hotbar's slots are 0 to " +
+                                                   std::to_string(p.hotbar_size() - 1) + ")");
                                   engine::ItemStack s = p.wielded();
                                   c.print("wield " + std::to_string(p.wield_index()) + ": " +
                                           (s.is_empty() ? "(empty)" : s.to_string()));
@@ -358,44 +414,9 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console) {
                          load_surroundings(c, *p);
                          c.print("respawned at " + pos_text(p->get_pos()));
                        }});
-  console.add_request("inv", {"inv [LIST]", "print the current player's lists (slots 0-based)",
-                              as_player(view, [](Console& c, Player& p, const RequestLine& l) {
-                                const engine::Inventory& inv = p.inventory();
-                                if (l.words.size() == 2) {
-                                  if (!inv.has_list(l.words[1]))
-                                    return c.print("no list " + l.words[1]);
-                                  return print_list(c, inv, l.words[1]);
-                                }
-                                if (l.words.size() != 1) return c.print("usage: inv [LIST]");
-                                for (const std::string& list : inv.lists())
-                                  print_list(c, inv, list);
-                              })});
-  console.add_request("form",
-                      {"form", "print the current player's open form (or the inventory form)",
-                       as_player(view, [view](Console& c, Player& p, const RequestLine&) {
-                         engine::Screens& s = c.server().screens();
-                         view->skip_forms();
-                         if (const engine::OpenForm* f = s.open_form(p.name())) {
-                           const std::string name =
-                               f->block ? "at " + pos_text(v3f(*f->block)) : "\"" + f->name + "\"";
-                           return c.print("form " + name + ": " + f->text);
-                         }
-                         c.print("inventory form: " + s.inventory_form_shown(p));
-                       })});
-  console.add_request(
-      "submit", {"submit FIELD=VALUE...", "submit fields of the open form (or the inventory form)",
-                 as_player(view, [](Console& c, Player& p, const RequestLine& l) {
-                   auto fields = parse_fields(l);
-                   if (!fields) return c.print("usage: submit FIELD=VALUE...");
-                   engine::Screens& s = c.server().screens();
-                   const engine::OpenForm* f = s.open_form(p.name());
-                   const std::string name = f ? f->name : "";
-                   if (!s.submit_form(p, name, *fields)) return refused(c, p);
-                   c.print("submitted");
-                 })});
   console.add_request("hud", {"hud", "print the current player's HUD elements",
                               as_player(view, [view](Console& c, Player& p, const RequestLine&) {
-                                view->skip_hud();
+                                view->skip_hud(p.name());
                                 auto list = c.server().screens().hud_list(p);
                                 if (list.empty()) c.print("no HUD elements");
                                 for (const auto& [id, e] : list) c.print(hud_text(id, e));
@@ -405,6 +426,8 @@ std::shared_ptr<PlayerView> add_player_requests(Console& console) {
                                 if (l.rest.empty()) return c.print("usage: say TEXT");
                                 if (!c.server().players().chat(p, l.rest)) refused(c, p);
                               })});
+  add_screen_requests(console, view);
+  add_status_request(console, view);
   console.add_request(
       "give",
       {"give ITEM [COUNT]", "put items into the current player's main list",

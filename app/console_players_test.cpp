@@ -42,14 +42,17 @@ TEST(ConsolePlayers, JoinActAndSee) {
   EXPECT_EQ(s.run("pos 1 0.5 -2"), (Lines{"pos (1,0.5,-2)"}));
   EXPECT_EQ(s.run("look 90 -10"), (Lines{"look yaw 90.0 pitch -10.0 (degrees)"}));
   EXPECT_EQ(s.run("wield 2"), (Lines{"wield 2: (empty)"}));
-  EXPECT_EQ(s.run("wield 8"), (Lines{"refused: slot out of range"}));
+  EXPECT_EQ(s.run("wield 8"),
+            (Lines{"refused: slot out of range (the hotbar's slots are 0 to 7)"}));
   EXPECT_EQ(
       s.run("give quarry_test:block 3"),
       (Lines{"gave quarry_test:block 3", "main (32 slots, width 8)", "  0: quarry_test:block 3"}));
   EXPECT_EQ(s.run("give nothing:here"), (Lines{"unknown item nothing:here"}));
   EXPECT_EQ(s.run("say hi all"), (Lines{"chat: <ana> hi all"}));
   EXPECT_EQ(s.run("/msg bob psst"), (Lines{"chat: Message sent."}));
-  EXPECT_EQ(s.run("as bob"), (Lines{"current player: bob"}));
+  // What reached bob while ana was the current player comes with the switch.
+  EXPECT_EQ(s.run("as bob"),
+            (Lines{"current player: bob", "chat: <ana> hi all", "chat: DM from ana: psst"}));
   EXPECT_EQ(s.run("sneak on"), (Lines{"sneak on"}));
   EXPECT_TRUE(s.world->players().player("bob")->controls().sneak);
   EXPECT_EQ(s.run("inv craft"), (Lines{"craft (9 slots, width 3)"}));
@@ -65,15 +68,78 @@ TEST(ConsolePlayers, FormsAndSubmissions) {
   s.world->hooks().form_submit.push_back(
       [&](engine::Player&, const std::string&, const engine::Fields& f) { got = f; });
   screens.show_form("ana", "ask", "size[4,2]field[0,0;4,1;what;What;]");
-  EXPECT_EQ(s.run("form"), (Lines{"form \"ask\": size[4,2]field[0,0;4,1;what;What;]"}));
+  EXPECT_EQ(s.run("form -r"), (Lines{"form \"ask\": size[4,2]field[0,0;4,1;what;What;]"}));
+  EXPECT_EQ(s.run("form"), (Lines{"form \"ask\"", "  What", "  what: "}));
   EXPECT_EQ(s.run("submit what=a long answer quit=true"),
             (Lines{"submitted", "form \"ask\" closed"}));
   EXPECT_EQ(got, (engine::Fields{{"what", "a long answer"}, {"quit", "true"}}));
-  EXPECT_EQ(s.run("form"), (Lines{"inventory form: "}));
+  EXPECT_EQ(s.run("form -r"), (Lines{"inventory form: "}));
   EXPECT_EQ(s.run("submit what=again"), (Lines{"submitted"}))
       << "the inventory form: the field is dropped";
   EXPECT_TRUE(got.empty());
   EXPECT_EQ(s.run("submit =x"), (Lines{"usage: submit FIELD=VALUE..."}));
+}
+
+// An exit button closes its form when submitted, as a client sends `quit` with it; `close`
+// is Escape. Either way the form's handler sees quit=true.
+TEST(ConsolePlayers, ExitButtonsAndCloseEndTheForm) {
+  Session s;
+  s.run("join ana");
+  engine::Screens& screens = s.world->screens();
+  std::vector<engine::Fields> got;
+  s.world->hooks().form_submit.push_back(
+      [&](engine::Player&, const std::string&, const engine::Fields& f) { got.push_back(f); });
+  const std::string ask =
+      "size[4,2]field[0,0;4,1;what;;]button[0,1;2,1;more;More]"
+      "exitbutton[2,1;2,1;done;Done]";
+  struct Case {
+    const char* request;
+    Lines printed;
+    engine::Fields fields;  // what the handler saw ({} for no submission)
+  };
+  const Case cases[] = {
+      {"submit more=More", {"submitted"}, {{"more", "More"}}},
+      {"submit done=Done",
+       {"submitted", "form \"ask\" closed"},
+       {{"done", "Done"}, {"quit", "true"}}},
+      {"close", {"submitted", "form \"ask\" closed"}, {{"quit", "true"}}},
+  };
+  for (const Case& c : cases) {
+    screens.show_form("ana", "ask", ask);
+    s.run("form");
+    got.clear();
+    EXPECT_EQ(s.run(c.request), c.printed) << c.request;
+    ASSERT_EQ(got.size(), 1u) << c.request;
+    EXPECT_EQ(got[0], c.fields) << c.request;
+  }
+  EXPECT_EQ(s.run("close"), (Lines{"no form is open (the inventory form stays)"}));
+  EXPECT_EQ(s.run("form"), (Lines{"inventory form", "  (nothing to show)"}));
+}
+
+// What a join raises for the joining player (a greeting, a form, a HUD element) comes
+// after the join line, also when another player is the current one; `as NAME` brings what
+// reached NAME meanwhile.
+TEST(ConsolePlayers, NewsOfAJoinAndOfAnotherPlayerArePrinted) {
+  std::vector<engine::PackageSpec> packages = testdata::test_game_packages("survival");
+  packages.push_back({"greeter", {}, [](engine::Server& server) {
+                        engine::Server* s = &server;
+                        server.hooks().join.push_back(
+                            [s](engine::Player& p, std::optional<double>) {
+                              s->screens().send_chat(p.name(), "Peaceful mode active!");
+                              s->screens().show_form(p.name(), "hello", "label[0,0;Welcome]");
+                            });
+                      }});
+  Session s(std::move(packages));
+  EXPECT_EQ(s.run("join ana"), (Lines{"ana joined at (0,0,0)", "chat: Peaceful mode active!",
+                                      "form \"hello\"", "  Welcome"}));
+  EXPECT_EQ(s.run("join bob"),
+            (Lines{"bob joined at (0,0,0)", "to bob: chat: Peaceful mode active!",
+                   "to bob: form \"hello\"", "to bob:   Welcome"}));
+  EXPECT_EQ(s.run("/msg bob are you there?"), (Lines{"chat: Message sent."}));
+  EXPECT_EQ(s.run("as bob"), (Lines{"current player: bob", "chat: DM from ana: are you there?"}));
+  EXPECT_EQ(s.run("say yes"), (Lines{"chat: <bob> yes"}));
+  EXPECT_EQ(s.run("as ana"), (Lines{"current player: ana", "chat: <bob> yes"}));
+  EXPECT_EQ(s.run("as bob"), (Lines{"current player: bob"})) << "nothing new for bob";
 }
 
 TEST(ConsolePlayers, HudAndSounds) {
@@ -115,8 +181,8 @@ TEST(ConsolePlayers, NewsComeInTheOrderRaised) {
   const std::string hud = "hud 1 text text=\"\" number=";
   const std::string at = " position=(0,0) offset=(0,0)";
   EXPECT_EQ(s.run("/raise"), (Lines{"chat: first", hud + "0" + at + " (added)", "sound t_second",
-                                    hud + "3" + at + " (number changed)", "form \"f\": size[1,1]",
-                                    "hud 1 removed", "chat: raised"}));
+                                    hud + "3" + at + " (number changed)", "form \"f\"",
+                                    "  (nothing to show)", "hud 1 removed", "chat: raised"}));
   // A timer that fires during a step: its sound is printed with that step, before the
   // step request's own line.
   s.run("setnode 3 3 3 quarry_test:timer");

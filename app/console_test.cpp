@@ -81,7 +81,9 @@ TEST(Console, DefPrintsTheDefinitionOrUnknownItem) {
   EXPECT_EQ(out[0], "quarry_test:block (block)");
   EXPECT_EQ(out[1], "  description: Test Block");
   EXPECT_EQ(out[2], "  groups: test_group=1");
-  EXPECT_EQ(s.run("def quarry_test:nothing"), Lines{"unknown item quarry_test:nothing"});
+  EXPECT_EQ(s.run("def quarry_test:nothing"),
+            Lines{"unknown item quarry_test:nothing (find quarry_test:nothing lists the items "
+                  "whose name or description holds it)"});
 }
 
 TEST(Console, TimeReadsAndSetsTheTimeOfDay) {
@@ -110,6 +112,59 @@ TEST(Console, StepAdvancesStepsOrSecondsOfGameTime) {
   EXPECT_EQ(s.run("step 0"), Lines{"game time 3.5"});
   EXPECT_EQ(s.run("step -3"), Lines{"usage: step N (N steps, 0 or more)"});
   EXPECT_EQ(s.run("step xs"), Lines{"usage: step Ns (N seconds, 0 or more)"});
+  // No float noise: 1005 steps of 0.05 s add up to 50.249999999999 in binary.
+  EXPECT_EQ(s.run("step 1005"), Lines{"game time 53.75"});
+}
+
+// A step that takes long in real time tells how far it is, every few seconds; the clock
+// here is the test's, one second a reading.
+TEST(Console, ALongStepPrintsItsProgress) {
+  Session s;
+  double now = 0;
+  s.console->set_wall_clock([&now] { return now++; });
+  EXPECT_EQ(s.run("step 20"),
+            (Lines{"step: 5 of 20 steps, game time 0.25, 0 map chunks generated",
+                   "step: 10 of 20 steps, game time 0.5, 0 map chunks generated",
+                   "step: 15 of 20 steps, game time 0.75, 0 map chunks generated", "game time 1"}));
+  now = 0;
+  EXPECT_EQ(s.run("step 0.2s"), (Lines{"game time 1.2"})) << "short: no progress line";
+}
+
+// A join into fresh terrain: the step that generates its surroundings says how many map
+// chunks it makes before it does.
+TEST(Console, AStepThatGeneratesManyChunksSaysSo) {
+  engine::testing::TestWorldOptions o;
+  o.packages = testdata::test_game_packages("survival");
+  o.settings = {{"mg_name", "flat"}};
+  engine::testing::TestWorld world(o);
+  Console console(world.server());
+  console.run_line("join ana");
+  const size_t before = world.printed().size();
+  console.run_line("step 1");
+  const std::vector<std::string> all = world.printed();
+  const std::vector<std::string> out(all.begin() + static_cast<long>(before), all.end());
+  ASSERT_EQ(out.size(), 2u) << ::testing::PrintToString(out);
+  EXPECT_EQ(out[0].rfind("generating ", 0), 0u) << out[0];
+  EXPECT_NE(out[0].find(" map chunks around the players (this step takes a while)"),
+            std::string::npos)
+      << out[0];
+  EXPECT_EQ(out[1], "game time 0.05");
+}
+
+// find lists the items whose name or description holds the text, whatever its case.
+TEST(Console, FindListsItemsByNameOrDescription) {
+  Session s;
+  struct Case {
+    const char* request;
+    Lines printed;
+  };
+  const Case cases[] = {
+      {"find timer", {"quarry_test:timer  Timer Block"}},
+      {"find BLOCK", {"quarry_test:block  Test Block", "quarry_test:timer  Timer Block"}},
+      {"find quarry_test:b", {"quarry_test:block  Test Block"}},
+      {"find furnace", {"no item's name or description holds furnace"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(s.run(c.request), c.printed) << c.request;
 }
 
 TEST(Console, BadRequestsPrintTheirUsageAndChangeNothing) {
@@ -128,6 +183,12 @@ TEST(Console, BadRequestsPrintTheirUsageAndChangeNothing) {
       {"node 99999999999 2 3", "usage: node [-m] X Y Z"},
       {"def", "usage: def NAME"},
       {"dance", "unknown request dance (help lists them)"},
+      // Arrow keys and backspace typed into the line do not garble the terminal.
+      {"\x1b[A\x7f x", "unknown request ?[A? (help lists them)"},
+      {"node 0 99999 0",
+       "(0,99999,0) is outside the world (its limit is 31000 blocks from the origin on each "
+       "axis)"},
+      {"find", "usage: find TEXT"},
   };
   for (const Case& c : cases) EXPECT_EQ(s.run(c.request), Lines{c.printed}) << c.request;
   EXPECT_TRUE(s.run("").empty());

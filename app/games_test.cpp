@@ -16,7 +16,9 @@ std::vector<std::string> names(const std::vector<engine::PackageSpec>& packages)
 TEST(Games, EachGameGivesItsOwnPackages) {
   Games games;
   const std::vector<std::string> tutorial = names(games.packages("tutorial"));
-  EXPECT_EQ(tutorial, (std::vector<std::string>{"default", "tutorial"}));
+  EXPECT_EQ(tutorial,
+            (std::vector<std::string>{"default", "areas", "tutorial", "creative", "castle",
+                                      "cottages", "ombrith", "qmu", "supplemental"}));
   const std::vector<std::string> survival = names(games.packages("survival"));
   ASSERT_FALSE(survival.empty());
   EXPECT_EQ(survival.front(), "vkr_init");

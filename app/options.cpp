@@ -60,6 +60,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       value = args[++i];
     }
     const std::string& v = *value;
+    // "--world --steps" forgot the folder; a value is never taken from the next flag.
+    if (v.rfind("--", 0) == 0) return fail(flag + " needs a value, not the flag \"" + v + "\"");
     if (flag == "--world") {
       if (v.empty()) return fail("--world needs a folder");
       o.world = v;

@@ -50,6 +50,9 @@ TEST(Options, BadFlagsGiveAClearMessage) {
       {{"--name", "bad name!"}, "--name must be 1 to 20 letters"},
       {{"--name", std::string(21, 'a')}, "--name must be 1 to 20 letters"},
       {{"--server=yes"}, "--server takes no value"},
+      {{"--world", "--steps", "3"}, "--world needs a value, not the flag \"--steps\""},
+      {{"--script=--name"}, "--script needs a value, not the flag \"--name\""},
+      {{"--set", "--seed"}, "--set needs a value, not the flag \"--seed\""},
   };
   for (const Case& c : cases) {
     ParsedOptions p = parse_options(c.args);

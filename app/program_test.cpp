@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "engine/core/world_files.h"
@@ -237,6 +238,23 @@ TEST(Program, BadFlagsUnreadableWorldsAndOtherGamesFailWithAMessage) {
   }
 }
 
+// Every file of the folder with its bytes (a folder shows as one).
+std::map<std::string, std::string> files_of(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir))
+    out[e.path().filename().string()] =
+        e.is_regular_file() ? engine::read_whole_file(e.path()).value_or("(unreadable)")
+                            : "(folder)";
+  return out;
+}
+
+void set_byte(const std::filesystem::path& file, size_t offset, unsigned char value) {
+  std::string bytes = engine::read_whole_file(file).value_or("");
+  ASSERT_LT(offset, bytes.size());
+  bytes[offset] = static_cast<char>(value);
+  ASSERT_TRUE(engine::write_file_atomic(file, bytes));
+}
+
 // A world made by one run with a player, so that its map holds sections and its save
 // generation is recorded.
 std::filesystem::path made_world(const std::filesystem::path& dir) {
@@ -304,6 +322,45 @@ TEST(Program, UnusableWorldsAreRefusedWithTheReason) {
        {},
        1,
        {"map.generation: no save generation"}},
+      {"a players database cut to 4096 bytes",
+       [](const fs::path& w, const fs::path&) { fs::resize_file(w / "players.sqlite", 4096); },
+       {},
+       1,
+       {"The players database", "players.sqlite cannot be used; the world is not opened ("}},
+      {"a package storage of garbage",
+       [](const fs::path& w, const fs::path&) {
+         engine::write_file_atomic(w / "storage.sqlite", std::string(8192, 'g'));
+       },
+       {},
+       1,
+       {"storage.sqlite cannot be used", "file is not a database"}},
+      {"a map made read-only by its header",
+       [](const fs::path& w, const fs::path&) { set_byte(w / "map.sqlite", 18, 3); },
+       {},
+       1,
+       {"map.sqlite cannot be written; the world is not opened", "readonly database"}},
+      {"a map with a bad free-page count",
+       [](const fs::path& w, const fs::path&) { set_byte(w / "map.sqlite", 36, 0xff); },
+       {},
+       1,
+       {"map.sqlite cannot be written", "malformed"}},
+      {"a players database deleted",
+       [](const fs::path& w, const fs::path&) { fs::remove(w / "players.sqlite"); },
+       {},
+       1,
+       {"players.sqlite is missing but", "records save generation 1", "map_accept_older"}},
+      {"a players database deleted, accepted",
+       [](const fs::path& w, const fs::path&) { fs::remove(w / "players.sqlite"); },
+       {"--set", "map_accept_older=true"},
+       0,
+       {"warning: [engine] The players database", "opened anyway (map_accept_older)"}},
+      {"a save generation out of range",
+       [](const fs::path& w, const fs::path&) {
+         engine::write_file_atomic(w / "map.generation", "generation = 1e300\n");
+       },
+       {},
+       1,
+       {"map.generation: no save generation"}},
       {"a generator.conf without a seed",
        [](const fs::path& w, const fs::path&) { fs::resize_file(w / "generator.conf", 0); },
        {},
@@ -333,6 +390,7 @@ TEST(Program, UnusableWorldsAreRefusedWithTheReason) {
     const fs::path world = made_world(dir.path());
     c.damage(world, dir.path());
     const auto map_before = engine::read_whole_file(world / "map.sqlite");
+    const std::map<std::string, std::string> files_before = files_of(world);
     std::vector<std::string> args = {"--world", world.string(), "--steps", "1"};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     RunResult r = run_program(args, "", dir.path());
@@ -344,6 +402,7 @@ TEST(Program, UnusableWorldsAreRefusedWithTheReason) {
     if (c.status != 0 && c.flags.empty()) {  // the world itself is refused
       EXPECT_EQ(r.out.find("world saved"), std::string::npos) << c.what << "\n" << r.out;
       EXPECT_TRUE(engine::read_whole_file(world / "map.sqlite") == map_before) << c.what;
+      EXPECT_EQ(files_of(world), files_before) << c.what << ": every file as it was";
     }
   }
   // A world folder that is a file: that reason first and alone.
@@ -375,6 +434,24 @@ TEST(Program, AFailedSaveIsReportedAndEndsWithStatusOne) {
               "[engine] saving the world failed, server shut down"}))
       << r.out;
   EXPECT_EQ(r.out.find("world saved"), std::string::npos) << r.out;
+  // The save request says what it could not write.
+  EXPECT_NE(r.out.find("\nnot saved: map.sqlite"), std::string::npos) << r.out;
+}
+
+// A world file of the game that cannot be written fails the final save as the map would:
+// no "world saved", exit status 1, and the log names the file.
+TEST(Program, AGameFileThatCannotBeWrittenFailsTheFinalSave) {
+  TempFolder dir;
+  const std::filesystem::path world = made_world(dir.path());
+  std::filesystem::remove(world / "quarry_test.tvx");
+  std::filesystem::create_directories(world / "quarry_test.tvx" / "inner");
+  RunResult r = run_program({"--world", world.string(), "--steps", "2"}, "", dir.path());
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_TRUE(has_lines_in_order(r.out, {"error: [engine] saving the world failed",
+                                         "[engine] saving the world failed, server shut down"}))
+      << r.out;
+  EXPECT_NE(r.out.find("not saved: quarry_test.tvx ("), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("world saved"), std::string::npos) << r.out;
 }
 
 // Settings outside their range and bad player names stop the start with exit status 2.
@@ -392,6 +469,11 @@ TEST(Program, SettingsOutOfRangeAndBadNamesStopTheStart) {
       {{"--set", "day_length=soon"}, "day_length = soon is not a number"},
       {{"--set", "world_limit=99999"}, "world_limit = 99999 is outside 16 to 31000"},
       {{"--name", "bad name!"}, "--name must be 1 to 20 letters"},
+      {{"--set", "map_save_in_background=maybe"},
+       "the setting map_save_in_background = maybe is not a boolean"},
+      {{"--set", "log_level=verbos"}, "log_level = verbos is not a log level"},
+      {{"--set", "no_such_setting=1", "--set", "strict_settings=true"},
+       "quarry: unknown setting no_such_setting"},
   };
   for (const Case& c : cases) {
     TempFolder dir;
@@ -400,6 +482,129 @@ TEST(Program, SettingsOutOfRangeAndBadNamesStopTheStart) {
     RunResult r = run_program(args, "", dir.path());
     EXPECT_EQ(r.status, 2) << c.message << "\n" << r.out << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+// Mistakes in settings and flags are caught at once: what may be a typo is a warning that
+// names it, a value that cannot be meant stops the start.
+TEST(Program, SettingMistakesAreNamedAtTheStart) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* conf;  // the world's quarry.conf ("" for none)
+    int status;
+    const char* printed;  // on standard output
+  };
+  const Case cases[] = {
+      {"an unknown key",
+       {"--set", "no_such_setting=1"},
+       "",
+       0,
+       "warning: [quarry] unknown setting no_such_setting (no part of the server or the game "
+       "survival reads it; misspelt?)"},
+      {"an accepted spelling of a boolean", {"--set", "map_accept_older=yes"}, "", 0, ""},
+      {"a line of quarry.conf that is no setting",
+       {},
+       "day_length = 100\nactive_block_range 2\n",
+       0,
+       "quarry.conf line 2: \"active_block_range 2\" is not KEY = VALUE; skipped"},
+      {"an unknown key in quarry.conf",
+       {},
+       "day_lenght = 100\n",
+       0,
+       "warning: [quarry] unknown setting day_lenght"},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    const std::filesystem::path world = dir.path() / "world";
+    if (*c.conf) {
+      std::filesystem::create_directories(world);
+      engine::write_file_atomic(world / "quarry.conf", c.conf);
+    }
+    std::vector<std::string> args = {"--world", world.string(), "--steps", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = run_program(args, "", dir.path());
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
+    EXPECT_NE(r.out.find(c.printed), std::string::npos) << c.what << "\n" << r.out;
+    if (!*c.printed) {
+      EXPECT_EQ(r.out.find("warning: [quarry]"), std::string::npos) << r.out;
+    }
+  }
+}
+
+// A seed given to a world that exists already cannot change it: the warning says so and
+// names the world's own seed.
+TEST(Program, ASeedForAnExistingWorldIsAWarning) {
+  TempFolder dir;
+  const std::string world = (dir.path() / "world").string();
+  ASSERT_EQ(run_program({"--world", world, "--seed", "77", "--steps", "1"}, "", dir.path()).status,
+            0);
+  RunResult r = run_program({"--world", world, "--seed", "2", "--steps", "1"}, "", dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has_line(r.out, "warning: [quarry] --seed 2 is ignored: the world " + world +
+                                  " exists already, with the seed 77"))
+      << r.out;
+}
+
+// A flag's value is never the next flag, and a script that cannot run is refused before
+// any world is made or opened: nothing of it runs, no world folder appears.
+TEST(Program, BadFlagsAndScriptsLeaveNoWorldBehind) {
+  TempFolder dir;
+  engine::write_file_atomic(dir.path() / "nul.txt",
+                            "setnode 1 1 1 quarry_test:block\n" + std::string(1, '\0') + "\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a folder named like a flag",
+       {"--world", "--steps", "3"},
+       2,
+       "--world needs a value, not the flag \"--steps\""},
+      {"a missing script",
+       {"--script", (dir.path() / "missing.txt").string()},
+       1,
+       "cannot read the script"},
+      {"a script with a NUL byte",
+       {"--script", (dir.path() / "nul.txt").string()},
+       1,
+       "it is not text (it holds a NUL byte)"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path world = dir.path() / "world";
+    std::vector<std::string> args = c.args;
+    if (c.args[0] != "--world") args.insert(args.begin(), {"--world", world.string()});
+    RunResult r = run_program(args, "", dir.path());
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err;
+    EXPECT_FALSE(std::filesystem::exists(world)) << c.what;
+    EXPECT_FALSE(std::filesystem::exists("--steps")) << c.what;
+    EXPECT_EQ(r.out.find("set to"), std::string::npos) << c.what << "\n" << r.out;
+  }
+}
+
+// The log level governs every line but the console's answers: log_level=none leaves the
+// packages' load reports out as well.
+TEST(Program, TheLogLevelGovernsThePackagesLoadReports) {
+  struct Case {
+    const char* level;
+    bool report;
+  };
+  for (const Case& c : {Case{"action", true}, Case{"warning", false}, Case{"none", false}}) {
+    TempFolder dir;
+    engine::write_file_atomic(dir.path() / "s.txt", "node 1 1 1\n");
+    RunResult r = run_program(
+        {"--world", (dir.path() / "world").string(), "--set", std::string("log_level=") + c.level,
+         "--script", (dir.path() / "s.txt").string()},
+        "", dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(has_line(r.out, "[MOD] quarry_test loaded"), c.report) << c.level << "\n" << r.out;
+    EXPECT_NE(r.out.find("(1,1,1) unknown light="), std::string::npos) << c.level << "\n" << r.out;
+    if (std::string(c.level) == "none") {
+      EXPECT_EQ(r.out.find("[engine]"), std::string::npos) << r.out;  // not even errors
+    }
   }
 }
 
@@ -440,6 +645,39 @@ TEST(Program, SignalsEndALongStepAndTheWorldIsSaved) {
     EXPECT_NE(again.out.find("(7,7,7) quarry_test:block"), std::string::npos)
         << c.what << again.out;
   }
+}
+
+// Stop signals that keep coming while the world is saved and the program ends change
+// nothing: the save finishes and the exit status is 0.
+TEST(Program, SignalsDuringAndAfterTheFinalSaveAreIgnored) {
+  TempFolder dir;
+  const std::string world = (dir.path() / "world").string();
+  engine::write_file_atomic(dir.path() / "s.txt",
+                            "join ana\nsetnode 7 7 7 quarry_test:block\nstep 1000000\n");
+  const pid_t pid = start_program({"--world", world, "--script", (dir.path() / "s.txt").string()},
+                                  "", dir.path());
+  for (int i = 0; i < 200; ++i) {
+    auto out = engine::read_whole_file(dir.path() / "stdout.txt");
+    if (out && out->find("(7,7,7) set to") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // A burst of SIGINT and SIGTERM until the process is gone.
+  int status = 0;
+  for (int i = 0; waitpid(pid, &status, WNOHANG) == 0; ++i) {
+    kill(pid, i % 2 ? SIGTERM : SIGINT);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string out = engine::read_whole_file(dir.path() / "stdout.txt").value_or("");
+  EXPECT_NE(out.find("world saved, server shut down"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(world + "/map.sqlite-wal")) << "the log was merged";
+  engine::write_file_atomic(dir.path() / "check.txt", "node 7 7 7\n");
+  RunResult again = run_program({"--world", world, "--script", (dir.path() / "check.txt").string()},
+                                "", dir.path());
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("(7,7,7) quarry_test:block"), std::string::npos) << again.out;
 }
 
 // Input without end or without line breaks: a too long line is refused and skipped, a

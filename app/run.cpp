@@ -35,7 +35,12 @@ void write_line(FILE* f, std::string_view prefix, std::string_view text) {
 // to standard error.
 void emit(const engine::LogLine& l, engine::LogLevel threshold) {
   using engine::LogLevel;
-  if (l.output) return write_line(stdout, "", l.text);
+  // The console's answers always; what packages print to standard output (their load
+  // reports) while the log level lets action lines through.
+  if (l.output) {
+    if (l.reply || threshold >= LogLevel::Action) write_line(stdout, "", l.text);
+    return;
+  }
   if (l.level == LogLevel::None || l.level > threshold) return;
   switch (l.level) {
     case LogLevel::Error: return write_line(stdout, "error: ", l.text);
@@ -81,6 +86,14 @@ void restore_stop_signals() {
   signal(SIGTERM, SIG_DFL);
 }
 
+// From the final save on the stop signals are ignored until the process ends: the save
+// and the closing of the databases after it (which merges their logs) finish, and the exit
+// status is the save's.
+void ignore_stop_signals() {
+  signal(SIGINT, SIG_IGN);
+  signal(SIGTERM, SIG_IGN);
+}
+
 std::unique_ptr<LineReader> console_reader(Console& console) {
   return std::make_unique<LineReader>(
       [&console](std::string_view line) {
@@ -93,15 +106,53 @@ std::unique_ptr<LineReader> console_reader(Console& console) {
       });
 }
 
-// Runs the requests of a script file, read in pieces. A NUL byte ends it: it is not text
-// (and /dev/zero would never end). "" when it ran, else the reason it could not be read.
-std::string run_script(Console& console, const std::filesystem::path& file) {
+constexpr const char* kNotText = "it is not text (it holds a NUL byte)";
+
+// A script opened and checked before the world is opened: it exists, it is no folder, and
+// it holds no NUL byte (a file is read through once; a pipe or a device as far as its first
+// piece, which is kept for the run).
+struct Script {
+  int fd = -1;
+  std::string ahead;
+  Script() = default;
+  Script(const Script&) = delete;
+  Script& operator=(const Script&) = delete;
+  ~Script() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// "" when the script can run, else the reason it cannot.
+std::string open_script(const std::filesystem::path& file, Script& script) {
   std::error_code ec;
   if (std::filesystem::is_directory(file, ec)) return "is a directory";
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
+  script.fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (script.fd < 0) return std::strerror(errno);
+  const bool regular = std::filesystem::is_regular_file(file, ec);
+  char buf[65536];
+  while (true) {
+    const ssize_t n = read(script.fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::strerror(errno);
+    const std::string_view bytes(buf, static_cast<size_t>(n));
+    if (bytes.find('\0') != std::string_view::npos) return kNotText;
+    if (!regular) {
+      script.ahead.assign(bytes);
+      return "";
+    }
+    if (n == 0) break;
+  }
+  if (lseek(script.fd, 0, SEEK_SET) != 0) return std::strerror(errno);
+  return "";
+}
+
+// Runs the requests of a script, read in pieces. A NUL byte ends it: it is not text (and
+// /dev/zero would never end). "" when it ran, else the reason it could not be read.
+std::string run_script(Console& console, Script& script) {
+  const int fd = script.fd;
   std::unique_ptr<LineReader> reader = console_reader(console);
   std::string error;
+  if (!script.ahead.empty() && !reader->feed(script.ahead)) return error;
   char buf[65536];
   while (!console.quit_requested()) {
     const ssize_t n = read(fd, buf, sizeof buf);
@@ -118,11 +169,10 @@ std::string run_script(Console& console, const std::filesystem::path& file) {
     const size_t nul = bytes.find('\0');
     if (!reader->feed(bytes.substr(0, nul))) break;
     if (nul != std::string_view::npos) {
-      error = "it is not text (it holds a NUL byte)";
+      error = kNotText;
       break;
     }
   }
-  close(fd);
   return error;
 }
 
@@ -179,6 +229,16 @@ int run_world(const std::vector<std::string>& args, const GameSource& games) {
     return 0;
   }
 
+  // The script is checked before the world is opened, so that a mistake in its name
+  // leaves no new world behind.
+  Script script;
+  if (o.script) {
+    if (std::string err = open_script(*o.script, script); !err.empty())
+      return fail("cannot read the script " + o.script->string() + ": " + err, 1);
+  }
+
+  // Warnings found before the server exists go to its log once it does.
+  std::vector<std::string> warnings;
   std::map<std::string, std::string> settings;
   const std::filesystem::path conf = o.world / "quarry.conf";
   std::error_code ec;
@@ -186,11 +246,15 @@ int run_world(const std::vector<std::string>& args, const GameSource& games) {
     std::string err;
     auto text = engine::read_whole_file(conf, &err);
     if (!text) return fail("cannot read " + conf.string() + ": " + err, 1);
-    settings = engine::Settings::parse_conf(*text);
+    std::vector<std::string> problems;
+    settings = engine::Settings::parse_conf(*text, &problems);
+    for (const std::string& p : problems) warnings.push_back(conf.string() + " " + p);
   }
   for (const auto& [k, v] : o.settings) settings[k] = v;
-  if (std::string bad = engine::Settings::check_ranges(settings); !bad.empty())
+  if (std::string bad = engine::Settings::check_values(settings); !bad.empty())
     return fail("the setting " + bad, 2);
+  const bool strict = settings.count("strict_settings") &&
+                      engine::Settings::parse_bool(settings["strict_settings"]).value_or(false);
 
   engine::ServerOptions so;
   so.world_path = o.world;
@@ -213,7 +277,11 @@ int run_world(const std::vector<std::string>& args, const GameSource& games) {
     emit(line, log.threshold());
   });
 
+  for (const std::string& w : warnings) log.warning("[quarry] " + w);
   if (server.open_failed()) return fail(server.open_error(), 1);
+  if (o.seed && !server.world_created())
+    log.warning("[quarry] --seed " + *o.seed + " is ignored: the world " + o.world.string() +
+                " exists already, with the seed " + std::to_string(server.world_seed()));
   if (!games.is_game(server.game_name())) {
     server.abandon();
     return fail(
@@ -222,6 +290,14 @@ int run_world(const std::vector<std::string>& args, const GameSource& games) {
   }
   if (!server.load_packages(games.packages(server.game_name())))
     return fail("the start failed: " + server.start_error(), 1);
+  // Now that every package has read its settings, a key that none reads is misspelt.
+  for (const engine::Server::SettingProblem& p : server.check_setting_names()) {
+    if (!p.unknown || strict) {
+      server.abandon();
+      return fail(p.unknown ? p.text + "; strict_settings is on" : "the setting " + p.text, 2);
+    }
+    log.warning("[quarry] " + p.text);
+  }
 
   Console console(server);
   news = &console;
@@ -232,16 +308,8 @@ int run_world(const std::vector<std::string>& args, const GameSource& games) {
   if (o.script) {
     // The --name player joins before the script's first line (in a local game as its
     // single player); without it the script's first join is the local game's player.
-    std::error_code ec;
-    std::string err;
-    if (std::filesystem::is_directory(*o.script, ec)) {
-      err = "is a directory";
-    } else if (access(o.script->c_str(), R_OK) != 0) {
-      err = std::strerror(errno);
-    } else {
-      if (o.name) join_local_player(console);
-      err = run_script(console, *o.script);
-    }
+    if (o.name) join_local_player(console);
+    const std::string err = run_script(console, script);
     if (!err.empty()) {
       std::fprintf(stderr, "quarry: cannot read the script %s: %s\n", o.script->string().c_str(),
                    err.c_str());
@@ -251,7 +319,7 @@ int run_world(const std::vector<std::string>& args, const GameSource& games) {
   if (status == 0 && o.steps && !console.quit_requested()) console.run_steps(*o.steps);
   if (status == 0 && !o.script && !o.steps) {
     engine::Logger& l = server.log();
-    l.print("quarry: world " + o.world.string() + ", game " + server.game_name() +
+    l.reply("quarry: world " + o.world.string() + ", game " + server.game_name() +
             "; \"help\" lists the requests");
     // A local game: the local player joins with every privilege. A server's console is
     // its operator's, with the --name player (an ordinary one) when one is given.
@@ -260,8 +328,8 @@ int run_world(const std::vector<std::string>& args, const GameSource& games) {
   }
   news = nullptr;
   // The final save runs after an interruption too; only its failure changes the status.
+  ignore_stop_signals();
   const bool saved = server.shutdown();
-  restore_stop_signals();
   if (!saved && status == 0) status = 1;
   return status;
 }

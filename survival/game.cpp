@@ -9,8 +9,8 @@
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
-#include "survival/ENTITIES/zuva_da/zuva_da.h"
 #include "survival/ENVIRONMENT/vkr_void_damage/vkr_void_damage.h"
+#include "survival/ENVIRONMENT/vkr_weather/vkr_weather.h"
 #include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
@@ -20,11 +20,21 @@
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_alias/ohmlinks_alias.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_button/ohmlinks_button.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_commandblock/ohmlinks_commandblock.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_delayer/ohmlinks_delayer.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_lightstone/ohmlinks_lightstone.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_mvps/ohmlinks_mvps.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_noteblock/ohmlinks_noteblock.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_pistons/ohmlinks_pistons.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_pressureplates/ohmlinks_pressureplates.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_solarpanel/ohmlinks_solarpanel.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks_torch/ohmlinks_torch.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_walllever/ohmlinks_walllever.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_wires/ohmlinks_wires.h"
+#include "survival/ITEMS/REDSTONE/vkr_comparators/vkr_comparators.h"
+#include "survival/ITEMS/REDSTONE/vkr_dispensers/vkr_dispensers.h"
+#include "survival/ITEMS/REDSTONE/vkr_droppers/vkr_droppers.h"
+#include "survival/ITEMS/REDSTONE/vkr_observers/vkr_observers.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/ITEMS/gearward_stand/gearward_stand.h"
 #include "survival/ITEMS/vitrask/vitrask.h"
@@ -108,6 +118,8 @@ constexpr PackageRow kPackages[] = {
     // Nether lava copies the registered lava; the digging-time pass and map generation
     // find the Nether's blocks.
     {"vkr_nether", "ITEMS/vkr_nether", load_vkr_nether},
+    // The End's interface object, before the portals and the map generation that use it.
+    {"vkr_end", "ITEMS/vkr_end", load_vkr_end},
     // Overrides the core package's obsidian; its arrival portals stand in the Nether.
     {"vkr_portals", "ITEMS/vkr_portals", load_vkr_portals},
     {"vkr_crafting_table", "ITEMS/vkr_crafting_table", load_vkr_crafting_table},
@@ -136,6 +148,18 @@ constexpr PackageRow kPackages[] = {
     {"vkr_chests", "ITEMS/vkr_chests", load_vkr_chests},
     {"vkr_furnaces", "ITEMS/vkr_furnaces", load_vkr_furnaces},
     {"vkr_torches", "ITEMS/vkr_torches", load_vkr_torches},
+    // The signal components after the torches, whose registration the redstone torch uses.
+    {"ohmlinks_torch", "ITEMS/REDSTONE/ohmlinks_torch", load_ohmlinks_torch},
+    {"ohmlinks_lightstone", "ITEMS/REDSTONE/ohmlinks_lightstone", load_ohmlinks_lightstone},
+    {"ohmlinks_noteblock", "ITEMS/REDSTONE/ohmlinks_noteblock", load_ohmlinks_noteblock},
+    {"ohmlinks_delayer", "ITEMS/REDSTONE/ohmlinks_delayer", load_ohmlinks_delayer},
+    {"vkr_comparators", "ITEMS/REDSTONE/vkr_comparators", load_vkr_comparators},
+    {"vkr_observers", "ITEMS/REDSTONE/vkr_observers", load_vkr_observers},
+    // The dispenser's frame before the dropper, which shares it.
+    {"vkr_dispensers", "ITEMS/REDSTONE/vkr_dispensers", load_vkr_dispensers},
+    {"vkr_droppers", "ITEMS/REDSTONE/vkr_droppers", load_vkr_droppers},
+    {"ohmlinks_solarpanel", "ITEMS/REDSTONE/ohmlinks_solarpanel", load_ohmlinks_solarpanel},
+    {"ohmlinks_commandblock", "ITEMS/REDSTONE/ohmlinks_commandblock", load_ohmlinks_commandblock},
     {"vitrask", "ITEMS/vitrask", load_vitrask},
     {"vkr_signs", "ITEMS/vkr_signs", load_vkr_signs},
     // Tall grass drops the farming package's seeds.
@@ -189,6 +213,8 @@ constexpr PackageRow kPackages[] = {
     {"vkr_death_drop", "PLAYER/vkr_death_drop", load_vkr_death_drop},
     // After the spawn positions, where it carries players back.
     {"vkr_void_damage", "ENVIRONMENT/vkr_void_damage", load_vkr_void_damage},
+    // After the farmland and the creatures, whose rain hooks it fills.
+    {"vkr_weather", "ENVIRONMENT/vkr_weather", load_vkr_weather},
     // After the packages whose items they mark or name.
     // After the platform's commands, whose definitions the aliases take.
     {"vkr_privs", "MISC/vkr_privs", load_vkr_privs},

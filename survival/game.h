@@ -22,6 +22,8 @@ class VkrCore;
 class VkrFire;
 class VkrPortals;
 class VkrBuckets;
+class VkrMobitems;
+class VkrFurnaces;
 class VkrFarming;
 class VkrChests;
 class VkrCocoas;
@@ -42,11 +44,12 @@ class VkrCraftguide;
 class Ohmlink;
 class Mobs;
 class Tnt;
-class ZuvaDa;
 class VkrEnd;
 struct VkrBiomes;
 class VkrMobspawners;
 class VkrDungeons;
+class VkrWeather;
+class VkrDispensers;
 
 class Game {
  public:
@@ -76,6 +79,8 @@ class Game {
   std::unique_ptr<VkrFire> vkr_fire;
   std::unique_ptr<VkrPortals> vkr_portals;
   std::unique_ptr<VkrBuckets> vkr_buckets;
+  std::unique_ptr<VkrMobitems> vkr_mobitems;
+  std::unique_ptr<VkrFurnaces> vkr_furnaces;
   std::unique_ptr<VkrFarming> vkr_farming;
   std::unique_ptr<VkrChests> vkr_chests;
   std::unique_ptr<VkrCocoas> vkr_cocoas;
@@ -96,12 +101,12 @@ class Game {
   std::unique_ptr<Ohmlink> ohmlink;
   std::unique_ptr<Mobs> mobs;
   std::unique_ptr<Tnt> tnt;
-  // The creature pack's object; null until the pack is part of the game.
-  std::unique_ptr<ZuvaDa> zuva_da;
   std::unique_ptr<VkrBiomes> vkr_biomes;
   std::unique_ptr<VkrEnd> vkr_end;
   std::unique_ptr<VkrMobspawners> vkr_mobspawners;
   std::unique_ptr<VkrDungeons> vkr_dungeons;
+  std::unique_ptr<VkrWeather> vkr_weather;
+  std::unique_ptr<VkrDispensers> vkr_dispensers;
 
  private:
   engine::Server* server_ = nullptr;

@@ -11,8 +11,12 @@
 
 namespace tutorial {
 
+class Areas;
 class Default;
 class Tutorial;
+class Creative;
+class Cottages;
+class Qmu;
 
 class Game {
  public:
@@ -33,7 +37,12 @@ class Game {
   // Interface objects, created by their packages as they load (null before). The base
   // package's object is `default`, a reserved word here, hence the underscore.
   std::unique_ptr<Default> default_;
+  std::unique_ptr<Areas> areas;
   std::unique_ptr<Tutorial> tutorial;
+  std::unique_ptr<Creative> creative;
+  std::unique_ptr<Cottages> cottages;
+  // Null when the music package found no songs.
+  std::unique_ptr<Qmu> qmu;
 
  private:
   engine::Server* server_ = nullptr;

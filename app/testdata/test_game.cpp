@@ -3,6 +3,7 @@
 #include "engine/core/format.h"
 #include "engine/map/map.h"
 #include "engine/players/screens.h"
+#include "engine/server/storage.h"
 
 namespace quarry::testdata {
 
@@ -28,6 +29,12 @@ std::vector<engine::PackageSpec> test_game_packages(const std::string& game) {
       return false;
     };
     server.registry().register_block(timed);
+    // What a package prints to standard output when it has loaded (the log level governs it).
+    server.log().print("[MOD] quarry_test loaded");
+
+    // A world file of the game's own, written at shutdown as the games write theirs.
+    server.hooks().shutdown.push_back(
+        [s] { s->storage().write_file("quarry_test.tvx", "return {saved = true}"); });
   };
   return {p};
 }

@@ -10,7 +10,8 @@ namespace quarry::testdata {
 
 // The package "quarry_test": the block "quarry_test:block" (group test_group 1) and a
 // block with a 10-second timer, "quarry_test:timer", that logs when it fires and then
-// plays the sound "quarry_test_tick" for everybody.
+// plays the sound "quarry_test_tick" for everybody. Loading prints "[MOD] quarry_test
+// loaded" to standard output.
 std::vector<engine::PackageSpec> test_game_packages(const std::string& game);
 
 }  // namespace quarry::testdata

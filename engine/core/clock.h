@@ -1,5 +1,6 @@
 // The server's clocks: game time, time of day and day count (persisted), and the
 // injectable wall, processor and monotonic clocks.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // Text compression: zlib streams (RFC 1950) at the default level.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,7 @@
 // that a misspelt field fails to compile. The field lives where the platform keeps it: in
 // the custom table of a definition (item, block, tool, entity kind, biome), or in an
 // entity's own fields (which fall back to its kind's).
+// Part of the engine's surface for games.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 // Definition records of items, tools and blocks, with their handlers and custom fields,
 // and the small shared types the handlers pass around (nodes, pointed things, sounds).
+// Part of the engine's surface for games.
 #pragma once
 
 #include <any>

@@ -44,6 +44,17 @@ std::string fmt_fixed(double x, int n) {
   return s;
 }
 
+std::string fmt_decimals(double x, int n) {
+  if (!std::isfinite(x)) return fmt_plain(x);
+  std::string s = fmt_fixed(x, n < 0 ? 0 : n > 17 ? 17 : n);
+  if (s.find('.') != std::string::npos) {
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  return s;
+}
+
 double round_half_even(double x) {
   if (!std::isfinite(x)) return x;
   double f = std::floor(x);

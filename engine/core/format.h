@@ -1,5 +1,6 @@
 // Locale-independent number formatting and reading: the plain and fixed number forms,
 // half-even rounding, a small printf-like formatter and a strict decimal reader.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <concepts>
@@ -19,6 +20,11 @@ std::string fmt_plain(double x);
 // As C's "%.*f" in the "C" locale: the exact binary value rounded to n decimals, ties to
 // even. A negative n means 6, as in C.
 std::string fmt_fixed(double x, int n);
+
+// At most n decimals (0 to 17), as fmt_fixed without the trailing zeros and point, for
+// texts people read: 50.249999999999 with 3 gives "50.25", 2.0 gives "2", -0.0004 gives
+// "0". Infinities and NaN as fmt_plain.
+std::string fmt_decimals(double x, int n);
 
 // Rounds to the nearest whole number, a half to the even neighbour (whatever the
 // floating-point rounding mode is); keeps the sign of zero, passes infinities and NaN.

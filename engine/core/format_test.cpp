@@ -67,6 +67,27 @@ TEST(Format, FixedForm) {
   EXPECT_EQ(fmt_fixed(1, 1200), "1." + std::string(1200, '0'));
 }
 
+// The texts the console shows people: no float noise, no trailing zeros, no "-0".
+TEST(Format, AtMostNDecimals) {
+  struct Case {
+    double x;
+    int n;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {50.249999999999, 3, "50.25"},
+      {-28988.0122625, 3, "-28988.012"},
+      {2.0, 3, "2"},
+      {0.1 + 0.2, 3, "0.3"},
+      {-0.0004, 3, "0"},
+      {-0.0, 3, "0"},
+      {1e20, 3, "100000000000000000000"},
+      {7.25, 0, "7"},
+      {kInf, 3, "inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fmt_decimals(c.x, c.n), c.expected) << c.x << " " << c.n;
+}
+
 TEST(Format, RoundHalfEven) {
   const std::vector<std::pair<double, double>> cases = {
       {0.5, 0},
@@ -158,12 +179,14 @@ TEST(Format, IndependentOfTheProcessLocale) {
   for (const char* name : comma_locales)
     if ((set = std::setlocale(LC_ALL, name))) break;
   if (!set) GTEST_SKIP() << "no locale with a decimal comma installed";
-  std::string plain = fmt_plain(2.5), fixed = fmt_fixed(2.5, 1), c = format_c("%.1f", {2.5});
+  std::string plain = fmt_plain(2.5), fixed = fmt_fixed(2.5, 1), c = format_c("%.1f", {2.5}),
+              decimals = fmt_decimals(2.5, 3);
   auto parsed = parse_decimal("2.5");
   std::setlocale(LC_ALL, saved.c_str());
   EXPECT_EQ(plain, "2.5");
   EXPECT_EQ(fixed, "2.5");
   EXPECT_EQ(c, "2.5");
+  EXPECT_EQ(decimals, "2.5");
   EXPECT_EQ(parsed, 2.5);
 }
 

@@ -1,5 +1,6 @@
 // Positions, cells, sections and directions: vector types and the facing and wall-mount
 // conventions shared by the whole engine.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <array>

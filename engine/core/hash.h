@@ -1,5 +1,6 @@
 // Integer hashes shared by noise, biomes and generation: the 64-bit mixer, the lattice
 // hash of gradient noise, the per-cell hash value in [0, 1), position keys and chunk seeds.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

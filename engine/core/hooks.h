@@ -1,6 +1,7 @@
 // The server's callback registries: join, leave, shutdown, all-loaded, death, respawn,
-// health, punch, dig, place, craft, eat, inventory, form and generation hooks. Each list
-// runs in registration order.
+// health, punch, dig, place, craft, eat, inventory, form, generation and status hooks.
+// Each list runs in registration order.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <functional>
@@ -73,6 +74,9 @@ struct Hooks {
   std::vector<std::function<void(v3i, const std::string& name)>> protection_violation;
   // Map generation: lowest and highest corner of the chunk, chunk seed.
   std::vector<std::function<void(v3i minp, v3i maxp, uint32_t chunk_seed)>> generated;
+  // A player's status as text ("hunger 18 of 20"): each hook adds the lines of its own
+  // values, which the console's status request prints after the platform's.
+  std::vector<std::function<void(Player&, std::vector<std::string>& lines)>> player_status;
 };
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 // Item stacks and item metadata, with the item-string text form.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

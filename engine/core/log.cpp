@@ -35,9 +35,13 @@ void Logger::log(LogLevel level, std::string_view text) {
   for (auto& s : sinks_) s(lines_.back());
 }
 
-void Logger::print(std::string_view text) {
-  lines_.push_back({LogLevel::None, std::string(text), true});
-  if (stderr_) {
+void Logger::print(std::string_view text) { output(text, false); }
+
+void Logger::reply(std::string_view text) { output(text, true); }
+
+void Logger::output(std::string_view text, bool reply) {
+  lines_.push_back({LogLevel::None, std::string(text), true, reply});
+  if (stderr_ && (reply || threshold_ >= LogLevel::Action)) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

@@ -1,5 +1,6 @@
 // Logging with levels: lines at or above the threshold go to standard error, and
 // every line is kept in the logger's record, which tests read.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <functional>
@@ -18,7 +19,8 @@ std::string_view log_level_name(LogLevel level);
 struct LogLine {
   LogLevel level;
   std::string text;
-  bool output = false;  // a print() line (standard output), not a log line
+  bool output = false;  // a print() or reply() line (standard output), not a log line
+  bool reply = false;   // a reply() line: the console's answer to a request
 };
 
 class Logger {
@@ -29,8 +31,12 @@ class Logger {
   void action(std::string_view text) { log(LogLevel::Action, text); }
   void info(std::string_view text) { log(LogLevel::Info, text); }
   void verbose(std::string_view text) { log(LogLevel::Verbose, text); }
-  // A line for standard output (what a player or operator sees), also recorded.
+  // A package's line for standard output, also recorded. It is written out while the
+  // threshold lets "action" lines through, so that the log level quiets it as well.
   void print(std::string_view text);
+  // The console's answer to a request (what a player or operator asked to see), also
+  // recorded; written out at every log level.
+  void reply(std::string_view text);
 
   // Lines at or above this level are written to standard error (default Action).
   void set_threshold(LogLevel level) { threshold_ = level; }
@@ -46,6 +52,8 @@ class Logger {
   void clear() { lines_.clear(); }
 
  private:
+  void output(std::string_view text, bool reply);
+
   LogLevel threshold_ = LogLevel::Action;
   bool stderr_ = true;
   std::vector<LogLine> lines_;

@@ -100,8 +100,8 @@ double base3(const Axis& ax, const Axis& ay, const Axis& az, uint32_t st) {
 
 // The axis terms of the points start + i * step, i < out.size(), of one octave: each point
 // scaled as get() scales it, by the octave's frequency and then by the spread.
-void axes_along(std::vector<Axis>& out, double start, double step, double frequency,
-                double spread, uint32_t mul, uint32_t folded = 0) {
+void axes_along(std::vector<Axis>& out, double start, double step, double frequency, double spread,
+                uint32_t mul, uint32_t folded = 0) {
   for (size_t i = 0; i < out.size(); ++i) {
     double v = start + static_cast<double>(i) * step;
     out[i] = make_axis(v * frequency / spread, mul, folded);

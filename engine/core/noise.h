@@ -1,5 +1,6 @@
 // Gradient noise: the base lattice noise in 2D and 3D, and the fractal (octave-summed)
 // noise objects with their bulk samplers used by map generation.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The text form of a position: "(x,y,z)" with each coordinate in the plain number form.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <array>

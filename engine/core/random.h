@@ -1,5 +1,6 @@
 // The engine's random generators: a PCG32 generator, the small seeded LCG generator, and
 // the interface through which code takes "the caller's generator" without knowing which.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The item, tool, craft-item and block registries with aliases, definition overrides,
 // deep copies and 16-bit content ids for blocks.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <functional>

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/core/format.h"
+#include "engine/core/log.h"
 #include "engine/core/text.h"
 
 namespace engine {
@@ -51,7 +52,90 @@ std::string lower(std::string_view s) {
 
 constexpr std::string_view kMultiline = "\"\"\"";
 
+// A line as a message quotes it: at most 60 bytes, control bytes as '?'.
+std::string excerpt(std::string_view line) {
+  std::string out;
+  for (char c : line.substr(0, 60)) {
+    const auto b = static_cast<unsigned char>(c);
+    out += b < 0x20 || b == 0x7F ? '?' : c;
+  }
+  if (line.size() > 60) out += "...";
+  return out;
+}
+
+// The platform's keys whose values are booleans; a value that is none stops the start.
+constexpr const char* kPlatformBooleans[] = {
+    "creative_mode",    "enable_damage",      "map_save_in_background",
+    "map_accept_older", "lightning_facility", "strict_settings",
+};
+
+// Platform keys with neither a default nor a range nor a boolean value.
+constexpr const char* kOtherPlatformKeys[] = {"static_spawnpoint", "seed"};
+
 }  // namespace
+
+Settings::Settings(const Settings& other) : values_(other.values_) {
+  std::lock_guard lock(other.notes_mutex_);
+  notes_ = other.notes_;
+  recording_ = other.recording_.load();
+}
+
+Settings& Settings::operator=(const Settings& other) {
+  if (this == &other) return *this;
+  values_ = other.values_;
+  std::map<std::string, unsigned> notes;
+  {
+    std::lock_guard lock(other.notes_mutex_);
+    notes = other.notes_;
+  }
+  std::lock_guard lock(notes_mutex_);
+  notes_ = std::move(notes);
+  recording_ = other.recording_.load();
+  return *this;
+}
+
+void Settings::note(const std::string& key, unsigned use) const {
+  if (!recording_) return;
+  std::lock_guard lock(notes_mutex_);
+  notes_[key] |= use;
+}
+
+void Settings::declare(const std::string& key, unsigned use) {
+  std::lock_guard lock(notes_mutex_);
+  notes_[key] |= use;
+}
+
+std::optional<unsigned> Settings::uses(const std::string& key) const {
+  std::lock_guard lock(notes_mutex_);
+  auto it = notes_.find(key);
+  if (it == notes_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool Settings::is_platform_key(const std::string& key) {
+  if (platform_default(key)) return true;
+  for (const Range& r : numeric_ranges())
+    if (key == r.key) return true;
+  for (const char* k : kPlatformBooleans)
+    if (key == k) return true;
+  for (const char* k : kOtherPlatformKeys)
+    if (key == k) return true;
+  return false;
+}
+
+std::string Settings::check_values(const std::map<std::string, std::string>& values) {
+  if (std::string bad = check_ranges(values); !bad.empty()) return bad;
+  for (const char* key : kPlatformBooleans) {
+    auto it = values.find(key);
+    if (it != values.end() && !parse_bool(it->second))
+      return std::string(key) + " = " + it->second +
+             " is not a boolean (true or false; also yes/no, on/off, 1/0)";
+  }
+  if (auto it = values.find("log_level"); it != values.end() && !parse_log_level(it->second))
+    return "log_level = " + it->second +
+           " is not a log level (none, error, warning, action, info or verbose)";
+  return "";
+}
 
 std::optional<std::string> Settings::platform_default(const std::string& key) {
   for (const PlatformDefault& d : kPlatformDefaults)
@@ -99,6 +183,11 @@ std::string Settings::check_ranges(const std::map<std::string, std::string>& val
 }
 
 std::optional<std::string> Settings::get(const std::string& key) const {
+  note(key, kReadAsText);
+  return value(key);
+}
+
+std::optional<std::string> Settings::value(const std::string& key) const {
   auto it = values_.find(key);
   if (it != values_.end()) return it->second;
   return platform_default(key);
@@ -118,19 +207,22 @@ std::optional<double> Settings::parse_number(const std::string& text) {
 }
 
 bool Settings::get_bool(const std::string& key, bool def) const {
-  auto text = get(key);
+  note(key, kReadAsBool);
+  auto text = value(key);
   if (!text) return def;
   return parse_bool(*text).value_or(def);
 }
 
 double Settings::get_number(const std::string& key, double def) const {
-  auto text = get(key);
+  note(key, kReadAsNumber);
+  auto text = value(key);
   if (!text) return def;
   return parse_number(*text).value_or(def);
 }
 
 int64_t Settings::get_int(const std::string& key, int64_t def) const {
-  auto text = get(key);
+  note(key, kReadAsNumber);
+  auto text = value(key);
   if (!text) return def;
   auto d = parse_number(*text);
   if (!d) return def;
@@ -139,10 +231,16 @@ int64_t Settings::get_int(const std::string& key, int64_t def) const {
   return static_cast<int64_t>(t);
 }
 
-std::map<std::string, std::string> Settings::parse_conf(const std::string& text) {
+std::map<std::string, std::string> Settings::parse_conf(const std::string& text,
+                                                        std::vector<std::string>* problems) {
   std::map<std::string, std::string> out;
   std::string_view rest = text;
-  auto next_line = [&rest]() {
+  int line_number = 0;
+  auto problem = [&](const std::string& why) {
+    if (problems) problems->push_back("line " + std::to_string(line_number) + ": " + why);
+  };
+  auto next_line = [&rest, &line_number]() {
+    ++line_number;
     size_t nl = rest.find('\n');
     std::string_view line = rest.substr(0, nl);
     rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
@@ -153,10 +251,16 @@ std::map<std::string, std::string> Settings::parse_conf(const std::string& text)
     std::string_view line = trim(next_line(), kAsciiWhitespace);
     if (line.empty() || line.front() == '#') continue;
     size_t eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
+    if (eq == std::string_view::npos) {
+      problem("\"" + excerpt(line) + "\" is not KEY = VALUE; skipped");
+      continue;
+    }
     std::string key(trim(line.substr(0, eq), kAsciiWhitespace));
     std::string_view value = trim(line.substr(eq + 1), kAsciiWhitespace);
-    if (key.empty()) continue;
+    if (key.empty()) {
+      problem("\"" + excerpt(line) + "\" has no key before the '='; skipped");
+      continue;
+    }
     if (value != kMultiline) {
       out[key] = std::string(value);
       continue;
@@ -164,13 +268,21 @@ std::map<std::string, std::string> Settings::parse_conf(const std::string& text)
     // A value of several lines: the lines up to one that holds only """.
     std::string joined;
     bool first = true;
+    bool closed = false;
+    const int opened_at = line_number;
     while (!rest.empty()) {
       std::string_view l = next_line();
-      if (trim(l, kAsciiWhitespace) == kMultiline) break;
+      if (trim(l, kAsciiWhitespace) == kMultiline) {
+        closed = true;
+        break;
+      }
       if (!first) joined += '\n';
       joined += l;
       first = false;
     }
+    if (!closed && problems)
+      problems->push_back("line " + std::to_string(opened_at) + ": the value of " + key +
+                          " opened with \"\"\" is never closed; it runs to the end");
     out[key] = std::move(joined);
   }
   return out;

@@ -182,6 +182,55 @@ bool SqliteDb::open(const std::filesystem::path& file, SqliteSync sync) {
   return true;
 }
 
+namespace {
+
+// Opens with the flags only; the caller owns the handle on success.
+sqlite3* open_raw(const std::filesystem::path& file, int flags, std::string& reason) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+  if (rc == SQLITE_OK) return db;
+  reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (db) sqlite3_close(db);
+  return nullptr;
+}
+
+}  // namespace
+
+bool SqliteDb::open_read_only(const std::filesystem::path& file) {
+  close();
+  path_ = file;
+  std::string reason;
+  db_ = open_raw(file, SQLITE_OPEN_READONLY, reason);
+  if (!db_) {
+    report("opening", reason);
+    return false;
+  }
+  sqlite3_busy_timeout(db_, 1000);
+  if (!exec("SELECT count(*) FROM sqlite_master")) {
+    close();
+    return false;
+  }
+  return true;
+}
+
+bool SqliteDb::open_unchanged(const std::filesystem::path& file) {
+  close();
+  path_ = file;
+  std::string reason;
+  db_ = open_raw(file, SQLITE_OPEN_READWRITE, reason);
+  if (!db_) {
+    report("opening", reason);
+    return false;
+  }
+  sqlite3_busy_timeout(db_, 1000);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  if (!exec("SELECT count(*) FROM sqlite_master")) {
+    close();
+    return false;
+  }
+  return true;
+}
+
 void SqliteDb::close() {
   if (!db_) return;
   // Statements still alive keep the connection until they go (sqlite3_close_v2).

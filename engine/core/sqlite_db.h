@@ -84,6 +84,14 @@ class SqliteDb {
   // timeout so that several connections of one process can share the file. False when the
   // file cannot be opened or is not a database (logged); the connection is then closed.
   bool open(const std::filesystem::path& file, SqliteSync sync = SqliteSync::Normal);
+  // Opens an existing file for reading only: nothing in it changes (beside a database in
+  // write-ahead-log mode SQLite may still make its -shm and -wal files). False when the file
+  // cannot be opened or is not a database (logged).
+  bool open_read_only(const std::filesystem::path& file);
+  // Opens an existing file for reading and writing as it is: no journal mode or other
+  // setting is written into it, and closing leaves its write-ahead log as it is (not merged
+  // into the file), so that a look and a rolled-back write change nothing.
+  bool open_unchanged(const std::filesystem::path& file);
   void close();
   bool is_open() const { return db_ != nullptr; }
   const std::filesystem::path& path() const { return path_; }

@@ -1,5 +1,6 @@
 // Table text: the platform's data-only text form of a Value ("return {1, name = "x"}"),
 // read without evaluating anything and written in one canonical line.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstddef>

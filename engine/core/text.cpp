@@ -1,6 +1,7 @@
 #include "engine/core/text.h"
 
 #include <array>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -202,21 +203,75 @@ std::string Translator::translate(std::string_view text,
                                  args);
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 character at text[i] and its code point; 0 when the
+// bytes there are not one (a stray continuation byte, a cut or overlong sequence, a
+// surrogate, a code point past U+10FFFF).
+size_t utf8_char(std::string_view text, size_t i, uint32_t& code) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char c = byte(i);
+  size_t n;
+  uint32_t min;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2, code = c & 0x1F, min = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3, code = c & 0x0F, min = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4, code = c & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + n > text.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(i + k) & 0x3F);
+  }
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return n;
+}
+
+// Code points that steer a terminal or the direction of the text shown after them: the C1
+// controls (CSI, OSC, NEL among them) and the bidirectional embeddings, overrides and
+// isolates.
+bool steering_code_point(uint32_t code) {
+  return (code >= 0x80 && code <= 0x9F) || (code >= 0x202A && code <= 0x202E) ||
+         (code >= 0x2066 && code <= 0x2069);
+}
+
+}  // namespace
+
 std::string clean_player_text(std::string_view text, bool keep_line_breaks) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == 0x1b && i + 1 < text.size() && text[i + 1] == '(') {
+      // The engine's own escapes hold printable ASCII only.
       size_t end = i + 2;
       while (end < text.size() && text[end] != ')' &&
-             static_cast<unsigned char>(text[end]) >= 0x20 && text[end] != 0x7f)
+             static_cast<unsigned char>(text[end]) >= 0x20 &&
+             static_cast<unsigned char>(text[end]) < 0x7f)
         ++end;
       if (end < text.size() && text[end] == ')') {
         out.append(text.substr(i, end + 1 - i));
         i = end;
         continue;
       }
+    }
+    if (c >= 0x80) {
+      // A byte that begins no well-formed character may be read as a C1 control by a
+      // terminal that is not in UTF-8 mode: it is replaced like one.
+      uint32_t code = 0;
+      const size_t n = utf8_char(text, i, code);
+      if (n == 0 || steering_code_point(code)) {
+        out += '?';
+        if (n > 0) i += n - 1;
+      } else {
+        out.append(text.substr(i, n));
+        i += n - 1;
+      }
+      continue;
     }
     if (c == '\n' && keep_line_breaks)
       out += '\n';

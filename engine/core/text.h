@@ -1,5 +1,6 @@
 // Texts shown to players: colour escapes, the form-text escape, placeholder substitution
 // and translation through optional per-language catalogues; and trimming blanks off a text.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <filesystem>
@@ -41,8 +42,10 @@ size_t text_length(std::string_view text);
 std::string_view cut_utf8(std::string_view text, size_t max_bytes);
 
 // Text that came from a player, made safe to show and log: line breaks and tabs become
-// spaces, every other control byte (C0 and DEL) becomes '?', except the engine's own
-// escapes "\x1b(" ... ")" (colours), which are kept when closed with printable bytes.
+// spaces; every other control (C0, DEL, the C1 controls U+0080 to U+009F) and the
+// bidirectional embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069)
+// become '?', and so does every byte that is not part of a well-formed UTF-8 character;
+// the engine's own escapes "\x1b(" ... ")" (colours) are kept when they hold printable ASCII.
 // With keep_line_breaks (the fields of a form, where a text area holds lines) '\n' stays.
 std::string clean_player_text(std::string_view text, bool keep_line_breaks = false);
 

@@ -49,6 +49,53 @@ TEST(Text, CutUtf8KeepsWholeCharacters) {
   }
 }
 
+// Player text loses every control a terminal or a text display obeys, C1 and the
+// bidirectional ones included, while ordinary characters of any script stay.
+TEST(Text, PlayerTextLosesEveryControl) {
+  struct Case {
+    const char* what;
+    std::string text, want;
+  };
+  const Case cases[] = {
+      {"C0 and DEL",
+       "a\x07"
+       "b\x7f",
+       "a?b?"},
+      {"line breaks and tabs", "a\nb\tc\rd", "a b c d"},
+      {"CSI U+009B",
+       "\xc2\x9b"
+       "31mred",
+       "?31mred"},
+      {"OSC U+009D",
+       "\xc2\x9d"
+       "0;title\xc2\x9c",
+       "?0;title?"},
+      {"NEL U+0085", "one\xc2\x85two", "one?two"},
+      {"the first and last C1", "\xc2\x80\xc2\x9f", "??"},
+      {"U+00A0 and U+00E9 stay", "\xc2\xa0\xc3\xa9", "\xc2\xa0\xc3\xa9"},
+      {"right-to-left override U+202E",
+       "abc\xe2\x80\xae"
+       "def",
+       "abc?def"},
+      {"embeddings U+202A to U+202D", "\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad", "????"},
+      {"isolates U+2066 to U+2069", "\xe2\x81\xa6x\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9", "?x???"},
+      {"U+2029 and U+206A stay", "\xe2\x80\xa9\xe2\x81\xaa", "\xe2\x80\xa9\xe2\x81\xaa"},
+      {"a raw C1 byte",
+       "a\x9b"
+       "1m",
+       "a?1m"},
+      {"a stray continuation byte", "\x85", "?"},
+      {"an overlong NEL", "\xe0\x82\x85", "???"},
+      {"a cut character", "ok\xe2\x80", "ok??"},
+      {"a surrogate", "\xed\xa0\x80", "???"},
+      {"four bytes stay", "\xf0\x9f\x99\x82", "\xf0\x9f\x99\x82"},
+      {"colour escapes stay", "\x1b(c:#f00)red\x1b(c:)", "\x1b(c:#f00)red\x1b(c:)"},
+      {"a C1 inside an escape", "\x1b(c:\xc2\x9b)", "?(c:?)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(clean_player_text(c.text), c.want) << c.what;
+  EXPECT_EQ(clean_player_text("two\nlines\xc2\x85", true), "two\nlines?");
+}
+
 TEST(Text, StripColors) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"plain", "plain"},

@@ -1,5 +1,6 @@
 // The dynamic value type: nil, boolean, number, string or table, used for custom
 // definition fields, entity fields, saved data, table text and metadata tables.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <concepts>

@@ -1,5 +1,8 @@
 #include "engine/core/world_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -130,30 +133,75 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path, st
   return ss.str();
 }
 
+namespace {
+
+std::string errno_text(int e) { return std::strerror(e); }
+
+// Writes every byte, going on after a partial write or an interruption.
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+int fsync_retrying(int fd) {
+  int rc;
+  do {
+    rc = ::fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  return rc;
+}
+
+}  // namespace
+
 bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
-                       std::string* error) {
+                       std::string* error, FileSync sync) {
+  auto fail = [error](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
   std::filesystem::path tmp = path;
   tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      if (error) *error = std::strerror(errno);
-      return false;
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      if (error) *error = std::strerror(errno);
-      return false;
-    }
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(errno_text(errno));
+  bool ok = write_all(fd, bytes);
+  int e = errno;
+  // The bytes reach the disk before the name points at them: a crash of the machine leaves
+  // the old file or the new one, never a new name over missing data.
+  if (ok && sync == FileSync::Durable && fsync_retrying(fd) != 0) {
+    ok = false;
+    e = errno;
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    e = errno;
   }
   std::error_code ec;
+  if (!ok) {
+    std::filesystem::remove(tmp, ec);
+    return fail(errno_text(e));
+  }
   std::filesystem::rename(tmp, path, ec);
   if (ec) {
-    if (error) *error = ec.message();
+    const std::string why = ec.message();
     std::filesystem::remove(tmp, ec);
-    return false;
+    return fail(why);
   }
+  if (sync != FileSync::Durable) return true;
+  // The rename itself is on the disk once the folder is.
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return fail("syncing the folder: " + errno_text(errno));
+  // Some file systems cannot sync a folder (EINVAL): their renames are as durable as they get.
+  const bool synced = fsync_retrying(dir) == 0 || errno == EINVAL;
+  e = errno;
+  ::close(dir);
+  if (!synced) return fail("syncing the folder: " + errno_text(e));
   return true;
 }
 

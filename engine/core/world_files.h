@@ -42,9 +42,16 @@ Environment read_environment(const std::string& text, Logger& log);
 // Reads a whole file; absent when it cannot be read (error text in *error when given).
 std::optional<std::string> read_whole_file(const std::filesystem::path& path,
                                            std::string* error = nullptr);
+// Whether a write waits for the disk. Durable: the file's bytes are synced before the
+// rename and its folder after it, so that a crash of the machine leaves the old or the new
+// file. Unsynced: a crash of the process is still safe (test worlds, `sqlite_synchronous`
+// off).
+enum class FileSync { Durable, Unsynced };
+
 // Writes a temporary file beside the target and renames it over the target, so the file
-// is always either the old or the new text.
+// is always either the old or the new text. On a failure the target is as it was and the
+// temporary file is gone.
 bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
-                       std::string* error = nullptr);
+                       std::string* error = nullptr, FileSync sync = FileSync::Durable);
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/testing/fixtures.h"
 
@@ -85,6 +86,47 @@ TEST(WorldFiles, AtomicWritesReplaceTheWholeFileAndReportFailures) {
   EXPECT_FALSE(err.empty());
   EXPECT_EQ(read_whole_file(dir.path() / "nothing", &err), std::nullopt);
   EXPECT_FALSE(err.empty());
+}
+
+// A write that cannot finish leaves what stood there before and no temporary file, synced
+// or not.
+TEST(WorldFiles, AFailedAtomicWriteLeavesTheTargetAsItWas) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<fs::path(const fs::path& dir)> target;  // made ready, returned
+    FileSync sync;
+  };
+  const Case cases[] = {
+      {"a folder with a file in it",
+       [](const fs::path& dir) {
+         fs::create_directories(dir / "t" / "inner");
+         return dir / "t";
+       },
+       FileSync::Durable},
+      {"a folder, unsynced",
+       [](const fs::path& dir) {
+         fs::create_directories(dir / "t" / "inner");
+         return dir / "t";
+       },
+       FileSync::Unsynced},
+      {"a missing folder", [](const fs::path& dir) { return dir / "none" / "t"; },
+       FileSync::Durable},
+  };
+  for (const Case& c : cases) {
+    testing::TempFolder dir;
+    const fs::path target = c.target(dir.path());
+    std::string err;
+    EXPECT_FALSE(write_file_atomic(target, "new", &err, c.sync)) << c.what;
+    EXPECT_FALSE(err.empty()) << c.what;
+    EXPECT_FALSE(fs::exists(fs::path(target.string() + ".tmp"))) << c.what;
+    if (fs::exists(dir.path() / "t")) {
+      EXPECT_TRUE(fs::is_directory(dir.path() / "t" / "inner")) << c.what;
+    }
+  }
+  testing::TempFolder dir;
+  ASSERT_TRUE(write_file_atomic(dir.path() / "u.txt", "unsynced", nullptr, FileSync::Unsynced));
+  EXPECT_EQ(read_whole_file(dir.path() / "u.txt"), "unsynced");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The form text model: elements `kind[arg;arg;…]` with comma-separated parts, their
 // parser and their canonical writer.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // A builder that writes form text element by element, one method per element kind, so
 // game code reads like the form it makes; texts are escaped and numbers written plainly.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <string>

@@ -72,6 +72,8 @@ bool Server::load_packages(const std::vector<PackageSpec>& packages) {
   }
   registry_.open_window(false);
   loading_ = false;
+  // The keys read so far are the ones the packages know (check_setting_names).
+  settings_.stop_recording();
   if (!failure.empty()) {
     start_error_ = failure;
     log_.error(failure);
@@ -147,6 +149,13 @@ void Server::load_keep_range() {
         if (seen.insert(c + d).second) prepare(c + d);
     }
     for (const v3i& s : active_area_->forced()) prepare(s);
+    if (generation_notice_ && map_->batch_generation() && !wanted.empty()) {
+      std::unordered_set<v3i> chunks;
+      for (const v3i& s : wanted)
+        if (map_->section_state(s) == SectionState::NeverGenerated)
+          chunks.insert(mapgen_->chunk_min(s * 16));
+      if (!chunks.empty()) generation_notice_(chunks.size());
+    }
     bool complete = true;
     if (per_step > 0) {
       // Stored sections load now; the others wait for the generator.
@@ -208,7 +217,7 @@ void Server::periodic_save_and_unload(double dtime) {
   if (std::optional<bool> map_ok = map_->poll_background_save()) {
     const bool players_ok = background_player_save_ && background_player_save_();
     background_player_save_ = nullptr;
-    save_rest(*map_ok && players_ok);
+    save_rest(*map_ok, players_ok);
   }
   save_accumulator_ += dtime;
   if (save_accumulator_ >= interval) {
@@ -227,6 +236,7 @@ void Server::periodic_save_and_unload(double dtime) {
 // writer thread and the rest follows in the step that finds it finished; otherwise the whole
 // save runs now.
 void Server::start_periodic_save() {
+  save_failure_.clear();
   if (!settings_.get_bool("map_save_in_background", true) || !map_->start_background_save()) {
     save_all(false);
     return;
@@ -236,27 +246,47 @@ void Server::start_periodic_save() {
   // Nothing in the map needed writing.
   const bool players_ok = background_player_save_();
   background_player_save_ = nullptr;
-  save_rest(players_ok);
+  save_rest(true, players_ok);
 }
 
 bool Server::save_all(bool at_shutdown) {
   // A background save still writing is finished first inside the map's save; its players'
   // part is superseded by this save's.
   background_player_save_ = nullptr;
-  bool ok = at_shutdown ? map_->save_for_shutdown() : map_->save(false);
-  ok = players_->save_all() && ok;
-  return save_rest(ok);
+  save_failure_.clear();
+  const bool map_ok = at_shutdown ? map_->save_for_shutdown() : map_->save(false);
+  const bool players_ok = players_->save_all();
+  return save_rest(map_ok, players_ok);
 }
 
-bool Server::save_rest(bool ok) {
-  for (auto& saver : savers_) ok = saver() && ok;
-  ok = commands_->save() && ok;
-  ok = storage_->save() && ok;
-  ok = write_environment_conf() && ok;
-  if (gen_settings_changed_) ok = write_generator_conf() && ok;
-  // A completed save counts as a new generation of the map.
+void Server::note_save_failure(const std::string& what) {
+  save_failure_ += (save_failure_.empty() ? "" : "; ") + what;
+}
+
+bool Server::save_rest(bool map_ok, bool players_ok) {
+  if (!map_ok) note_save_failure("map.sqlite");
+  if (!players_ok) note_save_failure("players.sqlite (the player records)");
+  bool ok = map_ok && players_ok;
+  // Each part runs even when an earlier one failed: what can be saved is saved.
+  auto part = [&](bool part_ok, const std::string& what) {
+    if (!part_ok) note_save_failure(what);
+    ok = part_ok && ok;
+  };
+  for (const Saver& saver : savers_)
+    part(saver.fn(), saver.what.empty() ? "a part added with add_saver" : saver.what);
+  part(commands_->save(), "players.sqlite (the privileges)");
+  part(storage_->save(), "storage.sqlite");
+  // The world files that the games wrote and that could not be written then.
+  for (const std::string& failed : storage_->retry_failed_writes()) part(false, failed);
+  if (!write_environment_conf()) part(false, "environment.conf (" + last_write_error_ + ")");
+  if (gen_settings_changed_ && !write_generator_conf())
+    part(false, "generator.conf (" + last_write_error_ + ")");
+  // A completed save counts as a new generation of the world's databases.
   if (ok) ok = record_map_generation();
-  if (!ok) engine_log(LogLevel::Error, "saving the world failed");
+  if (!ok) {
+    engine_log(LogLevel::Error, "saving the world failed");
+    engine_log(LogLevel::Error, "not saved: " + save_failure_);
+  }
   return ok;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 
 #include "engine/core/hash.h"
@@ -71,6 +72,7 @@ Server::Server(ServerOptions options)
   rule_random_.set_logger(&log_);
 
   open_world();
+  if (!open_failed()) check_databases();
 
   storage_ = std::make_unique<Storage>(*this);
   map_ = std::make_unique<Map>(map_context(*this));
@@ -137,7 +139,8 @@ bool Server::create_world() {
   game_ = options_.game.empty() ? "survival" : options_.game;
   std::string err;
   if (!write_file_atomic(path / "world.conf",
-                         write_world_conf({game_, clock_.wall_clock_seconds()}), &err)) {
+                         write_world_conf({game_, clock_.wall_clock_seconds()}), &err,
+                         file_sync())) {
     open_error_ = "Cannot write " + (path / "world.conf").string() + ": " + err;
     return false;
   }
@@ -225,6 +228,20 @@ namespace {
 
 constexpr const char* kGenerationFile = "map.generation";
 
+// The recorded save generation: a whole number written in decimal digits, small enough
+// that later saves can count it up.
+std::optional<int64_t> whole_generation(std::string_view text) {
+  text = trim(text, kSpacesTabsLineEnds);
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  int64_t g = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    if (g > (INT64_MAX - 1 - (c - '0')) / 10) return std::nullopt;
+    g = g * 10 + (c - '0');
+  }
+  return g;
+}
+
 }  // namespace
 
 bool Server::read_recorded_generation() {
@@ -234,28 +251,25 @@ bool Server::read_recorded_generation() {
   if (!std::filesystem::exists(file, ec)) return true;  // none recorded yet
   std::string err;
   auto text = read_whole_file(file, &err);
-  std::optional<double> g;
+  std::optional<int64_t> g;
+  std::string value;
   if (text) {
     const auto conf = Settings::parse_conf(*text);
-    if (auto it = conf.find("generation"); it != conf.end()) g = Settings::parse_number(it->second);
+    if (auto it = conf.find("generation"); it != conf.end()) {
+      value = it->second;
+      g = whole_generation(value);
+    }
   }
-  if (!g || *g < 0 || *g != std::floor(*g)) {
-    open_error_ = "Cannot read " + file.string() + ": " + (text ? "no save generation" : err);
+  if (!g) {
+    open_error_ = "Cannot read " + file.string() + ": " +
+                  (!text ? err
+                   : value.empty()
+                       ? std::string("no save generation")
+                       : "no save generation (\"" + value + "\" is not a whole number from 0 to " +
+                             std::to_string(INT64_MAX - 1) + ")");
     return false;
   }
-  recorded_generation_ = static_cast<int64_t>(*g);
-  // A map file that is gone or empty is refused before SQLite would make a new one there.
-  const std::filesystem::path map = path / "map.sqlite";
-  const bool present = std::filesystem::exists(map, ec);
-  if (recorded_generation_ > 0 && (!present || std::filesystem::file_size(map, ec) == 0) &&
-      !settings_.get_bool("map_accept_older", false)) {
-    open_error_ = "The map " + map.string() + " is " + (present ? "empty" : "missing") + " but " +
-                  file.string() + " records save generation " +
-                  std::to_string(recorded_generation_) +
-                  " (the map has 0); it is refused so that nothing is lost "
-                  "(--set map_accept_older=true opens it anyway)";
-    return false;
-  }
+  recorded_generation_ = *g;
   return true;
 }
 
@@ -268,31 +282,35 @@ void Server::check_map_generation() {
     return;
   }
   map_generation_ = db.generation();
-  if (recorded_generation_ < 0 || map_generation_ >= recorded_generation_) return;
-  const std::string what = "the map " + (options_.world_path / "map.sqlite").string() +
-                           " has save generation " + std::to_string(map_generation_) +
-                           ", older than generation " + std::to_string(recorded_generation_) +
-                           " recorded in " + (options_.world_path / kGenerationFile).string();
-  if (settings_.get_bool("map_accept_older", false)) {
-    engine_log(LogLevel::Warning, what + "; opened anyway (map_accept_older)");
-    map_generation_ = recorded_generation_;
-    return;
-  }
-  open_error_ = "The world is refused: " + what +
-                " (later saves are lost from it; --set map_accept_older=true opens it anyway)";
-  log_.error(open_error_);
+  // A map older than the record opens only with map_accept_older (the database check said
+  // so): its saves count on from the record.
+  if (recorded_generation_ > map_generation_) map_generation_ = recorded_generation_;
 }
 
 bool Server::record_map_generation() {
-  // The map first: a kill between the two leaves the map newer than the record, never older.
-  if (!map_->database().set_generation(map_generation_ + 1)) return false;
-  ++map_generation_;
+  // The databases first: a kill between them and the file leaves each database newer than
+  // the record, never older.
+  const int64_t next = map_generation_ + 1;
+  if (!map_->database().set_generation(next)) {
+    note_save_failure("map.sqlite (the save generation)");
+    return false;
+  }
+  map_generation_ = next;
   if (options_.world_path.empty()) return true;  // an in-memory map has no record beside it
+  if (!players_database_->record_generation(next)) {
+    note_save_failure("players.sqlite (the save generation)");
+    return false;
+  }
+  if (!storage_->record_generation(next)) {
+    note_save_failure("storage.sqlite (the save generation)");
+    return false;
+  }
   if (!write_file_atomic(options_.world_path / kGenerationFile,
                          Settings::write_conf({{"generation", std::to_string(map_generation_)}}),
-                         &last_write_error_)) {
+                         &last_write_error_, file_sync())) {
     engine_log(LogLevel::Error,
                std::string("cannot write ") + kGenerationFile + ": " + last_write_error_);
+    note_save_failure(std::string(kGenerationFile) + " (" + last_write_error_ + ")");
     return false;
   }
   recorded_generation_ = map_generation_;
@@ -301,7 +319,7 @@ bool Server::record_map_generation() {
 
 bool Server::write_generator_conf() {
   if (!write_file_atomic(options_.world_path / "generator.conf",
-                         Settings::write_conf(gen_settings_), &last_write_error_)) {
+                         Settings::write_conf(gen_settings_), &last_write_error_, file_sync())) {
     engine_log(LogLevel::Error, "cannot write generator.conf: " + last_write_error_);
     return false;
   }
@@ -316,7 +334,7 @@ bool Server::write_environment_conf() {
   env.day_count = clock_.day_count();
   env.introduced = rules_ ? rules_->introduced() : restored_introduced_;
   if (!write_file_atomic(options_.world_path / "environment.conf", write_environment(env),
-                         &last_write_error_)) {
+                         &last_write_error_, file_sync())) {
     engine_log(LogLevel::Error, "cannot write environment.conf: " + last_write_error_);
     return false;
   }

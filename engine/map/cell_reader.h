@@ -2,6 +2,7 @@
 // cell by cell, games included: the reader remembers the sections it looked up last and
 // forgets them whenever the map loads, installs or drops a section. A read counts as a use
 // of its section exactly as the map's own reads do.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <array>

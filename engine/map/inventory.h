@@ -1,5 +1,6 @@
 // Inventory storage: an ordered set of named lists of item stacks, each with a size and
 // a width, shared by block, player and standalone inventories.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <functional>

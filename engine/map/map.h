@@ -1,6 +1,7 @@
 // The world map: 16x16x16 sections of content ids with light and state bytes, block
 // metadata with inventories, block timers, pending writes into never-generated sections,
 // and the section store in the world's map database.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // Voxel buffers: a box of whole sections copied out of the map for bulk reads and writes,
 // written back only where it changed, without handlers.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // What the generation hooks of one chunk see: the chunk's corners and seed, one voxel
 // buffer over the chunk and its margin shared by all hooks, the biome and height maps and
 // the notices of the decorations asked for.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The map generator: chunks generated on demand from the world seed and the registered biomes, ores
 // and decorations.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Definition records a game registers with the map generator: biomes, ores and decorations,
 // and the small result types of the generator's queries.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The generator roles: the alias names by which a game names the blocks the generator
 // uses, and their resolution to content ids with the rules for roles left unmapped.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <array>

@@ -1,5 +1,6 @@
 // Objects of the world: the common state and interface of players and entities
 // (position, motion, health, armor groups, properties, attachments, presentation).
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

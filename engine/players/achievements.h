@@ -1,5 +1,6 @@
 // Achievement definitions and a player's progress, kept as table text in the player's
 // metadata under `engine:achievements`.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <map>

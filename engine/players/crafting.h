@@ -1,4 +1,5 @@
 // Craft recipes (shaped, shapeless, cooking, fuel, tool repair), matching and the craft grid.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <map>

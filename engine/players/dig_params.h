@@ -1,5 +1,6 @@
 // Dig timing: how long a tool profile takes to dig a block of given groups and how much it
 // wears, with the platform's dig_immediate shortcut.
+// Part of the engine's surface for games.
 #pragma once
 
 #include "engine/core/defs.h"

@@ -1,4 +1,5 @@
 // The form a player has open and the record of forms shown, closed and submitted.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // HUD elements, the display switches and the hotbar pictures of a player's screen.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // Player requests: pointing, digging, placing, use and punch routing, drops, protection, eating.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <functional>

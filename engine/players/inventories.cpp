@@ -102,8 +102,8 @@ Inventory* Inventories::inventory_of(Place& at) {
   return nullptr;
 }
 
-Inventory* Inventories::accessible(Player& player, const InventoryLocation& loc) {
-  std::optional<Place> at = resolve(player, loc.to_string(), nullptr);
+Inventory* Inventories::accessible(Player& player, const InventoryLocation& loc, std::string* why) {
+  std::optional<Place> at = resolve(player, loc.to_string(), why);
   return at ? inventory_of(*at) : nullptr;
 }
 

@@ -1,4 +1,5 @@
 // Inventory locations, moves between lists with their guards and notices, standalone inventories.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <functional>
@@ -72,8 +73,9 @@ class Inventories {
   // ---- Access.
   // The inventory a location names for this player, or null when it is not accessible
   // (another player's lists, a block out of range + 2 of the eye or without an
-  // inventory, a standalone inventory that does not exist or is not for this player).
-  Inventory* accessible(Player& player, const InventoryLocation& loc);
+  // inventory, a standalone inventory that does not exist or is not for this player); then
+  // `why`, when given, says which ("block out of reach").
+  Inventory* accessible(Player& player, const InventoryLocation& loc, std::string* why = nullptr);
   // The shift-click ring of the form open for the player (the inventory form when none
   // is), with locations in their canonical spelling (current_block and the player's own
   // name resolved).

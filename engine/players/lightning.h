@@ -1,5 +1,6 @@
 // The lightning facility: strikes on demand or at random times, each one recorded, heard
 // and passed to the strike callbacks; the engine changes no block.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <functional>

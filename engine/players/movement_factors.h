@@ -1,5 +1,6 @@
 // Movement factors: named multipliers per movement attribute (speed, jump, gravity), kept
 // as table text in the player's metadata under `engine:movement_factors`.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <map>

@@ -1,4 +1,5 @@
 // Single particles and particle spawners as the server records them.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

@@ -11,8 +11,6 @@ namespace engine {
 
 namespace {
 
-constexpr double kMaxBreath = 11;
-
 // A whole number of points, toward zero, within 0 ... max.
 double whole_clamped(double v, double max) {
   v = std::trunc(v);

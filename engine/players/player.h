@@ -1,5 +1,6 @@
 // A connected player: an object with a name, look direction, controls, inventory,
 // metadata, privileges, breath and the per-player screen state.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <map>
@@ -80,6 +81,8 @@ class Player : public Object {
   ItemMeta& meta() { return meta_; }
   const ItemMeta& meta() const { return meta_; }
 
+  // Breath 0 ... kMaxBreath, whole.
+  static constexpr double kMaxBreath = 11;
   double breath() const { return breath_; }
   void set_breath(double b);
   std::pair<v3f, v3f> eye_offset() const { return {eye_first_, eye_third_}; }

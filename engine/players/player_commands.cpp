@@ -118,38 +118,38 @@ void Players::register_commands() {
                                 for (const std::string& list : inv.lists())
                                   inv.set_list(list, std::vector<ItemStack>(inv.get_size(list)));
                                 server.engine_log(LogLevel::Action,
-                                                  caller + " clears the inventory of " + name);
+                                                  Commands::caller_text(caller) +
+                                                      " clears the inventory of " + name);
                                 return done("Cleared the inventory of " + name + ".");
                               }});
 
   commands.register_chat_command(
-      "give", ChatCommand{"<name> <item string>",
-                          "Give an item to a player",
-                          {"give"},
-                          [&server, this](const std::string& caller, const std::string& param) {
-                            auto [name, item] = first_word(param);
-                            if (name.empty() || item.empty())
-                              return fail("Invalid usage, see /help give.");
-                            std::optional<ItemStack> stack = ItemStack::parse(item);
-                            if (!stack || stack->is_empty())
-                              return fail("Cannot give an invalid item string.");
-                            const Registry& reg = server.registry();
-                            const std::string item_name = reg.resolve_alias(stack->get_name());
-                            if (!reg.item(item_name) || is_reserved_item_name(item_name))
-                              return fail("Cannot give an unknown item.");
-                            if (reg.group_rating(item_name, kGroupNotObtainable) != 0)
-                              return fail("Cannot give " + item_name + ": no player may have it.");
-                            Player* p = player(name);
-                            if (!p) return fail("Player " + name + " is not online.");
-                            ItemStack left = p->inventory().add_item(reg, "main", *stack);
-                            server.engine_log(LogLevel::Action,
-                                              caller + " gives " + name + " " + stack->to_string());
-                            if (!left.is_empty())
-                              return done(name + " had no room for " +
-                                          std::to_string(left.get_count()) + " of " +
-                                          stack->to_string() + ".");
-                            return done(name + " receives " + stack->to_string() + ".");
-                          }});
+      "give",
+      ChatCommand{"<name> <item string>",
+                  "Give an item to a player",
+                  {"give"},
+                  [&server, this](const std::string& caller, const std::string& param) {
+                    auto [name, item] = first_word(param);
+                    if (name.empty() || item.empty()) return fail("Invalid usage, see /help give.");
+                    std::optional<ItemStack> stack = ItemStack::parse(item);
+                    if (!stack || stack->is_empty())
+                      return fail("Cannot give an invalid item string.");
+                    const Registry& reg = server.registry();
+                    const std::string item_name = reg.resolve_alias(stack->get_name());
+                    if (!reg.item(item_name) || is_reserved_item_name(item_name))
+                      return fail("Cannot give an unknown item.");
+                    if (reg.group_rating(item_name, kGroupNotObtainable) != 0)
+                      return fail("Cannot give " + item_name + ": no player may have it.");
+                    Player* p = player(name);
+                    if (!p) return fail("Player " + name + " is not online.");
+                    ItemStack left = p->inventory().add_item(reg, "main", *stack);
+                    server.engine_log(LogLevel::Action, Commands::caller_text(caller) + " gives " +
+                                                            name + " " + stack->to_string());
+                    if (!left.is_empty())
+                      return done(name + " had no room for " + std::to_string(left.get_count()) +
+                                  " of " + stack->to_string() + ".");
+                    return done(name + " receives " + stack->to_string() + ".");
+                  }});
 
   commands.register_chat_command(
       "spawnentity",

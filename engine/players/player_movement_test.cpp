@@ -51,6 +51,78 @@ struct MoveWorld {
   }
 };
 
+// A walkable block that grows under a body standing on it (farmland or a path turned
+// into dirt, a slab made whole) lifts the body onto its new top in the next step, a
+// player and a dropped item alike; a block set around the body higher up (over the head,
+// or a whole block in the cell of the feet) leaves it where it is.
+TEST(PlayerMovement, ABlockThatGrowsUnderABodyLiftsItOntoItsTop) {
+  const Box kFarmland{{-0.5, -0.5, -0.5}, {0.5, 0.4375, 0.5}};
+  auto grown_blocks = testing::test_package("g", [kFarmland](Server& s) {
+    for (const char* name : {"g:farmland", "g:path"}) {
+      NodeDef d = testing::test_block(name);
+      d.box = NodeBox::fixed_boxes({kFarmland});
+      s.registry().register_block(d);
+    }
+    s.registry().register_block(testing::test_block("g:dirt"));
+  });
+  struct Case {
+    const char* what;
+    const char* before;  // in the cell (0, 0, 0) on the floor; "" for air
+    v3i at;              // where the new block is set
+    const char* after;
+    double bottom;  // the body's bottom afterwards
+  };
+  const Case cases[] = {
+      {"farmland turned into dirt", "g:farmland", {0, 0, 0}, "g:dirt", 0.5},
+      {"a path turned into dirt", "g:path", {0, 0, 0}, "g:dirt", 0.5},
+      {"a slab made whole", "t:slab", {0, 0, 0}, "t:stone", 0.5},
+      {"a block over the head", "", {0, 1, 0}, "t:stone", -0.5},
+      {"a block set in the cell of the feet", "", {0, 0, 0}, "t:stone", -0.5},
+  };
+  for (bool player : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(player ? "a player: " : "a dropped item: ") + c.what);
+      testing::TestWorldOptions o = testing::movement_world_options();
+      o.packages.push_back(grown_blocks);
+      TestWorld w(o);
+      ASSERT_TRUE(w.ok());
+      testing::flat_floor(w);
+      Server& s = w.server();
+      if (*c.before) testing::put(s, {0, 0, 0}, c.before);
+      const double top = !*c.before ? -0.5 : std::string(c.before) == "t:slab" ? 0.0 : 0.4375;
+      // The body's position is its feet (a player) or its centre (an item, half 0.3 high).
+      const double offset = player ? 0.0 : 0.3;
+      ObjectRef body;
+      if (player) {
+        JoinResult j = s.players().join("ana");
+        ASSERT_TRUE(j);
+        body = j.player->shared_from_this();
+        body->set_pos({0, top, 0});
+      } else {
+        body = s.entities().spawn_item({0, top + offset, 0}, ItemStack("t:stone", 1));
+        ASSERT_TRUE(body);
+      }
+      w.step(4);
+      ASSERT_NEAR(body->get_pos().y, top + offset, 1e-9) << "resting before";
+      s.map().set_block(c.at, Node{c.after, 0, 0});
+      w.step(1);
+      EXPECT_NEAR(body->get_pos().y, c.bottom + offset, 1e-9) << "in the next step";
+      w.step(20);
+      EXPECT_NEAR(body->get_pos().y, c.bottom + offset, 1e-9) << "and it stays";
+      EXPECT_TRUE(body->is_valid());
+    }
+  }
+}
+
+// A body that lies inside blocks all over (teleported into the ground) is not lifted by
+// the half block its bottom lies in: the lift only ever ends in free room.
+TEST(PlayerMovement, ABodyInsideBlocksAllOverIsNotLifted) {
+  MoveWorld m;
+  m.p->set_pos({0, -10, 0});  // the bottom 0.5 deep in the stone of the cell below
+  m.w->step(1);
+  EXPECT_LE(m.p->get_pos().y, -10.0);
+}
+
 TEST(PlayerMovement, StandsOnTheFloor) {
   MoveWorld m;
   m.w->step(20);

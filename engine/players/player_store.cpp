@@ -16,6 +16,12 @@ constexpr const char* kSchema =
     " name TEXT PRIMARY KEY, x REAL, y REAL, z REAL, yaw REAL, pitch REAL,"
     " hp REAL, breath REAL, inventory BLOB, meta BLOB, last_login INTEGER)";
 
+// Records that could not be used, kept as they were: no save touches them.
+constexpr const char* kSetAsideSchema =
+    "CREATE TABLE IF NOT EXISTS players_set_aside ("
+    " name TEXT, set_aside_at INTEGER, reason TEXT, x REAL, y REAL, z REAL, yaw REAL,"
+    " pitch REAL, hp REAL, breath REAL, inventory BLOB, meta BLOB, last_login INTEGER)";
+
 bool finite(v3f p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 }  // namespace
@@ -33,8 +39,12 @@ PlayerRecord record_of(const Player& player, std::optional<int64_t> last_login) 
   return r;
 }
 
-bool apply_record(Player& player, const PlayerRecord& r, Logger& log) {
+bool apply_record(Player& player, const PlayerRecord& r, Logger& log, std::string* damage) {
   const std::string who = "[engine] the saved record of " + player.name();
+  std::string damaged;
+  auto note = [&damaged](const char* part) {
+    damaged += (damaged.empty() ? "" : ", ") + std::string(part);
+  };
   const bool placed = finite(r.pos) && player.server().map().position_in_limits(r.pos);
   if (placed)
     player.set_pos(r.pos);
@@ -42,12 +52,15 @@ bool apply_record(Player& player, const PlayerRecord& r, Logger& log) {
     log.warning(who +
                 " has a bad position (not finite or outside the world limits); the spawn "
                 "rule places the player");
+  if (!finite(r.pos)) note("position");
   player.set_yaw(r.yaw);
   player.set_pitch(r.pitch);
-  if (std::isfinite(r.hp))
+  if (std::isfinite(r.hp)) {
     player.restore_health(r.hp);
-  else
+  } else {
     log.warning(who + " has a bad health; it starts full");
+    note("health");
+  }
   if (std::isfinite(r.breath)) player.set_breath(r.breath);
   Inventory inv;
   if (inv.deserialize(r.inventory)) {
@@ -58,12 +71,17 @@ bool apply_record(Player& player, const PlayerRecord& r, Logger& log) {
     }
   } else {
     log.warning(who + " has unreadable inventory lists; they start empty");
+    note("inventory lists");
   }
-  if (r.meta.empty()) return placed;
-  if (std::optional<ItemMeta> meta = ItemMeta::from_text(r.meta))
-    player.meta() = *meta;
-  else
-    log.warning(who + " has unreadable metadata; it starts empty");
+  if (!r.meta.empty()) {
+    if (std::optional<ItemMeta> meta = ItemMeta::from_text(r.meta)) {
+      player.meta() = *meta;
+    } else {
+      log.warning(who + " has unreadable metadata; it starts empty");
+      note("metadata");
+    }
+  }
+  if (damage) *damage = damaged;
   return placed;
 }
 
@@ -164,6 +182,17 @@ bool PlayerStore::save(const std::vector<std::pair<std::string, PlayerRecord>>& 
     if (!ok) return false;  // the transaction rolls back
   }
   return tx.commit();
+}
+
+bool PlayerStore::set_aside(const std::string& name, int64_t now, const std::string& reason) {
+  if (!statements()) return false;
+  if (!db_.exec(kSetAsideSchema)) return false;
+  SqliteStatement st = db_.prepare(
+      "INSERT INTO players_set_aside"
+      " (name, set_aside_at, reason, x, y, z, yaw, pitch, hp, breath, inventory, meta, last_login)"
+      " SELECT name, ?, ?, x, y, z, yaw, pitch, hp, breath, inventory, meta, last_login"
+      " FROM players WHERE name = ?");
+  return st.bind(1, now).bind_text(2, reason).bind_text(3, name).run();
 }
 
 bool PlayerStore::remove(const std::string& name) {

@@ -30,7 +30,10 @@ struct PlayerRecord {
 // leave the player's own defaults in place. apply_record tells whether the position was
 // usable.
 PlayerRecord record_of(const Player& player, std::optional<int64_t> last_login);
-bool apply_record(Player& player, const PlayerRecord& record, Logger& log);
+// `damage`, when given, receives what of the record could not be used ("" when all of it
+// could; a position outside the limits is no damage).
+bool apply_record(Player& player, const PlayerRecord& record, Logger& log,
+                  std::string* damage = nullptr);
 
 // The records live in the server's players.sqlite (PlayersDatabase), beside the privileges.
 class PlayerStore {
@@ -48,6 +51,10 @@ class PlayerStore {
   // All in one transaction: either every record is written or none.
   bool save(const std::vector<std::pair<std::string, PlayerRecord>>& records);
   bool remove(const std::string& name);
+  // Copies the player's stored record as it stands, byte for byte, into the table
+  // `players_set_aside` with the time and the reason, so that a record that cannot be used
+  // outlives the saves that write the player's new one. False when that fails.
+  bool set_aside(const std::string& name, int64_t now, const std::string& reason);
 
  private:
   struct Statements;

@@ -97,17 +97,28 @@ JoinResult Players::join(const std::string& name) {
 
   const bool first = !store().exists(name);
   std::optional<PlayerRecord> record = first ? std::nullopt : store().load(name);
-  if (!first && !record)
-    server_.engine_log(LogLevel::Warning,
-                       "the saved record of " + name + " cannot be read; it starts anew");
+  std::string damage;
+  if (!first && !record) damage = "it cannot be read";
 
   auto p = std::make_shared<Player>(server_, server_.next_object_id(), name);
   ensure_standard_lists(p->inventory());
   bool placed = false;
   if (record) {
-    placed = apply_record(*p, *record, server_.log());
+    placed = apply_record(*p, *record, server_.log(), &damage);
     ensure_standard_lists(p->inventory());
     if (record->last_login) p->last_login = static_cast<double>(*record->last_login);
+  }
+  if (!damage.empty()) {
+    // The stored record is kept as it was before the player's next save replaces it.
+    if (!store().set_aside(name, server_.clock().wall_clock_seconds(), damage)) {
+      server_.engine_log(LogLevel::Error, "the saved record of " + name + " cannot be used (" +
+                                              damage + ") nor kept aside; the join is refused");
+      return refused("record unusable");
+    }
+    server_.engine_log(LogLevel::Warning,
+                       "the saved record of " + name + " cannot be used (" + damage +
+                           "); it is kept in players.sqlite, table players_set_aside, and "
+                           "the player goes on with a fresh one in its place");
   }
   if (!placed) p->set_pos(spawn_position());
   server_.commands().ensure_record(name);

@@ -1,4 +1,5 @@
 // Joining and leaving players, their saved records, and the per-step player update.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <functional>

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/sqlite_db.h"
 #include "engine/players/players_test_support.h"
+#include "engine/server/players_database.h"
 
 namespace engine::testing {
 namespace {
@@ -81,6 +83,56 @@ TEST(PlayersPersistence, EverythingComesBackAfterARestart) {
     EXPECT_TRUE(w->commands().has_priv("ana", "fly_test"));
     EXPECT_EQ(last_login, 1000);
     EXPECT_EQ(new_player_runs, 0);
+  }
+}
+
+// A stored record that cannot be used is kept aside as it was, logged once; the player
+// plays on with a fresh record in its place (the usable parts kept), and no later save
+// touches the kept one.
+TEST(PlayersPersistence, ADamagedRecordIsKeptAsideAndOutlivesTheSaves) {
+  struct Case {
+    const char* what;
+    const char* damage;  // SQL on the stored record
+    const char* part;    // named in the warning
+    const char* kept;    // the set-aside column that holds what was damaged
+    std::string kept_value;
+  };
+  const Case cases[] = {
+      {"unreadable inventory lists", "UPDATE players SET inventory = X'00FF' WHERE name = 'ana'",
+       "inventory lists", "inventory", std::string("\0\xff", 2)},
+      {"unreadable metadata", "UPDATE players SET meta = 'return {{' WHERE name = 'ana'",
+       "metadata", "meta", "return {{"},
+      {"no health", "UPDATE players SET hp = NULL WHERE name = 'ana'", "health", "quote(hp)",
+       "NULL"},
+      {"a position that is no number", "UPDATE players SET x = 9e999 WHERE name = 'ana'",
+       "position", "quote(x)", "Inf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWorld w({players_package()});
+    fill(join(w, "ana"));
+    ASSERT_TRUE(w->players().leave("ana"));
+    ASSERT_TRUE(w->players_database().db().exec(c.damage));
+    w.clear_log();
+    Player& p = join(w, "ana");
+    EXPECT_EQ(w.log_count("cannot be used", LogLevel::Warning), 1u);
+    EXPECT_TRUE(w.logged(std::string("the saved record of ana cannot be used (") + c.part,
+                         LogLevel::Warning));
+    EXPECT_TRUE(w.logged("kept in players.sqlite, table players_set_aside"));
+    // What was still readable came back.
+    EXPECT_EQ(p.pitch(), -0.5);
+    ASSERT_TRUE(w->players().leave("ana"));
+    ASSERT_TRUE(w.restart());
+    w.clear_log();
+    join(w, "ana");
+    EXPECT_FALSE(w.logged("cannot be used")) << "the fresh record is used";
+    SqliteStatement st = w->players_database().db().prepare(std::string("SELECT name, reason, ") +
+                                                            c.kept + " FROM players_set_aside");
+    ASSERT_TRUE(st.next_row());
+    EXPECT_EQ(st.column_text(0), "ana");
+    EXPECT_NE(st.column_text(1).find(c.part), std::string::npos);
+    EXPECT_EQ(st.column_blob(2), c.kept_value);
+    EXPECT_FALSE(st.next_row()) << "kept once";
   }
 }
 
@@ -361,6 +413,45 @@ TEST(PlayerRequests, OverlongChatLinesAndMessagesAreRefused) {
   Player& ana = join(w, "ana");
   EXPECT_TRUE(w->players().chat(ana, ten_umlauts));
   EXPECT_EQ(chat_of(w.server(), "ana"), std::vector<std::string>{"<ana> " + ten_umlauts});
+}
+
+// What a player types reaches the others, the log and the game without a control that a
+// terminal or a text display obeys: C0, C1 (CSI, OSC, NEL) and the bidirectional ones.
+TEST(PlayerRequests, PlayerTextLosesTerminalAndDirectionControls) {
+  const std::string csi = "\xc2\x9b", osc = "\xc2\x9d", nel = "\xc2\x85", rlo = "\xe2\x80\xae",
+                    lri = "\xe2\x81\xa6";
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::string bob_sees;  // the last chat line bob has
+  };
+  const Case cases[] = {
+      {"chat with CSI", "x" + csi + "2J", "<ana> x?2J"},
+      {"chat with OSC and NEL", osc + "0;t" + nel + "u", "<ana> ?0;t?u"},
+      {"chat with a right-to-left override", "ok " + rlo + "cba", "<ana> ok ?cba"},
+      {"a direct message", "/msg bob hi" + lri + csi, "DM from ana: hi??"},
+      {"the name of the receiver", "/msg b" + csi + "ob hi", ""},
+  };
+  for (const Case& c : cases) {
+    TestWorld w({players_package()});
+    Player& ana = join(w, "ana");
+    join(w, "bob");
+    w->players().chat(ana, c.typed);
+    const std::vector<std::string> bob = chat_of(w.server(), "bob");
+    EXPECT_EQ(bob.empty() ? "" : bob.back(), c.bob_sees) << c.what;
+    for (const std::string& line : w.log_lines())
+      for (const std::string& control : {csi, osc, nel, rlo, lri})
+        EXPECT_EQ(line.find(control), std::string::npos) << c.what << ": " << line;
+  }
+  // Form fields, names and values, a text area's lines included.
+  TestWorld w({players_package()});
+  Player& ana = join(w, "ana");
+  Fields seen;
+  w->hooks().form_submit.push_back(
+      [&seen](Player&, const std::string&, const Fields& fields) { seen = fields; });
+  ASSERT_TRUE(w->screens().show_form("ana", "f", "size[4,4]textarea[0,0;4,3;text;;]"));
+  ASSERT_TRUE(w->screens().submit_form(ana, "f", {{"text", "one" + rlo + "\ntwo" + csi}}));
+  EXPECT_EQ(seen, (Fields{{"text", "one?\ntwo?"}}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The reach of a player's wield: how far the player points, digs and opens forms.
+// Part of the engine's surface for games.
 #pragma once
 
 namespace engine {

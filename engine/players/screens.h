@@ -1,5 +1,6 @@
 // Forms, HUD, chat, sounds, particles, sky and the small per-player facilities, recorded for tests
 // and the console.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <functional>

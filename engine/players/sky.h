@@ -1,4 +1,5 @@
 // The per-player sky, clouds and daylight override (presentation only, never saved).
+// Part of the engine's surface for games.
 #pragma once
 
 #include <string>

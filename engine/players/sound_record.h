@@ -1,4 +1,5 @@
 // Where a sound plays and the record of every sound played and stopped.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // Item strings read as stacks with the item name's alias resolved, as every lookup does.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <string_view>

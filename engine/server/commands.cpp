@@ -6,6 +6,7 @@
 #include "engine/core/defs.h"
 #include "engine/core/sqlite_db.h"
 #include "engine/core/text.h"
+#include "engine/core/world_files.h"
 #include "engine/server/players_database.h"
 #include "engine/server/server.h"
 #include "engine/server/storage.h"
@@ -294,7 +295,7 @@ CommandResult Commands::dispatch(const std::string& caller, const std::string& l
     if (!check.ok) {
       result = {false, "Missing privileges: " + join(check.missing, ", ")};
     } else {
-      server_.log().info("[engine] " + caller + " runs /" + name +
+      server_.log().info("[engine] " + caller_text(caller) + " runs /" + name +
                          (param.empty() ? "" : " " + log_excerpt(param)));
       // A copy: the function may replace its own command while it runs.
       CommandFunc func = cmd->func;
@@ -355,7 +356,8 @@ bool Commands::write_bans() {
   std::string text;
   for (const std::string& name : bans_) text += name + "\n";
   std::string error;
-  if (file_io::write_atomic(server_.world_path() / "bans.txt", text, error)) return true;
+  if (write_file_atomic(server_.world_path() / "bans.txt", text, &error, server_.file_sync()))
+    return true;
   server_.log().error("[engine] writing bans.txt failed: " + error);
   return false;
 }
@@ -387,6 +389,8 @@ void Commands::register_builtins() {
       {"unban", "<name>", "Remove the ban of a player", "ban", &Commands::cmd_unban},
       {"shutdown", "", "Shut down the server", "server", &Commands::cmd_shutdown},
       {"time", "<0..24000 | H:MM>", "Set the time of day", "settime", &Commands::cmd_time},
+      {"privs", "[<name>]", "Show the privileges of yourself or of another player", "",
+       &Commands::cmd_privs},
   };
   for (const Builtin& b : builtins) {
     ChatCommand cmd{b.params, b.description, {}, {}};
@@ -432,7 +436,7 @@ CommandResult Commands::cmd_ban(const std::string& caller, const std::string& pa
   if (name.empty()) return {false, "Invalid parameters (see /help ban)"};
   if (is_banned(name)) return {false, name + " is already banned."};
   if (!ban(name)) return {false, "Invalid player name: " + name};
-  server_.log().action("[engine] " + caller + " bans " + name);
+  server_.log().action("[engine] " + caller_text(caller) + " bans " + name);
   return {true, "Banned " + name + "."};
 }
 
@@ -440,12 +444,12 @@ CommandResult Commands::cmd_unban(const std::string& caller, const std::string& 
   std::string name(trim(param));
   if (name.empty()) return {false, "Invalid parameters (see /help unban)"};
   if (!unban(name)) return {false, name + " is not banned."};
-  server_.log().action("[engine] " + caller + " unbans " + name);
+  server_.log().action("[engine] " + caller_text(caller) + " unbans " + name);
   return {true, "Unbanned " + name + "."};
 }
 
 CommandResult Commands::cmd_shutdown(const std::string& caller, const std::string&) {
-  server_.log().action("[engine] " + caller + " requests a shutdown");
+  server_.log().action("[engine] " + caller_text(caller) + " requests a shutdown");
   request_shutdown();
   return {true, "Server shutting down."};
 }
@@ -473,11 +477,25 @@ CommandResult Commands::cmd_grant(const std::string& caller, const std::string& 
     grant(name, privs);
   else
     revoke(name, privs);
-  server_.log().action("[engine] " + caller + (add ? " grants " : " revokes ") + privs_text(privs) +
-                       (add ? " to " : " from ") + name);
+  server_.log().action("[engine] " + caller_text(caller) + (add ? " grants " : " revokes ") +
+                       privs_text(privs) + (add ? " to " : " from ") + name);
   PrivSet now = privileges(name);
   return {true,
           "Privileges of " + name + ": " + (now.empty() ? std::string("(none)") : privs_text(now))};
+}
+
+CommandResult Commands::cmd_privs(const std::string& caller, const std::string& param) {
+  std::string name(trim(param));
+  if (name.empty()) name = caller;
+  if (name.empty()) return {false, "Invalid parameters (see /help privs)"};
+  if (!has_record(name)) return {false, "Player " + name + " does not exist."};
+  const PrivSet now = privileges(name);
+  return {true,
+          "Privileges of " + name + ": " + (now.empty() ? std::string("(none)") : privs_text(now))};
+}
+
+std::string Commands::caller_text(const std::string& caller) {
+  return caller.empty() ? "the console" : caller;
 }
 
 CommandResult Commands::cmd_time(const std::string& caller, const std::string& param) {
@@ -488,7 +506,7 @@ CommandResult Commands::cmd_time(const std::string& caller, const std::string& p
   if (!t) return {false, "Invalid time (0..24000 or H:MM)"};
   clock.set_time_of_day(*t);
   std::string shown = clock_text(clock.time_of_day());
-  server_.log().action("[engine] " + caller + " sets the time to " + shown);
+  server_.log().action("[engine] " + caller_text(caller) + " sets the time to " + shown);
   return {true, "Time of day set to " + shown + "."};
 }
 

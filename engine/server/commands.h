@@ -2,8 +2,10 @@
 // player), chat commands with their dispatch and the built-in commands of the core, bans
 // (bans.txt) and the shutdown request.
 //
-// The built-in commands that need players (`kill`, `spawnentity`, `msg`, `teleport`,
+// The built-in commands of the core: help, ban, unban, shutdown, time, grant, revoke and
+// privs. The built-in commands that need players (`kill`, `spawnentity`, `msg`, `teleport`,
 // `clearinv`, `give`) are registered by the players module, through register_chat_command.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <functional>
@@ -114,6 +116,10 @@ class Commands {
   CommandResult dispatch(const std::string& caller, const std::string& line,
                          bool every_privilege = false);
 
+  // Who ran a command, as log lines name it: the caller, or "the console" for the empty
+  // caller (the console acting as the server's admin).
+  static std::string caller_text(const std::string& caller);
+
   // Chat to one player. The screens module installs the real sender; until then the
   // message is logged and recorded in sent_chat().
   void set_chat_sender(ChatSender sender) { chat_sender_ = std::move(sender); }
@@ -157,6 +163,7 @@ class Commands {
   CommandResult cmd_shutdown(const std::string& caller, const std::string& param);
   CommandResult cmd_grant(const std::string& caller, const std::string& param, bool grant);
   CommandResult cmd_time(const std::string& caller, const std::string& param);
+  CommandResult cmd_privs(const std::string& caller, const std::string& param);
 
   Server& server_;
   bool db_ok_ = false;

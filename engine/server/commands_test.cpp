@@ -216,6 +216,37 @@ TEST_F(CommandsTest, BuiltInGrantAndRevoke) {
   EXPECT_TRUE(cmds().privileges("ana").empty());
 }
 
+// /privs needs no privilege: anyone may read their own or another player's.
+TEST_F(CommandsTest, BuiltInPrivsListsAPlayersPrivileges) {
+  cmds().set_privileges("ana", {"shout", "interact"});
+  cmds().set_privileges("bob", {});
+  struct Case {
+    const char* caller;
+    const char* line;
+    const char* reply;
+  };
+  const Case cases[] = {
+      {"ana", "/privs", "Privileges of ana: interact, shout"},
+      {"bob", "/privs ana", "Privileges of ana: interact, shout"},
+      {"ana", "/privs  bob ", "Privileges of bob: (none)"},
+      {"ana", "/privs ghost", "Player ghost does not exist."},
+      {"", "/privs", "Invalid parameters (see /help privs)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cmds().dispatch(c.caller, c.line, std::string(c.caller).empty()).reply, c.reply)
+        << c.caller << " " << c.line;
+  EXPECT_EQ(cmds().dispatch("ana", "/help privs").reply,
+            "/privs [<name>]: Show the privileges of yourself or of another player");
+}
+
+// The console runs commands as the empty caller; the log names it.
+TEST_F(CommandsTest, TheConsolesCommandsAreLoggedAsTheConsoles) {
+  cmds().set_privileges("bob", {"interact"});
+  EXPECT_TRUE(cmds().dispatch("", "/grant bob give", true).success);
+  EXPECT_TRUE(server->log().contains("[engine] the console grants give to bob", LogLevel::Action));
+  EXPECT_FALSE(server->log().contains("  grants"));
+}
+
 TEST_F(CommandsTest, BuiltInTimeSetsTheTimeOfDay) {
   cmds().set_privileges("op", {"settime"});
   struct Case {

@@ -2,6 +2,7 @@
 // the player records share.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 namespace engine {
@@ -20,6 +21,8 @@ class PlayersDatabase {
   // logged) when it cannot be opened. Until then every statement on it fails.
   bool open();
   SqliteDb& db() { return *db_; }
+  // Records the world's save generation in the file (after a save); false when it fails.
+  bool record_generation(int64_t generation);
 
  private:
   Server& server_;

@@ -1,4 +1,5 @@
 // Timed block rules over the active area and load-time block rules.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

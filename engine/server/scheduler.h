@@ -1,4 +1,5 @@
 // Deferred calls and per-step callbacks of the server loop.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

@@ -35,6 +35,28 @@ void Server::engine_log(LogLevel level, const std::string& text) {
   log_.log(level, "[engine] " + text);
 }
 
+std::vector<Server::SettingProblem> Server::check_setting_names() const {
+  std::vector<SettingProblem> out;
+  for (const auto& [key, value] : settings_.values()) {
+    const std::optional<unsigned> uses = settings_.uses(key);
+    if (!uses && !Settings::is_platform_key(key) && !generator_default(key) &&
+        !gen_settings_.count(key)) {
+      out.push_back({key,
+                     "unknown setting " + key + " (no part of the server or the game " + game_ +
+                         " reads it; misspelt?)",
+                     true});
+      continue;
+    }
+    if (!uses) continue;
+    if (*uses == Settings::kReadAsBool && !Settings::parse_bool(value))
+      out.push_back({key, key + " = " + value +
+                              " is not a boolean (true or false; also yes/no, on/off, 1/0)"});
+    if (*uses == Settings::kReadAsNumber && !Settings::parse_number(value))
+      out.push_back({key, key + " = " + value + " is not a number"});
+  }
+  return out;
+}
+
 std::optional<std::string> Server::generator_setting(const std::string& key) const {
   if (auto it = gen_settings_.find(key); it != gen_settings_.end()) return it->second;
   if (auto v = settings_.get(key)) return v;
@@ -89,6 +111,11 @@ std::optional<std::filesystem::path> Server::package_path(const std::string& nam
 Translator Server::translator(const std::string& domain) {
   return Translator(domain, package_path(domain).value_or(std::filesystem::path()),
                     settings_.get("language").value_or(""));
+}
+
+FileSync Server::file_sync() const {
+  return settings_.get("sqlite_synchronous").value_or("") == "off" ? FileSync::Unsynced
+                                                                   : FileSync::Durable;
 }
 
 bool Server::shutdown_requested() const {

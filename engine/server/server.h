@@ -1,5 +1,6 @@
 // One world and everything of it: registries, map, objects, players, scheduler, settings,
 // storage, random generators and clocks. Many servers may live in one process.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/core/settings.h"
+#include "engine/core/world_files.h"
 
 namespace engine {
 
@@ -98,6 +100,9 @@ class Server {
   void abandon() { shut_down_ = true; }
   // Periodic save now (tests; the console's "save").
   bool save();
+  // What the last save could not write, one "file (reason)" after another; "" when it
+  // wrote everything.
+  const std::string& save_failure() const { return save_failure_; }
   // Asks the loop that drives the server (the app) to stop after the current step.
   void request_shutdown() { shutdown_requested_ = true; }
   // Also set by the shutdown chat command.
@@ -106,8 +111,10 @@ class Server {
   uint64_t step_count() const { return step_count_; }
 
   // Savers run by every save after the map and the players, in registration order (the
-  // objects); false marks the save failed.
-  void add_saver(std::function<bool()> fn) { savers_.push_back(std::move(fn)); }
+  // objects); false marks the save failed, and `what` (a file name) says what was not saved.
+  void add_saver(std::function<bool()> fn, std::string what = "") {
+    savers_.push_back({std::move(fn), std::move(what)});
+  }
   // Forces the sections covering the cell box active: each step loads (or generates)
   // them and keeps them in the active area until unforce_active.
   bool force_active(v3i p1, v3i p2);
@@ -153,8 +160,28 @@ class Server {
   // Accepted only while packages load.
   bool set_generator_setting(const std::string& key, const std::string& value);
   const std::map<std::string, std::string>& generator_settings() const { return gen_settings_; }
+  // True when this run created the world (a seed given now was used).
+  bool world_created() const { return world_created_; }
+  // What is wrong with the server settings the server was given, once its packages have
+  // loaded (so that every key they read is known): a key that is no platform key, no
+  // generator setting and read by no package (`unknown` true), and a key that the code reads
+  // only as a boolean or only as a number whose value is none.
+  struct SettingProblem {
+    std::string key;
+    std::string text;
+    bool unknown = false;
+  };
+  std::vector<SettingProblem> check_setting_names() const;
+  // Called when a step is about to generate map chunks for the ranges kept around the
+  // players and forced areas, with their number, so that long work can be announced.
+  void set_generation_notice(std::function<void(size_t chunks)> fn) {
+    generation_notice_ = std::move(fn);
+  }
   bool creative_mode() const { return settings_.get_bool("creative_mode", false); }
   bool damage_enabled() const { return settings_.get_bool("enable_damage", true); }
+  // How the world's files are written: synced to the disk unless `sqlite_synchronous` is
+  // "off" (which gives up safety against a crash of the machine for speed, test worlds).
+  FileSync file_sync() const;
   // The translator of a domain (the package folder's catalogues in the server's language).
   Translator translator(const std::string& domain);
   // Logs "[engine] text" at the level.
@@ -176,11 +203,18 @@ class Server {
   void load_keep_range();
   void periodic_save_and_unload(double dtime);
   bool save_all(bool at_shutdown);
-  // Everything but the map and the players, then the save generation.
-  bool save_rest(bool ok);
+  // Everything but the map and the players, then the save generation; the outcomes of the
+  // map's and the players' parts come in.
+  bool save_rest(bool map_ok, bool players_ok);
   void start_periodic_save();
   bool read_recorded_generation();
+  // Looks at the world's databases before anything opens them for use: each one readable,
+  // with its tables, intact where it is small, not older than the recorded save
+  // generation, and taking a write; a refusal leaves the files as they were.
+  void check_databases();
   void check_map_generation();
+  // Notes a part of the save that failed, for save_failure().
+  void note_save_failure(const std::string& what);
   bool record_map_generation();
 
   ServerOptions options_;
@@ -203,12 +237,18 @@ class Server {
   bool warned_not_running_ = false;
   bool final_save_ok_ = false;
   uint64_t step_count_ = 0;
-  std::vector<std::function<bool()>> savers_;
+  struct Saver {
+    std::function<bool()> fn;
+    std::string what;
+  };
+  std::vector<Saver> savers_;
   std::map<std::string, double> restored_introduced_;  // from environment.conf
   std::string last_write_error_;
+  std::string save_failure_;
   uint32_t next_object_id_ = 1;
   int64_t attached_objects_ = 0;
   double save_accumulator_ = 0;
+  std::function<void(size_t chunks)> generation_notice_;
   // The players' part of a background save, written once the map's part is stored.
   std::function<bool()> background_player_save_;
   // The save generation of map.generation (-1: none recorded yet, a world made before it).

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <system_error>
 
+#include "engine/core/database_check.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/core/sqlite_db.h"
 #include "engine/core/text.h"
+#include "engine/core/world_files.h"
 #include "engine/server/server.h"
 
 namespace engine {
@@ -83,32 +85,6 @@ std::optional<std::string> read(const fs::path& path, std::string& error) {
     return std::nullopt;
   }
   return data;
-}
-
-bool write_atomic(const fs::path& path, std::string_view bytes, std::string& error) {
-  fs::path tmp = path;
-  tmp += ".tmp-write";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    error = errno_text(errno);
-    return false;
-  }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  int e = errno;
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    e = errno;
-  }
-  std::error_code ec;
-  if (ok) {
-    fs::rename(tmp, path, ec);
-    if (!ec) return true;
-    error = ec.message();
-  } else {
-    error = errno_text(e);
-  }
-  fs::remove(tmp, ec);
-  return false;
 }
 
 std::vector<std::string> split_lines(std::string_view text) {
@@ -192,7 +168,7 @@ bool UnrestrictedFiles::file_exists(const fs::path& path) {
 }
 
 bool UnrestrictedFiles::write_file(const fs::path& path, std::string_view bytes) {
-  if (file_io::write_atomic(path, bytes, last_error_)) return true;
+  if (write_file_atomic(path, bytes, &last_error_)) return true;
   log_->warning("[engine] writing " + path.string() + " failed: " + last_error_);
   return false;
 }
@@ -203,6 +179,21 @@ bool UnrestrictedFiles::create_folders(const fs::path& path) {
   if (!ec) return true;
   last_error_ = ec.message();
   log_->warning("[engine] creating the folder " + path.string() + " failed: " + last_error_);
+  return false;
+}
+
+bool UnrestrictedFiles::remove_file(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (!fs::exists(status)) return true;
+  if (fs::is_directory(status)) {
+    last_error_ = "it is a folder";
+  } else if (fs::remove(path, ec)) {
+    return true;
+  } else {
+    last_error_ = ec.message();
+  }
+  log_->warning("[engine] deleting " + path.string() + " failed: " + last_error_);
   return false;
 }
 
@@ -335,16 +326,39 @@ bool Storage::file_exists(const fs::path& path) {
 bool Storage::write_file(const fs::path& path, std::string_view bytes) {
   auto p = allowed(path, Access::Write, "writing");
   if (!p) return false;
+  return write_world_file(*p, path, bytes);
+}
+
+bool Storage::write_world_file(const fs::path& canonical, const fs::path& asked,
+                               std::string_view bytes) {
   std::error_code ec;
-  fs::create_directories(p->parent_path(), ec);
-  if (ec) {
-    last_error_ = ec.message();
-    server_.log().warning("[engine] writing " + path.string() + " failed: " + last_error_);
-    return false;
+  fs::create_directories(canonical.parent_path(), ec);
+  const bool ok = !ec && write_file_atomic(canonical, bytes, &last_error_, server_.file_sync());
+  if (ec) last_error_ = ec.message();
+  if (ok) {
+    failed_writes_.erase(canonical);
+    return true;
   }
-  if (file_io::write_atomic(*p, bytes, last_error_)) return true;
-  server_.log().warning("[engine] writing " + path.string() + " failed: " + last_error_);
+  server_.log().warning("[engine] writing " + asked.string() + " failed: " + last_error_);
+  fs::path shown = canonical.lexically_relative(resolve(server_.world_path()));
+  if (shown.empty()) shown = canonical;
+  failed_writes_[canonical] = FailedWrite{std::string(bytes), shown.string(), last_error_};
   return false;
+}
+
+std::vector<std::string> Storage::retry_failed_writes() {
+  std::vector<std::string> still;
+  // A copy: each write updates the list.
+  const std::map<fs::path, FailedWrite> pending = failed_writes_;
+  for (const auto& [canonical, f] : pending) {
+    if (write_world_file(canonical, f.shown_as, f.bytes)) continue;
+    still.push_back(f.shown_as + " (" + last_error_ + ")");
+  }
+  return still;
+}
+
+bool Storage::record_generation(int64_t generation) {
+  return loaded_ok_ && write_save_generation(*db_, generation);
 }
 
 bool Storage::rename_file(const fs::path& from, const fs::path& to) {

@@ -1,5 +1,6 @@
 // World-folder files and package storage (key/value stores per package, saved with the world
 // in storage.sqlite), the path rules for package file access and unrestricted file access.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,9 @@ class UnrestrictedFiles {
   bool file_exists(const std::filesystem::path& path);
   bool write_file(const std::filesystem::path& path, std::string_view bytes);
   bool create_folders(const std::filesystem::path& path);
+  // Deletes the file; true also when there was none. False (with a "warning" line) when
+  // it exists and cannot be deleted, or is a folder.
+  bool remove_file(const std::filesystem::path& path);
   const std::string& last_file_error() const { return last_error_; }
 
  private:
@@ -67,6 +71,11 @@ class Storage {
   PackageStorage& storage(const std::string& package);
   // Writes the changed stores in one transaction; false when the database is not usable.
   bool save();
+  // Records the world's save generation in storage.sqlite (after a save).
+  bool record_generation(int64_t generation);
+  // Writes once more every world file whose last write failed (a game's file that a save
+  // did not get onto the disk): the names with the reasons of those that fail again.
+  std::vector<std::string> retry_failed_writes();
 
   // World and package files. Relative paths are taken from the world folder. Reads are
   // allowed under the world folder and every package folder, writes under the world folder
@@ -77,6 +86,8 @@ class Storage {
   bool file_exists(const std::filesystem::path& path);
   // Creates or truncates the file (and missing folders inside the world folder). The bytes
   // go to a temporary file first, renamed over the old one, so a crash never leaves half a file.
+  // A write that fails is kept and made again by every save until one succeeds (or the
+  // game writes the file again): until then each save reports it failed.
   bool write_file(const std::filesystem::path& path, std::string_view bytes);
   // Renames a file of the world folder to another name there, replacing a file of that
   // name (a game moves an unreadable file aside). False, with a "warning" line, when it fails.
@@ -100,9 +111,17 @@ class Storage {
   void load();
   bool is_engine_file(const std::filesystem::path& canonical) const;
 
+  // Writes the file; a failure is noted for the saves (failed_writes_), a success clears it.
+  bool write_world_file(const std::filesystem::path& canonical, const std::filesystem::path& asked,
+                        std::string_view bytes);
+
   Server& server_;
   std::unique_ptr<SqliteDb> db_;
   std::map<std::string, PackageStorage> stores_;
+  struct FailedWrite {
+    std::string bytes, shown_as, reason;
+  };
+  std::map<std::filesystem::path, FailedWrite> failed_writes_;  // by the resolved path
   std::vector<std::filesystem::path> package_folders_;
   std::string last_error_;
   bool loaded_ok_ = false;  // false: the database is not written, to keep what it holds
@@ -111,8 +130,6 @@ class Storage {
 // Shared by the file calls: plain reads and writes with the reason of a failure.
 namespace file_io {
 std::optional<std::string> read(const std::filesystem::path& path, std::string& error);
-// Writes through a temporary file in the same folder, renamed over the target.
-bool write_atomic(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 std::vector<std::string> split_lines(std::string_view text);
 }  // namespace file_io
 

@@ -159,6 +159,14 @@ TEST_F(StorageTest, UnrestrictedAccessOnlyForTrustedPackagesWhileTheyLoad) {
          trusted = files.has_value();
          if (files) {
            EXPECT_EQ(files->read_file(root / "outside.txt"), "secret");
+           // Deleting: a file, then nothing left to delete; a folder is refused.
+           ASSERT_TRUE(files->write_file(root / "old.meta", "x"));
+           EXPECT_TRUE(files->remove_file(root / "old.meta"));
+           EXPECT_FALSE(std::filesystem::exists(root / "old.meta"));
+           EXPECT_TRUE(files->remove_file(root / "old.meta"));
+           std::filesystem::create_directories(root / "kept");
+           EXPECT_FALSE(files->remove_file(root / "kept"));
+           EXPECT_TRUE(std::filesystem::exists(root / "kept"));
          }
        }},
       {"plain",

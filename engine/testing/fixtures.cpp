@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "engine/map/map.h"
+#include "engine/map/map_database.h"
 #include "engine/server/active_area.h"
 
 namespace engine::testing {
@@ -138,6 +139,10 @@ void TestWorld::activate_area(v3i p1, v3i p2) {
     for (int32_t y = a.y; y <= b.y; ++y)
       for (int32_t x = a.x; x <= b.x; ++x) server_->map().prepare_section({x, y, z});
   server_->force_active(p1, p2);
+}
+
+bool TestWorld::store_section_record(v3i section, const std::string& record) {
+  return server_->map().database().store(section, record);
 }
 
 std::vector<std::string> TestWorld::log_lines(std::optional<LogLevel> level) const {

@@ -66,6 +66,9 @@ class TestWorld {
 
   // Loads or generates the sections of the cell box and keeps them active.
   void activate_area(v3i p1, v3i p2);
+  // Stores `record` as the map database's record of section `section`, as it stands (a
+  // damaged record when it is not one the map wrote). False when the store failed.
+  bool store_section_record(v3i section, const std::string& record);
 
   // What was logged (log lines, not printed output), optionally of one level.
   std::vector<std::string> log_lines(std::optional<LogLevel> level = std::nullopt) const;

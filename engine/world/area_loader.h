@@ -1,4 +1,5 @@
 // Area loading requests worked a few sections per step, with outcome callbacks.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

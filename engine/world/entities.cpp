@@ -27,7 +27,7 @@ Entities::Entities(Server& server) : server_(server), physics_(server) {
   server_.map().set_on_section_saving(
       [this](Section& s, bool unloading) { section_saving(s, unloading); });
   server_.rules().set_object_counter([this](v3i s) { return count_in_section(s); });
-  server_.add_saver([this] { return save_pending(); });
+  server_.add_saver([this] { return save_pending(); }, "entities_pending.txt");
   load_pending();
 }
 

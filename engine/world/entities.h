@@ -1,5 +1,6 @@
 // Entity kinds, active entities with their physics and saved data, dropped items and falling
 // blocks.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <map>

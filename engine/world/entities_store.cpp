@@ -337,7 +337,8 @@ bool Entities::save_pending() {
     }
   std::optional<std::string> text = serialize(list, &server_.log());
   std::string err;
-  if (!text || !write_file_atomic(server_.world_path() / kPendingFile, *text, &err)) {
+  if (!text ||
+      !write_file_atomic(server_.world_path() / kPendingFile, *text, &err, server_.file_sync())) {
     server_.engine_log(LogLevel::Error, "cannot write " + std::string(kPendingFile) + ": " + err);
     return false;
   }

@@ -1,5 +1,6 @@
 // Entity kinds (initial properties, handlers, default fields) and the entity object with
 // its own fields.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,5 @@
 // Sunlight and block light per cell, kept current on every change, and the light query.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

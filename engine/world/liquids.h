@@ -1,4 +1,5 @@
 // Liquid flow: the liquid tick over queued cells, renewal, flooding and the flow direction.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

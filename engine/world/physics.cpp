@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/map/map.h"
 #include "engine/server/server.h"
@@ -20,6 +21,10 @@ constexpr double kPen = 0.01;
 constexpr double kGroundGap = 0.001;
 // Longest move per axis and step; anything longer is cut (runaway velocities).
 constexpr double kMaxMove = 256;
+// A body is lifted out of a block that grew under it by at most its step height, and by
+// at least this much whatever its step height: half a block, the most a block grows in
+// place (a slab made whole; farmland or a path becoming dirt grows by 1/16).
+constexpr double kMinLift = 0.5;
 
 constexpr Box kFullCell{{-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}};
 
@@ -211,6 +216,29 @@ Physics::Sweep Physics::sweep(const Box& b, int axis, double d) {
   return s;
 }
 
+std::optional<double> Physics::grown_under(const Box& b) const {
+  std::optional<double> top;
+  for (const Obstacle& ob : obstacles_) {
+    const Box& c = ob.box;
+    if (!(c.min.x < b.max.x - kEps && c.max.x > b.min.x + kEps)) continue;
+    if (!(c.min.z < b.max.z - kEps && c.max.z > b.min.z + kEps)) continue;
+    // The bottom lies inside the box, deeper than a push-out reaches.
+    if (c.min.y > b.min.y + kEps || c.max.y <= b.min.y + kPen) continue;
+    if (!top || c.max.y > *top) top = c.max.y;
+  }
+  return top;
+}
+
+bool Physics::overlaps_any(const Box& b) const {
+  for (const Obstacle& ob : obstacles_) {
+    const Box& c = ob.box;
+    if (c.min.x < b.max.x - kEps && c.max.x > b.min.x + kEps && c.min.z < b.max.z - kEps &&
+        c.max.z > b.min.z + kEps && c.min.y < b.max.y - kPen && c.max.y > b.min.y + kPen)
+      return true;
+  }
+  return false;
+}
+
 MoveResult Physics::move(Body& body, v3f d) {
   ensure_index();
   MoveResult r;
@@ -226,14 +254,27 @@ MoveResult Physics::move(Body& body, v3f d) {
   v3f p = body.pos;
   auto box_at = [&](v3f at) { return moved(rel, at); };
 
-  // Everything this move may touch: the swept box, the step lift and the ground probe.
+  // Everything this move may touch: the swept box, the step lift, the lift out of a block
+  // that grew under the body and the ground probe.
+  const double lift_room = std::max(step, kMinLift);
   Box start = box_at(p), end = box_at(p + d);
   Box region{
       {std::min(start.min.x, end.min.x) - kPen, std::min(start.min.y, end.min.y) - kPen,
        std::min(start.min.z, end.min.z) - kPen},
-      {std::max(start.max.x, end.max.x) + kPen, std::max(start.max.y, end.max.y) + step + kPen,
+      {std::max(start.max.x, end.max.x) + kPen, std::max(start.max.y, end.max.y) + lift_room + kPen,
        std::max(start.max.z, end.max.z) + kPen}};
   gather(region);
+
+  // A walkable block that appeared or grew under the body (farmland turned into dirt, a
+  // slab made whole) holds the body's bottom deeper than the sweeps push a body out: the
+  // body stands on it again when its top is at most the lift room above the bottom and the
+  // lifted box is free. One buried deeper, or inside other blocks too, stays where it is.
+  if (const std::optional<double> top = grown_under(box_at(p)); top) {
+    const double depth = *top - box_at(p).min.y;
+    v3f lifted = p;
+    lifted.y += depth;
+    if (depth <= lift_room + kEps && !overlaps_any(box_at(lifted))) p = lifted;
+  }
 
   // Moves p along an axis by a sweep's outcome: to the obstacle face, or the whole way.
   auto apply = [&](v3f& at, int axis, double want, const Sweep& s) {

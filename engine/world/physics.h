@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/defs.h"
@@ -61,7 +62,9 @@ class Physics {
 
   // Moves the body by the displacement axis by axis (Y, X, Z) against the collision boxes
   // of the blocks that block movement. A contact stops the body at the box face and sets
-  // that velocity component to 0 (or bounces it off a `bouncy` block).
+  // that velocity component to 0 (or bounces it off a `bouncy` block). First a body whose
+  // bottom lies inside a block that grew under it is lifted onto that block, when its top is
+  // at most max(step height, 0.5) above the bottom and the lifted box overlaps no block.
   MoveResult move(Body& body, v3f displacement);
 
   // The traits of a content id, and of the block at a cell ("ignore" when not loaded).
@@ -89,6 +92,11 @@ class Physics {
   const std::vector<Box>& relative_boxes(ContentId id, uint8_t state);
   void gather(const Box& region);
   Sweep sweep(const Box& b, int axis, double d);
+  // The highest top of the gathered boxes that hold the bottom of the box inside them (a
+  // block that grew under it); absent when none does.
+  std::optional<double> grown_under(const Box& b) const;
+  // Whether a gathered box overlaps the box by more than a push-out.
+  bool overlaps_any(const Box& b) const;
 
   Server& server_;
   size_t indexed_blocks_ = 0;

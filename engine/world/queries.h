@@ -1,5 +1,6 @@
 // Area searches by block names and groups, the nearest matching block, and path finding
 // over standable cells (raycasts and line of sight live in raycast.h).
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Pointing along a segment: the blocks and objects it hits in order of distance, exact
 // voxel traversal of the cells it passes through, and line of sight between two points.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <functional>

@@ -1,5 +1,6 @@
 // A schematic in memory (size, palette, layer probabilities, cells) with its `.tvxs` text
 // form: the parser, the writer and the checks of both.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +59,9 @@ std::optional<Schematic> parse_schematic(std::string_view text, std::string& err
 
 // The `.tvxs` text of a schematic: key "." for the first "air" entry, then a-z, A-Z, 0-9
 // and the other allowed characters in palette order, two characters per key when one does
-// not suffice. Absent (with `error`) for an unsound schematic or a palette too large.
+// not suffice; a layer of one block as "layer y key" and a row as runs "count key ..."
+// where that is shorter. Absent (with `error`) for an unsound schematic or a palette too
+// large.
 std::optional<std::string> schematic_text(const Schematic& schematic, std::string& error);
 
 }  // namespace engine

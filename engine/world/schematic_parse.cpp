@@ -195,33 +195,75 @@ class Parser {
   }
 
   bool layers() {
-    const size_t row_chars = static_cast<size_t>(s_.size.x) * static_cast<size_t>(width_);
     s_.cells.assign(s_.volume(), 0);
     for (int32_t y = 0; y < s_.size.y; ++y) {
       std::string_view line;
       if (!take(line, "\"layer " + std::to_string(y) + "\"")) return false;
       const auto t = tokens(line);
-      if (t.size() != 2 || t[0] != "layer")
+      auto n = t.size() >= 2 && t[0] == "layer" ? number(t[1], 0, kMaxAxis) : std::nullopt;
+      if (t.size() > 3 || !n || *n != y)
         return fail("expected \"layer " + std::to_string(y) + "\", found " + quote(line));
-      auto n = number(t[1], 0, kMaxAxis);
-      if (!n || *n != y)
-        return fail("expected \"layer " + std::to_string(y) + "\", found " + quote(line));
+      if (t.size() == 3) {
+        // A layer of one block: no rows follow.
+        std::optional<uint16_t> entry = key(t[2]);
+        if (!entry) return false;
+        for (int32_t z = 0; z < s_.size.z; ++z)
+          for (int32_t x = 0; x < s_.size.x; ++x) s_.cells[s_.index(x, y, z)] = *entry;
+        continue;
+      }
       for (int32_t z = 0; z < s_.size.z; ++z) {
         if (!take(line, "row " + std::to_string(z) + " of layer " + std::to_string(y)))
           return false;
-        if (line.size() != row_chars)
-          return fail("row " + std::to_string(z) + " of layer " + std::to_string(y) + " has " +
-                      std::to_string(line.size()) + " characters, expected " +
-                      std::to_string(row_chars));
-        for (int32_t x = 0; x < s_.size.x; ++x) {
-          const std::string key(
-              line.substr(static_cast<size_t>(x) * width_, static_cast<size_t>(width_)));
-          auto it = keys_.find(key);
-          if (it == keys_.end()) return fail("key " + quote(key) + " is not in the palette");
-          s_.cells[s_.index(x, y, z)] = it->second;
-        }
+        if (!row(line, y, z)) return false;
       }
     }
+    return true;
+  }
+
+  // The palette index of a key; a failure naming it when it is not in the palette.
+  std::optional<uint16_t> key(std::string_view k) {
+    auto it = keys_.find(std::string(k));
+    if (it == keys_.end()) {
+      fail("key " + quote(k) + " is not in the palette");
+      return std::nullopt;
+    }
+    return it->second;
+  }
+
+  // One row: sx keys side by side, or runs "count key count key ..." (a row with blanks).
+  bool row(std::string_view line, int32_t y, int32_t z) {
+    const std::string where = "row " + std::to_string(z) + " of layer " + std::to_string(y);
+    const auto t = tokens(line);
+    if (t.size() == 1) {
+      const size_t row_chars = static_cast<size_t>(s_.size.x) * static_cast<size_t>(width_);
+      if (line.size() != row_chars)
+        return fail(where + " has " + std::to_string(line.size()) + " characters, expected " +
+                    std::to_string(row_chars));
+      for (int32_t x = 0; x < s_.size.x; ++x) {
+        std::optional<uint16_t> entry =
+            key(line.substr(static_cast<size_t>(x) * width_, static_cast<size_t>(width_)));
+        if (!entry) return false;
+        s_.cells[s_.index(x, y, z)] = *entry;
+      }
+      return true;
+    }
+    if (t.size() % 2 != 0)
+      return fail(where + ": runs come in pairs \"count key\", found " + quote(line));
+    int32_t x = 0;
+    for (size_t i = 0; i < t.size(); i += 2) {
+      if (x == s_.size.x)
+        return fail(where + " has more runs than its " + std::to_string(s_.size.x) + " cells");
+      auto count = number(t[i], 1, s_.size.x - x);
+      if (!count)
+        return fail(where + ": run length " + quote(t[i]) + " is not a whole number 1-" +
+                    std::to_string(s_.size.x - x));
+      std::optional<uint16_t> entry = key(t[i + 1]);
+      if (!entry) return false;
+      for (int64_t k = 0; k < *count; ++k) s_.cells[s_.index(x++, y, z)] = *entry;
+    }
+    if (x != s_.size.x)
+      return fail(where + " has runs of " + std::to_string(x) + " cells, expected " +
+                  std::to_string(s_.size.x));
     return true;
   }
 

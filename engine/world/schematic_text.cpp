@@ -84,10 +84,36 @@ std::optional<std::string> schematic_text(const Schematic& s, std::string& error
   }
   out.reserve(out.size() + s.volume() * static_cast<size_t>(width) +
               static_cast<size_t>(s.size.y) * (s.size.z + 1) * 2);
+  // Each layer and each row in its shorter form: a layer of one block as "layer y key", a
+  // row as runs "count key ..." where that is shorter than its keys side by side.
+  std::string row, runs;
   for (int32_t y = 0; y < s.size.y; ++y) {
-    out += "layer " + std::to_string(y) + "\n";
+    const std::string head = "layer " + std::to_string(y);
+    const uint16_t first = s.cells[s.index(0, y, 0)];
+    bool uniform = true;
+    for (int32_t z = 0; z < s.size.z && uniform; ++z)
+      for (int32_t x = 0; x < s.size.x && uniform; ++x)
+        uniform = s.cells[s.index(x, y, z)] == first;
+    const size_t plain_layer = static_cast<size_t>(s.size.z) *
+                               (static_cast<size_t>(s.size.x) * static_cast<size_t>(width) + 1);
+    if (uniform && 1 + keys[first].size() < plain_layer) {
+      out += head + " " + keys[first] + "\n";
+      continue;
+    }
+    out += head + "\n";
     for (int32_t z = 0; z < s.size.z; ++z) {
-      for (int32_t x = 0; x < s.size.x; ++x) out += keys[s.cells[s.index(x, y, z)]];
+      row.clear();
+      runs.clear();
+      for (int32_t x = 0; x < s.size.x;) {
+        const uint16_t cell = s.cells[s.index(x, y, z)];
+        int32_t n = 1;
+        while (x + n < s.size.x && s.cells[s.index(x + n, y, z)] == cell) ++n;
+        for (int32_t i = 0; i < n; ++i) row += keys[cell];
+        if (!runs.empty()) runs += ' ';
+        runs += std::to_string(n) + " " + keys[cell];
+        x += n;
+      }
+      out += runs.size() < row.size() ? runs : row;
       out += "\n";
     }
   }

@@ -1,5 +1,6 @@
 // Schematic files: loading with a cache, placing on the map or into a voxel buffer with
 // rotation, replacements and the force flag, and writing a box of the map to a file.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <filesystem>

@@ -85,6 +85,34 @@ TEST(SchematicText, ReadsTheFormatAndWritesItBack) {
   EXPECT_EQ(parse_schematic(crlf, error), s) << error;
 }
 
+TEST(SchematicText, LayersOfOneBlockAndLongRunsAreWrittenShort) {
+  // An 80-wide box: an empty layer, a floor with a strip of one other block, and a layer of
+  // single cells, where runs would be longer than the keys themselves.
+  const v3i size{80, 3, 4};
+  Schematic s = Schematic::filled(size, {"air", 0, 0, false});
+  s.palette.push_back({"q:stone", 0, 255, false});
+  s.palette.push_back({"q:glass", 0, 255, false});
+  for (int32_t z = 0; z < size.z; ++z)
+    for (int32_t x = 0; x < size.x; ++x) {
+      s.cells[s.index(x, 1, z)] = x >= 10 && x < 13 ? 2 : 1;
+      s.cells[s.index(x, 2, z)] = static_cast<uint16_t>((x + z) % 3);
+    }
+  std::string error;
+  const auto written = schematic_text(s, error);
+  ASSERT_TRUE(written) << error;
+  EXPECT_NE(written->find("\nlayer 0 .\nlayer 1\n10 a 3 b 67 a\n"), std::string::npos);
+  EXPECT_NE(written->find("\nlayer 2\n.ab.ab"), std::string::npos);
+  EXPECT_LT(written->size(), size_t{80 * 4 + 200});
+  EXPECT_EQ(parse_schematic(*written, error), s) << error;
+  // Two-character keys take runs too.
+  for (int i = 0; i < 100; ++i)
+    s.palette.push_back({"q:chest", static_cast<uint8_t>(i), 255, false});
+  const auto wide = schematic_text(s, error);
+  ASSERT_TRUE(wide) << error;
+  EXPECT_NE(wide->find("\nlayer 0 ..\nlayer 1\n10 .a 3 .b 67 .a\n"), std::string::npos);
+  EXPECT_EQ(parse_schematic(*wide, error), s) << error;
+}
+
 TEST(SchematicText, UsesTwoCharacterKeysForLargePalettes) {
   std::vector<SchematicEntry> palette;
   std::vector<uint16_t> cells;
@@ -143,6 +171,15 @@ TEST(SchematicText, EachMalformedLineIsNamed) {
       {with_line(kSample, 10, "s.s"), "line 10: row 0 of layer 0 has 3 characters, expected 2"},
       {with_line(kSample, 10, "sx"), "line 10: key \"x\" is not in the palette"},
       {with_line(kSample, 13, ""), "line 14: the text ends where row 0 of layer 1"},
+      {with_line(kSample, 9, "layer 0 x"), "line 9: key \"x\" is not in the palette"},
+      {with_line(kSample, 9, "layer 0 s s"), "line 9: expected \"layer 0\""},
+      {with_line(kSample, 10, "1 s"), "line 10: row 0 of layer 0 has runs of 1 cells, expected 2"},
+      {with_line(kSample, 10, "1 s 2 ."), "line 10: row 0 of layer 0: run length \"2\""},
+      {with_line(kSample, 10, "2 s 1 ."), "line 10: row 0 of layer 0 has more runs than its 2"},
+      {with_line(kSample, 10, "0 s 2 ."), "line 10: row 0 of layer 0: run length \"0\""},
+      {with_line(kSample, 10, "s 2"), "line 10: row 0 of layer 0: run length \"s\""},
+      {with_line(kSample, 10, "1 s ."), "line 10: row 0 of layer 0: runs come in pairs"},
+      {with_line(kSample, 10, "1 s 1 x"), "line 10: key \"x\" is not in the palette"},
       {kSample + "layer 2\n", "line 14: text after the last layer"},
   };
   for (const Case& c : cases) {

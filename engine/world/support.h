@@ -1,4 +1,5 @@
 // The replaceable support check for falling and attached blocks.
+// Part of the engine's surface for games.
 #pragma once
 
 #include <functional>

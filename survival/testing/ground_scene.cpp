@@ -6,7 +6,7 @@
 #include "engine/map/map.h"
 #include "engine/mapgen/mapgen.h"
 #include "engine/testing/fixtures.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
 #include "survival/testing/standin_blocks.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/testing/fixtures.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 
 namespace survival::testing {
 

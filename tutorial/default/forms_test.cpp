@@ -39,7 +39,8 @@ TEST(DefaultForms, HotbarPicturesLieUnderARowOfEight) {
 }
 
 TEST(DefaultForms, TheInventoryScreenCarriesTeleportAndExit) {
-  testing::TutorialWorld w;
+  // The game without the music package.
+  testing::TutorialWorld w(testing::up_to("tutorial"));
   ASSERT_TRUE(w.ok());
   engine::Player& p = w.join("ana");
   const Default& d = *w.game().default_;
@@ -66,7 +67,8 @@ TEST(DefaultForms, TheInventoryScreenCarriesTeleportAndExit) {
 
 TEST(DefaultForms, TheMusicPackageAddsToggleMusicAndCreativeModeLeavesTheScreen) {
   {
-    testing::TutorialWorldOptions o;
+    // A stand-in music package in place of the game's.
+    testing::TutorialWorldOptions o = testing::up_to("tutorial");
     o.extra = {engine::testing::test_package("qmu", [](engine::Server&) {})};
     testing::TutorialWorld w(o);
     ASSERT_TRUE(w.ok());
@@ -77,6 +79,8 @@ TEST(DefaultForms, TheMusicPackageAddsToggleMusicAndCreativeModeLeavesTheScreen)
   {
     testing::TutorialWorldOptions o;
     o.settings = {{"creative_mode", "true"}};
+    // The base package alone: the creative package sets its own screen.
+    o.stop_after = "default";
     testing::TutorialWorld w(o);
     ASSERT_TRUE(w.ok());
     engine::Player& p = w.join("ana");

@@ -42,6 +42,8 @@ TEST(DefaultTools, EachToolDigsTheBaseBlocksOfItsGroup) {
   for (const bool creative : {false, true}) {
     testing::TutorialWorldOptions o;
     o.settings = {{"creative_mode", creative ? "true" : "false"}};
+    // The base package alone: the creative package replaces the hand in creative mode.
+    o.stop_after = "default";
     testing::TutorialWorld w(o);
     ASSERT_TRUE(w.ok());
     engine::Player& p = testing::join_on_floor(w, "ana");

@@ -14,12 +14,18 @@ namespace tutorial::testing {
 TutorialWorld::TutorialWorld(TutorialWorldOptions options) {
   engine::testing::TestWorldOptions o;
   o.packages = game_.packages(options.root.value_or(Game::default_root()), options.stop_after);
+  for (engine::PackageSpec& spec : o.packages)
+    if (auto folder = options.folders.find(spec.name); folder != options.folders.end())
+      spec.folder = folder->second;
+  if (options.edit_packages) options.edit_packages(o.packages);
   o.packages.insert(o.packages.end(), options.extra.begin(), options.extra.end());
   o.settings = std::move(options.settings);
   o.seed = options.seed;
   o.random_seed = options.random_seed;
   o.game = "tutorial";
   o.single_player = options.single_player;
+  if (options.generate) o.simple_terrain = false;
+  o.folder = options.folder;
   world_ = std::make_unique<engine::testing::TestWorld>(std::move(o));
 }
 
@@ -40,7 +46,7 @@ engine::PackageSpec standin_package() {
   return engine::testing::test_package("test", [](engine::Server& s) {
     engine::Registry& reg = s.registry();
     for (const char* name : {":default:lava_source", ":default:lava_flowing", ":default:obsidian",
-                             ":default:sapling", ":tutorial:cup_gold", ":tutorial:cup_diamond"}) {
+                             ":default:sapling"}) {
       engine::NodeDef def = engine::testing::test_block(name);
       if (std::string(name).find("lava") != std::string::npos) def.groups["lava"] = 3;
       if (std::string(name).find("sapling") != std::string::npos) {
@@ -98,6 +104,19 @@ DigOutcome dig_as_player(TutorialWorld& w, engine::Player& p, engine::v3i pos, e
     out.refused_early = true;
   }
   out.dug = interact.dig_finish(p, pos);
+  return out;
+}
+
+std::map<std::string, double> dig_times(TutorialWorld& w, engine::Player& p,
+                                        const std::string& package, const std::string& wield) {
+  std::map<std::string, double> out;
+  testing::wield(p, wield.empty() ? engine::ItemStack() : engine::ItemStack(wield));
+  for (const engine::NodeDef* def : w.server().registry().registered_blocks()) {
+    if (def->origin_package != package) continue;
+    const engine::DigParams dig =
+        w.server().interact().player_dig_params(p, engine::Node{def->name, 0, 0}).params;
+    if (dig.diggable) out[def->name] = dig.time;
+  }
   return out;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,9 +26,19 @@ struct TutorialWorldOptions {
   bool single_player = true;
   // The folder of the package folders (the tutorial/ source folder by default).
   std::optional<std::filesystem::path> root;
+  // Package name -> a folder used instead of its own (a test's own data files).
+  std::map<std::string, std::filesystem::path> folders;
+  // The map generator instead of the engine's simple terrain (stone below y 0): the
+  // tutorial's empty generator, so that new chunks run the world loader.
+  bool generate = false;
   // Test packages loaded after the game's packages (stand-ins of blocks no tutorial
   // package registers, test tools).
   std::vector<engine::PackageSpec> extra;
+  // Changes the game's package list before it loads (a package folder of other shipped
+  // data, a package under another name).
+  std::function<void(std::vector<engine::PackageSpec>&)> edit_packages;
+  // The world folder to open instead of a fresh temporary one (kept at the end).
+  std::optional<std::filesystem::path> folder;
 };
 
 inline TutorialWorldOptions up_to(std::string package) {
@@ -63,8 +74,7 @@ class TutorialWorld {
 inline constexpr const char* kAllHand = "test:all_hand";
 // Test package "test": the all-digging tool and, for the lava and sapling rules, the
 // blocks no tutorial package registers: default:lava_source, default:lava_flowing,
-// default:obsidian, default:sapling, the two cups tutorial:cup_gold and
-// tutorial:cup_diamond, and a soil block "test:soil" (group soil 1).
+// default:obsidian, default:sapling, and a soil block "test:soil" (group soil 1).
 engine::PackageSpec standin_package();
 
 // Puts the stack into the player's wielded slot of the main list.
@@ -87,5 +97,10 @@ struct DigOutcome {
 // punches it (starting its dig), and finishes the dig at its time.
 DigOutcome dig_as_player(TutorialWorld& w, engine::Player& p, engine::v3i pos,
                          engine::v3f aim = {0, 0, 0});
+
+// The blocks a package registered that the player digs with the wield (a tool name, or ""
+// for the hand), each with the dig time the player gets.
+std::map<std::string, double> dig_times(TutorialWorld& w, engine::Player& p,
+                                        const std::string& package, const std::string& wield);
 
 }  // namespace tutorial::testing

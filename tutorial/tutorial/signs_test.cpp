@@ -116,7 +116,8 @@ TEST(SignTexts, TheTemplateIsWrittenIntoThePackageFolderWithTheGrant) {
                         std::filesystem::copy_options::recursive);
   const std::filesystem::path file = root.path() / "tutorial" / "locale" / "template_texts.txt";
   {
-    testing::TutorialWorldOptions o;
+    // The packages whose folders the root holds.
+    testing::TutorialWorldOptions o = testing::up_to("tutorial");
     o.root = root.path();
     testing::TutorialWorld w(o);
     ASSERT_TRUE(w.ok());
@@ -126,7 +127,7 @@ TEST(SignTexts, TheTemplateIsWrittenIntoThePackageFolderWithTheGrant) {
                          engine::LogLevel::Error));
     EXPECT_FALSE(std::filesystem::exists(file));
   }
-  testing::TutorialWorldOptions o;
+  testing::TutorialWorldOptions o = testing::up_to("tutorial");
   o.root = root.path();
   o.settings = {{"trusted_packages", "tutorial"}};
   testing::TutorialWorld w(o);

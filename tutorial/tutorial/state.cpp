@@ -1,5 +1,7 @@
 // The progress record: its table text, and reading and saving tutorialdata.tvx.
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "engine/core/log.h"
 #include "engine/core/table_text.h"
@@ -61,29 +63,36 @@ std::optional<TutorialState> read_state(const std::string& text) {
   return s;
 }
 
-std::string Tutorial::state_path() const { return (game_.server().world_path() / kFile).string(); }
+// The file in the world folder, by its full path: a relative world folder (the default
+// `worlds/default`) is taken from the working folder once, so that the storage calls, which
+// read relative paths from the world folder, never nest it in itself.
+std::string Tutorial::state_path() const {
+  const std::filesystem::path& world = game_.server().world_path();
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::absolute(world / kFile, ec);
+  return (ec ? world / kFile : path).lexically_normal().string();
+}
 
 void Tutorial::load_state() {
   engine::Server& s = game_.server();
   const std::string path = state_path();
+  state = TutorialState{};
+  if (!s.storage().file_exists(path)) return;
   const std::optional<std::vector<std::string>> lines = s.storage().read_lines(path);
-  if (!lines || lines->empty() || lines->front().empty()) {
-    state = TutorialState{};
-    return;
-  }
-  if (std::optional<TutorialState> read = read_state(lines->front())) {
+  if (lines && (lines->empty() || lines->front().empty())) return;
+  std::optional<TutorialState> read = lines ? read_state(lines->front()) : std::nullopt;
+  if (read) {
     state = *read;
     s.log().action("[tutorial] Tutorial state has been read from " + path + ".");
     return;
   }
-  // An unreadable record is moved aside, so that the next save does not overwrite what
-  // it held, and the tutorial starts over.
+  // A record that cannot be read (a damaged text, a folder in its place) is moved aside, so
+  // that the next save does not overwrite what it held, and the tutorial starts over.
   const std::string bad = path + ".bad";
   s.log().error("[tutorial] The tutorial state in " + path + " cannot be read; it is kept as " +
                 bad + " and the tutorial starts anew.");
   if (!s.storage().rename_file(path, bad))
     s.log().error("[tutorial] Moving " + path + " to " + bad + " failed.");
-  state = TutorialState{};
 }
 
 void Tutorial::save_state() {

@@ -1,5 +1,6 @@
 // The package's load: the interface object and its record first, then the shipped texts,
-// signs and locations, the crafting examples and the hooks.
+// signs and locations, the crafting examples, the special blocks, the map privilege and
+// the hooks.
 #include "tutorial/tutorial/tutorial.h"
 
 #include <sstream>
@@ -8,11 +9,14 @@
 #include "engine/core/log.h"
 #include "engine/core/text.h"
 #include "engine/players/player.h"
+#include "engine/server/commands.h"
 #include "engine/server/rules.h"
 #include "engine/server/scheduler.h"
 #include "engine/server/server.h"
 #include "engine/server/storage.h"
 #include "tutorial/game.h"
+#include "tutorial/tutorial/blocks.h"
+#include "tutorial/tutorial/loader.h"
 #include "tutorial/tutorial/shipped_data.h"
 
 namespace tutorial {
@@ -78,6 +82,13 @@ void load_tutorial(Game& game) {
     t.register_craftguide(row.id, S(row.description), row.image,
                           row.anim ? std::optional<std::string>(row.anim) : std::nullopt,
                           row.frames);
+  register_special_blocks(game);
+  register_item_spawner(game);
+  register_cups(game);
+  // Editing item spawners needs it, and so do the map commands.
+  s.commands().register_privilege("tutorialmap",
+                                  {.description = "Can use commands to manage the tutorial map"});
+  load_world_loader(game);
 
   s.hooks().join.push_back([&t](engine::Player& p, std::optional<double>) { t.on_join(p); });
   s.hooks().form_submit.push_back(

@@ -12,18 +12,12 @@ namespace survival {
 
 namespace {
 
-constexpr const char* kToolKinds[] = {"pickaxey", "axey", "shovely"};
-
 struct SingleKind {
   const char* group;
   double divisor;
 };
 constexpr SingleKind kSingleKinds[] = {
     {"handy", 1}, {"shearsy", 15}, {"swordy", 1.5}, {"shearsy_wool", 5}, {"swordy_cobweb", 15}};
-
-bool has_ability(const engine::ToolProfile& profile, const std::string& name) {
-  return profile.dig.count(name) > 0;
-}
 
 bool is_regular(const std::optional<engine::NodeBox>& box) {
   return !box || box->type == engine::NodeBox::Type::Regular;
@@ -42,7 +36,7 @@ bool single_kind_applies(const engine::NodeDef& def, const std::string& kind) {
 const std::vector<std::string>& VkrAutogroup::group_names() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> n;
-    for (const char* kind : kToolKinds)
+    for (const char* kind : vkr_autogroup::kToolKindGroups)
       for (int rank = 1; rank <= kToolMaterialCount; ++rank)  // by rank: wood, gold, stone ...
         for (const ToolMaterial& m : kToolMaterials)
           if (m.rank == rank) n.push_back(std::string(kind) + "_dig_" + m.name);
@@ -57,27 +51,6 @@ double VkrAutogroup::dig_time(double hardness, int actual, int expected, double 
   const double t = (hardness * factor) / divisor;
   if (t <= 0.05) return 0;
   return std::ceil(t * 20) / 20;
-}
-
-bool VkrAutogroup::can_harvest(const engine::Registry& reg, const std::string& block,
-                               const engine::ToolProfile* profile) {
-  const int immediate = reg.group_rating(block, "dig_immediate");
-  if (reg.group_rating(block, "handy") == 1 || immediate == 2 || immediate == 3) return true;
-  if (!profile) return false;
-  for (const SingleKind& k : kSingleKinds) {
-    if (std::string_view(k.group) == "handy") continue;  // decided above
-    if (reg.group_rating(block, k.group) != 0 &&
-        has_ability(*profile, std::string(k.group) + "_dig"))
-      return true;
-  }
-  for (const char* kind : kToolKinds) {
-    const int needed = reg.group_rating(block, kind);
-    if (needed == 0) continue;
-    for (const ToolMaterial& m : kToolMaterials)
-      if (m.rank >= needed && has_ability(*profile, std::string(kind) + "_dig_" + m.name))
-        return true;
-  }
-  return false;
 }
 
 void VkrAutogroup::run_pass(Game& game) {
@@ -109,7 +82,7 @@ void VkrAutogroup::run_pass(Game& game) {
     }
     const double hardness = vkr_autogroup::kHardness.get(*def, 0);
     if (hardness != -1) {
-      for (const char* kind : kToolKinds) {
+      for (const char* kind : vkr_autogroup::kToolKindGroups) {
         const int expected = def->group(kind);
         if (expected == 0) continue;
         for (int rank = 1; rank <= kToolMaterialCount; ++rank)

@@ -1,6 +1,7 @@
 // The shared toolbox of the survival game: pillar placement along the clicked face's axis,
-// place handlers for plants made from a placement rule, and one-item transfers between
-// container blocks steered by their `container` group; and the load-time report of a package.
+// place handlers for plants made from a placement rule, one-item transfers between
+// container blocks steered by their `container` group, the hooks told of direct damage to a
+// player; and the load-time report of a package.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +9,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/defs.h"
 #include "engine/core/value.h"
 
 namespace engine {
 class Inventory;
+class Player;
 class Server;
 }  // namespace engine
 
@@ -104,8 +107,22 @@ class VkrUtil {
   bool is_fuel(const engine::ItemStack& stack) const;
   bool is_fuel(std::string_view item_string) const;
 
+  // ---- Direct damage.
+  // A package that lowers a player's health itself calls player_damage first, with the text
+  // of a death by that change; it runs the hooks in the order added. The death messages,
+  // which load after many of the packages that hurt players, add their direct damage rule
+  // (`vkr_death_messages.player_damage`) here.
+  using PlayerDamageHook = std::function<void(engine::Player& player, const std::string& message)>;
+  void register_on_player_damage(PlayerDamageHook hook) {
+    player_damage_hooks_.push_back(std::move(hook));
+  }
+  void player_damage(engine::Player& player, const std::string& message) const {
+    for (const PlayerDamageHook& hook : player_damage_hooks_) hook(player, message);
+  }
+
  private:
   Game& game_;
+  std::vector<PlayerDamageHook> player_damage_hooks_;
 };
 
 // The load report of a package: the processor time from the start of its loading, as the

@@ -11,7 +11,7 @@
 #include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "engine/world/entities.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 #include "survival/testing/dig_session.h"
 #include "survival/testing/standin_blocks.h"
@@ -81,7 +81,7 @@ TEST(DropRule, WhichToolGetsTheUsefulDrop) {
     SCOPED_TRACE(std::string(c.block) + " / " + c.tool);
     std::optional<engine::ToolProfile> profile;
     if (std::string(c.tool) != "-") profile = reg.item_definition(c.tool).tool;
-    EXPECT_EQ(VkrAutogroup::can_harvest(reg, c.block, profile ? &*profile : nullptr), c.drops);
+    EXPECT_EQ(VkrItemEntity::check_can_drop(reg, c.block, profile ? &*profile : nullptr), c.drops);
   }
 }
 

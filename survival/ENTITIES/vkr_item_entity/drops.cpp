@@ -11,12 +11,15 @@
 #include "engine/players/player.h"
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 
 namespace survival {
 
 namespace {
+
+// The special digging groups, in the order the drop rule tests them.
+constexpr const char* kSpecialGroups[] = {"shearsy", "swordy", "shearsy_wool", "swordy_cobweb"};
 
 bool has_ability(const engine::ToolProfile& profile, const std::string& name) {
   return profile.dig.count(name) > 0;
@@ -41,6 +44,24 @@ int random_sign(engine::Pcg32& random) { return random.next_int(0, 1) == 0 ? -1 
 
 }  // namespace
 
+bool VkrItemEntity::check_can_drop(const engine::Registry& reg, const std::string& block,
+                                   const engine::ToolProfile* profile) {
+  const int immediate = reg.group_rating(block, "dig_immediate");
+  if (reg.group_rating(block, "handy") == 1 || immediate == 2 || immediate == 3) return true;
+  if (!profile) return false;
+  for (const char* group : kSpecialGroups)
+    if (reg.group_rating(block, group) != 0 && has_ability(*profile, std::string(group) + "_dig"))
+      return true;
+  for (const char* kind : vkr_autogroup::kToolKindGroups) {
+    const int needed = reg.group_rating(block, kind);
+    if (needed == 0) continue;
+    for (const ToolMaterial& m : kToolMaterials)
+      if (m.rank >= needed && has_ability(*profile, std::string(kind) + "_dig_" + m.name))
+        return true;
+  }
+  return false;
+}
+
 void VkrItemEntity::drop_handling(const engine::DigOutcome& dig) {
   if (!server_.settings().get_bool("vkr_doTileDrops", true)) return;
   if (dig.digger && server_.creative_mode()) return;
@@ -54,7 +75,7 @@ void VkrItemEntity::drop_handling(const engine::DigOutcome& dig) {
     profile = server_.interact().tool_profile_of(dig.tool_broke ? dig.tool_before : dig.tool_after,
                                                  *player);
   const engine::Registry& reg = server_.registry();
-  if (!VkrAutogroup::can_harvest(reg, dig.node.name, profile ? &*profile : nullptr)) return;
+  if (!check_can_drop(reg, dig.node.name, profile ? &*profile : nullptr)) return;
   if (profile && has_ability(*profile, "shearsy_dig"))
     if (const engine::NodeDef* def = reg.block(dig.node.name))
       if (std::optional<std::vector<std::string>> own = shears_drops(*def)) {

@@ -6,8 +6,9 @@
 #include "engine/core/settings.h"
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/ENTITIES/vkr_item_entity/item_entity_testing.h"
+#include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 
 namespace survival {
 namespace {
@@ -58,7 +59,7 @@ TEST(DropRule, WhichToolGetsAUsefulDrop) {
       profile = reg.item_definition(c.tool).tool;
       ASSERT_TRUE(profile) << "no profile";
     }
-    EXPECT_EQ(VkrAutogroup::can_harvest(reg, c.block, profile ? &*profile : nullptr), c.drops);
+    EXPECT_EQ(VkrItemEntity::check_can_drop(reg, c.block, profile ? &*profile : nullptr), c.drops);
   }
 }
 

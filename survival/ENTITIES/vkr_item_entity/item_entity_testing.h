@@ -14,7 +14,7 @@
 #include "engine/testing/fixtures.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 #include "survival/game.h"
 #include "survival/testing/dig_session.h"

@@ -55,6 +55,8 @@ void load_vkr_item_entity(Game& game) {
   game.vkr_item_entity = std::make_unique<VkrItemEntity>(s);
   VkrItemEntity& items = *game.vkr_item_entity;
   items.lifetime = s.settings().get_number("item_entity_ttl", 300);
+  // Read at every dig, so that a changed setting counts at once.
+  s.settings().declare("vkr_doTileDrops", engine::Settings::kReadAsBool);
 
   s.entities().register_entity(std::string(":") + VkrItemEntity::kKind, item_kind(items));
   s.scheduler().on_step([&items](double dtime) { items.magnet_step(dtime); });

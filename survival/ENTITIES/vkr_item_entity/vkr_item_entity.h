@@ -9,14 +9,17 @@
 #include "engine/core/custom_field.h"
 #include "engine/core/defs.h"
 #include "engine/map/cell_reader.h"
+#include "survival/ENTITIES/vkr_item_entity/vkr_item_entity_fields.h"
 
 namespace engine {
 class Entity;
 class Object;
 struct DigOutcome;
 class Player;
+class Registry;
 class Server;
 struct MoveResult;
+struct ToolProfile;
 }  // namespace engine
 
 namespace survival {
@@ -72,8 +75,15 @@ class VkrItemEntity {
   void magnet_step(double dtime);
   // The drop handling of a dug block: every single item of the drops becomes a dropped
   // item scattered around the block, when the digger's tool (the one that dug, even if the
-  // dig broke it) harvests the block (VkrAutogroup::can_harvest).
+  // dig broke it) harvests the block (check_can_drop).
   void drop_handling(const engine::DigOutcome& dig);
+  // True when a tool of this profile (none: no tool at all) gets the block's useful drop:
+  // always for `handy` 1 and `dig_immediate` 2 or 3; else when the profile has the dig
+  // ability of one of the block's special digging groups (shearsy, swordy, shearsy_wool,
+  // swordy_cobweb), or of one of its tool-kind groups (pickaxey, axey, shovely) with a
+  // material of at least the block's rating.
+  static bool check_can_drop(const engine::Registry& reg, const std::string& block,
+                             const engine::ToolProfile* profile);
   // The discard handler of every item without its own: throws the stack (one item while
   // the player sneaks) along the look direction; returns what stays in the slot.
   engine::ItemStack discard(engine::ItemStack stack, const engine::ObjectRef& dropper,
@@ -118,12 +128,5 @@ class VkrItemEntity {
 // this discard handler, and before the creative inventory, whose drop handling takes the
 // place of this one in creative mode.
 void load_vkr_item_entity(Game& game);
-
-namespace vkr_item_entity {
-// The block field of what shears give: true for the block itself, or a list of item strings.
-inline constexpr engine::CustomField<engine::Value> kShearsDrop{"_vkr_shears_drop"};
-// The dropped item's own field: false keeps the next pickup from taking it at once.
-inline constexpr engine::CustomField<bool> kInstaCollect{"_insta_collect"};
-}  // namespace vkr_item_entity
 
 }  // namespace survival

@@ -13,7 +13,6 @@
 #include "engine/world/entity.h"
 #include "engine/world/queries.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
-#include "survival/ITEMS/vkr_tnt/vkr_tnt.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -125,13 +124,12 @@ void Mobs::attack_explode(Mob& m, engine::v3f s, engine::v3f p, double d, double
   // Copy what the blast needs: the creature is gone once removed, without drops.
   const MobSounds sounds = def.sounds;
   m.object->remove();
-  if (mobs_griefing && !is_protected && game_.tnt) {
+  if (mobs_griefing && !is_protected && tnt_boom) {
     ExplosionInfo info;
     info.radius = block_radius;
     info.damage_radius = damage_radius;
     info.sound = sounds.explode;
-    game_.tnt->boom(pos, info);
-    return;
+    if (tnt_boom(pos, info)) return;
   }
   engine::SoundParams params;
   params.pos = pos;

@@ -18,7 +18,6 @@
 #include "engine/world/light.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
-#include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -36,13 +35,7 @@ bool in_list(const std::vector<std::string>& list, const std::string& name) {
 
 }  // namespace
 
-bool Mobs::is_outdoor(engine::v3f pos) {
-  const engine::v3i above = engine::cell_of(pos) + engine::v3i{0, 1, 0};
-  const std::optional<int> light = server().light().light_at(above, 0.5);
-  const bool overworld =
-      !game_.vkr_worlds || game_.vkr_worlds->pos_to_dimension(pos) == "overworld";
-  return light && *light == 15 && overworld;
-}
+bool Mobs::is_outdoor(engine::v3f pos) { return outdoor_test && outdoor_test(pos); }
 
 void Mobs::item_drop(Mob& m, bool cooked) {
   if (!mobs_drop_items) return;
@@ -137,16 +130,18 @@ bool Mobs::do_env_damage(Mob& m) {
   }
   const int light = s.light().light_at(engine::cell_of(pos)).value_or(0);
   const bool raining = is_raining && is_raining();
-  const bool sheltered = raining && is_outdoor(pos);
+  const bool snowing = is_snowing && is_snowing();
+  // Rain and snow falling on a creature spare it the damage of light.
+  const bool spared = (raining || snowing) && is_outdoor(pos);
 
-  if (def.light_damage != 0 && light > 12 && !sheltered) {
+  if (def.light_damage != 0 && light > 12 && !spared) {
     m.health -= def.light_damage;
     effect(pos, 5, kSmoke);
     if (check_for_death(m, "light").value_or(false)) return true;
   }
   const bool overworld =
       !game_.vkr_worlds || game_.vkr_worlds->y_to_layer(pos.y).second == "overworld";
-  if (def.sunlight_damage != 0 && light >= 14 && overworld && !sheltered) {
+  if (def.sunlight_damage != 0 && light >= 14 && overworld && !spared) {
     m.health -= def.sunlight_damage;
     effect(pos, 5, kSmoke);
     if (check_for_death(m, "light").value_or(false)) return true;
@@ -230,8 +225,8 @@ void Mobs::mob_punch(Mob& m, const engine::ObjectRef& hitter, double t,
   const MobDef& def = *m.def;
   if (def.do_punch && !def.do_punch(m, hitter, t, profile, dir)) return;
   engine::Player* player = hitter ? hitter->as_player() : nullptr;
-  if (player && game_.vkr_hunger)
-    game_.vkr_hunger->exhaust(player->name(), VkrHunger::EXHAUST_ATTACK);
+  if (player)
+    for (const std::function<void(engine::Player&)>& hook : punched_by_player_) hook(*player);
 
   // Damage: the fleshy hit damage scaled by the punch time and the armor.
   if (t == 0) t = 0.2;

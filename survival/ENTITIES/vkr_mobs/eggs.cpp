@@ -17,13 +17,14 @@
 #include "engine/world/entity.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
 #include "survival/HELP/doc_items/doc_items.h"
-#include "survival/MISC/vkr_privs/vkr_privs.h"
+#include "survival/ITEMS/vkr_mobspawners/vkr_mobspawners.h"
+#include "survival/MISC/vkr_privs/vkr_privs_fields.h"
 
 namespace survival {
 
 namespace {
 
-constexpr const char* kSpawner = "vkr_mobspawners:spawner";
+constexpr const char* kSpawner = VkrMobspawners::kSpawner;
 constexpr size_t kNameBytes = 30;
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
-#include "survival/ITEMS/vkr_tnt/vkr_tnt.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -36,13 +35,12 @@ void Mobs::safe_boom(const MobSounds* sounds, engine::v3f pos, double radius) {
 }
 
 void Mobs::boom(const MobSounds* sounds, engine::v3f pos, double radius) {
-  if (mobs_griefing && game_.tnt && !server().interact().is_protected(engine::cell_of(pos), "")) {
+  if (mobs_griefing && tnt_boom && !server().interact().is_protected(engine::cell_of(pos), "")) {
     ExplosionInfo info;
     info.radius = static_cast<int>(radius);
     info.damage_radius = radius;
     info.sound = sounds ? sounds->explode : "";
-    game_.tnt->boom(pos, info);
-    return;
+    if (tnt_boom(pos, info)) return;
   }
   safe_boom(sounds, pos, radius);
 }

@@ -16,7 +16,6 @@
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
-#include "survival/PLAYER/vkr_player/vkr_player.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -56,10 +55,9 @@ void Mobs::unseat(engine::Player& player) {
     if (mount && driver_of(*mount) == &player) mount->driver.reset();
   }
   player.detach();
-  if (game_.vkr_player) game_.vkr_player->player_attached[player.name()] = false;
+  if (player_model.set_attached) player_model.set_attached(player, false);
   player.set_eye_offset({0, 0, 0}, {0, 0, 0});
-  if (game_.vkr_player)
-    game_.vkr_player->player_set_animation(player, "stand", kSeatAnimationSpeed);
+  if (player_model.set_animation) player_model.set_animation(player, "stand", kSeatAnimationSpeed);
   player.properties().visual_size = {1, 1, 1};
 }
 
@@ -75,23 +73,21 @@ void Mobs::attach(Mob& m, engine::Player& player) {
   unseat(player);
   m.driver = player.weak_from_this();
   player.attach_to(m.object->shared_from_this(), "", *m.driver_attach_at, *m.player_rotation);
-  if (game_.vkr_player) game_.vkr_player->player_attached[player.name()] = true;
+  if (player_model.set_attached) player_model.set_attached(player, true);
   player.set_eye_offset(*m.driver_eye_offset, {0, 0, 0});
   player.properties().visual_size = {m.driver_scale->x, m.driver_scale->y, m.driver_scale->x};
 
   const std::string name = player.name();
   server().scheduler().defer(kSitDelay, [this, name] {
     engine::Player* p = server().players().player(name);
-    if (p && game_.vkr_player)
-      game_.vkr_player->player_set_animation(*p, "sit", kSeatAnimationSpeed);
+    if (p && player_model.set_animation) player_model.set_animation(*p, "sit", kSeatAnimationSpeed);
   });
   player.set_yaw(m.object->yaw() - turn);
 }
 
 void Mobs::detach(engine::Player& player, engine::v3f offset) {
   unseat(player);
-  if (game_.vkr_player)
-    game_.vkr_player->player_set_animation(player, "stand", kSeatAnimationSpeed);
+  if (player_model.set_animation) player_model.set_animation(player, "stand", kSeatAnimationSpeed);
   const engine::v3f to = player.get_pos() + offset + engine::v3f{0, kGetOffLift, 0};
   const std::string name = player.name();
   server().scheduler().defer(kGetOffDelay, [this, name, to] {

@@ -12,6 +12,7 @@
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
 #include "survival/HELP/doc_items/doc_items.h"
+#include "survival/ITEMS/vkr_mobspawners/vkr_mobspawners.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -62,6 +63,13 @@ void load_vkr_mobs(Game& game) {
   game.mobs = std::make_unique<Mobs>(game);
   Mobs& mobs = *game.mobs;
   read_settings(s, mobs);
+  // Spawn eggs change a spawner's creature through the spawner package, which loads before.
+  if (game.vkr_mobspawners)
+    mobs.setup_spawner = [&game](engine::v3i pos, const std::string& mob) {
+      SpawnerSettings settings;
+      settings.mob = mob;
+      game.vkr_mobspawners->setup_spawner(pos, settings);
+    };
   if (mobs.only_peaceful_mobs) {
     s.hooks().join.push_back([&s](engine::Player& p, std::optional<double>) {
       const engine::Translator tr = s.translator("vkr_mobs");

@@ -17,6 +17,8 @@
 #include "engine/core/item_stack.h"
 #include "engine/core/value.h"
 #include "engine/map/cell_reader.h"
+#include "survival/ENTITIES/vkr_mobs/vkr_mobs_fields.h"
+#include "survival/ITEMS/vkr_tnt/vkr_tnt_fields.h"
 
 namespace engine {
 class Entity;
@@ -31,13 +33,6 @@ namespace survival {
 
 class Game;
 struct Mob;
-
-namespace vkr_mobs {
-// true on every creature kind registered by the framework.
-inline constexpr engine::CustomField<bool> kIsMob{"_cmi_is_mob"};
-// The creature kind's `type` ("monster", "animal", "npc"), on the kind for other packages.
-inline constexpr engine::CustomField<std::string> kType{"type"};
-}  // namespace vkr_mobs
 
 // One drop entry: drops with chance 1 in `chance`, between min and max items.
 struct MobDrop {
@@ -423,9 +418,14 @@ class Mobs {
   // The punch handler of every creature.
   void mob_punch(Mob& m, const engine::ObjectRef& hitter, double time_from_last_punch,
                  const engine::ToolProfile& profile, engine::v3f dir);
-  // Whether rain falls now; set by the weather (no rain without it).
+  // Whether rain falls now (rain or thunder); set by the weather (no rain without it).
   std::function<bool()> is_raining;
-  // The cell above the position has light 15 at midday and lies in the overworld.
+  // Whether snow falls now; set by the weather (no snow without it).
+  std::function<bool()> is_snowing;
+  // The weather's outdoor test, set by the weather: the block above the position lies in
+  // the overworld and has light 15 at noon.
+  std::function<bool(engine::v3f pos)> outdoor_test;
+  // Asks outdoor_test; false without the weather (nothing falls from the sky then).
   bool is_outdoor(engine::v3f pos);
 
   // ---- Explosions. `sounds` is the caller's sound table (null: none).
@@ -477,8 +477,26 @@ class Mobs {
   static bool capture_mob() { return false; }
   static bool protect(Mob&, engine::Player&) { return false; }
   // The spawner package's set-up of a spawner for a creature kind (its other settings at
-  // their defaults); empty until that package fills it.
+  // their defaults); empty while that package is not in the game.
   std::function<void(engine::v3i pos, const std::string& mob)> setup_spawner;
+
+  // ---- What the packages loading later add.
+  // The explosion service's blast (`tnt.boom`): true when it took the blast; empty while
+  // the explosion package is not in the game.
+  std::function<bool(engine::v3f pos, const ExplosionInfo& info)> tnt_boom;
+  // Told of every punch a player deals a creature (the hunger adds the attack's exhaustion),
+  // in the order added.
+  void register_on_punched_by_player(std::function<void(engine::Player& player)> hook) {
+    punched_by_player_.push_back(std::move(hook));
+  }
+  // The player model facility's record of seated players and its animations; empty while
+  // the facility is not in the game.
+  struct PlayerModel {
+    std::function<void(engine::Player& player, bool seated)> set_attached;
+    std::function<void(engine::Player& player, const std::string& animation, double speed)>
+        set_animation;
+  };
+  PlayerModel player_model;
 
   // ---- Riding.
   void attach(Mob& m, engine::Player& player);
@@ -499,6 +517,7 @@ class Mobs {
   engine::Server& server() const;
 
  private:
+  std::vector<std::function<void(engine::Player& player)>> punched_by_player_;
   bool blocks_movement(const engine::NodeDef& def) const;
   void do_attack_state(Mob& m, double dtime);
   void end_attack(Mob& m);

@@ -256,6 +256,8 @@ class Doc {
   engine::Translator tr() const;
 
   // --- World file ----------------------------------------------------------------------
+  // Writes doc.tvx, unless it holds this text already from the last write (a shutdown
+  // writes it and then every leaving player would write it again).
   void save_to_file();
   // Reads doc.tvx (once, while the package loads).
   void load_from_file();
@@ -284,6 +286,7 @@ class Doc {
   int category_count_ = 0;
   int order_calls_ = 0;
   std::map<std::string, PlayerRecord> players_;
+  std::optional<std::string> last_written_;  // the text of the last write of doc.tvx
 };
 
 // Creates `doc`, reads doc.tvx, registers the join, leave and shutdown hooks, the

@@ -149,8 +149,10 @@ void Doc::save_to_file() {
   std::filesystem::path path = std::filesystem::absolute(s.world_path() / kFileName, ec);
   if (ec) path = s.world_path() / kFileName;
   std::optional<std::string> text = engine::serialize(file, &s.log());
+  if (text && text == last_written_) return;
   if (text && s.storage().write_file(path, *text)) {
     s.log().action("[doc] Wrote player data into " + path.string() + ".");
+    last_written_ = std::move(text);
     return;
   }
   s.log().error("[doc] Failed to write player data into " + path.string() + ".");

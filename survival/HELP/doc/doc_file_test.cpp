@@ -99,6 +99,20 @@ TEST_F(HelpFile, PlayerDataRoundTripsThroughARestart) {
   EXPECT_TRUE(log.lines().empty());
 }
 
+// A shutdown writes the file, and the players who leave in it would write the same text
+// again: it is written, and logged, once; a leave that changed something writes again.
+TEST_F(HelpFile, TheSameDataIsWrittenOnce) {
+  w.join("ana");
+  w.join("bob");
+  const std::string wrote = "[doc] Wrote player data into " + file().string() + ".";
+  leave("bob");
+  EXPECT_EQ(w.world().log_count(wrote), 1u);
+  doc().mark_entry_as_viewed("ana", "nodes", "h1");
+  w.server().shutdown();
+  EXPECT_EQ(w.world().log_count(wrote), 2u) << "the shutdown wrote the change, ana's leave not";
+  EXPECT_NE(file_text().find("h1"), std::string::npos) << file_text();
+}
+
 TEST_F(HelpFile, ShutdownAnnouncesTheSave) {
   w.join("ana");
   w.world().clear_log();

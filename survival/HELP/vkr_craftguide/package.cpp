@@ -11,8 +11,9 @@
 #include "engine/players/players.h"
 #include "engine/server/server.h"
 #include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
-#include "survival/ITEMS/vkr_clock/vkr_clock.h"
-#include "survival/ITEMS/vkr_compass/vkr_compass.h"
+#include "survival/ITEMS/vkr_clock/vkr_clock_fields.h"
+#include "survival/ITEMS/vkr_compass/vkr_compass_fields.h"
+#include "survival/ITEMS/vkr_furnaces/vkr_furnaces.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -28,6 +29,11 @@ void load_vkr_craftguide(Game& game) {
   engine::Server& s = game.server();
   game.vkr_craftguide = std::make_unique<VkrCraftguide>(s);
   VkrCraftguide& book = *game.vkr_craftguide;
+  // The furnace form's button (its package loads before) opens the book.
+  if (game.vkr_furnaces)
+    game.vkr_furnaces->show_recipe_book = [&game](const std::string& player) {
+      if (game.vkr_craftguide) game.vkr_craftguide->show(player);
+    };
   book.add_search_filter("groups",
                          [&s](const std::string& item, const std::vector<std::string>& groups) {
                            const engine::ItemDef* def = s.registry().item(item);

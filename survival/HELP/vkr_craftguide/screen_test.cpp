@@ -325,6 +325,29 @@ TEST_F(RecipeBookScreen, SearchAndReset) {
   EXPECT_EQ(record().filter, std::string(64, 'q'));
 }
 
+// A query reaches the book without the controls a terminal or a text display obeys.
+TEST_F(RecipeBookScreen, TheQueryLosesTerminalAndDirectionControls) {
+  open();
+  struct Case {
+    std::string typed, kept;
+  };
+  const Case cases[] = {
+      {"test:\xc2\x9b"
+       "2Jneedle",
+       "test:?2jneedle"},
+      {"\xe2\x80\xae"
+       "eldeen",
+       "?eldeen"},
+      {"ne\xc2\x85"
+       "edle\xe2\x81\xa9",
+       "ne?edle?"},
+  };
+  for (const Case& c : cases) {
+    search(c.typed);
+    EXPECT_EQ(record().filter, c.kept);
+  }
+}
+
 TEST_F(RecipeBookScreen, AnyFormWithTheButtonOpensTheBook) {
   // The crafting table's screen.
   ASSERT_TRUE(screens().show_form("ana", kCraftingFormName, crafting_screen(w.game())));

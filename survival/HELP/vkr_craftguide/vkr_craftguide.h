@@ -16,6 +16,7 @@
 #include "engine/core/defs.h"
 #include "engine/core/text.h"
 #include "engine/players/crafting.h"
+#include "survival/HELP/vkr_craftguide/vkr_craftguide_fields.h"
 
 namespace engine {
 class FormBuilder;
@@ -28,9 +29,6 @@ namespace survival {
 class Game;
 
 namespace vkr_craftguide {
-
-// The form field of the recipe-book button, answered on whichever form it is submitted.
-inline constexpr const char* kInventoryButton = "__vkr_craftguide";
 
 // A search reads only this many characters of a query, and the result cache keeps at most
 // this many query texts (the least recently used goes first).

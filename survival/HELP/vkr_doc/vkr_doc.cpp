@@ -10,11 +10,11 @@
 #include "engine/core/text.h"
 #include "engine/players/player.h"
 #include "engine/server/server.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 #include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
-#include "survival/ITEMS/vkr_anvils/vkr_anvils.h"
+#include "survival/ITEMS/vkr_anvils/vkr_anvils_fields.h"
 #include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
 #include "survival/game.h"
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/core/format.h"
 #include "engine/core/text.h"
 #include "engine/players/players.h"
 #include "engine/server/scheduler.h"
@@ -64,6 +65,13 @@ void load_vkr_armorbar(Game& game) {
                             "vkr_armorbar_bgicon_armor.png"},
                            0, 100, true, tr("%s: %d%%"));
   s.hooks().join.push_back([&game](engine::Player& p, std::optional<double>) { on_join(game, p); });
+  // The status request of the console: what the bar shows.
+  s.hooks().player_status.push_back([&game](engine::Player& p, std::vector<std::string>& lines) {
+    if (!wears_armor(game, p.name())) return lines.push_back("armor: nothing worn");
+    lines.push_back("armor " +
+                    engine::fmt_decimals(armor_bar_value(game, p.name()).value_or(0), 3) +
+                    "% (the durability worn, of a full set)");
+  });
   auto timer = std::make_shared<double>(0);
   s.scheduler().on_step([&game, timer](double dtime) {
     *timer += dtime;

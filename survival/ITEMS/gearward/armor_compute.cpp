@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/registry.h"
+#include "survival/ITEMS/gearward/gearward_fields.h"
 
 namespace survival {
 
@@ -21,8 +22,6 @@ std::string base_name(const std::string& item) {
 }
 
 }  // namespace
-
-std::string worn_layer(const std::string& item) { return base_name(item) + ".png"; }
 
 std::string preview_overlay(const std::string& item) { return base_name(item) + "_preview.png"; }
 

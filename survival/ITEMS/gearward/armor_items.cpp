@@ -9,7 +9,7 @@
 #include "engine/server/server.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/gearward/armor_files.h"
-#include "survival/ITEMS/vkr_anvils/vkr_anvils.h"
+#include "survival/ITEMS/vkr_anvils/vkr_anvils_fields.h"
 #include "survival/game.h"
 
 namespace survival {

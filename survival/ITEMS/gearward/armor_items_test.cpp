@@ -4,7 +4,7 @@
 #include "engine/players/crafting.h"
 #include "engine/server/server.h"
 #include "survival/HELP/doc_items/doc_items.h"
-#include "survival/ITEMS/vkr_anvils/vkr_anvils.h"
+#include "survival/ITEMS/vkr_anvils/vkr_anvils_fields.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {

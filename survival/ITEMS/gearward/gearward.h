@@ -12,6 +12,7 @@
 
 #include "engine/core/geometry.h"
 #include "survival/ITEMS/gearward/armor_config.h"
+#include "survival/ITEMS/gearward/gearward_fields.h"
 
 namespace engine {
 class Inventory;
@@ -96,9 +97,6 @@ class Armor {
   std::map<std::string, ArmorTextures> textures_;
   std::vector<std::function<void(engine::Player&)>> inventory_updates_;
 };
-
-// The worn layer of an item: its name with the colon replaced by an underscore, ".png".
-std::string worn_layer(const std::string& item);
 
 // The name of the armor mirror of a player.
 std::string armor_mirror_name(const std::string& player);

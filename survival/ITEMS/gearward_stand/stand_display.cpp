@@ -9,7 +9,7 @@
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
-#include "survival/ITEMS/gearward/gearward.h"
+#include "survival/ITEMS/gearward/gearward_fields.h"
 #include "survival/ITEMS/gearward_stand/gearward_stand.h"
 #include "survival/ITEMS/gearward_stand/stand_internal.h"
 #include "survival/game.h"

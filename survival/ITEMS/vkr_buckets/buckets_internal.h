@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/core/defs.h"
+#include "survival/ITEMS/vkr_cauldrons/vkr_cauldrons_fields.h"
+#include "survival/ITEMS/vkr_nether/vkr_nether.h"
 
 namespace engine {
 class Server;
@@ -12,10 +14,10 @@ class Server;
 
 namespace survival {
 
-inline constexpr const char* kCauldronEmpty = "vkr_cauldrons:cauldron";
-inline constexpr const char* kCauldronFull = "vkr_cauldrons:cauldron_3";
-inline constexpr const char* kCauldronFullRiver = "vkr_cauldrons:cauldron_3r";
-inline constexpr const char* kNetherLavaSource = "vkr_nether:nether_lava_source";
+using vkr_cauldrons::kCauldronEmpty;
+using vkr_cauldrons::kCauldronFull;
+using vkr_cauldrons::kCauldronFullRiver;
+using vkr_nether::kNetherLavaSource;
 
 // Unless the player sneaks, a pointed block with a right-click handler gets the click: its
 // result (the unchanged stack when it gives none). Absent when the click is not taken.

@@ -13,7 +13,7 @@
 #include "engine/testing/fixtures.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/HELP/doc/doc.h"
-#include "survival/ITEMS/REDSTONE/vkr_dispensers/vkr_dispensers.h"
+#include "survival/ITEMS/REDSTONE/vkr_dispensers/vkr_dispensers_fields.h"
 #include "survival/ITEMS/vkr_buckets/vkr_buckets.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkrx_core/vkrx_core.h"

@@ -17,7 +17,7 @@
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
 #include "survival/HELP/doc_items/doc_items.h"
-#include "survival/ITEMS/REDSTONE/vkr_dispensers/vkr_dispensers.h"
+#include "survival/ITEMS/REDSTONE/vkr_dispensers/vkr_dispensers_fields.h"
 #include "survival/ITEMS/vkr_buckets/buckets_internal.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkrx_core/vkrx_core.h"

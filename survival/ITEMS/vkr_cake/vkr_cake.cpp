@@ -12,11 +12,11 @@
 #include "engine/players/interact.h"
 #include "engine/server/server.h"
 #include "engine/world/support.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
-#include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
+#include "survival/PLAYER/vkr_hunger/vkr_hunger_fields.h"
 #include "survival/game.h"
 
 namespace survival {

@@ -13,7 +13,7 @@
 #include "engine/server/rules.h"
 #include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_colorblocks/colour_test_support.h"
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"

@@ -10,14 +10,14 @@
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/stone.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
-#include "survival/ITEMS/vkr_fire/vkr_fire.h"
+#include "survival/ITEMS/vkr_fire/vkr_fire_fields.h"
 #include "survival/game.h"
 
 namespace survival {
 
 namespace {
 
-constexpr const char* kEternalFire = "vkr_fire:eternal_fire";
+using vkr_fire::kEternalFire;
 
 // The ignition hook: true when it set eternal fire above the pointed bedrock.
 bool ignite(Game& game, const engine::ObjectRef& player, const engine::PointedThing& pointed) {

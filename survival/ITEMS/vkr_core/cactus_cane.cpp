@@ -6,7 +6,7 @@
 #include "engine/core/text.h"
 #include "engine/map/map.h"
 #include "engine/server/server.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/HELP/doc_items/doc_items.h"

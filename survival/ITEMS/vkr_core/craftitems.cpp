@@ -8,7 +8,7 @@
 #include "engine/server/server.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/craftitems.h"
-#include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
+#include "survival/PLAYER/vkr_hunger/vkr_hunger_fields.h"
 #include "survival/game.h"
 
 namespace survival {

@@ -3,7 +3,7 @@
 #include "engine/mapgen/mapgen.h"
 #include "engine/server/server.h"
 #include "survival/ITEMS/vkr_core/ground_cover.h"
-#include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
+#include "survival/MAPGEN/vkr_biomes/vkr_biomes_fields.h"
 #include "survival/game.h"
 
 namespace survival {

@@ -13,7 +13,7 @@
 #include "engine/players/player.h"
 #include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/testing/dig_session.h"
 #include "survival/testing/standin_blocks.h"

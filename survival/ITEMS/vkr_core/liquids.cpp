@@ -7,11 +7,11 @@
 #include "engine/core/text.h"
 #include "engine/core/value.h"
 #include "engine/server/server.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/liquids.h"
-#include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
+#include "survival/PLAYER/vkr_death_messages/vkr_death_messages_fields.h"
 #include "survival/game.h"
 
 namespace survival {

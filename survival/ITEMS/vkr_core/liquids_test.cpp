@@ -14,7 +14,7 @@
 #include "engine/server/rules.h"
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/base_blocks.h"
 #include "survival/ITEMS/vkr_core/ice_trees_test_support.h"

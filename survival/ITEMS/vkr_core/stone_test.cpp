@@ -6,7 +6,7 @@
 #include "engine/map/map.h"
 #include "engine/players/interact.h"
 #include "engine/server/server.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/testing/dig_session.h"
 

@@ -13,10 +13,10 @@
 #include "engine/players/screens.h"
 #include "engine/server/commands.h"
 #include "engine/server/server.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_core/technical_blocks.h"
-#include "survival/MISC/vkr_privs/vkr_privs.h"
+#include "survival/MISC/vkr_privs/vkr_privs_fields.h"
 #include "survival/game.h"
 
 namespace survival {

@@ -10,7 +10,7 @@
 #include "engine/map/map.h"
 #include "engine/players/crafting.h"
 #include "engine/server/server.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"

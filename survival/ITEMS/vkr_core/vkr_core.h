@@ -1,5 +1,5 @@
-// The core package of basic materials: its interface object `vkr_core`, the names of its
-// liquid blocks, the soil fields of snow cover, and the package loader.
+// The core package of basic materials: its interface object `vkr_core` and the package
+// loader (its block names and fields are in vkr_core_fields.h).
 #pragma once
 
 #include <functional>
@@ -8,16 +8,11 @@
 
 #include "engine/core/custom_field.h"
 #include "engine/core/defs.h"
+#include "survival/ITEMS/vkr_core/vkr_core_fields.h"
 
 namespace survival {
 
 class Game;
-
-// The package's liquid blocks, each a source and a flowing form.
-inline constexpr const char* kWaterSource = "vkr_core:water_source";
-inline constexpr const char* kWaterFlowing = "vkr_core:water_flowing";
-inline constexpr const char* kLavaSource = "vkr_core:lava_source";
-inline constexpr const char* kLavaFlowing = "vkr_core:lava_flowing";
 
 struct LeafDecayState;
 
@@ -41,13 +36,5 @@ class VkrCore {
 // Creates `game.vkr_core`, then runs the package's files in their fixed order (the
 // functions first, then the block files, the craft items and the recipes).
 void load_vkr_core(Game& game);
-
-// The soil fields of snow cover: the snowed variant of a block and the plain variant of a
-// snowed one (item names), and the grass block's index into the grass colour palette.
-namespace vkr_core {
-inline constexpr engine::CustomField<std::string> kSnowed{"_vkr_snowed"};
-inline constexpr engine::CustomField<std::string> kSnowless{"_vkr_snowless"};
-inline constexpr engine::CustomField<engine::Value> kGrassPaletteIndex{"_vkr_grass_palette_index"};
-}  // namespace vkr_core
 
 }  // namespace survival

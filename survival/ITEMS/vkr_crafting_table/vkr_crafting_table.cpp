@@ -9,11 +9,11 @@
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/HELP/doc_items/doc_items.h"
-#include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
+#include "survival/HELP/vkr_craftguide/vkr_craftguide_fields.h"
 #include "survival/game.h"
 
 namespace survival {

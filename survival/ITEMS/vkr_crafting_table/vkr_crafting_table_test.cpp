@@ -10,7 +10,7 @@
 #include "engine/players/inventories.h"
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/HELP/vkr_craftguide/vkr_craftguide.h"

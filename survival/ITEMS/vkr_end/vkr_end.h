@@ -1,6 +1,6 @@
 // The End package's interface object as far as the map generation calls it: the chorus
 // growth. Until the End's blocks exist, the growth keeps a record of its calls and places
-// nothing; the package that brings the blocks replaces it.
+// nothing.
 #pragma once
 
 #include <optional>
@@ -10,6 +10,8 @@
 #include "engine/core/geometry.h"
 
 namespace survival {
+
+class Game;
 
 class VkrEnd {
  public:
@@ -28,5 +30,8 @@ class VkrEnd {
   // The calls of the recording growth, in call order.
   std::vector<ChorusGrowth> chorus_growths;
 };
+
+// Creates `game.vkr_end`.
+void load_vkr_end(Game& game);
 
 }  // namespace survival

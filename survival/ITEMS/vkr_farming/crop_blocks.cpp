@@ -6,13 +6,13 @@
 #include "engine/core/text.h"
 #include "engine/players/interact.h"
 #include "engine/server/server.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_farming/farming_internal.h"
 #include "survival/ITEMS/vkr_farming/vkr_farming.h"
-#include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
+#include "survival/PLAYER/vkr_hunger/vkr_hunger_fields.h"
 #include "survival/game.h"
 
 namespace survival {

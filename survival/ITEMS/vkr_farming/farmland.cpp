@@ -6,7 +6,7 @@
 #include "engine/server/rules.h"
 #include "engine/server/server.h"
 #include "engine/world/queries.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_farming/farming_internal.h"
@@ -92,9 +92,10 @@ engine::NodeDef farmland_def(Game& game, const FarmlandRow& row) {
   return def;
 }
 
-// Whether rain falls on the position from the open sky. The weather is not part of the
-// game yet, so no rain falls.
-bool rained_on(Game&, engine::v3i) { return false; }
+// Whether rain falls on the farmland from the open sky (the weather answers).
+bool rained_on(Game& game, engine::v3i pos) {
+  return game.vkr_farming && game.vkr_farming->rained_on && game.vkr_farming->rained_on(pos);
+}
 
 void to_dirt(engine::Server& s, engine::v3i pos, const engine::Node& node) {
   s.map().set_block(pos, engine::Node{kDirt, 0, node.state});

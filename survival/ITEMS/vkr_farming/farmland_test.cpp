@@ -106,6 +106,29 @@ TEST_F(Farmland, ASolidBlockAboveMakesDirt) {
   EXPECT_EQ(name(at), kDirt);
 }
 
+// A player standing on farmland that the rule turns into dirt stands on the dirt next:
+// lifted by the 1/16 that the block grew, not dropped through it, with or without a floor
+// below.
+TEST_F(Farmland, APlayerOnFarmlandThatTurnsIntoDirtStandsOnTheDirt) {
+  for (bool floor_below : {true, false}) {
+    SCOPED_TRACE(floor_below ? "a stone floor at y 5" : "nothing below");
+    start();
+    const v3i at{0, 9, 0};
+    for (int y = 0; y <= 9; ++y) set(at + v3i{0, y - 9, 0}, "air");
+    if (floor_below) set({0, 5, 0}, "vkr_core:stone");
+    set(at, kSoil);
+    p->set_pos({0, 9.4375, 0});
+    w->world().step(4);
+    ASSERT_DOUBLE_EQ(p->get_pos().y, 9.4375);
+    ASSERT_TRUE(hydrate(at));
+    ASSERT_EQ(name(at), kDirt);
+    w->step_seconds(2);
+    EXPECT_DOUBLE_EQ(p->get_pos().y, 9.5);
+    EXPECT_EQ(p->health(), 20);
+    EXPECT_FALSE(p->is_dead());
+  }
+}
+
 // Farmland near the loaded edge of the world: a cell of its box that is not loaded keeps it
 // from drying or turning into dirt, while water in a loaded cell of the box still wets it.
 TEST_F(Farmland, AnUnloadedCellStopsDryingButNotWetting) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/world/light.h"
-#include "survival/ENTITIES/zuva_da/zuva_da.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_colorblocks/colour_test_support.h"
 #include "survival/ITEMS/vkr_farming/farming_test_support.h"
@@ -30,14 +29,11 @@ class Gourds : public Farm {
  protected:
   void SetUp() override {
     Farm::SetUp();
-    // A recording stand-in of the creature pack's golem checks.
-    w->game().zuva_da = std::make_unique<ZuvaDa>();
-    w->game().zuva_da->tools.check_iron_golem_summon = [this](v3i pos) {
-      golem_checks.push_back("iron " + std::to_string(pos.x));
-    };
-    w->game().zuva_da->tools.check_snow_golem_summon = [this](v3i pos) {
-      golem_checks.push_back("snow " + std::to_string(pos.x));
-    };
+    // Recording stand-ins of the creature pack's golem checks, added as the pack adds them.
+    w->game().vkr_farming->register_golem_check(
+        [this](v3i pos) { golem_checks.push_back("iron " + std::to_string(pos.x)); });
+    w->game().vkr_farming->register_golem_check(
+        [this](v3i pos) { golem_checks.push_back("snow " + std::to_string(pos.x)); });
   }
   // A mature stem at `at` on farmland, its four neighbours walled with stone except the
   // open sides, which are air over `ground`.

@@ -10,7 +10,7 @@
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
 #include "survival/HELP/doc_items/doc_items.h"
-#include "survival/ITEMS/vkr_anvils/vkr_anvils.h"
+#include "survival/ITEMS/vkr_anvils/vkr_anvils_fields.h"
 #include "survival/ITEMS/vkr_farming/farming_internal.h"
 #include "survival/ITEMS/vkr_farming/vkr_farming.h"
 #include "survival/game.h"

@@ -6,9 +6,8 @@
 #include "engine/core/text.h"
 #include "engine/players/crafting.h"
 #include "engine/server/server.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
-#include "survival/ENTITIES/zuva_da/zuva_da.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_farming/farming_internal.h"
 #include "survival/ITEMS/vkr_farming/vkr_farming.h"
@@ -48,12 +47,9 @@ const StemKind kPumpkinStems{
 };
 
 // The golem checks of the creature pack, iron golem first, for a carved pumpkin or jack
-// o'lantern just set; nothing while the creature pack is not in the game.
+// o'lantern just set; none while the creature pack is not in the game.
 void check_golems(Game& game, engine::v3i pos) {
-  if (!game.zuva_da) return;
-  const ZuvaDa::Tools& tools = game.zuva_da->tools;
-  if (tools.check_iron_golem_summon) tools.check_iron_golem_summon(pos);
-  if (tools.check_snow_golem_summon) tools.check_snow_golem_summon(pos);
+  if (game.vkr_farming) game.vkr_farming->check_golems(pos);
 }
 
 engine::NodeDef pumpkin_block(const engine::Translator& tr, const char* name,

@@ -60,6 +60,10 @@ class VkrFarming {
   // The registered crop, or null.
   const Crop* crop(const std::string& identifier) const;
 
+  // Whether rain falls on the farmland at pos from the open sky, which keeps it from
+  // drying; filled by the weather (no rain without it).
+  std::function<bool(engine::v3i pos)> rained_on;
+
   // A colour of the stem tint, each component 0 to 255.
   struct Rgb {
     int r, g, b;
@@ -81,6 +85,16 @@ class VkrFarming {
                  double grow_interval, int grow_chance, const std::string& connected_stem_texture,
                  std::function<void(engine::v3i)> gourd_on_construct_extra);
 
+  // The creature pack's golem checks (`zuva_da.tools.check_iron_golem_summon`, then
+  // `check_snow_golem_summon`), which the pack adds when it loads: each is called, in the
+  // order added, with the position of a carved pumpkin or jack o'lantern just set.
+  void register_golem_check(std::function<void(engine::v3i pos)> check) {
+    golem_checks_.push_back(std::move(check));
+  }
+  void check_golems(engine::v3i pos) const {
+    for (const std::function<void(engine::v3i)>& check : golem_checks_) check(pos);
+  }
+
  private:
   struct Gourd {
     std::string full_unconnected_stem, connected_stem_basename, gourd;
@@ -95,6 +109,7 @@ class VkrFarming {
   Game& game_;
   std::map<std::string, Crop> plant_lists_;
   std::vector<std::unique_ptr<Gourd>> gourds_;  // stable: the handlers hold references
+  std::vector<std::function<void(engine::v3i)>> golem_checks_;
 };
 
 // Creates `game.vkr_farming`, then registers the shared functions, the farmland, the hoes

@@ -10,13 +10,14 @@
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
 #include "engine/world/queries.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_fire/fire_internal.h"
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
+#include "survival/ITEMS/vkr_nether/vkr_nether.h"
 #include "survival/ITEMS/vkr_portals/vkr_portals.h"
-#include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
+#include "survival/PLAYER/vkr_death_messages/vkr_death_messages_fields.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -49,8 +50,8 @@ constexpr const char* kEternalHelp =
     "its own and also continues to burn under rain. Punching eternal fire is safe, but it "
     "hurts if you stand inside.";
 
-constexpr const char* kNetherrack = "vkr_nether:netherrack";
-constexpr const char* kMagma = "vkr_nether:magma";
+using vkr_nether::kMagma;
+using vkr_nether::kNetherrack;
 constexpr const char* kBedrock = "vkr_core:bedrock";
 
 engine::NodeDef fire_block(Game& game, const char* name, const char* description,

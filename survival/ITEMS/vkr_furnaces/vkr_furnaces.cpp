@@ -3,6 +3,7 @@
 // blown up.
 #include "survival/ITEMS/vkr_furnaces/vkr_furnaces.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,10 @@
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
-#include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
 #include "survival/ITEMS/vkr_buckets/vkr_buckets.h"
 #include "survival/ITEMS/vkr_furnaces/furnace_internal.h"
 #include "survival/game.h"
@@ -138,7 +138,8 @@ engine::NodeDef furnace_block(Game& game, bool active) {
   def.on_form = [&game](engine::v3i, const std::string&, const engine::Fields& fields,
                         const engine::ObjectRef& sender) {
     if (!fields.count("craftguide") || !sender || !sender->is_player()) return;
-    if (game.vkr_craftguide) game.vkr_craftguide->show(sender->player_name());
+    if (game.vkr_furnaces && game.vkr_furnaces->show_recipe_book)
+      game.vkr_furnaces->show_recipe_book(sender->player_name());
   };
   def.allow_put = [&s](engine::v3i pos, const std::string& list, int i,
                        const engine::ItemStack& stack, const engine::ObjectRef& player) {
@@ -183,6 +184,7 @@ engine::NodeDef furnace_block(Game& game, bool active) {
 
 void load_vkr_furnaces(Game& game) {
   engine::Server& s = game.server();
+  game.vkr_furnaces = std::make_unique<VkrFurnaces>();
   s.registry().register_block(furnace_block(game, false));
   s.registry().register_block(furnace_block(game, true));
   // The burning furnace has no help entry of its own.

@@ -1,8 +1,9 @@
 // The furnace: cooks the source slot's item by the cooking recipes, burning fuel by the fuel
 // recipes, into the output slot; an idle and a burning block, a 1 s block timer while it
-// burns.
+// burns; the interface object `vkr_furnaces`.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/core/geometry.h"
@@ -20,7 +21,15 @@ std::string idle_form(const std::string& header);
 std::string active_form(const std::string& header, int fuel_percent, int item_percent);
 }  // namespace vkr_furnaces
 
-// Registers the two furnace blocks and the furnace recipe.
+class VkrFurnaces {
+ public:
+  // Opens the recipe book for the player who pressed the furnace form's recipe-book button;
+  // the recipe book, which loads later, sets it (`vkr_craftguide.show`). Empty while the
+  // recipe book is not in the game.
+  std::function<void(const std::string& player)> show_recipe_book;
+};
+
+// Creates `game.vkr_furnaces`, registers the two furnace blocks and the furnace recipe.
 void load_vkr_furnaces(Game& game);
 
 }  // namespace survival

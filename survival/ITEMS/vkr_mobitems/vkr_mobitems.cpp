@@ -1,6 +1,7 @@
 // The creature drop items: one table of foods, one of the other items, and their recipes.
 #include "survival/ITEMS/vkr_mobitems/vkr_mobitems.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,7 +13,7 @@
 #include "engine/server/server.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_buckets/vkr_buckets.h"
-#include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
+#include "survival/PLAYER/vkr_hunger/vkr_hunger_fields.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -224,8 +225,8 @@ engine::OnUse drink_milk(Game& game) {
     std::optional<engine::ItemStack> result = eat(std::move(stack), user, pointed);
     const bool drunk = !result || result->get_name() != kMilkBucket;
     engine::Player* p = engine::player_of(user);
-    if (p && game.vkr_hunger && game.vkr_hunger->active && (drunk || game.server().creative_mode()))
-      game.vkr_hunger->stop_poison(*p);
+    if (p && game.vkr_mobitems && (drunk || game.server().creative_mode()))
+      game.vkr_mobitems->drank_milk(*p);
     return result;
   };
 }
@@ -299,6 +300,7 @@ void register_recipes(engine::Crafting& c) {
 }  // namespace
 
 void load_vkr_mobitems(Game& game) {
+  game.vkr_mobitems = std::make_unique<VkrMobitems>();
   const engine::Translator tr = game.server().translator("vkr_mobitems");
   register_foods(game, tr);
   register_items(game, tr);

@@ -10,9 +10,8 @@
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
-#include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/game.h"
 
@@ -115,15 +114,6 @@ void load_vkr_mobspawners(Game& game) {
   game.vkr_mobspawners = std::make_unique<VkrMobspawners>(game);
   register_spawner_block(game);
   register_doll(game);
-  // Spawn eggs change a spawner's creature through the creature framework, which loads later.
-  game.server().hooks().all_loaded.push_back([&game] {
-    if (game.mobs && !game.mobs->setup_spawner && game.vkr_mobspawners)
-      game.mobs->setup_spawner = [&game](engine::v3i pos, const std::string& mob) {
-        SpawnerSettings settings;
-        settings.mob = mob;
-        game.vkr_mobspawners->setup_spawner(pos, settings);
-      };
-  });
 }
 
 }  // namespace survival

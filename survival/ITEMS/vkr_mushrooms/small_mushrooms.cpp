@@ -11,13 +11,13 @@
 #include "engine/server/rules.h"
 #include "engine/server/server.h"
 #include "engine/world/light.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_mushrooms/mushrooms_internal.h"
 #include "survival/ITEMS/vkr_mushrooms/vkr_mushrooms.h"
-#include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
+#include "survival/PLAYER/vkr_hunger/vkr_hunger_fields.h"
 #include "survival/game.h"
 
 namespace survival {

@@ -7,16 +7,16 @@
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
 #include "engine/server/server.h"
-#include "survival/ITEMS/vkr_fire/vkr_fire.h"
+#include "survival/CORE/vkr_util/vkr_util.h"
+#include "survival/ITEMS/vkr_fire/vkr_fire_fields.h"
 #include "survival/ITEMS/vkr_nether/blocks.h"
-#include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 #include "survival/game.h"
 
 namespace survival {
 
 namespace {
 
-constexpr const char* kEternalFire = "vkr_fire:eternal_fire";
+using vkr_fire::kEternalFire;
 
 // The ignition hook: true when it set eternal fire above the pointed block.
 bool ignite(Game& game, const engine::ObjectRef& player, const engine::PointedThing& pointed) {
@@ -66,9 +66,9 @@ void make_magma_hurt(Game& game, engine::NodeDef& def) {
                                  const engine::ObjectRef& object) {
     engine::Player* player = engine::player_of(object);
     if (!player || player->health() <= 0 || !can_hurt(game.server(), *player)) return;
-    if (game.vkr_death_messages)
-      game.vkr_death_messages->player_damage(
-          *player, tr("@1 stood too long on a magma block.", {player->name()}));
+    if (game.vkr_util)
+      game.vkr_util->player_damage(*player,
+                                   tr("@1 stood too long on a magma block.", {player->name()}));
     player->set_health(player->health() - 1);
   };
 }

@@ -10,7 +10,7 @@
 #include "engine/players/screens.h"
 #include "engine/server/rules.h"
 #include "engine/server/server.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_nether/blocks.h"

@@ -7,9 +7,9 @@
 #include "engine/objects/object.h"
 #include "engine/server/rules.h"
 #include "engine/server/server.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/HELP/doc_items/doc_items.h"
-#include "survival/ITEMS/vkr_fire/vkr_fire.h"
+#include "survival/ITEMS/vkr_fire/vkr_fire_fields.h"
 #include "survival/game.h"
 
 namespace survival {

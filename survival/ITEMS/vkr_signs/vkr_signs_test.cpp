@@ -239,6 +239,34 @@ std::vector<std::string> glyphs_of(const std::string& texture) {
   return out;
 }
 
+// A sign's text is stored without the controls a terminal or a text display obeys; its
+// lines stay.
+TEST_F(Signs, TheTextLosesTerminalAndDirectionControls) {
+  struct Case {
+    std::string typed, stored;
+  };
+  const Case cases[] = {
+      {"a\xc2\x9b"
+       "31mb",
+       "a?31mb"},
+      {"top\nbottom\xe2\x80\xae", "top\nbottom?"},
+      {"\xc2\x9d"
+       "0;x\x07",
+       "?0;x?"},
+      {"\xe2\x81\xa7"
+       "left\xc2\x85",
+       "?left?"},
+  };
+  int x = 1;
+  for (const Case& c : cases) {
+    const v3i cell = written_sign(x, c.typed);
+    x += 2;
+    const engine::BlockMeta* meta = s().map().find_meta(cell);
+    ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(meta->get_string("text"), c.stored);
+  }
+}
+
 TEST_F(Signs, ThePictureCentresAtMostFifteenGlyphsOnEachOfFourLines) {
   struct Case {
     const char* what;

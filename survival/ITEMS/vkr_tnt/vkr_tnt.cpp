@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/core/registry.h"
+#include "engine/core/text.h"
 #include "engine/map/inventory.h"
 #include "engine/map/map.h"
 #include "engine/players/crafting.h"
@@ -18,12 +19,14 @@
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
 #include "engine/world/support.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
+#include "survival/CORE/vkr_util/vkr_util.h"
+#include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
+#include "survival/ITEMS/REDSTONE/vkr_dispensers/vkr_dispensers_fields.h"
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
-#include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -134,8 +137,8 @@ void Tnt::boom(engine::v3f pos, const ExplosionInfo& info) {
     if (engine::Player* p = o->as_player()) {
       const double dist = std::max(1.0, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
       const double damage = 4 / dist * R;
-      if (game_.vkr_death_messages)
-        game_.vkr_death_messages->player_damage(*p, p->name() + " was caught in an explosion.");
+      if (game_.vkr_util)
+        game_.vkr_util->player_damage(*p, p->name() + " was caught in an explosion.");
       p->set_health(std::trunc(p->health() - damage));
     } else if (o->kind_name() == kTnt) {
       o->add_velocity({d.x + R / 2, d.y + R, d.z + R / 2});
@@ -223,6 +226,12 @@ void register_block(Game& game) {
         game.tnt->ignite(pt.under);
         return true;
       }));
+  // A dispenser sets and primes it in front.
+  vkr_dispensers::kOnDispense.set(
+      d, OnDispense([&game](engine::ItemStack stack, engine::v3i, engine::v3i drop_pos,
+                            const engine::Node&, engine::v3f, const std::string& placer) {
+        return game.tnt->on_dispense(stack, placer, drop_pos);
+      }));
   // Power from any face neighbour primes it.
   if (game.ohmlink) {
     ohmlinks::Effector effector;
@@ -300,6 +309,13 @@ void register_entity(Game& game) {
 
 void load_vkr_tnt(Game& game) {
   game.tnt = std::make_unique<Tnt>(game);
+  // The creatures, which load before, blow up through the explosion service.
+  if (game.mobs)
+    game.mobs->tnt_boom = [&game](engine::v3f pos, const ExplosionInfo& info) {
+      if (!game.tnt) return false;
+      game.tnt->boom(pos, info);
+      return true;
+    };
   register_block(game);
   register_entity(game);
 }

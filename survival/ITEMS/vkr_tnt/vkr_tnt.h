@@ -7,21 +7,15 @@
 
 #include "engine/core/defs.h"
 #include "engine/core/geometry.h"
+#include "survival/ITEMS/vkr_tnt/vkr_tnt_fields.h"
 
 namespace survival {
 
 class Game;
 
-// The options of one explosion.
-struct ExplosionInfo {
-  int radius = 3;            // blocks cleared
-  double damage_radius = 3;  // objects pushed or hurt
-  std::string sound = "tnt_explode";
-};
-
 class Tnt {
  public:
-  static constexpr const char* kTnt = "vkr_tnt:tnt";  // the block and the primed entity
+  static constexpr const char* kTnt = vkr_tnt::kTnt;  // the block and the primed entity
 
   explicit Tnt(Game& game);
 

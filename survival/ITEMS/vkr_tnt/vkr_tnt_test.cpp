@@ -8,7 +8,7 @@
 #include "engine/players/interact.h"
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/ENTITIES/vkr_mobs/mobs_testing.h"
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"

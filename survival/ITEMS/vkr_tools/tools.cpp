@@ -9,7 +9,7 @@
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
 #include "survival/HELP/doc_items/doc_items.h"
-#include "survival/ITEMS/vkr_anvils/vkr_anvils.h"
+#include "survival/ITEMS/vkr_anvils/vkr_anvils_fields.h"
 #include "survival/ITEMS/vkr_tools/tools_internal.h"
 #include "survival/game.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/defs.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 
 namespace survival {
 

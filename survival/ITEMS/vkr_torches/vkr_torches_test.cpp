@@ -57,9 +57,10 @@ engine::PackageSpec surface_standins() {
   });
 }
 
-// A signal package registering its torch through the function while it loads.
+// A package of its own registering torches through the function while it loads (named
+// apart from the game's redstone torch package, which registers the same substrings).
 std::pair<std::string, std::function<void(Game&)>> signal_torch_package() {
-  return {"ohmlinks_torch", [](Game& game) {
+  return {"test_signal_torch", [](Game& game) {
             for (int light : {7, 0}) {
               vt::TorchDefinition d;
               d.substring = light == 7 ? "ohmlink_torch_on" : "ohmlink_torch_off";
@@ -68,7 +69,7 @@ std::pair<std::string, std::function<void(Game&)>> signal_torch_package() {
               d.groups = {
                   {"dig_immediate", 3}, {"redstone_torch", 1}, {"not_in_creative_inventory", 1}};
               d.moredef = [](engine::NodeDef& def) {
-                def.drop = engine::Drop(std::string("ohmlinks_torch:ohmlink_torch_on"));
+                def.drop = engine::Drop(std::string("test_signal_torch:ohmlink_torch_on"));
                 doc_items::kCreateEntry.set(def, false);
               };
               vt::register_torch(game, d);
@@ -192,10 +193,10 @@ TEST_F(Torches, ATorchRegisteredByAnotherPackageKeepsItsNameLightGroupsAndExtras
     int light;
     int torch;
   };
-  const Case cases[] = {{"ohmlinks_torch:ohmlink_torch_on", 7, 1},
-                        {"ohmlinks_torch:ohmlink_torch_on_wall", 7, 2},
-                        {"ohmlinks_torch:ohmlink_torch_off", 0, 1},
-                        {"ohmlinks_torch:ohmlink_torch_off_wall", 0, 2}};
+  const Case cases[] = {{"test_signal_torch:ohmlink_torch_on", 7, 1},
+                        {"test_signal_torch:ohmlink_torch_on_wall", 7, 2},
+                        {"test_signal_torch:ohmlink_torch_off", 0, 1},
+                        {"test_signal_torch:ohmlink_torch_off_wall", 0, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const engine::NodeDef* def = reg.block(c.name);
@@ -205,26 +206,27 @@ TEST_F(Torches, ATorchRegisteredByAnotherPackageKeepsItsNameLightGroupsAndExtras
     EXPECT_EQ(def->group("redstone_torch"), 1);
     EXPECT_EQ(def->group("attached_node"), 1);
     EXPECT_EQ(def->group("not_in_creative_inventory"), 1);
-    EXPECT_EQ(std::get<std::string>(*def->drop), "ohmlinks_torch:ohmlink_torch_on");
+    EXPECT_EQ(std::get<std::string>(*def->drop), "test_signal_torch:ohmlink_torch_on");
     EXPECT_FALSE(doc_items::kCreateEntry.get(*def, true));
-    EXPECT_EQ(def->origin_package, "ohmlinks_torch");
+    EXPECT_EQ(def->origin_package, "test_signal_torch");
   }
   // Each wall form opens its floor form's help entry.
   const Doc& doc = *w->game().doc;
   for (const auto& [floor, wall] :
        {std::pair{vt::kTorch, vt::kTorchWall},
-        std::pair{"ohmlinks_torch:ohmlink_torch_on", "ohmlinks_torch:ohmlink_torch_on_wall"},
-        std::pair{"ohmlinks_torch:ohmlink_torch_off", "ohmlinks_torch:ohmlink_torch_off_wall"}}) {
+        std::pair{"test_signal_torch:ohmlink_torch_on", "test_signal_torch:ohmlink_torch_on_wall"},
+        std::pair{"test_signal_torch:ohmlink_torch_off",
+                  "test_signal_torch:ohmlink_torch_off_wall"}}) {
     EXPECT_EQ(doc.alias_target("nodes", wall), (Doc::EntryIds{"nodes", floor})) << wall;
     EXPECT_FALSE(doc.alias_target("nodes", floor)) << floor;
   }
   // Its floor form places the wall form on a side, as the game's torch does.
   const v3i block{2, 2, 0};
   s().map().set_block(block, engine::Node{"vkr_core:stone", 0, 0});
-  testing::wield(*p, engine::ItemStack("ohmlinks_torch:ohmlink_torch_on"));
+  testing::wield(*p, engine::ItemStack("test_signal_torch:ohmlink_torch_on"));
   s().interact().secondary(*p, engine::PointedThing::node(block, block + v3i{-1, 0, 0}));
   EXPECT_EQ(s().map().get_block(block + v3i{-1, 0, 0}).name,
-            "ohmlinks_torch:ohmlink_torch_on_wall");
+            "test_signal_torch:ohmlink_torch_on_wall");
   EXPECT_TRUE(p->wielded().is_empty());
 }
 

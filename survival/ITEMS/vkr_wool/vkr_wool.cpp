@@ -8,7 +8,7 @@
 #include "engine/core/text.h"
 #include "engine/players/crafting.h"
 #include "engine/server/server.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/HELP/doc_items/doc_items.h"
 #include "survival/ITEMS/vkr_colorblocks/vkr_colorblocks.h"

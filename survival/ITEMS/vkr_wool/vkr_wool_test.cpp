@@ -104,6 +104,9 @@ TEST_F(Wool, FlowingWaterWashesACarpetAway) {
   ASSERT_TRUE(place(carpet, {2, 0, 2}, {2, 1, 2}));
   ASSERT_EQ(map().get_block({2, 1, 2}).name, carpet);
   testing::clear_dropped_items(w);
+  // The player steps away from the water's way, so that the washed-away item, carried
+  // along by the flow, is not picked up.
+  p->set_pos({-6, 0.5, -6});
   map().set_block({4, 1, 2}, engine::Node{"vkr_core:water_source", 0, 0});
   w.step_seconds(4);
   EXPECT_NE(map().get_block({2, 1, 2}).name, carpet);

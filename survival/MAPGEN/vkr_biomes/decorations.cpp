@@ -166,8 +166,6 @@ void register_dimension_decorations(Game& game) {
 
 void register_chorus_hook(Game& game) {
   if (!game.vkr_biomes->deco_id_chorus_plant) return;
-  // Until the End package brings the chorus growth, the recording growth takes the calls.
-  if (!game.vkr_end) game.vkr_end = std::make_unique<VkrEnd>();
   const uint32_t id = *game.vkr_biomes->deco_id_chorus_plant;
   game.server().hooks().generated.push_back([&game, id](engine::v3i, engine::v3i, uint32_t) {
     engine::GenerationContext* ctx = game.server().mapgen().generation_context();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/core/custom_field.h"
+#include "survival/MAPGEN/vkr_biomes/vkr_biomes_fields.h"
 #include "survival/MAPGEN/vkr_mapgen_core/vkr_mapgen_core.h"
 
 namespace survival {
@@ -51,10 +52,5 @@ struct VkrBiomes {
 void register_for_mode(Game& game, const MapgenMode& mode);
 
 void load_vkr_biomes(Game& game);
-
-// The biome field of its climate family ("hot", "medium", "snowy", ...).
-namespace vkr_biomes {
-inline constexpr engine::CustomField<std::string> kBiomeType{"_vkr_biome_type"};
-}  // namespace vkr_biomes
 
 }  // namespace survival

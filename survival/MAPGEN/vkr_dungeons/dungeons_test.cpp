@@ -358,6 +358,44 @@ TEST_F(DungeonChunk, ChestsFaceAnOpenSideWithAWallBehind) {
   }
 }
 
+// The facing rule: a side is a candidate when it is open and the cell opposite blocks
+// movement and is no chest (the chests of the chunk count as chests although they are
+// set only after the buffer is written). Two chests side by side against a wall both face
+// away from it: neither is the closed side of the other.
+TEST_F(DungeonChunk, ChestFacingsOfTheRuleTable) {
+  ASSERT_TRUE(w.ok());
+  struct Case {
+    const char* what;
+    std::pair<int32_t, int32_t> opening;  // the wall column of the room's one opening
+    std::vector<int64_t> slots;
+    std::vector<std::pair<v3i, uint8_t>> chests;  // position and facing
+  };
+  const Case cases[] = {
+      {"a wall behind", {3, 6}, {6, 6, 6}, {{{2, 1, 1}, 2}}},
+      {"an opening behind", {0, 3}, {3, 3, 3}, {{{1, 1, 3}, 0}}},
+      {"a chest behind, side by side against a wall",
+       {3, 6},
+       {6, 8},
+       {{{2, 1, 1}, 2}, {{3, 1, 1}, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t ox = c.opening.first, oz = c.opening.second;
+    stone_with([ox, oz](engine::VoxelBuffer& buf, engine::ContentId) { tunnel(buf, ox, oz); });
+    testing::SurvivalWorld world(DungeonChunk::options(shape_, {{"mg_name", "singlenode"}}));
+    // Every facing draw takes the first candidate.
+    Scripted exact(one_room_then(c.slots, {0, 0}));
+    world.game().vkr_dungeons->room_random = &exact;
+    engine::testing::generate_at(world.server(), {0, 0, 0});
+    for (const auto& [pos, facing] : c.chests) {
+      // Chests side by side join into one large chest (its two halves) when they are set.
+      const engine::Node chest = world.server().map().get_block(pos);
+      EXPECT_EQ(chest.name.rfind("vkr_chests:chest", 0), 0u) << chest.name;
+      EXPECT_EQ(chest.state, facing) << pos.x << "," << pos.z;
+    }
+  }
+}
+
 TEST_F(DungeonChunk, ChestLootComesFromThePools) {
   ASSERT_TRUE(w.ok());
   stone_with([](engine::VoxelBuffer& buf, engine::ContentId) { tunnel(buf, 3, 0); });

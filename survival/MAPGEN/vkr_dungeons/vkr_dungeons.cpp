@@ -158,11 +158,17 @@ uint8_t VkrDungeons::chest_facing(v3i pos) {
     uint8_t facing;
   };
   constexpr Side kSides[] = {{{-1, 0, 0}, 1}, {{1, 0, 0}, 3}, {{0, 0, -1}, 0}, {{0, 0, 1}, 2}};
+  // The chests of this chunk are set on the map only after the buffer is written back; the
+  // buffer still holds what their cells held before. They are chests all the same: a
+  // chest beside this one is no wall to turn its back to, nor an open side.
+  auto at = [this](v3i p) {
+    return std::find(chests_.begin(), chests_.end(), p) != chests_.end() ? chest_ : ids_[index(p)];
+  };
   uint8_t candidates[4];
   int n = 0;
   for (const Side& side : kSides) {
-    const ContentId front = ids_[index(pos + side.step)];
-    const ContentId back = ids_[index(pos - side.step)];
+    const ContentId front = at(pos + side.step);
+    const ContentId back = at(pos - side.step);
     if (!blocks_movement(front) && blocks_movement(back) && back != chest_)
       candidates[n++] = side.facing;
   }

@@ -16,6 +16,7 @@
 #include "engine/map/cell_reader.h"
 #include "engine/map/map.h"
 #include "engine/mapgen/mapgen.h"
+#include "engine/server/commands.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {
@@ -127,6 +128,9 @@ TEST(WorkerGeneration, AKeepRangeMadeInTheBackgroundIsTheWorldMadeAtOnce) {
       m[{minp.x, minp.y, minp.z}] = digest(s, {engine::section_of(minp)});
     });
     players.push_back(&worlds[k]->join("traveller", {0, 10, 0}));
+    // The weather's end time is given, so that it draws none from the general random at
+    // the first step: only the generation draws from it while the chunks are made.
+    ASSERT_TRUE(s.commands().dispatch("", "/weather clear 1000000", true).success);
   }
   // The player is held in place (falling would move the keep range differently while the
   // ground is still missing); the steps go on while the chunks are made.

@@ -15,6 +15,7 @@
 #include "engine/players/screens.h"
 #include "engine/server/commands.h"
 #include "engine/server/server.h"
+#include "survival/ENTITIES/zuva_da/zuva_da_fields.h"
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 #include "survival/game.h"
@@ -23,7 +24,7 @@ namespace survival {
 
 namespace {
 
-constexpr const char* kTotem = "zuva_da:totem";
+using zuva_da::kTotem;
 constexpr const char* kAnnounce = "announce";
 
 // Alias -> the command whose definition it takes.
@@ -80,7 +81,7 @@ engine::CommandResult kill(Game& game, const engine::Translator& tr, const std::
     return refuse(tr("@1 could not be killed.", {name}));
   }
   s.log().action(self ? name + " committed suicide using /kill"
-                      : caller + " killed " + name + " using /kill");
+                      : engine::Commands::caller_text(caller) + " killed " + name + " using /kill");
   return {true, ""};
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,13 @@ constexpr const char* kList[] = {
     "zuva_da:witch",
 };
 
-// A world with stand-ins of the marked items registered before the marks are made; the
-// empty map has no description; without minecarts their six items are missing.
+// The listed items that the game registers itself, with their own descriptions.
+const std::map<std::string, std::string> kRegistered = {
+    {"vkr_comparators:comparator_off_comp", "Redstone Comparator"}};
+
+// A world with stand-ins of the marked items registered before the marks are made (where
+// the game has none); the empty map has no description; without minecarts their six items
+// are missing.
 testing::SurvivalWorldOptions wip_world(bool minecarts) {
   testing::SurvivalWorldOptions o;
   o.insert_before = "vkr_wip";
@@ -38,6 +44,7 @@ testing::SurvivalWorldOptions wip_world(bool minecarts) {
         for (const char* name : kList) {
           const std::string n = name;
           if (!minecarts && n.rfind("vkr_minecarts:", 0) == 0) continue;
+          if (s.registry().item(n)) continue;
           engine::ItemDef def;
           def.name = ":" + n;
           def.description = n == "vkr_maps:empty_map" ? "" : "Thing " + n;
@@ -60,11 +67,14 @@ TEST(WorkInProgressMarks, EveryListedItemGetsTheRedLineAndLeavesTheRecipeBook) {
     SCOPED_TRACE(name);
     const engine::ItemDef* def = reg.item(name);
     ASSERT_NE(def, nullptr);
-    const std::string first =
-        std::string(name) == "vkr_maps:empty_map" ? name : "Thing " + std::string(name);
+    const auto own = kRegistered.find(name);
+    const std::string first = own != kRegistered.end() ? own->second
+                              : std::string(name) == "vkr_maps:empty_map"
+                                  ? name
+                                  : "Thing " + std::string(name);
     EXPECT_EQ(def->description, marked(first));
     EXPECT_EQ(def->group("not_in_craft_guide"), 1);
-    EXPECT_EQ(def->group("tool"), 1);  // the other groups stay
+    if (own == kRegistered.end()) EXPECT_EQ(def->group("tool"), 1);  // the other groups stay
   }
   EXPECT_FALSE(w.world().logged("[vkr_wip]"));
 }

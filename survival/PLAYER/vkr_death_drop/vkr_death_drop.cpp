@@ -76,6 +76,8 @@ void drop_on_death(Game& game, engine::Player& player) {
 }
 
 void load_vkr_death_drop(Game& game) {
+  // Read at every death, so that a changed setting counts at once.
+  game.server().settings().declare("vkr_keepInventory", engine::Settings::kReadAsBool);
   game.server().hooks().player_death.push_back(
       [&game](engine::Player& player, const engine::HpReason&) { drop_on_death(game, player); });
 }

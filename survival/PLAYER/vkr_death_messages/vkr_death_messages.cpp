@@ -13,9 +13,10 @@
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
-#include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
-#include "survival/ENTITIES/zuva_da/zuva_da.h"
-#include "survival/ITEMS/vkr_bows/vkr_bows.h"
+#include "survival/CORE/vkr_util/vkr_util.h"
+#include "survival/ENTITIES/vkr_mobs/vkr_mobs_fields.h"
+#include "survival/ENTITIES/zuva_da/zuva_da_fields.h"
+#include "survival/ITEMS/vkr_bows/vkr_bows_fields.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -108,7 +109,7 @@ std::optional<std::string> VkrDeathMessages::punch_text(engine::Player& player,
   const std::string kind = o->kind_name();
   engine::Entity* e = o->entity();
   if (!e) return std::nullopt;
-  if (kind == "vkr_bows:arrow_entity" || kind == "zuva_da:arrow_entity") {
+  if (kind == vkr_bows::kArrowEntity || kind == zuva_da::kArrowEntity) {
     engine::ObjectRef shooter = shooter_of(game_.server(), *e);
     if (shooter && shooter->is_player())
       return from_list("arrow_name", name, shooter->player_name());
@@ -117,7 +118,7 @@ std::optional<std::string> VkrDeathMessages::punch_text(engine::Player& player,
         return from_list("arrow_name", name, tag);
     return from_list("arrow", name);
   }
-  if (kind == "zuva_da:blaze_fireball")
+  if (kind == zuva_da::kBlazeFireball)
     return from_list(
         zuva_da::kShotFromDispenser.value(*e).truthy() ? "fire_charge" : "blaze_fireball", name);
   if (kind == kGhastFireball) return from_list("ghast_fireball", name);
@@ -150,9 +151,17 @@ void VkrDeathMessages::on_death(engine::Player& player, const engine::HpReason& 
 
 void load_vkr_death_messages(Game& game) {
   game.vkr_death_messages = std::make_unique<VkrDeathMessages>(game);
+  // Read at every death, so that a changed setting counts at once.
+  game.server().settings().declare("vkr_showDeathMessages", engine::Settings::kReadAsBool);
   VkrDeathMessages* dm = game.vkr_death_messages.get();
   game.server().hooks().player_death.push_back(
       [dm](engine::Player& p, const engine::HpReason& reason) { dm->on_death(p, reason); });
+  // The packages that load earlier hand their direct damage over through the core library.
+  if (game.vkr_util)
+    game.vkr_util->register_on_player_damage(
+        [&game](engine::Player& p, const std::string& message) {
+          if (game.vkr_death_messages) game.vkr_death_messages->player_damage(p, message);
+        });
 }
 
 }  // namespace survival

@@ -10,6 +10,8 @@
 
 #include "engine/core/custom_field.h"
 #include "engine/core/text.h"
+#include "survival/ENTITIES/zuva_da/zuva_da_fields.h"
+#include "survival/PLAYER/vkr_death_messages/vkr_death_messages_fields.h"
 
 namespace engine {
 class Player;
@@ -26,7 +28,7 @@ class Game;
 class VkrDeathMessages {
  public:
   // The entity kind of the ghast's projectile, recognised as a ghast fireball.
-  static constexpr const char* kGhastFireball = "zuva_da:fireball";
+  static constexpr const char* kGhastFireball = zuva_da::kGhastFireball;
   // Pending texts are kept this long (game time).
   static constexpr double kPendingTime = 1.0;
 
@@ -68,10 +70,5 @@ class VkrDeathMessages {
 };
 
 void load_vkr_death_messages(Game& game);
-
-// The block field of the death by its damage per second: one text, or a list of texts.
-namespace vkr_death_messages {
-inline constexpr engine::CustomField<engine::Value> kNodeDeathMessage{"_vkr_node_death_message"};
-}  // namespace vkr_death_messages
 
 }  // namespace survival

@@ -13,8 +13,8 @@
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
-#include "survival/ENTITIES/zuva_da/zuva_da.h"
-#include "survival/ITEMS/vkr_bows/vkr_bows.h"
+#include "survival/ENTITIES/zuva_da/zuva_da_fields.h"
+#include "survival/ITEMS/vkr_bows/vkr_bows_fields.h"
 #include "survival/testing/dig_session.h"
 #include "survival/testing/survival_world.h"
 

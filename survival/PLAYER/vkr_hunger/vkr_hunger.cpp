@@ -2,6 +2,7 @@
 // hooks, and the per-step regeneration and starvation check.
 #include "survival/PLAYER/vkr_hunger/vkr_hunger.h"
 
+#include "engine/core/format.h"
 #include "engine/core/hooks.h"
 #include "engine/objects/object.h"
 #include "engine/players/interact.h"
@@ -9,7 +10,9 @@
 #include "engine/players/players.h"
 #include "engine/server/scheduler.h"
 #include "engine/server/server.h"
+#include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
 #include "survival/HUD/pellusk/zq.h"
+#include "survival/ITEMS/vkr_mobitems/vkr_mobitems.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 #include "survival/game.h"
 
@@ -178,6 +181,23 @@ void load_vkr_hunger(Game& game) {
   game.vkr_hunger = std::make_unique<VkrHunger>(game, server.damage_enabled());
   VkrHunger& h = *game.vkr_hunger;
   h.poison_random.seed_with(server.clock().wall_clock_seconds());
+  // The status request of the console: the values behind the hunger bar.
+  server.hooks().player_status.push_back([&h](engine::Player& p, std::vector<std::string>& lines) {
+    if (!h.active) return lines.push_back("hunger off (damage is off)");
+    lines.push_back("hunger " + engine::fmt_decimals(h.get_hunger(p), 3) + " of " +
+                    engine::fmt_decimals(VkrHunger::HUNGER_MAX, 3));
+    lines.push_back("saturation " + engine::fmt_decimals(h.get_saturation(p), 3));
+  });
+  // Milk (its package loads before) cures every poisoning.
+  if (game.vkr_mobitems)
+    game.vkr_mobitems->register_on_drink_milk([&game](engine::Player& p) {
+      if (game.vkr_hunger && game.vkr_hunger->active) game.vkr_hunger->stop_poison(p);
+    });
+  // A player's punch on a creature is an attack (the creature framework loads before).
+  if (game.mobs)
+    game.mobs->register_on_punched_by_player([&game](engine::Player& p) {
+      if (game.vkr_hunger) game.vkr_hunger->exhaust(p.name(), VkrHunger::EXHAUST_ATTACK);
+    });
   server.interact().set_eat_procedure([&h](double hp_change, const std::string& replace_with,
                                            engine::ItemStack stack, const engine::ObjectRef& user,
                                            const engine::PointedThing& pointed) {

@@ -12,6 +12,7 @@
 #include "engine/core/defs.h"
 #include "engine/core/random.h"
 #include "engine/core/text.h"
+#include "survival/PLAYER/vkr_hunger/vkr_hunger_fields.h"
 
 namespace engine {
 class Player;
@@ -145,12 +146,5 @@ class VkrHunger {
 };
 
 void load_vkr_hunger(Game& game);
-
-// The food fields read when an item is eaten: the saturation it adds, and false to eat
-// without crumbs.
-namespace vkr_hunger {
-inline constexpr engine::CustomField<double> kSaturation{"_vkr_saturation"};
-inline constexpr engine::CustomField<bool> kFoodParticles{"_food_particles"};
-}  // namespace vkr_hunger
 
 }  // namespace survival

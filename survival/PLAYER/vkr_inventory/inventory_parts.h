@@ -6,9 +6,9 @@
 #include <string>
 
 #include "survival/HELP/doc/doc.h"
-#include "survival/HELP/vkr_craftguide/vkr_craftguide.h"
-#include "survival/PLAYER/vkr_achievements/vkr_achievements.h"
-#include "survival/PLAYER/vkr_skins/vkr_skins.h"
+#include "survival/HELP/vkr_craftguide/vkr_craftguide_fields.h"
+#include "survival/PLAYER/vkr_achievements/vkr_achievements_fields.h"
+#include "survival/PLAYER/vkr_skins/vkr_skins_fields.h"
 
 namespace engine {
 class Player;
@@ -34,7 +34,7 @@ struct InventoryButton {
 inline constexpr InventoryButton kInventoryButtons[] = {
     {vkr_craftguide::kInventoryButton, "craftguide_book.png", "Recipe book", 4.5},
     {doc::kInventoryButton, "doc_button_icon_lores.png", "Help", 8},
-    {VkrSkins::kButton, "vkr_skins_button.png", "Select player skin", 3},
+    {vkr_skins::kButton, "vkr_skins_button.png", "Select player skin", 3},
     {vkr_achievements::kButton, "vkr_achievements_button.png", "Achievements", 7},
 };
 

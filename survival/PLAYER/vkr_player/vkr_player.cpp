@@ -5,6 +5,7 @@
 #include "engine/players/players.h"
 #include "engine/server/scheduler.h"
 #include "engine/server/server.h"
+#include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -129,6 +130,16 @@ void load_vkr_player(Game& game) {
     for (engine::Player* p : s.players().connected_players()) facility->animate(*p);
   });
   s.hooks().leave.push_back([facility](engine::Player& p, bool) { facility->player_left(p); });
+  // The creatures, which load before, seat their riders through the facility.
+  if (game.mobs) {
+    game.mobs->player_model.set_attached = [&game](engine::Player& p, bool seated) {
+      if (game.vkr_player) game.vkr_player->player_attached[p.name()] = seated;
+    };
+    game.mobs->player_model.set_animation = [&game](engine::Player& p, const std::string& anim,
+                                                    double speed) {
+      if (game.vkr_player) game.vkr_player->player_set_animation(p, anim, speed);
+    };
+  }
 }
 
 }  // namespace survival

@@ -10,6 +10,7 @@
 #include "engine/players/screens.h"
 #include "engine/server/commands.h"
 #include "engine/server/server.h"
+#include "survival/ITEMS/vkr_nether/vkr_nether.h"
 #include "survival/PLAYER/vkr_death_messages/vkr_death_messages.h"
 #include "survival/PLAYER/vkr_playerinfo/vkr_playerinfo.h"
 #include "survival/PLAYER/vkr_playerplus/vkr_playerplus.h"
@@ -19,7 +20,7 @@ namespace survival {
 
 namespace {
 
-constexpr const char* kSoulSand = "vkr_nether:soul_sand";
+using vkr_nether::kSoulSand;
 constexpr double kSoulSandSlow = 0.4, kSoulSandSlower = 0.1;
 // Under soul sand these make walking slower still.
 constexpr const char* kSlipperyBelow[] = {"vkr_core:ice", "vkr_core:packed_ice",

@@ -14,6 +14,7 @@
 #include "engine/core/defs.h"
 #include "engine/core/text.h"
 #include "engine/server/commands.h"
+#include "survival/PLAYER/vkr_skins/vkr_skins_fields.h"
 
 namespace engine {
 class Player;
@@ -34,7 +35,7 @@ class VkrSkins {
 
   static constexpr const char* kSkinIdKey = "vkr_skins:skin_id";
   static constexpr const char* kFormName = "vkr_skins:skin_select";
-  static constexpr const char* kButton = "__vkr_skins";
+  static constexpr const char* kButton = vkr_skins::kButton;
   static constexpr const char* kTextList = "skins_set";
   // With more skins than this (besides the default) the button opens the skin screen.
   static constexpr int kMaxCycled = 6;

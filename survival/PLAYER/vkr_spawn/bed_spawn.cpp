@@ -70,9 +70,28 @@ bool VkrSpawn::set_spawn_pos(engine::Player& player, std::optional<engine::v3f> 
   return changed;
 }
 
+// Without a usable bed the platform's spawn rule places the player; when this run's world
+// spawn lies elsewhere (the one void damage and the End portal use), the log says so, so
+// that the respawn does not seem to contradict the logged world spawn.
+void VkrSpawn::log_platform_respawn(const engine::Player& player) const {
+  engine::Server& s = game_.server();
+  if (!cached_) return;
+  if (std::optional<std::string> fixed = s.settings().get("static_spawnpoint"))
+    if (engine::text_to_pos(*fixed)) return;  // the platform's rule uses it as well
+  s.log().action("[vkr_spawn] " + player.name() +
+                 " respawns where the platform's spawn rule puts new players, not at the world "
+                 "spawn " +
+                 engine::pos_to_text({cached_->x, cached_->y, cached_->z}) +
+                 " (that one serves void damage and the End portal): " +
+                 (stored_spawn(player) ? "the bed spawn is not usable" : "no bed spawn"));
+}
+
 bool VkrSpawn::on_respawn(engine::Player& player) {
   const auto [spawn, is_bed] = get_spawn_pos(&player);
-  if (!is_bed) return false;
+  if (!is_bed) {
+    log_platform_respawn(player);
+    return false;
+  }
   engine::Server& s = game_.server();
   const engine::Registry& reg = s.registry();
   const engine::v3i cell = engine::cell_of(spawn);
@@ -87,6 +106,7 @@ bool VkrSpawn::on_respawn(engine::Player& player) {
     player.set_pos(spawn);
     return true;
   }
+  log_platform_respawn(player);
   if (!bed_there) set_spawn_pos(player, std::nullopt, false);
   s.screens().send_chat(player.name(), tr_("Your spawn bed was missing or blocked."));
   return false;

@@ -12,7 +12,7 @@
 #include "engine/players/player.h"
 #include "engine/players/players.h"
 #include "engine/testing/fixtures.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/PLAYER/vkr_spawn/vkr_spawn.h"
 #include "survival/testing/survival_world.h"
 

@@ -44,6 +44,7 @@ class VkrSpawn {
 
  private:
   std::optional<engine::v3f> stored_spawn(const engine::Player& player) const;
+  void log_platform_respawn(const engine::Player& player) const;
 
   Game& game_;
   engine::Translator tr_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/core/pos_text.h"
 #include "engine/core/settings.h"
 #include "engine/testing/player_fixtures.h"
 #include "survival/PLAYER/vkr_spawn/spawn_test_support.h"
@@ -209,6 +210,54 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RespawnCase>& info) {
       return std::string(info.param.label);
     });
+
+// A world whose dynamic world spawn lies apart from where the platform's spawn rule puts
+// players: a respawn without a usable bed goes by the platform's rule, and the log says
+// why it is not the world spawn that was logged before.
+TEST(WorldSpawnRespawn, TheLogSaysWhyARespawnIsNotAtTheWorldSpawn) {
+  struct Case {
+    const char* label;
+    const char* static_spawn;  // the setting static_spawnpoint ("" for none)
+    bool bed;                  // a bed spawn whose bed is gone
+    const char* logged;        // "" for no line
+  };
+  const Case cases[] = {
+      {"no bed spawn", "", false, "no bed spawn"},
+      {"a bed that is gone", "", true, "the bed spawn is not usable"},
+      // Both the platform's rule and the world spawn take the setting: they agree.
+      {"a static spawn point", "(0,2,0)", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::map<std::string, std::string> settings;
+    if (*c.static_spawn) settings["static_spawnpoint"] = c.static_spawn;
+    testing::SurvivalWorld w(spawn_test::spawn_options(settings));
+    ASSERT_TRUE(w.ok());
+    // Every column has a spawn level: the platform's rule takes the origin's, the world
+    // spawn search the column of its random first probe.
+    w.server().players().set_spawn_level(
+        [](int x, int z) -> std::optional<int> { return x == 0 && z == 0 ? 2 : 9; });
+    w.world().activate_area({-16, -16, -16}, {15, 15, 15});
+    engine::Player& p = w.join("ana", {0, 1.5, 0});
+    // Void damage or the End portal asked for the world spawn.
+    const engine::v3f world_spawn = w.game().vkr_spawn->get_world_spawn_pos();
+    if (c.bed) w.game().vkr_spawn->set_spawn_pos(p, engine::v3f{6, 3.1, 4});
+    die_and_respawn(w, p);
+    EXPECT_EQ(p.get_pos(), (engine::v3f{0, 2, 0})) << "the platform's spawn rule";
+    const std::string line = std::string(
+        "[vkr_spawn] ana respawns where the platform's spawn "
+        "rule puts new players, not at the world spawn ");
+    if (!*c.logged) {
+      EXPECT_FALSE(w.world().logged(line));
+      continue;
+    }
+    EXPECT_TRUE(
+        w.world().logged(line + engine::pos_to_text({world_spawn.x, world_spawn.y, world_spawn.z}) +
+                             " (that one serves void damage and the End portal): " + c.logged,
+                         engine::LogLevel::Action));
+    EXPECT_NE(world_spawn, p.get_pos());
+  }
+}
 
 TEST(BedRespawnLoading, ABedInASectionNotInMemoryIsLoadedAndUsed) {
   testing::SurvivalWorld w(spawn_test::spawn_options({{"static_spawnpoint", "(0,30,0)"}}));

@@ -194,12 +194,20 @@ std::vector<PendingAction> queue_from_value(const Value& list, engine::Server& s
 }
 
 std::vector<PendingAction> read_queue_file(engine::Server& server) {
-  std::optional<std::string> text = server.storage().read_file(kQueueFile);
-  if (!text || text->empty()) return {};
-  std::optional<Value> v = engine::deserialize(*text);
+  engine::Storage& files = server.storage();
+  if (!files.file_exists(kQueueFile)) return {};
+  std::optional<std::string> text = files.read_file(kQueueFile);
+  if (text && text->empty()) return {};
+  std::optional<Value> v = text ? engine::deserialize(*text) : std::nullopt;
   if (!v || !v->is_table()) {
+    // Moved aside, so that the queue written at the next shutdown does not replace what
+    // it held.
+    const std::string bad = std::string(kQueueFile) + ".bad";
     server.log().warning(std::string("[ohmlinks] The saved action queue ") + kQueueFile +
-                         " cannot be read; the queue starts empty");
+                         " cannot be read; it is kept as " + bad + " and the queue starts empty");
+    if (!files.rename_file(kQueueFile, bad))
+      server.log().error(std::string("[ohmlinks] Moving ") + kQueueFile + " to " + bad +
+                         " failed.");
     return {};
   }
   return queue_from_value(*v, server);

@@ -20,6 +20,7 @@
 #include "engine/core/geometry.h"
 #include "engine/core/value.h"
 #include "engine/map/cell_reader.h"
+#include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks_fields.h"
 
 namespace engine {
 class Server;
@@ -30,57 +31,6 @@ namespace survival {
 class Game;
 
 namespace ohmlinks {
-
-// A rule list (a list of rule tables {x, y, z, spread?, name?}), or a list of such lists
-// (rule groups of a multi-state conductor). The same list is shared by every block that
-// uses it.
-using RuleList = engine::Value;
-// Rules that depend on the block (its item name, light byte and state byte).
-using RuleFn = std::function<RuleList(const engine::Node& block)>;
-
-// The rules of one signal part: a fixed list, a function of the block, or neither (the
-// part then uses the default list).
-struct RuleSpec {
-  RuleList list;
-  RuleFn fn;
-};
-
-using EffectorAction =
-    std::function<void(engine::v3i pos, const engine::Node& block, const engine::Value& link)>;
-using ChangeAction = std::function<void(engine::v3i pos, const engine::Node& block,
-                                        const engine::Value& link, const std::string& newstate)>;
-
-// A power source; `state` is "on" or "off", the rules are its outputs.
-struct Receptor {
-  std::string state;
-  RuleSpec rules;
-};
-// A block that reacts to power; the rules are its inputs.
-struct Effector {
-  RuleSpec rules;
-  EffectorAction action_on, action_off;
-  ChangeAction action_change;
-};
-// A block that carries power: one state with its partner's name, or a multi-state
-// conductor (`states`, and rule groups as rules).
-struct Conductor {
-  std::string state;
-  RuleSpec rules;
-  std::string onstate, offstate;
-  std::vector<std::string> states;
-};
-
-// The record a block definition carries in its field `ohmlinks`.
-struct SignalDef {
-  std::optional<Receptor> receptor;
-  std::optional<Effector> effector;
-  std::optional<Conductor> conductor;
-};
-
-inline constexpr engine::CustomObject<SignalDef> kOhmlinks{"ohmlinks"};
-// Added to both blocks of a pair registered through register_node.
-inline constexpr engine::CustomField<std::string> kBasename{"__ohmlink_basename"};
-inline constexpr engine::CustomField<std::string> kPairState{"__ohmlink_state"};
 
 // One rule: a relative position, optionally with `spread`.
 engine::Value make_rule(int x, int y, int z, bool spread = false);
@@ -177,10 +127,6 @@ using MvpsStack = std::vector<MvpsEntry>;
 // A stopper or dropper test: the block, the move direction, the stack and the block's index.
 using MvpsTest = std::function<bool(const engine::Node& block, engine::v3i dir,
                                     const MvpsStack& stack, size_t index)>;
-// Block-definition field: the absolute positions that move together with the block.
-using MvpsSticky =
-    std::function<std::vector<engine::v3i>(engine::v3i pos, const engine::Node& block)>;
-inline constexpr engine::CustomObject<MvpsSticky> kMvpsSticky{"mvps_sticky"};
 // A move that took place: the stack with the moved blocks at their new cells, and a copy
 // with every entry at its cell before the move.
 struct MvpsMove {
@@ -393,8 +339,9 @@ class Ohmlink {
   std::optional<ohmlinks::MvpsStack> mvps_get_stack(engine::v3i start, engine::v3i dir,
                                                     size_t maximum, bool pull_all);
   // Moves the row one step along dir; absent, with nothing changed, when it is refused: too
-  // long, a stopper in it, or a cell it touches protected against `player` ("" for a move
-  // that nobody set up).
+  // long, a stopper in it, a cell it moves into (or the start cell) that lies beyond the
+  // world's limits or whose area cannot be loaded, or a cell it touches protected against
+  // `player` ("" for a move that nobody set up).
   std::optional<ohmlinks::MvpsMove> mvps_push_or_pull(engine::v3i start, engine::v3i dir,
                                                       size_t maximum, bool pull_all,
                                                       const std::string& player = "");
@@ -420,6 +367,9 @@ class Ohmlink {
   // Presses the button at pos (set by the buttons' package; empty without it). Arrows that
   // come to stick beside a button call it.
   std::function<void(engine::v3i pos, const engine::Node& block)> push_button;
+  // Plays the note (0 to 24) of the note block at pos (set by the note blocks' package;
+  // empty without it).
+  std::function<void(engine::v3i pos, int note)> noteblock_play;
 
   Game& game() const { return game_; }
   engine::Server& server() const;

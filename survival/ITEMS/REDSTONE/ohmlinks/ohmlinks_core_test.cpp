@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -472,6 +475,47 @@ TEST_F(OhmlinkQueue, DamagedEntriesAreDroppedOneByOneWithTheirIndex) {
   ASSERT_TRUE(w->ok());
   EXPECT_TRUE(o().queue.actions().empty());
   EXPECT_TRUE(w->world().logged("[ohmlinks] The saved action queue"));
+}
+
+// A saved queue that cannot be read (no table text, a folder in its place) is kept as
+// ohmlink_actionqueue.bad, and the queue starts empty; the next shutdown writes a new file.
+TEST_F(OhmlinkQueue, AnUnreadableQueueIsKeptAsideAndANewOneWritten) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path& world)> damage;
+    bool folder;
+  };
+  const Case cases[] = {
+      {"no table text",
+       [](const std::filesystem::path& w) {
+         std::ofstream(w / "ohmlink_actionqueue") << "return {{{";
+       },
+       false},
+      {"a folder",
+       [](const std::filesystem::path& w) {
+         std::filesystem::create_directories(w / "ohmlink_actionqueue" / "inner");
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open();
+    const std::filesystem::path world = w->server().world_path();
+    c.damage(world);
+    w->world().reopen_without_shutdown();
+    ASSERT_TRUE(w->ok());
+    EXPECT_TRUE(o().queue.actions().empty());
+    EXPECT_TRUE(w->world().logged("it is kept as ohmlink_actionqueue.bad"));
+    if (c.folder)
+      EXPECT_TRUE(std::filesystem::is_directory(world / "ohmlink_actionqueue.bad" / "inner"));
+    else
+      EXPECT_EQ(engine::read_whole_file(world / "ohmlink_actionqueue.bad"), "return {{{");
+    record({1, 2, 3}, "after");
+    EXPECT_TRUE(w->server().shutdown());
+    const std::optional<std::string> text = engine::read_whole_file(world / "ohmlink_actionqueue");
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("after"), std::string::npos);
+  }
 }
 
 TEST(OhmlinkSettings, DefaultsSettingsAndTheLoadLine) {

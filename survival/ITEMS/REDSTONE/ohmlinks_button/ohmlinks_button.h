@@ -8,6 +8,7 @@
 
 #include "engine/core/custom_field.h"
 #include "engine/core/defs.h"
+#include "survival/ITEMS/vkr_bows/vkr_bows_fields.h"
 
 namespace survival {
 
@@ -23,7 +24,7 @@ namespace ohmlinks_button {
 inline constexpr engine::CustomField<std::string> kBasename{"_vkr_button_basename"};
 inline constexpr engine::CustomField<double> kTimer{"_vkr_button_timer"};
 // The entity kind whose nearness keeps a wooden button pressed.
-inline constexpr const char* kArrow = "vkr_bows:arrow_entity";
+inline constexpr const char* kArrow = vkr_bows::kArrowEntity;
 
 struct ButtonKind {
   const char* kind;

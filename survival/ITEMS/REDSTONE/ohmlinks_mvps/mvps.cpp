@@ -173,6 +173,20 @@ std::optional<ohmlinks::MvpsMove> Ohmlink::mvps_push_or_pull(v3i start, v3i dir,
       dug = i;
   }
 
+  // Every cell a block moves into, and the first cell (where a pusher follows), must take
+  // a block: one that is not loaded is loaded (or generated) now; one outside the world's
+  // limits, or whose section cannot be read or made, stops the move, for a block set there
+  // would be lost with its contents.
+  auto takes_block = [&map](v3i cell) {
+    if (!map.in_limits(cell)) return false;
+    if (map.get_id(cell) != engine::kIdIgnore) return true;
+    map.prepare_section(engine::section_of(cell));
+    return map.get_id(cell) != engine::kIdIgnore;
+  };
+  if (!takes_block(start)) return std::nullopt;
+  for (size_t i = 0; i < dug; ++i)
+    if (!takes_block(stack[i].pos + dir)) return std::nullopt;
+
   // A move may not reach into an area protected against whoever set it up: every cell of
   // the row, every cell a block moves into, and the first cell (where a pusher follows).
   engine::Interact& interact = s.interact();
@@ -202,9 +216,6 @@ std::optional<ohmlinks::MvpsMove> Ohmlink::mvps_push_or_pull(v3i start, v3i dir,
   for (size_t i = 0; i < dug; ++i) {
     MvpsEntry& e = stack[i];
     const v3i to = e.pos + dir;
-    // A free cell that is not loaded is loaded (or generated) first, so that the block and
-    // its metadata land in the map rather than in a pending write.
-    if (map.get_id(to) == engine::kIdIgnore) map.prepare_section(engine::section_of(to));
     map.set_block(to, e.node);
     if (e.meta.is_table()) {
       if (engine::BlockMeta* m = map.meta(to)) m->from_table(e.meta);

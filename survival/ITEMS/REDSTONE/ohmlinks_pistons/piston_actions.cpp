@@ -11,6 +11,7 @@
 #include "engine/server/server.h"
 #include "engine/world/support.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks_pistons/piston_internal.h"
+#include "survival/ITEMS/vkr_farming/vkr_farming.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -31,8 +32,8 @@ namespace pistons {
 
 namespace {
 
-constexpr const char* kSoil = "vkr_farming:soil";
-constexpr const char* kSoilWet = "vkr_farming:soil_wet";
+using vkr_farming::kSoil;
+using vkr_farming::kSoilWet;
 
 void play(engine::Server& s, const char* name, v3i pos) {
   engine::SoundSpec spec{name};

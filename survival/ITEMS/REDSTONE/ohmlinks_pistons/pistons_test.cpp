@@ -276,6 +276,139 @@ TEST_F(Pistons, StickyPistonsPullOneBlockBackAndNormalOnesLeaveIt) {
   }
 }
 
+// Cells beyond the world's edge, and cells whose section cannot be read, take no block:
+// a move toward them is refused and nothing is lost; a stored area that is only unloaded
+// is loaded and takes the row.
+TEST_F(Pistons, TheWorldsEdgeAndUnreadableAreasStopTheRow) {
+  constexpr const char* kChest = "vkr_chests:chest";
+  enum class Act { Lever, PullAllTowardZ };
+  struct Case {
+    const char* what;
+    const char* piston;                            // "" for none
+    int piston_at;                                 // cells before the edge (or the section border)
+    std::vector<std::pair<int, const char*>> row;  // cells before it and their blocks
+    bool at_edge;                                  // the world's edge; else a section border
+    bool unreadable;  // the section past the border holds a damaged record
+    Act act;
+    std::vector<std::pair<int, const char*>> after;  // the cells afterwards
+    int chest_after;                                 // where the chest stands afterwards
+  };
+  const Case cases[] = {
+      {"a chest at the edge",
+       kNormalOff,
+       1,
+       {{0, kChest}},
+       true,
+       false,
+       Act::Lever,
+       {{1, kNormalOff}, {0, kChest}},
+       0},
+      {"a chest at the edge, sticky",
+       kStickyOff,
+       1,
+       {{0, kChest}},
+       true,
+       false,
+       Act::Lever,
+       {{1, kStickyOff}, {0, kChest}},
+       0},
+      {"a row ending at the edge",
+       kNormalOff,
+       2,
+       {{1, kStone}, {0, kChest}},
+       true,
+       false,
+       Act::Lever,
+       {{2, kNormalOff}, {1, kStone}, {0, kChest}},
+       0},
+      {"a piston facing out of the world",
+       kNormalOff,
+       0,
+       {},
+       true,
+       false,
+       Act::Lever,
+       {{0, kNormalOff}},
+       -1},
+      {"a row pulled toward the edge",
+       "",
+       0,
+       {{1, kStone}, {0, kChest}},
+       true,
+       false,
+       Act::PullAllTowardZ,
+       {{1, kStone}, {0, kChest}},
+       0},
+      {"a sticky piston beside the edge extends",
+       kStickyOff,
+       2,
+       {{0, kChest}},
+       true,
+       false,
+       Act::Lever,
+       {{2, kStickyOn}, {1, kStickyPusher}, {0, kChest}},
+       0},
+      {"a chest pushed into an unloaded stored area",
+       kNormalOff,
+       1,
+       {{0, kChest}},
+       false,
+       false,
+       Act::Lever,
+       {{1, kNormalOn}, {0, kNormalPusher}, {-1, kChest}},
+       -1},
+      {"a chest pushed toward an unreadable area",
+       kNormalOff,
+       1,
+       {{0, kChest}},
+       false,
+       true,
+       Act::Lever,
+       {{1, kNormalOff}, {0, kChest}},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open();
+    engine::Map& map = s().map();
+    // The last cell before the edge, or before the border of a section that the scene
+    // keeps out of its active area.
+    const int32_t last = c.at_edge ? map.limit_max().z : 16 * 5 - 1;
+    const v3i base{kP.x, kP.y, last};
+    w->world().activate_area(base - v3i{4, 4, 20}, base);
+    for (int z = -20; z <= 0; ++z) set(base + v3i{0, -1, z}, kStone);
+    auto cell = [&](int before) { return base - kZ * before; };
+    if (!c.at_edge) {
+      // The area past the border is stored and unloaded (with a damaged record, maybe).
+      const v3i next = engine::section_of(cell(-1));
+      ASSERT_NE(map.prepare_section(next), nullptr);
+      ASSERT_TRUE(map.save(true));
+      ASSERT_TRUE(map.unload_section(next));
+      if (c.unreadable) {
+        ASSERT_TRUE(w->world().store_section_record(next, "a damaged record"));
+      }
+      ASSERT_EQ(at(cell(-1)), "ignore");
+    }
+    for (const auto& [before, name] : c.row) set(cell(before), name);
+    if (std::string(c.row.empty() ? "" : c.row.back().second) == kChest)
+      map.meta(cell(0))->inventory().set_stack("main", 0, engine::ItemStack("vkr_core:diamond", 5));
+    if (*c.piston) {
+      set(cell(c.piston_at), c.piston, kPushZ);
+      lever(cell(c.piston_at) - kX);
+      flip(cell(c.piston_at) - kX);
+      w->step_seconds(0.5);
+    } else {
+      EXPECT_FALSE(o().mvps_pull_all(cell(1), kZ, 12));
+    }
+    for (const auto& [before, name] : c.after) EXPECT_EQ(at(cell(before)), name) << before;
+    EXPECT_EQ(at(cell(-1)), c.chest_after == -1 && !c.row.empty() ? kChest : "ignore");
+    if (c.row.empty()) continue;
+    const engine::BlockMeta* meta = map.find_meta(cell(c.chest_after));
+    ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(meta->inventory().get_stack("main", 0).to_string(), "vkr_core:diamond 5");
+  }
+}
+
 TEST_F(Pistons, APusherOverFarmlandTurnsItToDirt) {
   struct Case {
     const char* below;

@@ -12,7 +12,7 @@
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
-#include "survival/CORE/vkr_autogroup/vkr_autogroup.h"
+#include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
 #include "survival/CORE/vkr_sounds/vkr_sounds.h"
 #include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
