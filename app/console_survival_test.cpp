@@ -34,10 +34,11 @@ TEST(ConsoleSurvival, APlayerOnABlockThatGrowsStandsOnItsNewTop) {
   struct Case {
     const char* block;
     const char* feet;
+    const char* shown;  // the console writes positions with three decimals
   };
   const Case cases[] = {
-      {"vkr_farming:soil", "9.4375"},
-      {"vkr_core:grass_path", "9.4375"},
+      {"vkr_farming:soil", "9.4375", "9.438"},
+      {"vkr_core:grass_path", "9.4375", "9.438"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.block);
@@ -48,7 +49,7 @@ TEST(ConsoleSurvival, APlayerOnABlockThatGrowsStandsOnItsNewTop) {
     s.run(std::string("setnode 0 9 0 ") + c.block);
     s.run(std::string("pos 0 ") + c.feet + " 0");
     s.run("step 5");
-    EXPECT_EQ(s.run("pos"), (Lines{std::string("pos (0,") + c.feet + ",0)"}));
+    EXPECT_EQ(s.run("pos"), (Lines{std::string("pos (0,") + c.shown + ",0)"}));
     s.run("setnode 0 9 0 vkr_core:dirt");
     s.run("step 2s");
     EXPECT_EQ(s.run("pos"), (Lines{"pos (0,9.5,0)"}));

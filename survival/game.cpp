@@ -65,6 +65,7 @@
 #include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
 #include "survival/MAPGEN/vkr_dungeons/vkr_dungeons.h"
 #include "survival/MAPGEN/vkr_mapgen_core/vkr_mapgen_core.h"
+#include "survival/MAPGEN/vkr_structures/vkr_structures.h"
 #include "survival/MISC/vkr_commands/vkr_commands.h"
 #include "survival/MISC/vkr_privs/vkr_privs.h"
 #include "survival/MISC/vkr_temp_helper_recipes/vkr_temp_helper_recipes.h"
@@ -118,9 +119,11 @@ constexpr PackageRow kPackages[] = {
     // Nether lava copies the registered lava; the digging-time pass and map generation
     // find the Nether's blocks.
     {"vkr_nether", "ITEMS/vkr_nether", load_vkr_nether},
-    // The End's interface object, before the portals and the map generation that use it.
+    // The End's blocks before the digging-time pass and map generation, which find end
+    // stone at load, and its interface object before the portals that use it.
     {"vkr_end", "ITEMS/vkr_end", load_vkr_end},
-    // Overrides the core package's obsidian; its arrival portals stand in the Nether.
+    // Overrides the core package's obsidian and the End package's eye of ender; its
+    // arrival portals stand in the Nether.
     {"vkr_portals", "ITEMS/vkr_portals", load_vkr_portals},
     {"vkr_crafting_table", "ITEMS/vkr_crafting_table", load_vkr_crafting_table},
     {"gearward_stand", "ITEMS/gearward_stand", load_gearward_stand},
@@ -177,6 +180,8 @@ constexpr PackageRow kPackages[] = {
     {"vkr_biomes", "MAPGEN/vkr_biomes", load_vkr_biomes},
     // After the core pass, whose generation hook must run first.
     {"vkr_dungeons", "MAPGEN/vkr_dungeons", load_vkr_dungeons},
+    // The structure registry (for now none: no strongholds); it hands the End its list.
+    {"vkr_structures", "MAPGEN/vkr_structures", load_vkr_structures},
     // The creature framework: after the dropped items and the block packages, and after
     // the generator aliases (its fallback block is the generator's dirt).
     {"vkr_mobs", "ENTITIES/vkr_mobs", load_vkr_mobs},

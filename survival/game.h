@@ -49,6 +49,7 @@ struct VkrBiomes;
 class VkrMobspawners;
 class VkrDungeons;
 class VkrWeather;
+class VkrStructures;
 class VkrDispensers;
 
 class Game {
@@ -106,6 +107,8 @@ class Game {
   std::unique_ptr<VkrMobspawners> vkr_mobspawners;
   std::unique_ptr<VkrDungeons> vkr_dungeons;
   std::unique_ptr<VkrWeather> vkr_weather;
+  // The structure registry; null until its package is part of the game (no strongholds).
+  std::unique_ptr<VkrStructures> vkr_structures;
   std::unique_ptr<VkrDispensers> vkr_dispensers;
 
  private:

@@ -16,12 +16,12 @@ struct ToolMaterial {
   // 1 (wood) to 5 (diamond): compared with a block's rating in a tool-kind digging group
   // (its tools dig quickly and harvest from that rating up); also the tools' drop tier.
   int rank;
-  double divisor;         // digging times are divided by this
-  int uses;               // digs a tool of it lasts (at maximum level 0)
-  const char* picture;    // in the picture names ("steel" for iron)
-  const char* material;   // the recipe material and the repair material
-  bool burns;             // wooden tools are fuel
-  const char* smelts_to;  // what cooking the tool gives, or nullptr
+  double divisor;                   // digging times are divided by this
+  int uses;                         // digs a tool of it lasts (at maximum level 0)
+  const char* picture;              // in the picture names ("steel" for iron)
+  const char* material;             // the recipe material and the repair material
+  bool burns = false;               // wooden tools are fuel
+  const char* smelts_to = nullptr;  // what cooking the tool gives, or nullptr
 };
 
 // In the tools' registration order.
@@ -32,23 +32,19 @@ inline constexpr ToolMaterial kToolMaterials[] = {
      .uses = 60,
      .picture = "wood",
      .material = "group:wood",
-     .burns = true,
-     .smelts_to = nullptr},
+     .burns = true},
     {.name = "stone",
      .rank = 3,
      .divisor = 4,
      .uses = 132,
      .picture = "stone",
-     .material = "vkr_core:cobble",
-     .burns = false,
-     .smelts_to = nullptr},
+     .material = "vkr_core:cobble"},
     {.name = "iron",
      .rank = 4,
      .divisor = 6,
      .uses = 251,
      .picture = "steel",
      .material = "vkr_core:iron_ingot",
-     .burns = false,
      .smelts_to = "vkr_core:iron_nugget"},
     {.name = "gold",
      .rank = 2,
@@ -56,16 +52,13 @@ inline constexpr ToolMaterial kToolMaterials[] = {
      .uses = 33,
      .picture = "gold",
      .material = "vkr_core:gold_ingot",
-     .burns = false,
      .smelts_to = "vkr_core:gold_nugget"},
     {.name = "diamond",
      .rank = 5,
      .divisor = 8,
      .uses = 1562,
      .picture = "diamond",
-     .material = "vkr_core:diamond",
-     .burns = false,
-     .smelts_to = nullptr},
+     .material = "vkr_core:diamond"},
 };
 inline constexpr int kToolMaterialCount = static_cast<int>(std::size(kToolMaterials));
 

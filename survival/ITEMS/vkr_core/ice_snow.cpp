@@ -30,9 +30,9 @@ struct IceRow {
   const char* description;
   GroupValue groups[4];
   bool glass_like;  // drawn glass-like with its texture's alpha, carries light
-  bool ground_content;
+  bool ground_content = false;
   const char* texture;
-  const char* longdesc;  // nullptr: no help entry of its own
+  const char* longdesc = nullptr;  // nullptr: no help entry of its own
 };
 
 constexpr const char* kFrostedLongdesc =
@@ -64,7 +64,6 @@ constexpr IceRow kIceBlocks[] = {
      .groups =
          {{"handy", 1}, {"frosted_ice", 1}, {"slippery", 3}, {"not_in_creative_inventory", 1}},
      .glass_like = true,
-     .ground_content = false,
      .texture = "vkr_core_frosted_ice_0.png",
      .longdesc = kFrostedLongdesc},
     {.kind = IceKind::Frosted,
@@ -73,27 +72,21 @@ constexpr IceRow kIceBlocks[] = {
      .groups =
          {{"handy", 1}, {"frosted_ice", 1}, {"slippery", 3}, {"not_in_creative_inventory", 1}},
      .glass_like = true,
-     .ground_content = false,
-     .texture = "vkr_core_frosted_ice_1.png",
-     .longdesc = nullptr},
+     .texture = "vkr_core_frosted_ice_1.png"},
     {.kind = IceKind::Frosted,
      .name = "vkr_core:frosted_ice_2",
      .description = "Frosted Ice",
      .groups =
          {{"handy", 1}, {"frosted_ice", 1}, {"slippery", 3}, {"not_in_creative_inventory", 1}},
      .glass_like = true,
-     .ground_content = false,
-     .texture = "vkr_core_frosted_ice_2.png",
-     .longdesc = nullptr},
+     .texture = "vkr_core_frosted_ice_2.png"},
     {.kind = IceKind::Frosted,
      .name = "vkr_core:frosted_ice_3",
      .description = "Frosted Ice",
      .groups =
          {{"handy", 1}, {"frosted_ice", 1}, {"slippery", 3}, {"not_in_creative_inventory", 1}},
      .glass_like = true,
-     .ground_content = false,
-     .texture = "vkr_core_frosted_ice_3.png",
-     .longdesc = nullptr},
+     .texture = "vkr_core_frosted_ice_3.png"},
 };
 
 // Category `nodes` on both sides.

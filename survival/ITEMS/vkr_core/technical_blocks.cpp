@@ -72,6 +72,8 @@ engine::OnPlace refuse_place(Game& game, const char* message) {
 }
 
 // One technical block: invisible, not diggable, dropping nothing, placed only by its rule.
+// One technical block; a row leaves out: no damage, the barrier's placement rule, no help
+// texts and no help entry.
 struct TechnicalRow {
   const char* name;
   const char* description;
@@ -79,12 +81,13 @@ struct TechnicalRow {
   const char* image;  // inventory and wield image
   bool walkable;
   bool pointable;
-  int damage_per_second;
+  int damage_per_second = 0;
   engine::Groups groups;
-  const char* refusal;  // the chat text of a refused placement; nullptr: the barrier's rule
-  const char* longdesc;
-  const char* usagehelp;
-  bool help_entry;
+  // The chat text of a refused placement; nullptr: the barrier's rule.
+  const char* refusal = nullptr;
+  const char* longdesc = nullptr;
+  const char* usagehelp = nullptr;
+  bool help_entry = false;
 };
 
 const TechnicalRow kTechnicalRows[] = {
@@ -94,9 +97,7 @@ const TechnicalRow kTechnicalRows[] = {
      .image = kBarrierImage,
      .walkable = true,
      .pointable = true,
-     .damage_per_second = 0,
      .groups = {{"creative_breakable", 1}, {"not_in_creative_inventory", 1}, {"not_solid", 1}},
-     .refusal = nullptr,
      .longdesc = "Barriers are invisble walkable blocks. They are used to create boundaries of "
                  "adventure maps and the "
                  "like. Monsters and animals won't appear on barriers, and fences do not "
@@ -113,10 +114,7 @@ const TechnicalRow kTechnicalRows[] = {
      .pointable = false,
      .damage_per_second = 8,
      .groups = {{"not_in_creative_inventory", 1}, {"not_solid", 1}},
-     .refusal = kRealmBarrierDenied,
-     .longdesc = nullptr,
-     .usagehelp = nullptr,
-     .help_entry = false},
+     .refusal = kRealmBarrierDenied},
     // Explosions never remove the void.
     {.name = "vkr_core:void",
      .description = "Void",
@@ -124,12 +122,8 @@ const TechnicalRow kTechnicalRows[] = {
      .image = "vkr_core_void.png",
      .walkable = false,
      .pointable = false,
-     .damage_per_second = 0,
      .groups = {{"not_in_creative_inventory", 1}},
-     .refusal = kVoidDenied,
-     .longdesc = nullptr,
-     .usagehelp = nullptr,
-     .help_entry = false},
+     .refusal = kVoidDenied},
 };
 
 engine::NodeDef technical_def(Game& game, const engine::Translator& tr, const TechnicalRow& row) {

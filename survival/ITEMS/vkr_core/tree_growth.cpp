@@ -24,58 +24,39 @@ using engine::v3i;
 constexpr int kGrowthLight = 9;
 constexpr int kFullGrownStage = 3;
 
+// One sapling; a row leaves out what most share: soil need 1, it grows alone and not in a
+// square of four, every 25 s.
 struct SaplingKind {
   const char* name;
   const char* label;
   int kind;
-  int soil_need;
-  bool grows_alone;
-  bool grows_in_square;
-  double interval;
+  int soil_need = 1;
+  bool grows_alone = true;
+  bool grows_in_square = false;
+  double interval = 25;
 };
 
 constexpr SaplingKind kSaplings[] = {
-    {.name = "vkr_core:sapling",
-     .label = "Oak tree growth",
-     .kind = kOak,
-     .soil_need = 1,
-     .grows_alone = true,
-     .grows_in_square = false,
-     .interval = 25},
+    {.name = "vkr_core:sapling", .label = "Oak tree growth", .kind = kOak},
     {.name = "vkr_core:darksapling",
      .label = "Dark oak tree growth",
      .kind = kDarkOak,
      .soil_need = 2,
      .grows_alone = false,
-     .grows_in_square = true,
-     .interval = 25},
+     .grows_in_square = true},
     {.name = "vkr_core:junglesapling",
      .label = "Jungle tree growth",
      .kind = kJungle,
-     .soil_need = 1,
-     .grows_alone = true,
-     .grows_in_square = true,
-     .interval = 25},
+     .grows_in_square = true},
     {.name = "vkr_core:sprucesapling",
      .label = "Spruce tree growth",
      .kind = kSpruce,
-     .soil_need = 1,
-     .grows_alone = true,
-     .grows_in_square = true,
-     .interval = 25},
-    {.name = "vkr_core:birchsapling",
-     .label = "Birch tree growth",
-     .kind = kBirch,
-     .soil_need = 1,
-     .grows_alone = true,
-     .grows_in_square = false,
-     .interval = 25},
+     .grows_in_square = true},
+    {.name = "vkr_core:birchsapling", .label = "Birch tree growth", .kind = kBirch},
     {.name = "vkr_core:acaciasapling",
      .label = "Acacia tree growth",
      .kind = kAcacia,
      .soil_need = 2,
-     .grows_alone = true,
-     .grows_in_square = false,
      .interval = 20},
 };
 

@@ -43,8 +43,8 @@ struct TreeKind {
   const char* trunk_help;
   const char* sapling_help;
   const char* leaves_help;
-  int sapling_rarity;  // the leaves give their sapling 1 in this many
-  bool apples;         // failing that, an apple 1 in 200
+  int sapling_rarity = 20;  // the leaves give their sapling 1 in this many
+  bool apples = false;      // failing that, an apple 1 in 200
 };
 
 constexpr TreeKind kTreeKinds[] = {
@@ -64,7 +64,6 @@ constexpr TreeKind kTreeKinds[] = {
      .sapling_help = "When placed on soil (such as dirt) and exposed to light, an oak sapling will "
                      "grow into an oak after some time.",
      .leaves_help = "Oak leaves are grown from oak trees.",
-     .sapling_rarity = 20,
      .apples = true},
     {.prefix = "dark",
      .trunk = "Dark Oak Wood",
@@ -84,7 +83,6 @@ constexpr TreeKind kTreeKinds[] = {
          "won't grow. A group of four dark oak saplings grows into a dark oak after some time when "
          "they are placed on soil (such as dirt) in a 2×2 square and exposed to light.",
      .leaves_help = "Dark oak leaves are grown from dark oak trees.",
-     .sapling_rarity = 20,
      .apples = true},
     {.prefix = "jungle",
      .trunk = "Jungle Wood",
@@ -103,8 +101,7 @@ constexpr TreeKind kTreeKinds[] = {
                      "will grow into a jungle tree after some time. When there are 4 jungle "
                      "saplings in a 2×2 square, they will grow to a huge jungle tree.",
      .leaves_help = "Jungle leaves are grown from jungle trees.",
-     .sapling_rarity = 40,
-     .apples = false},
+     .sapling_rarity = 40},
     {.prefix = "acacia",
      .trunk = "Acacia Wood",
      .bark = "Acacia Bark",
@@ -120,9 +117,7 @@ constexpr TreeKind kTreeKinds[] = {
      .trunk_help = "The trunk of an acacia.",
      .sapling_help = "When placed on soil (such as dirt) and exposed to light, an acacia sapling "
                      "will grow into an acacia after some time.",
-     .leaves_help = "Acacia leaves are grown from acacia trees.",
-     .sapling_rarity = 20,
-     .apples = false},
+     .leaves_help = "Acacia leaves are grown from acacia trees."},
     {.prefix = "spruce",
      .trunk = "Spruce Wood",
      .bark = "Spruce Bark",
@@ -139,9 +134,7 @@ constexpr TreeKind kTreeKinds[] = {
      .sapling_help = "When placed on soil (such as dirt) and exposed to light, a spruce sapling "
                      "will grow into a spruce after some time. When there are 4 spruce saplings in "
                      "a 2×2 square, they will grow to a huge spruce.",
-     .leaves_help = "Spruce leaves are grown from spruce trees.",
-     .sapling_rarity = 20,
-     .apples = false},
+     .leaves_help = "Spruce leaves are grown from spruce trees."},
     {.prefix = "birch",
      .trunk = "Birch Wood",
      .bark = "Birch Bark",
@@ -157,9 +150,7 @@ constexpr TreeKind kTreeKinds[] = {
      .trunk_help = "The trunk of a birch tree.",
      .sapling_help = "When placed on soil (such as dirt) and exposed to light, a birch sapling "
                      "will grow into a birch after some time.",
-     .leaves_help = "Birch leaves are grown from birch trees.",
-     .sapling_rarity = 20,
-     .apples = false},
+     .leaves_help = "Birch leaves are grown from birch trees."},
 };
 
 constexpr const char* kBarkHelp =

@@ -20,8 +20,6 @@ constexpr int kStageTops[] = {-5, -3, 2};
 
 CropChain beetroot_chain(const engine::Translator& tr) {
   CropChain chain{.identifier = "plant_beetroot",
-                  .stages = {},
-                  .mature = {},
                   .interval = 68,
                   .chance = 3,
                   .entry_name = "Premature Beetroot Plant",
@@ -81,8 +79,6 @@ void register_beetroots(Game& game) {
                     .groups = {{"food", 2}, {"eatable", 1}},
                     .points = 1,
                     .saturation = 1.2,
-                    .replace = "",
-                    .stack_max = std::nullopt,
                     .longdesc = "Beetroots are both used as food item and a dye ingredient. Pigs "
                                 "like beetroots, too."}));
   reg.register_craft_item(food_item(game, FoodRow{.name = "vkr_farming:beetroot_soup",

@@ -27,8 +27,6 @@ int stage_top(int stage) { return stage <= 2 ? -5 : stage <= 4 ? -3 : 2; }
 
 CropChain carrot_chain(const engine::Translator& tr) {
   CropChain chain{.identifier = "plant_carrot",
-                  .stages = {},
-                  .mature = {},
                   .interval = 25,
                   .chance = 20,
                   .entry_name = "Premature Carrot Plant",
@@ -80,8 +78,6 @@ void register_carrots(Game& game) {
               .groups = {{"food", 2}, {"eatable", 3}},
               .points = kCarrotPoints,
               .saturation = 3.6,
-              .replace = "",
-              .stack_max = std::nullopt,
               .longdesc = "Carrots can be eaten and planted. Pigs and rabbits like carrots."});
   doc_items::kUsagehelp.set(carrot, tr(kPlantUsage));
   carrot.on_place = plant_or_eat(game, "vkr_farming:carrot_1", kCarrotPoints);
@@ -93,8 +89,6 @@ void register_carrots(Game& game) {
                     .groups = {{"brewitem", 1}, {"food", 2}, {"eatable", 6}},
                     .points = 6,
                     .saturation = 14.4,
-                    .replace = "",
-                    .stack_max = std::nullopt,
                     .longdesc = "A golden carrot is a precious food item which can be eaten. It "
                                 "is really, really filling!"}));
 

@@ -29,7 +29,7 @@ struct StageRow {
   std::string description;
   std::string image;
   // Top of the selection box in sixteenths above the cell's centre; absent: the whole cell.
-  std::optional<int> top;
+  std::optional<int> top = std::nullopt;
   engine::Drop drop;
 };
 // A plant-shaped crop block placed with shape 3, dug at once, dropped with its farmland,
@@ -52,8 +52,8 @@ inline engine::DropEntry drop_entry(std::string item, int rarity) {
 // A crop's chain of blocks and its growth rule, registered in that order.
 struct CropChain {
   const char* identifier;
-  std::vector<StageRow> stages;
-  StageRow mature;
+  std::vector<StageRow> stages = {};  // filled after the chain is made
+  StageRow mature = {};
   double interval;
   int chance;
   const char* entry_name;
@@ -71,8 +71,8 @@ struct FoodRow {
   engine::Groups groups;
   double points;
   double saturation;
-  const char* replace;  // "" for nothing
-  std::optional<int> stack_max;
+  const char* replace = "";  // "" for nothing
+  std::optional<int> stack_max = std::nullopt;
   const char* longdesc;
 };
 engine::ItemDef food_item(Game& game, const FoodRow& row);

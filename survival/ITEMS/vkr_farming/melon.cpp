@@ -95,7 +95,6 @@ void register_melon(Game& game) {
                               .groups = {{"food", 2}, {"eatable", 2}},
                               .points = 2,
                               .saturation = 1.2,
-                              .replace = "",
                               .stack_max = 64,
                               .longdesc = "This is a food item which can be eaten."}));
 

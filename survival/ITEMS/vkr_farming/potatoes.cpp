@@ -27,8 +27,6 @@ int stage_top(int stage) { return stage <= 2 ? -5 : stage <= 4 ? -2 : 2; }
 
 CropChain potato_chain(const engine::Translator& tr) {
   CropChain chain{.identifier = "plant_potato",
-                  .stages = {},
-                  .mature = {},
                   .interval = 19.75,
                   .chance = 20,
                   .entry_name = "Premature Potato Plant",
@@ -78,7 +76,6 @@ void register_potatoes(Game& game) {
                     .groups = {{"food", 2}, {"eatable", 1}},
                     .points = kPotatoPoints,
                     .saturation = 0.6,
-                    .replace = "",
                     .stack_max = 64,
                     .longdesc = "Potatoes are food items which can be eaten, cooked in the "
                                 "furnace and planted. Pigs like potatoes."});
@@ -92,7 +89,6 @@ void register_potatoes(Game& game) {
                     .groups = {{"food", 2}, {"eatable", 5}},
                     .points = 5,
                     .saturation = 6.0,
-                    .replace = "",
                     .stack_max = 64,
                     .longdesc = "Baked potatoes are food items which are more filling than the "
                                 "unbaked ones."}));
@@ -103,7 +99,6 @@ void register_potatoes(Game& game) {
                     .groups = {{"food", 2}, {"eatable", 2}},
                     .points = 2,
                     .saturation = 1.2,
-                    .replace = "",
                     .stack_max = 64,
                     .longdesc = "This potato doesn't look too healthy. You can eat it to restore "
                                 "hunger points, but there's a 60% chance it will poison you "

@@ -122,7 +122,6 @@ void register_pumpkin(Game& game) {
                     .groups = {{"food", 2}, {"eatable", 8}},
                     .points = 8,
                     .saturation = 4.8,
-                    .replace = "",
                     .stack_max = 64,
                     .longdesc = "A pumpkin pie is a tasty food item which can be eaten."});
   reg.register_craft_item(std::move(pie));

@@ -33,8 +33,6 @@ constexpr const char* kSeedUsage =
 
 CropChain wheat_chain(const engine::Translator& tr) {
   CropChain chain{.identifier = "plant_wheat",
-                  .stages = {},
-                  .mature = {},
                   .interval = 25,
                   .chance = 20,
                   .entry_name = "Premature Wheat Plant",
@@ -56,7 +54,6 @@ CropChain wheat_chain(const engine::Translator& tr) {
   chain.mature = StageRow{.name = "vkr_farming:wheat",
                           .description = tr("Mature Wheat Plant"),
                           .image = "vkr_farming_wheat_stage_7.png",
-                          .top = std::nullopt,
                           .drop = engine::Drop(harvest)};
   return chain;
 }
@@ -98,8 +95,6 @@ const FoodRow kFoods[] = {
      .groups = {{"food", 2}, {"eatable", 5}},
      .points = 5,
      .saturation = 6.0,
-     .replace = "",
-     .stack_max = std::nullopt,
      .longdesc = "This is a food item which can be eaten."},
     {.name = "vkr_farming:cookie",
      .description = "Cookie",
@@ -107,8 +102,6 @@ const FoodRow kFoods[] = {
      .groups = {{"food", 2}, {"eatable", 2}},
      .points = 2,
      .saturation = 0.4,
-     .replace = "",
-     .stack_max = std::nullopt,
      .longdesc = "This is a food item which can be eaten."},
 };
 

@@ -20,196 +20,221 @@ namespace survival {
 
 namespace {
 
+// One food; a row leaves out what most foods share: food group 2, stacks of 64, nothing
+// given back, no usage help.
 struct FoodRow {
   const char* name;
   const char* description;
   double points;
-  std::optional<double> saturation;
-  int food;
-  int stack;
-  const char* give_back;  // "" for none
+  std::optional<double> saturation = std::nullopt;  // none: the item sets no saturation
+  int food = 2;
+  int stack = 64;
+  const char* give_back = "";  // "" for none
   const char* image;
   const char* longdesc;
-  const char* usagehelp;
+  const char* usagehelp = "";
 };
 
 constexpr const char* kBowl = "vkr_core:bowl";
 
 const FoodRow kFoods[] = {
-    {"mutton", "Raw Mutton", 2, 1.2, 2, 64, "", "mutton_raw",
-     "Raw mutton is the flesh from a sheep and can be eaten safely. Cooking it will greatly "
-     "increase its nutritional value.",
-     ""},
-    {"cooked_mutton", "Cooked Mutton", 6, 9.6, 2, 64, "", "mutton_cooked",
-     "Cooked mutton is the cooked flesh from a sheep and is used as food.", ""},
-    {"beef", "Raw Beef", 3, 1.8, 2, 64, "", "beef_raw",
-     "Raw beef is the flesh from cows and can be eaten safely. Cooking it will greatly increase "
-     "its nutritional value.",
-     ""},
-    {"cooked_beef", "Steak", 8, 12.8, 2, 64, "", "beef_cooked",
-     "Steak is cooked beef from cows and can be eaten.", ""},
-    {"chicken", "Raw Chicken", 2, 1.2, 2, 64, "", "chicken_raw",
-     "Raw chicken is a food item which is not safe to consume. You can eat it to restore a few "
-     "hunger points, but there's a 30% chance to suffer from food poisoning, which increases "
-     "your hunger rate for a while. Cooking raw chicken will make it safe to eat and increases "
-     "its nutritional value.",
-     ""},
-    {"cooked_chicken", "Cooked Chicken", 6, 7.2, 2, 64, "", "chicken_cooked",
-     "A cooked chicken is a healthy food item which can be eaten.", ""},
-    {"porkchop", "Raw Porkchop", 3, 1.8, 2, 64, "", "porkchop_raw",
-     "A raw porkchop is the flesh from a pig and can be eaten safely. Cooking it will greatly "
-     "increase its nutritional value.",
-     ""},
-    {"cooked_porkchop", "Cooked Porkchop", 8, 12.8, 2, 64, "", "porkchop_cooked",
-     "Cooked porkchop is the cooked flesh of a pig and is used as food.", ""},
-    {"rabbit", "Raw Rabbit", 3, 1.8, 2, 64, "", "rabbit_raw",
-     "Raw rabbit is a food item from a dead rabbit. It can be eaten safely. Cooking it will "
-     "increase its nutritional value.",
-     ""},
-    {"cooked_rabbit", "Cooked Rabbit", 5, 6.0, 2, 64, "", "rabbit_cooked",
-     "This is a food item which can be eaten.", ""},
-    {"rotten_flesh", "Rotten Flesh", 4, 0.8, 2, 64, "", "rotten_flesh",
-     "Yuck! This piece of flesh clearly has seen better days. If you're really desperate, you "
-     "can eat it to restore a few hunger points, but there's a 80% chance it causes food "
-     "poisoning, which increases your hunger for a while.",
-     ""},
-    {"spider_eye", "Spider Eye", 2, 3.2, 2, 64, "", "spider_eye",
-     "Spider eyes are used mainly in crafting. If you're really desperate, you can eat a spider "
-     "eye, but it will poison you briefly.",
-     ""},
-    {"rabbit_stew", "Rabbit Stew", 10, 12.0, 3, 1, kBowl, "rabbit_stew",
-     "Rabbit stew is a very nutricious food item.", ""},
-    {"milk_bucket", "Milk", 0, std::nullopt, 3, 1, kBucketEmpty, "bucket_milk",
-     "Milk is very refreshing and can be obtained by using a bucket on a cow. Drinking it will "
-     "cure all forms of poisoning, but restores no hunger points.",
-     "Rightclick to drink the milk."},
+    {.name = "mutton",
+     .description = "Raw Mutton",
+     .points = 2,
+     .saturation = 1.2,
+     .image = "mutton_raw",
+     .longdesc = "Raw mutton is the flesh from a sheep and can be eaten safely. Cooking it will "
+                 "greatly increase its nutritional value."},
+    {.name = "cooked_mutton",
+     .description = "Cooked Mutton",
+     .points = 6,
+     .saturation = 9.6,
+     .image = "mutton_cooked",
+     .longdesc = "Cooked mutton is the cooked flesh from a sheep and is used as food."},
+    {.name = "beef",
+     .description = "Raw Beef",
+     .points = 3,
+     .saturation = 1.8,
+     .image = "beef_raw",
+     .longdesc = "Raw beef is the flesh from cows and can be eaten safely. Cooking it will greatly "
+                 "increase its nutritional value."},
+    {.name = "cooked_beef",
+     .description = "Steak",
+     .points = 8,
+     .saturation = 12.8,
+     .image = "beef_cooked",
+     .longdesc = "Steak is cooked beef from cows and can be eaten."},
+    {.name = "chicken",
+     .description = "Raw Chicken",
+     .points = 2,
+     .saturation = 1.2,
+     .image = "chicken_raw",
+     .longdesc = "Raw chicken is a food item which is not safe to consume. You can eat it to "
+                 "restore a few hunger points, but there's a 30% chance to suffer from food "
+                 "poisoning, which increases your hunger rate for a while. Cooking raw chicken "
+                 "will make it safe to eat and increases its nutritional value."},
+    {.name = "cooked_chicken",
+     .description = "Cooked Chicken",
+     .points = 6,
+     .saturation = 7.2,
+     .image = "chicken_cooked",
+     .longdesc = "A cooked chicken is a healthy food item which can be eaten."},
+    {.name = "porkchop",
+     .description = "Raw Porkchop",
+     .points = 3,
+     .saturation = 1.8,
+     .image = "porkchop_raw",
+     .longdesc = "A raw porkchop is the flesh from a pig and can be eaten safely. Cooking it will "
+                 "greatly increase its nutritional value."},
+    {.name = "cooked_porkchop",
+     .description = "Cooked Porkchop",
+     .points = 8,
+     .saturation = 12.8,
+     .image = "porkchop_cooked",
+     .longdesc = "Cooked porkchop is the cooked flesh of a pig and is used as food."},
+    {.name = "rabbit",
+     .description = "Raw Rabbit",
+     .points = 3,
+     .saturation = 1.8,
+     .image = "rabbit_raw",
+     .longdesc = "Raw rabbit is a food item from a dead rabbit. It can be eaten safely. Cooking it "
+                 "will increase its nutritional value."},
+    {.name = "cooked_rabbit",
+     .description = "Cooked Rabbit",
+     .points = 5,
+     .saturation = 6.0,
+     .image = "rabbit_cooked",
+     .longdesc = "This is a food item which can be eaten."},
+    {.name = "rotten_flesh",
+     .description = "Rotten Flesh",
+     .points = 4,
+     .saturation = 0.8,
+     .image = "rotten_flesh",
+     .longdesc = "Yuck! This piece of flesh clearly has seen better days. If you're really "
+                 "desperate, you can eat it to restore a few hunger points, but there's a 80% "
+                 "chance it causes food poisoning, which increases your hunger for a while."},
+    {.name = "spider_eye",
+     .description = "Spider Eye",
+     .points = 2,
+     .saturation = 3.2,
+     .image = "spider_eye",
+     .longdesc = "Spider eyes are used mainly in crafting. If you're really desperate, you can eat "
+                 "a spider eye, but it will poison you briefly."},
+    {.name = "rabbit_stew",
+     .description = "Rabbit Stew",
+     .points = 10,
+     .saturation = 12.0,
+     .food = 3,
+     .stack = 1,
+     .give_back = kBowl,
+     .image = "rabbit_stew",
+     .longdesc = "Rabbit stew is a very nutricious food item."},
+    {.name = "milk_bucket",
+     .description = "Milk",
+     .points = 0,
+     .food = 3,
+     .stack = 1,
+     .give_back = kBucketEmpty,
+     .image = "bucket_milk",
+     .longdesc = "Milk is very refreshing and can be obtained by using a bucket on a cow. Drinking "
+                 "it will cure all forms of poisoning, but restores no hunger points.",
+     .usagehelp = "Rightclick to drink the milk."},
 };
 
+// One craft item; a row leaves out what most share: the group craftitem, stacks of 64, the
+// shared crafting-ingredient text, no usage help.
 struct ItemRow {
   const char* name;
   const char* description;
-  engine::Groups groups;
-  int stack;
+  engine::Groups groups = {{"craftitem", 1}};
+  int stack = 64;
   const char* image;
-  const char* longdesc;  // nullptr: the shared crafting-ingredient text
-  const char* usagehelp;
+  const char* longdesc = nullptr;  // nullptr: the shared crafting-ingredient text
+  const char* usagehelp = "";
 };
 
 const ItemRow kItems[] = {
-    {"bone",
-     "Bone",
-     {{"craftitem", 1}},
-     64,
-     "vkr_mobitems_bone.png",
-     "Bones can be used to tame wolves so they will protect you. They are also useful as a "
-     "crafting ingredient.",
-     "Wield the bone near wolves to attract them. Use the “Place” key on the wolf to give it a "
-     "bone and tame it. You can then give commands to the tamed wolf by using the “Place” key "
-     "on it."},
-    {"string",
-     "String",
-     {{"craftitem", 1}},
-     64,
-     "vkr_mobitems_string.png",
-     "Strings are used in crafting.",
-     ""},
-    {"blaze_rod",
-     "Blaze Rod",
-     {{"craftitem", 1}},
-     64,
-     "vkr_mobitems_blaze_rod.png",
-     "This is a crafting component dropped from dead blazes.",
-     ""},
-    {"blaze_powder",
-     "Blaze Powder",
-     {{"craftitem", 1}, {"brewitem", 1}},
-     64,
-     "vkr_mobitems_blaze_powder.png",
-     "This item is mainly used for crafting.",
-     ""},
-    {"magma_cream",
-     "Magma Cream",
-     {{"craftitem", 1}, {"brewitem", 1}},
-     64,
-     "vkr_mobitems_magma_cream.png",
-     "Magma cream is a crafting component.",
-     ""},
-    {"ghast_tear",
-     "Ghast Tear",
-     {{"brewitem", 1}, {"not_in_creative_inventory", 1}},
-     64,
-     "vkr_mobitems_ghast_tear.png",
-     "Place this item in an item frame as decoration.",
-     ""},
-    {"nether_star",
-     "Nether Star",
-     {{"craftitem", 1}, {"not_in_creative_inventory", 1}},
-     64,
-     "vkr_mobitems_nether_star.png",
-     "A nether star is dropped when the Wither dies. Place it in an item frame to show the world "
-     "how hardcore you are! Or just as decoration.",
-     ""},
-    {"leather",
-     "Leather",
-     {{"craftitem", 1}},
-     64,
-     "vkr_mobitems_leather.png",
-     "Leather is a versatile crafting component.",
-     ""},
-    {"feather",
-     "Feather",
-     {{"craftitem", 1}},
-     64,
-     "vkr_mobitems_feather.png",
-     "Feathers are used in crafting and are dropped from chickens.",
-     ""},
-    {"rabbit_hide",
-     "Rabbit Hide",
-     {{"craftitem", 1}},
-     64,
-     "vkr_mobitems_rabbit_hide.png",
-     "Rabbit hide is used to create leather.",
-     ""},
-    {"rabbit_foot",
-     "Rabbit's Foot",
-     {{"brewitem", 1}, {"not_in_creative_inventory", 1}},
-     64,
-     "vkr_mobitems_rabbit_foot.png",
-     "Must be your lucky day! Place this item in an item frame for decoration.",
-     ""},
-    {"saddle",
-     "Saddle",
-     {{"transport", 1}},
-     1,
-     "vkr_mobitems_saddle.png",
-     "Saddles can be put on some animals in order to mount them.",
-     "Rightclick an animal (with the saddle in your hand) to try put on the saddle. Saddles fit "
-     "on horses, mules, donkeys and pigs. Horses, mules and donkeys need to be tamed first, "
-     "otherwise they'll reject the saddle. Saddled animals can be mounted by rightclicking them "
-     "again."},
-    {"shulker_shell",
-     "Shulker Shell",
-     {{"craftitem", 1}},
-     64,
-     "vkr_mobitems_shulker_shell.png",
-     "Shulker shells are used in crafting. They are dropped from dead shulkers.",
-     ""},
-    {"slimeball",
-     "Slimeball",
-     {{"craftitem", 1}},
-     64,
-     "vkr_mobitems_slimeball.png",
-     "Slimeballs are used in crafting. They are dropped from slimes.",
-     ""},
-    {"gunpowder", "Gunpowder", {{"craftitem", 1}}, 64, "default_gunpowder.png", nullptr, ""},
-    {"carrot_on_a_stick",
-     "Carrot on a Stick",
-     {{"transport", 1}},
-     1,
-     "vkr_mobitems_carrot_on_a_stick.png",
-     "A carrot on a stick can be used on saddled pigs to ride them.",
-     "Place it on a saddled pig to mount it. You can now ride the pig like a horse. Pigs will "
-     "also walk towards you when you just wield the carrot on a stick."},
+    {.name = "bone",
+     .description = "Bone",
+     .image = "vkr_mobitems_bone.png",
+     .longdesc = "Bones can be used to tame wolves so they will protect you. They are also useful "
+                 "as a crafting ingredient.",
+     .usagehelp = "Wield the bone near wolves to attract them. Use the “Place” key on the wolf to "
+                  "give it a bone and tame it. You can then give commands to the tamed wolf by "
+                  "using the “Place” key on it."},
+    {.name = "string",
+     .description = "String",
+     .image = "vkr_mobitems_string.png",
+     .longdesc = "Strings are used in crafting."},
+    {.name = "blaze_rod",
+     .description = "Blaze Rod",
+     .image = "vkr_mobitems_blaze_rod.png",
+     .longdesc = "This is a crafting component dropped from dead blazes."},
+    {.name = "blaze_powder",
+     .description = "Blaze Powder",
+     .groups = {{"craftitem", 1}, {"brewitem", 1}},
+     .image = "vkr_mobitems_blaze_powder.png",
+     .longdesc = "This item is mainly used for crafting."},
+    {.name = "magma_cream",
+     .description = "Magma Cream",
+     .groups = {{"craftitem", 1}, {"brewitem", 1}},
+     .image = "vkr_mobitems_magma_cream.png",
+     .longdesc = "Magma cream is a crafting component."},
+    {.name = "ghast_tear",
+     .description = "Ghast Tear",
+     .groups = {{"brewitem", 1}, {"not_in_creative_inventory", 1}},
+     .image = "vkr_mobitems_ghast_tear.png",
+     .longdesc = "Place this item in an item frame as decoration."},
+    {.name = "nether_star",
+     .description = "Nether Star",
+     .groups = {{"craftitem", 1}, {"not_in_creative_inventory", 1}},
+     .image = "vkr_mobitems_nether_star.png",
+     .longdesc = "A nether star is dropped when the Wither dies. Place it in an item frame to show "
+                 "the world how hardcore you are! Or just as decoration."},
+    {.name = "leather",
+     .description = "Leather",
+     .image = "vkr_mobitems_leather.png",
+     .longdesc = "Leather is a versatile crafting component."},
+    {.name = "feather",
+     .description = "Feather",
+     .image = "vkr_mobitems_feather.png",
+     .longdesc = "Feathers are used in crafting and are dropped from chickens."},
+    {.name = "rabbit_hide",
+     .description = "Rabbit Hide",
+     .image = "vkr_mobitems_rabbit_hide.png",
+     .longdesc = "Rabbit hide is used to create leather."},
+    {.name = "rabbit_foot",
+     .description = "Rabbit's Foot",
+     .groups = {{"brewitem", 1}, {"not_in_creative_inventory", 1}},
+     .image = "vkr_mobitems_rabbit_foot.png",
+     .longdesc = "Must be your lucky day! Place this item in an item frame for decoration."},
+    {.name = "saddle",
+     .description = "Saddle",
+     .groups = {{"transport", 1}},
+     .stack = 1,
+     .image = "vkr_mobitems_saddle.png",
+     .longdesc = "Saddles can be put on some animals in order to mount them.",
+     .usagehelp = "Rightclick an animal (with the saddle in your hand) to try put on the saddle. "
+                  "Saddles fit on horses, mules, donkeys and pigs. Horses, mules and donkeys need "
+                  "to be tamed first, otherwise they'll reject the saddle. Saddled animals can be "
+                  "mounted by rightclicking them again."},
+    {.name = "shulker_shell",
+     .description = "Shulker Shell",
+     .image = "vkr_mobitems_shulker_shell.png",
+     .longdesc = "Shulker shells are used in crafting. They are dropped from dead shulkers."},
+    {.name = "slimeball",
+     .description = "Slimeball",
+     .image = "vkr_mobitems_slimeball.png",
+     .longdesc = "Slimeballs are used in crafting. They are dropped from slimes."},
+    {.name = "gunpowder", .description = "Gunpowder", .image = "default_gunpowder.png"},
+    {.name = "carrot_on_a_stick",
+     .description = "Carrot on a Stick",
+     .groups = {{"transport", 1}},
+     .stack = 1,
+     .image = "vkr_mobitems_carrot_on_a_stick.png",
+     .longdesc = "A carrot on a stick can be used on saddled pigs to ride them.",
+     .usagehelp = "Place it on a saddled pig to mount it. You can now ride the pig like a horse. "
+                  "Pigs will also walk towards you when you just wield the carrot on a stick."},
 };
 
 constexpr const char* kCraftitemHelp = "This item is primarily used for crafting other items.";

@@ -31,18 +31,20 @@ enum class Drop { Itself, Quartz, GlowstoneDust };
 // The long description: the row's own text, or the shared building-block text.
 enum class Help { Own, Building };
 
+// One block; a row leaves out what most blocks share: it drops itself, sounds of stone, is no
+// ground content, has its own help text and nothing special.
 struct BlockRow {
   const char* name;  // after "vkr_nether:"
   const char* description;
   GroupValue groups[4];
   double hardness;
   double blast_resistance;
-  Drop drop;
-  Sound sounds;
-  bool ground_content;
-  Help help;
-  const char* longdesc;
-  void (*special)(Game&, engine::NodeDef&);
+  Drop drop = Drop::Itself;
+  Sound sounds = Sound::Stone;
+  bool ground_content = false;
+  Help help = Help::Own;
+  const char* longdesc = nullptr;
+  void (*special)(Game&, engine::NodeDef&) = nullptr;
   // Top, bottom and side pictures after "vkr_nether_"; none: the block's own name.
   const char* tiles[3] = {};
 };
@@ -88,7 +90,6 @@ constexpr BlockRow kBlocks[] = {
      .drop = Drop::GlowstoneDust,
      .sounds = Sound::Glass,
      .ground_content = true,
-     .help = Help::Own,
      .longdesc = "Glowstone is a naturally-glowing block which is home to the Nether.",
      .special = make_glowstone},
     {.name = "quartz_ore",
@@ -97,21 +98,15 @@ constexpr BlockRow kBlocks[] = {
      .hardness = 3,
      .blast_resistance = 15,
      .drop = Drop::Quartz,
-     .sounds = Sound::Stone,
      .ground_content = true,
-     .help = Help::Own,
      .longdesc = "Nether quartz ore is an ore containing nether quartz. It is commonly found "
-                 "around netherrack in the Nether.",
-     .special = nullptr},
+                 "around netherrack in the Nether."},
     {.name = "netherrack",
      .description = "Netherrack",
      .groups = {kPick, kStoneMaterial, {"enderman_takable", 1}},
      .hardness = 0.4,
      .blast_resistance = 2,
-     .drop = Drop::Itself,
-     .sounds = Sound::Stone,
      .ground_content = true,
-     .help = Help::Own,
      .longdesc = "Netherrack is a stone-like block home to the Nether. Starting a fire on this "
                  "block will create an eternal fire.",
      .special = make_netherrack},
@@ -120,10 +115,7 @@ constexpr BlockRow kBlocks[] = {
      .groups = {kPick, kStoneMaterial},
      .hardness = 0.5,
      .blast_resistance = 2.5,
-     .drop = Drop::Itself,
-     .sounds = Sound::Stone,
      .ground_content = true,
-     .help = Help::Own,
      .longdesc = "Magma blocks are hot solid blocks which hurt anyone standing on it. Starting a "
                  "fire on this block will create an eternal fire.",
      .special = make_magma},
@@ -132,10 +124,8 @@ constexpr BlockRow kBlocks[] = {
      .groups = {kHand, {"shovely", 1}, {"material_sand", 1}, {"soil_nether_wart", 1}},
      .hardness = 0.5,
      .blast_resistance = 2.5,
-     .drop = Drop::Itself,
      .sounds = Sound::Sand,
      .ground_content = true,
-     .help = Help::Own,
      .longdesc = "Soul sand is a block from the Nether. One can only slowly walk on soul sand. "
                  "The slowing effect is amplified when the soul sand is on top of ice, packed "
                  "ice or a slime block.",
@@ -145,68 +135,40 @@ constexpr BlockRow kBlocks[] = {
      .groups = {kPick, kStoneMaterial},
      .hardness = 2,
      .blast_resistance = 30,
-     .drop = Drop::Itself,
-     .sounds = Sound::Stone,
-     .ground_content = false,
-     .help = Help::Building,
-     .longdesc = nullptr,
-     .special = nullptr},
+     .help = Help::Building},
     {.name = "red_nether_brick",
      .description = "Red Nether Brick Block",
      .groups = {kPick, kStoneMaterial},
      .hardness = 2,
      .blast_resistance = 30,
-     .drop = Drop::Itself,
-     .sounds = Sound::Stone,
-     .ground_content = false,
-     .help = Help::Building,
-     .longdesc = nullptr,
-     .special = nullptr},
+     .help = Help::Building},
     {.name = "nether_wart_block",
      .description = "Nether Wart Block",
      .groups = {kHand},
      .hardness = 1,
      .blast_resistance = 5,
-     .drop = Drop::Itself,
      .sounds = Sound::WartBlock,
-     .ground_content = false,
-     .help = Help::Own,
-     .longdesc = "A nether wart block is a purely decorative block made from nether wart.",
-     .special = nullptr},
+     .longdesc = "A nether wart block is a purely decorative block made from nether wart."},
     {.name = "quartz_block",
      .description = "Block of Quartz",
      .groups = {kPick, kStoneMaterial, kQuartzBlock},
      .hardness = 0.8,
      .blast_resistance = 4,
-     .drop = Drop::Itself,
-     .sounds = Sound::Stone,
-     .ground_content = false,
      .help = Help::Building,
-     .longdesc = nullptr,
-     .special = nullptr,
      .tiles = {"quartz_block_top", "quartz_block_bottom", "quartz_block_side"}},
     {.name = "quartz_chiseled",
      .description = "Chiseled Quartz Block",
      .groups = {kPick, kStoneMaterial, kQuartzBlock},
      .hardness = 0.8,
      .blast_resistance = 4,
-     .drop = Drop::Itself,
-     .sounds = Sound::Stone,
-     .ground_content = false,
      .help = Help::Building,
-     .longdesc = nullptr,
-     .special = nullptr,
      .tiles = {"quartz_chiseled_top", "quartz_chiseled_top", "quartz_chiseled_side"}},
     {.name = "quartz_pillar",
      .description = "Pillar Quartz Block",
      .groups = {kPick, kStoneMaterial, kQuartzBlock},
      .hardness = 0.8,
      .blast_resistance = 4,
-     .drop = Drop::Itself,
-     .sounds = Sound::Stone,
-     .ground_content = false,
      .help = Help::Building,
-     .longdesc = nullptr,
      .special = make_pillar,
      .tiles = {"quartz_pillar_top", "quartz_pillar_top", "quartz_pillar_side"}},
     {.name = "quartz_smooth",
@@ -214,12 +176,7 @@ constexpr BlockRow kBlocks[] = {
      .groups = {kPick, kStoneMaterial, kQuartzBlock},
      .hardness = 0.8,
      .blast_resistance = 4,
-     .drop = Drop::Itself,
-     .sounds = Sound::Stone,
-     .ground_content = false,
      .help = Help::Building,
-     .longdesc = nullptr,
-     .special = nullptr,
      .tiles = {"quartz_block_bottom", "quartz_block_bottom", "quartz_block_bottom"}},
 };
 

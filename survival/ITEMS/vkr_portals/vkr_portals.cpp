@@ -98,6 +98,7 @@ void load_vkr_portals(Game& game) {
   };
   s.rules().register_timed_rule(rule);
   override_obsidian(game, tr);
+  register_end_portal(game, tr);
 }
 
 }  // namespace survival

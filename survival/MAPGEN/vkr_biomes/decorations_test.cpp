@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "engine/core/hooks.h"
+#include "engine/core/pos_text.h"
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
 #include "engine/mapgen/mapgen.h"
+#include "engine/mapgen/mapgen_test_world.h"
 #include "engine/testing/fixtures.h"
 #include "engine/world/area_loader.h"
 #include "engine/world/schematics.h"
@@ -206,6 +208,36 @@ TEST(VkrBiomesDecorations, LilyPadsGrassOnSnowAndGourdStates) {
   for (const DecorationDef* m : melons) EXPECT_EQ(m->state_max, 0);
 }
 
+// What stands in the columns above two chorus notices (y from the notice up to 12 above),
+// as block names.
+std::vector<std::string> columns_above(engine::Server& s, const std::vector<v3i>& notices) {
+  std::vector<std::string> out;
+  for (const v3i& n : notices)
+    for (int dx = -4; dx <= 4; ++dx)
+      for (int dz = -4; dz <= 4; ++dz)
+        for (int dy = 0; dy <= 12; ++dy) out.push_back(s.map().get_block(n + v3i{dx, dy, dz}).name);
+  return out;
+}
+
+// Lays end stone at each notice with air around and above it, and seeds the general
+// generator, so that a growth can be repeated.
+void prepare_notices(testing::SurvivalWorld& w, const std::vector<v3i>& notices) {
+  for (const v3i& n : notices) {
+    w.world().activate_area(n - v3i{8, 4, 8}, n + v3i{8, 20, 8});
+    for (int dx = -5; dx <= 5; ++dx)
+      for (int dz = -5; dz <= 5; ++dz)
+        for (int dy = 0; dy <= 14; ++dy)
+          w.server().map().set_block(n + v3i{dx, dy, dz}, engine::Node{"air", 0, 0});
+    w.server().map().set_block(n, engine::Node{"vkr_end:end_stone", 0, 0});
+  }
+  w.server().random().seed(17);
+}
+
+bool is_chorus(const std::string& name) {
+  return name == "vkr_end:chorus_plant" || name == "vkr_end:chorus_flower" ||
+         name == "vkr_end:chorus_flower_dead";
+}
+
 TEST(VkrBiomesDecorations, ChorusHookGrowsAboveEveryNoticeInOrder) {
   SurvivalWorld w(biomes_testing::up_to_biomes({{"mg_name", "v7"}}));
   ASSERT_TRUE(w.ok());
@@ -217,20 +249,35 @@ TEST(VkrBiomesDecorations, ChorusHookGrowsAboveEveryNoticeInOrder) {
   EXPECT_TRUE(rule.flags.all_floors);
   EXPECT_EQ(rule.y_min, -27073);
 
-  // A chunk without notices makes no call.
+  const std::vector<v3i> notices = {{5, -27000, 7}, {-3, -26990, 40}};
+  // A chunk without notices grows nothing.
+  prepare_notices(w, notices);
+  const std::vector<std::string> bare = columns_above(w.server(), notices);
   grow_chorus_plants(game, {});
-  EXPECT_TRUE(game.vkr_end->chorus_growths.empty());
-  // A chunk with scripted notices: one call per notice, one above it, without a block.
-  grow_chorus_plants(game, {{5, -27000, 7}, {-3, -26990, 40}});
-  ASSERT_EQ(game.vkr_end->chorus_growths.size(), 2u);
-  EXPECT_EQ(game.vkr_end->chorus_growths[0].pos, (v3i{5, -26999, 7}));
-  EXPECT_EQ(game.vkr_end->chorus_growths[1].pos, (v3i{-3, -26989, 40}));
-  EXPECT_FALSE(game.vkr_end->chorus_growths[0].node.has_value());
+  EXPECT_EQ(columns_above(w.server(), notices), bare);
+  // A chunk with scripted notices: a whole plant stands on each reported end stone, and no
+  // live flower is left to grow.
+  grow_chorus_plants(game, notices);
+  const std::vector<std::string> grown = columns_above(w.server(), notices);
+  for (const v3i& n : notices) {
+    EXPECT_EQ(w.server().map().get_block(n).name, "vkr_end:end_stone");
+    EXPECT_TRUE(is_chorus(w.server().map().get_block(n + v3i{0, 1, 0}).name)) << engine::text_of(n);
+  }
+  EXPECT_EQ(std::count(grown.begin(), grown.end(), "vkr_end:chorus_flower"), 0);
+  // The plants grow one after the other in the order of the notices, from no block given:
+  // the same draws through the growth itself give the same plants.
+  prepare_notices(w, notices);
+  for (const v3i& n : notices) game.vkr_end->grow_chorus_plant(n + v3i{0, 1, 0});
+  EXPECT_EQ(columns_above(w.server(), notices), grown);
 
-  // An overworld chunk gets no chorus notice and so no call.
-  game.vkr_end->chorus_growths.clear();
-  ASSERT_TRUE(w.server().mapgen().generate_section({0, 0, 0}));
-  EXPECT_TRUE(game.vkr_end->chorus_growths.empty());
+  // An overworld chunk gets no chorus notice and so grows no plant.
+  const v3i minp = engine::testing::generate_at(w.server(), {0, 0, 0});
+  int chorus = 0;
+  for (int x = minp.x; x < minp.x + 80; ++x)
+    for (int y = minp.y; y < minp.y + 80; ++y)
+      for (int z = minp.z; z < minp.z + 80; ++z)
+        chorus += is_chorus(w.server().map().get_block({x, y, z}).name);
+  EXPECT_EQ(chorus, 0);
 }
 
 TEST(VkrBiomesDecorations, FileRulesCentreTurnAndHeights) {

@@ -37,55 +37,45 @@ struct Noise {
 
 constexpr int kNotGiven = 0;
 
+constexpr double kMid = 0.5;  // the generator's default column midpoint
+
+// One rule of the Nether; a row leaves out what most rules share: scattered, in netherrack
+// and stone, without noise, threshold or column sizes of its own.
 struct NetherOre {
   const char* ore;
-  OreType type;
-  bool netherrack_only;
+  OreType type = OreType::Scatter;
+  bool netherrack_only = false;
   int rarity, per_cluster, cluster_size;  // kNotGiven: the generator's default
   Height y_min, y_max;
-  std::optional<Noise> noise;
-  double threshold;
-  int column_min, column_max;  // kNotGiven: the generator's default
-  double column_midpoint;
+  std::optional<Noise> noise = std::nullopt;
+  double threshold = 0;
+  int column_min = kNotGiven, column_max = kNotGiven;  // kNotGiven: the generator's default
+  double column_midpoint = kMid;
 };
 
 constexpr auto kSheet = OreType::Sheet;
 constexpr auto kBlob = OreType::Blob;
-constexpr auto kScatter = OreType::Scatter;
 constexpr Height kBottom{From::Bottom, 0};
 constexpr Height kTop{From::Top, 0};
 constexpr Height layer(int n) { return {From::Layer, n}; }
 constexpr Height lava(int n) { return {From::Lava, n}; }
-constexpr double kMid = 0.5;  // the generator's default column midpoint
-
 // The Nether's rules in registration order.
 constexpr NetherOre kNetherOres[] = {
     {.ore = "vkr_nether:soul_sand",
      .type = kSheet,
-     .netherrack_only = false,
      .rarity = 13 * 13 * 13,
      .per_cluster = kNotGiven,
      .cluster_size = 5,
      .y_min = kBottom,
      .y_max = layer(64),
-     .noise = Noise{0.5, 0.1, 5, 2316, 1, 0},
-     .threshold = 0,
-     .column_min = kNotGiven,
-     .column_max = kNotGiven,
-     .column_midpoint = kMid},
+     .noise = Noise{0.5, 0.1, 5, 2316, 1, 0}},
     {.ore = "vkr_nether:magma",
      .type = kBlob,
-     .netherrack_only = false,
      .rarity = 8 * 8 * 8,
      .per_cluster = 45,
      .cluster_size = 6,
      .y_min = layer(23),
-     .y_max = layer(37),
-     .noise = std::nullopt,
-     .threshold = 0,
-     .column_min = kNotGiven,
-     .column_max = kNotGiven,
-     .column_midpoint = kMid},
+     .y_max = layer(37)},
     {.ore = "vkr_nether:magma",
      .type = kBlob,
      .netherrack_only = true,
@@ -93,28 +83,17 @@ constexpr NetherOre kNetherOres[] = {
      .per_cluster = 65,
      .cluster_size = 8,
      .y_min = layer(23),
-     .y_max = layer(37),
-     .noise = std::nullopt,
-     .threshold = 0,
-     .column_min = kNotGiven,
-     .column_max = kNotGiven,
-     .column_midpoint = kMid},
+     .y_max = layer(37)},
     {.ore = "vkr_nether:glowstone",
      .type = kBlob,
-     .netherrack_only = false,
      .rarity = 26 * 26 * 26,
      .per_cluster = kNotGiven,
      .cluster_size = 5,
      .y_min = lava(10),
      .y_max = kTop,
-     .noise = Noise{0.5, 0.1, 5, 17676, 1, 0},
-     .threshold = 0,
-     .column_min = kNotGiven,
-     .column_max = kNotGiven,
-     .column_midpoint = kMid},
+     .noise = Noise{0.5, 0.1, 5, 17676, 1, 0}},
     {.ore = "vkr_core:gravel",
      .type = kSheet,
-     .netherrack_only = false,
      .rarity = kNotGiven,
      .per_cluster = kNotGiven,
      .cluster_size = kNotGiven,
@@ -126,84 +105,42 @@ constexpr NetherOre kNetherOres[] = {
      .column_max = 1,
      .column_midpoint = 0},
     {.ore = "vkr_nether:quartz_ore",
-     .type = kScatter,
-     .netherrack_only = false,
      .rarity = 850,
      .per_cluster = 4,
      .cluster_size = 3,
      .y_min = kBottom,
-     .y_max = kTop,
-     .noise = std::nullopt,
-     .threshold = 0,
-     .column_min = kNotGiven,
-     .column_max = kNotGiven,
-     .column_midpoint = kMid},
+     .y_max = kTop},
     {.ore = "vkr_nether:quartz_ore",
-     .type = kScatter,
-     .netherrack_only = false,
      .rarity = 1650,
      .per_cluster = 8,
      .cluster_size = 4,
      .y_min = kBottom,
-     .y_max = kTop,
-     .noise = std::nullopt,
-     .threshold = 0,
-     .column_min = kNotGiven,
-     .column_max = kNotGiven,
-     .column_midpoint = kMid},
+     .y_max = kTop},
     // Lava springs: the lower in the Nether, the denser.
     {.ore = "vkr_nether:nether_lava_source",
-     .type = kScatter,
-     .netherrack_only = false,
      .rarity = 500,
      .per_cluster = 1,
      .cluster_size = 1,
      .y_min = kBottom,
-     .y_max = lava(1),
-     .noise = std::nullopt,
-     .threshold = 0,
-     .column_min = kNotGiven,
-     .column_max = kNotGiven,
-     .column_midpoint = kMid},
+     .y_max = lava(1)},
     {.ore = "vkr_nether:nether_lava_source",
-     .type = kScatter,
-     .netherrack_only = false,
      .rarity = 1000,
      .per_cluster = 1,
      .cluster_size = 1,
      .y_min = lava(2),
-     .y_max = lava(12),
-     .noise = std::nullopt,
-     .threshold = 0,
-     .column_min = kNotGiven,
-     .column_max = kNotGiven,
-     .column_midpoint = kMid},
+     .y_max = lava(12)},
     {.ore = "vkr_nether:nether_lava_source",
-     .type = kScatter,
-     .netherrack_only = false,
      .rarity = 2000,
      .per_cluster = 1,
      .cluster_size = 1,
      .y_min = lava(13),
-     .y_max = lava(48),
-     .noise = std::nullopt,
-     .threshold = 0,
-     .column_min = kNotGiven,
-     .column_max = kNotGiven,
-     .column_midpoint = kMid},
+     .y_max = lava(48)},
     {.ore = "vkr_nether:nether_lava_source",
-     .type = kScatter,
-     .netherrack_only = false,
      .rarity = 3500,
      .per_cluster = 1,
      .cluster_size = 1,
      .y_min = lava(49),
-     .y_max = kTop,
-     .noise = std::nullopt,
-     .threshold = 0,
-     .column_min = kNotGiven,
-     .column_max = kNotGiven,
-     .column_midpoint = kMid},
+     .y_max = kTop},
 };
 
 // One end-stone stratum: its middle-height and thickness noises. The middle-height offset

@@ -10,6 +10,7 @@
 #include "engine/players/player.h"
 #include "engine/players/screens.h"
 #include "engine/server/server.h"
+#include "survival/ITEMS/vkr_portals/vkr_portals.h"
 #include "survival/PLAYER/vkr_spawn/vkr_spawn.h"
 #include "survival/game.h"
 
@@ -117,6 +118,13 @@ void load_vkr_spawn(Game& game) {
   VkrSpawn& spawn = *game.vkr_spawn;
   game.server().hooks().respawn.push_back(
       [&spawn](engine::Player& p) { return spawn.on_respawn(p); });
+  // End portals in the End lead back to these positions.
+  if (game.vkr_portals) {
+    game.vkr_portals->get_spawn_pos = [&spawn](engine::Object* player) {
+      return spawn.get_spawn_pos(player).first;
+    };
+    game.vkr_portals->get_world_spawn_pos = [&spawn] { return spawn.get_world_spawn_pos(); };
+  }
 }
 
 }  // namespace survival

@@ -1,0 +1,55 @@
+// Test support for the End package: seeds that make the general generator's first draw a
+// given number, the chorus blocks of a cell, and a stand-in structure registry that hands
+// the End its stronghold list the way the structures package does.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/random.h"
+#include "survival/ITEMS/vkr_end/vkr_end.h"
+#include "survival/MAPGEN/vkr_structures/vkr_structures.h"
+#include "survival/game.h"
+
+namespace survival::end_testing {
+
+// The first seed whose generator draws `first` from a..b at its first draw.
+inline int64_t seed_drawing(int64_t a, int64_t b, int64_t first) {
+  for (int64_t seed = 1;; ++seed) {
+    engine::Pcg32 probe(seed);
+    if (probe.next(a, b) == first) return seed;
+  }
+}
+
+inline bool is_chorus(const std::string& name) {
+  return name == vkr_end::kChorusPlant || name == vkr_end::kChorusFlower ||
+         name == vkr_end::kChorusFlowerDead;
+}
+
+// A registry with a fixed list of strongholds.
+class StandinStructures : public VkrStructures {
+ public:
+  explicit StandinStructures(std::vector<vkr_structures::StructureEntry> strongholds)
+      : strongholds_(std::move(strongholds)) {}
+  std::vector<vkr_structures::StructureEntry> get_registered_structures(
+      const std::string& type) const override {
+    return type == "stronghold" ? strongholds_ : std::vector<vkr_structures::StructureEntry>{};
+  }
+
+ private:
+  std::vector<vkr_structures::StructureEntry> strongholds_;
+};
+
+// Puts the stand-in registry into the game and hands the End its stronghold list, as the
+// structures package does when it loads.
+inline void install_strongholds(Game& game, std::vector<vkr_structures::StructureEntry> list) {
+  game.vkr_structures = std::make_unique<StandinStructures>(std::move(list));
+  game.vkr_end->strongholds = [&game] {
+    return game.vkr_structures->get_registered_structures("stronghold");
+  };
+}
+
+}  // namespace survival::end_testing
