@@ -1,8 +1,10 @@
 // Server steps of a busy survival world: 50 joined players 12 blocks apart with 2,000
-// dropped items around them, periodic saves and the game's timed rules on, over 600 steps;
-// a player joining an existing world with its first step; and a player teleporting 1,000
-// blocks twenty times. Counters in milliseconds: the median, 99th percentile and worst step,
-// and the join with its first step; the resident memory after the first and the last move.
+// dropped items around them (and twice that: 100 players, 4,000 items), periodic saves and
+// the game's timed rules on, over 600 steps; a player joining an existing world with its
+// first step; a player teleporting 1,000 blocks twenty times; and the save at shutdown after
+// a player travelled 5,000 blocks. Counters in milliseconds: the median, 99th percentile and
+// worst step, the join with its first step, the saves; the resident memory after the first
+// and the last move.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,25 +47,26 @@ double ground_above(engine::Server& s, int32_t x, int32_t z) {
   return 1.0;
 }
 
-constexpr int kPlayers = 50;
-constexpr int kItems = 2000;
 constexpr int kSteps = 600;
 const char* const kItemNames[] = {"vkr_core:cobble", "vkr_core:dirt", "vkr_core:sand",
                                   "vkr_core:gravel", "vkr_core:stick"};
 
+// Arguments: players, items.
 void BM_ServerLoad(benchmark::State& state) {
+  const int player_count = static_cast<int>(state.range(0));
+  const int item_count = static_cast<int>(state.range(1));
   for (auto _ : state) {
     state.PauseTiming();
     testing::SurvivalWorld w(load_world());
     engine::Server& s = w.server();
     std::vector<engine::Player*> players;
-    for (int i = 0; i < kPlayers; ++i) {
+    for (int i = 0; i < player_count; ++i) {
       const engine::v3f pos{static_cast<double>((i % 10) * 12), 40.0,
                             static_cast<double>((i / 10) * 12)};
       players.push_back(&w.join("p" + std::to_string(i), pos));
     }
     w.world().step(1);  // loads (generates) the keep ranges
-    for (int i = 0; i < kPlayers; ++i) {
+    for (int i = 0; i < player_count; ++i) {
       const engine::v3f p = players[i]->get_pos();
       players[i]->set_pos(
           {p.x, ground_above(s, static_cast<int32_t>(p.x), static_cast<int32_t>(p.z)), p.z});
@@ -72,9 +75,9 @@ void BM_ServerLoad(benchmark::State& state) {
     // The items lie 3 to 5.5 blocks from their player (outside the pickup magnet), each
     // at its own cell so that none merge.
     int spawned = 0;
-    for (int i = 0; i < kItems; ++i) {
-      const engine::v3f c = players[i % kPlayers]->get_pos();
-      const int k = i / kPlayers;  // 0..39 around each player
+    for (int i = 0; i < item_count; ++i) {
+      const engine::v3f c = players[i % player_count]->get_pos();
+      const int k = i / player_count;  // 0..39 around each player
       const double dx = 3 + (k % 6) * 0.5, dz = -5 + (k / 6) * 1.5;
       const double x = c.x + ((k & 1) ? dx : -dx), z = c.z + dz;
       const double y = ground_above(s, static_cast<int32_t>(x), static_cast<int32_t>(z)) + 0.5;
@@ -109,7 +112,11 @@ void BM_ServerLoad(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_ServerLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ServerLoad)
+    ->Args({50, 2000})
+    ->Args({100, 4000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // A world with one player's surroundings saved; then a player joins it again and takes the
 // first step.
@@ -170,6 +177,47 @@ void BM_TeleportMemory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TeleportMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One player travels 5,000 blocks along x in hops of 100 blocks, a second on each hop, in a
+// world with its periodic saves; then the world is saved at shutdown. For comparison the
+// same journey in a second world ends with a periodic save of what changed since the last
+// one: the work that the save at shutdown should not exceed.
+void BM_SaveAtShutdownAfterTravel(benchmark::State& state) {
+  auto travel = [](testing::SurvivalWorld& w) {
+    engine::Player& p = w.join("traveller", {0, 10, 0});
+    w.world().step(20);
+    for (int i = 1; i <= 50; ++i) {
+      p.set_pos({100.0 * i, 10, 0});
+      w.world().step(20);
+    }
+    // A background save still writing is not part of what is measured.
+    while (w.server().map().background_save_running()) w.world().step(1, 0.001);
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    double changed_ms = 0, final_ms = 0, loaded = 0;
+    {
+      testing::SurvivalWorld w(load_world());
+      travel(w);
+      const auto t0 = Clock::now();
+      w.server().save();
+      changed_ms = ms_since(t0);
+    }
+    {
+      testing::SurvivalWorld w(load_world());
+      travel(w);
+      loaded = static_cast<double>(w.server().map().loaded_sections().size());
+      const auto t0 = Clock::now();
+      w.server().shutdown();
+      final_ms = ms_since(t0);
+    }
+    state.counters["save_at_shutdown_ms"] = final_ms;
+    state.counters["save_of_changes_ms"] = changed_ms;
+    state.counters["loaded_sections"] = loaded;
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SaveAtShutdownAfterTravel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace survival

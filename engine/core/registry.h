@@ -82,6 +82,11 @@ class Registry {
   ContentId content_id_for_stored(const std::string& name);
   const std::string& content_name(ContentId id) const;
   const NodeDef& content_def(ContentId id) const;  // unknown names: the "unknown" definition
+  // The registered block of a content id; absent for a stored name without a definition
+  // (what block(content_name(id)) gives, without the name).
+  const NodeDef* block_of(ContentId id) const {
+    return is_known_id(id) ? by_id_[id].get() : nullptr;
+  }
   bool is_known_id(ContentId id) const { return id < kFirstUnknownNameId && id < by_id_.size(); }
   size_t block_count() const { return by_id_.size(); }
   // Copies of every content name, for work off the server thread: `known` indexed by

@@ -249,12 +249,12 @@ void Server::start_periodic_save() {
   save_rest(true, players_ok);
 }
 
-bool Server::save_all(bool everything) {
+bool Server::save_all(bool at_shutdown) {
   // A background save still writing is finished first inside the map's save; its players'
   // part is superseded by this save's.
   background_player_save_ = nullptr;
   save_failure_.clear();
-  const bool map_ok = map_->save(everything);
+  const bool map_ok = at_shutdown ? map_->save_for_shutdown() : map_->save(false);
   const bool players_ok = players_->save_all();
   return save_rest(map_ok, players_ok);
 }

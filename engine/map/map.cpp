@@ -132,8 +132,11 @@ Section& Map::install_section(v3i section, std::unique_ptr<Section> s, bool ids_
   s->last_access = now();
   s->inactive_since = now();
   wire(*s);
+  note_for_unload(*s);
+  if (!s->timers.empty()) timer_sections_.insert(section);
   Section& ref = *s;
   last_section_ = nullptr;
+  copy_pool_->section_gone(section);
   sections_[section] = std::move(s);
   ++sections_version_;
   if (on_generated_) on_generated_(ref);

@@ -11,9 +11,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <queue>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -95,6 +97,26 @@ struct StaticObject {
 
 enum class SectionState { NeverGenerated, Stored, Loaded, Active };
 
+// Whether a section differs from its stored record. Each time it is set, a change is
+// counted, so that a copy made while the count had some value is known to be current while
+// the count keeps it.
+class ChangeFlag {
+ public:
+  ChangeFlag& operator=(bool on) {
+    on_ = on;
+    if (on) ++changes_;
+    return *this;
+  }
+  operator bool() const { return on_; }
+  uint64_t changes() const { return changes_; }
+
+ private:
+  bool on_ = false;
+  uint64_t changes_ = 0;
+};
+
+// (A member that goes into the stored record and changes without `modified` being set, as
+// the times do, must also be refreshed where a background save reuses an earlier copy.)
 struct Section {
   v3i pos;  // section key
   std::vector<ContentId> ids = std::vector<ContentId>(kSectionVolume, kIdAir);
@@ -103,12 +125,18 @@ struct Section {
   std::map<int32_t, BlockMeta> meta;     // cell index -> metadata
   std::map<int32_t, BlockTimer> timers;  // cell index -> timer
   std::vector<StaticObject> static_objects;
-  double timestamp = 0;   // game time of the last save
-  bool generated = true;  // false while its chunk is being generated
-  bool modified = false;
+  double timestamp = 0;        // game time of the last save
+  bool generated = true;       // false while its chunk is being generated
+  ChangeFlag modified;         // set by every writer of the stored parts
   double last_access = 0;      // game time of the last read or write
   double inactive_since = -1;  // game time when it last became inactive (-1: unknown)
   bool active = false;         // inside the active area (update_active_sections)
+  // It became active or inactive since its last save, so its stored times are out of date.
+  bool activity_changed = false;
+  // Unloading's bookkeeping (the map's own): what the section waits for, and the last use
+  // it waits under while it waits for its time.
+  uint8_t unload_wait = 0;
+  double unload_noted = 0;
 
   // The content ids that may be among the cells: every id a cell holds is listed (each once),
   // so that a search for some blocks skips the sections that list none of them. Worked out
@@ -245,6 +273,7 @@ class Map {
   // the liquid tick looking at its queued cells does not keep a left area loaded; writes
   // always count.
   void set_reads_count_as_use(bool on) { reads_count_as_use_ = on; }
+  bool reads_count_as_use() const { return reads_count_as_use_; }
   void mark_section_modified(v3i section);
 
   // Pending writes into never-generated sections, kept in memory and written with each save.
@@ -265,6 +294,10 @@ class Map {
   // one transaction, after the saving callback has seen every loaded section.
   // Waits for a background save that is still running first.
   bool save(bool everything);
+  // The save at shutdown: the same for the modified sections and those whose stored times
+  // are out of date (active ones, and those that became active or inactive since they were
+  // last saved); the others are stored as they are.
+  bool save_for_shutdown();
   // The periodic save without the wait: copies the modified sections and the changed
   // pending writes, and a writer thread stores the copies in one transaction over a second
   // connection to the database. Until it has finished, the copied sections stay loaded and
@@ -327,8 +360,21 @@ class Map {
   void generate_default(v3i section);
   PendingEntry* pending_entry(v3i section, bool create);
   bool write_sections(const std::vector<Section*>& list);
+  bool save_where(bool (*wanted)(const Section& s));
   bool take_in_background_save();
   bool in_background_save(v3i section) const;
+  // Unloading: a loaded section waits for its unload time in unload_queue_ (by the last use
+  // noted, which may be older than its last use: it is looked at again when it comes up), or,
+  // once its time has come, in a list of what else keeps it: being active, lying in a keep
+  // range, or a background save that still writes it. It is looked at again only when that
+  // may have ended.
+  enum UnloadWait : uint8_t { kWaitTime, kWaitActive, kWaitKept, kWaitWriting, kWaitGoing };
+  struct UnloadNote {
+    double last_use;
+    v3i section;
+    bool operator>(const UnloadNote& o) const { return last_use > o.last_use; }
+  };
+  void note_for_unload(Section& s);
   void log_error(const std::string& text);
   void log_warning(const std::string& text);
 
@@ -336,6 +382,12 @@ class Map {
   v3i limit_min_, limit_max_;
   std::unordered_map<v3i, std::unique_ptr<Section>> sections_;
   uint64_t sections_version_ = 0;
+  std::priority_queue<UnloadNote, std::vector<UnloadNote>, std::greater<>> unload_queue_;
+  std::unordered_set<v3i> waiting_active_, waiting_kept_, waiting_writing_;
+  std::vector<v3i> deactivated_since_unload_;  // sections that left the active area
+  std::vector<v3i> keep_centres_;              // of the last unload pass, sorted
+  int keep_range_ = -1;
+  std::set<v3i> timer_sections_;     // sections that may hold timers, (z, y, x) order
   Section* last_section_ = nullptr;  // cache of the last looked-up section
   bool reads_count_as_use_ = true;
   size_t dropped_since_trim_ = 0;  // sections unloaded since the allocator was last trimmed

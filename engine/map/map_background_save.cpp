@@ -34,11 +34,50 @@ void write_copies(MapDatabase& db, Map::BackgroundSave& job) {
 
 }  // namespace
 
-std::unique_ptr<Section> Map::SaveCopyPool::copy_of(const Section& s) {
-  if (free_.empty()) return std::make_unique<Section>(s);
-  std::unique_ptr<Section> copy = std::move(free_.back());
+namespace {
+
+// What a save stores that may change without `modified` being set, or that the save sets.
+void refresh_times_and_objects(Section& copy, const Section& s) {
+  copy.pos = s.pos;
+  copy.static_objects = s.static_objects;
+  copy.timestamp = s.timestamp;
+  copy.generated = s.generated;
+  copy.inactive_since = s.inactive_since;
+  copy.active = s.active;
+}
+
+}  // namespace
+
+std::unique_ptr<Section> Map::SaveCopyPool::buffer() {
+  if (free_.empty()) return std::make_unique<Section>();
+  std::unique_ptr<Section> b = std::move(free_.back());
   free_.pop_back();
-  *copy = s;
+  return b;
+}
+
+void Map::SaveCopyPool::forget(std::unordered_map<v3i, Ahead>::iterator it) {
+  if (it->second.copy) free_.push_back(std::move(it->second.copy));
+  ahead_.erase(it);
+}
+
+std::unique_ptr<Section> Map::SaveCopyPool::copy_of(const Section& s) {
+  auto it = ahead_.find(s.pos);
+  std::unique_ptr<Section> copy;
+  if (it != ahead_.end()) {
+    Ahead& a = it->second;
+    if (a.copy && a.current && a.of == &s && a.changes == s.modified.changes()) {
+      copy = std::move(a.copy);
+      refresh_times_and_objects(*copy, s);
+    } else if (a.copy) {
+      copy = std::move(a.copy);
+      *copy = s;
+    }
+    ahead_.erase(it);
+  }
+  if (!copy) {
+    copy = buffer();
+    *copy = s;
+  }
   return copy;
 }
 
@@ -47,16 +86,66 @@ void Map::SaveCopyPool::give_back(std::vector<std::unique_ptr<Section>>& copies)
   copies.clear();
 }
 
+void Map::SaveCopyPool::look_at(const Section& s, size_t& copies_left) {
+  auto it = ahead_.find(s.pos);
+  // Only a finished section that waits for the next save is worth a copy.
+  if (!s.modified || !s.generated) {
+    if (it != ahead_.end()) forget(it);
+    return;
+  }
+  if (it == ahead_.end()) {
+    ahead_.emplace(s.pos, Ahead{&s, s.modified.changes(), nullptr, false});
+    return;
+  }
+  Ahead& a = it->second;
+  if (a.of != &s || a.changes != s.modified.changes()) {
+    // It changed since the last look: a section that changes all the time is copied at the
+    // save only.
+    a.of = &s;
+    a.changes = s.modified.changes();
+    a.current = false;
+    return;
+  }
+  if (a.current || copies_left == 0) return;
+  if (!a.copy) a.copy = buffer();
+  *a.copy = s;
+  a.current = true;
+  --copies_left;
+}
+
 void Map::SaveCopyPool::prepare(const std::unordered_map<v3i, std::unique_ptr<Section>>& sections) {
+  if (next_ >= round_.size()) {
+    // A new round: the sections loaded now; what is remembered of sections that are gone
+    // (or were loaded again) is let go.
+    round_.clear();
+    round_.reserve(sections.size());
+    for (const auto& [pos, s] : sections) round_.push_back(pos);
+    next_ = 0;
+    for (auto it = ahead_.begin(); it != ahead_.end();) {
+      auto found = sections.find(it->first);
+      if (found != sections.end() && found->second.get() == it->second.of) {
+        ++it;
+        continue;
+      }
+      if (it->second.copy) free_.push_back(std::move(it->second.copy));
+      it = ahead_.erase(it);
+    }
+  }
+  size_t copies_left = kCopiesPerPoll;
+  const size_t looks = std::clamp(round_.size() / kPollsPerRound, kFewestLooks, kMostLooks);
+  for (size_t k = 0; k < looks && next_ < round_.size(); ++k, ++next_) {
+    auto found = sections.find(round_[next_]);
+    if (found != sections.end()) look_at(*found->second, copies_left);
+  }
+  // Spare buffers beyond what the sections waiting for a save may need are let go.
   if (--until_count_ <= 0) {
     until_count_ = kPollsBetweenCounts;
     target_ = 0;
     for (const auto& [pos, s] : sections)
       if (s->modified) ++target_;
   }
-  for (size_t k = 0; k < kFreedPerPoll && free_.size() > target_; ++k) free_.pop_back();
-  for (size_t k = 0; k < kMadePerPoll && free_.size() < target_; ++k)
-    free_.push_back(std::make_unique<Section>());
+  const size_t keep = std::max(kKeptBuffers, target_ > ahead_.size() ? target_ - ahead_.size() : 0);
+  for (size_t k = 0; k < kFreedPerPoll && free_.size() > keep; ++k) free_.pop_back();
 }
 
 Map::~Map() { wait_background_save(); }
@@ -85,6 +174,7 @@ bool Map::start_background_save() {
     s->timestamp = t;
     // A change from now on marks it modified again, for the next save.
     s->modified = false;
+    s->activity_changed = false;
     job->positions.insert(sp);
     job->copies.push_back(std::move(copy));
   }
@@ -106,7 +196,9 @@ bool Map::start_background_save() {
 
 std::optional<bool> Map::poll_background_save() {
   if (!background_) {
-    copy_pool_->prepare(sections_);
+    // Copies made ahead serve only background saves.
+    if (!ctx_.world_path.empty() && ctx_.settings.get_bool("map_save_in_background", true))
+      copy_pool_->prepare(sections_);
     return std::nullopt;
   }
   if (!background_->done.load(std::memory_order_acquire)) return std::nullopt;

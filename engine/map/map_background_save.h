@@ -28,26 +28,54 @@ struct Map::BackgroundSave {
   std::thread thread;
 };
 
-// Copy buffers kept between background saves. A copy into memory already in use costs a
-// fraction of a copy into fresh memory, whose pages the kernel must first hand out one by
-// one: without the pool the first save after much generation spends most of its step there.
-// Between saves the pool grows, a few buffers a poll, towards the number of modified
-// sections (counted now and then), so that the next save finds its buffers ready.
+// The copies a background save hands its writer, made ahead. While no save runs, a few
+// modified sections a step are copied once they have stayed unchanged from one visit to the
+// next; at the save a copy made ahead serves when its section has not changed since (its
+// cells, metadata and timers: the times and static objects are always taken afresh), so
+// that the save's own step copies only the sections that changed meanwhile. Spent copies
+// are kept as buffers for later ones: a copy into memory in use costs a fraction of one into
+// fresh memory, whose pages the kernel must first hand out one by one.
 class Map::SaveCopyPool {
  public:
-  // A copy of the section, in a kept buffer when one is free.
+  // A copy of the section for the save starting now.
   std::unique_ptr<Section> copy_of(const Section& s);
-  // The copies of a finished save (its writer is done with them) are kept for the next.
+  // The copies of a finished save (its writer is done with them) are kept for later ones.
   void give_back(std::vector<std::unique_ptr<Section>>& copies);
-  // While no save runs: grows or shrinks the pool a step towards the modified sections.
+  // While no save runs: the next few sections of the round are looked at, and copied ahead
+  // when they wait for a save and have not changed since the last look.
   void prepare(const std::unordered_map<v3i, std::unique_ptr<Section>>& sections);
+  // The section is dropped or replaced: what was made ahead of it is let go (a later
+  // section may take its memory).
+  void section_gone(v3i pos) {
+    if (auto it = ahead_.find(pos); it != ahead_.end()) forget(it);
+  }
 
  private:
-  static constexpr size_t kMadePerPoll = 32;  // about half a megabyte of fresh pages
+  // A round over every loaded section takes about this many polls (two seconds of steps),
+  // within bounds per poll.
+  static constexpr size_t kPollsPerRound = 40;
+  static constexpr size_t kFewestLooks = 32, kMostLooks = 512;
+  static constexpr size_t kCopiesPerPoll = 24;  // a fraction of a millisecond a step
   static constexpr size_t kFreedPerPoll = 256;
+  static constexpr size_t kKeptBuffers = 64;
   static constexpr int kPollsBetweenCounts = 20;
 
+  // What was last seen of a section, and its copy once made (current while `of` and
+  // `changes` still describe the section).
+  struct Ahead {
+    const Section* of = nullptr;
+    uint64_t changes = 0;
+    std::unique_ptr<Section> copy;
+    bool current = false;
+  };
+  std::unique_ptr<Section> buffer();
+  void look_at(const Section& s, size_t& copies_left);
+  void forget(std::unordered_map<v3i, Ahead>::iterator it);
+
+  std::unordered_map<v3i, Ahead> ahead_;
   std::vector<std::unique_ptr<Section>> free_;
+  std::vector<v3i> round_;  // the sections to look at, in turn
+  size_t next_ = 0;
   size_t target_ = 0;    // modified sections at the last count
   int until_count_ = 0;  // polls until the next count
 };

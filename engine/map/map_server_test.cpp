@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/sqlite_db.h"
+#include "engine/core/table_text.h"
 #include "engine/map/map.h"
+#include "engine/map/map_database.h"
+#include "engine/server/rules.h"
 #include "engine/testing/fixtures.h"
 
 namespace engine {
@@ -169,6 +174,128 @@ TEST(MapInServer, AFailedBackgroundSaveLeavesTheSectionsModifiedForTheNextSave) 
   ASSERT_TRUE(w.reopen_without_shutdown());
   w.activate_area(kP, kP);
   EXPECT_EQ(w->map().get_state(kP), 5);
+}
+
+// Everything a save keeps of a section's cells: blocks, light and state bytes, metadata with
+// inventories, timers.
+std::string section_text(Map& map, v3i section) {
+  std::string out;
+  const v3i o = section_origin(section);
+  for (int32_t i = 0; i < kSectionVolume; ++i) {
+    const v3i p = o + v3i{i % 16, (i / 16) % 16, i / 256};
+    const Node n = map.get_block(p);
+    out += n.name + " " + std::to_string(n.light) + " " + std::to_string(n.state) + ";";
+    if (const BlockMeta* m = map.find_meta(p)) out += serialize(m->to_table()).value_or("?");
+    if (const BlockTimer* t = map.timer_state(p, false))
+      out += "timer " + std::to_string(t->timeout) + " " + std::to_string(t->elapsed);
+  }
+  return out;
+}
+
+// Sections that waited for a save long enough to be copied ahead of it, each then changed in
+// one of the ways a save stores (one dropped and loaded again in between): the background
+// save writes each as it stood when the save started.
+TEST(MapInServer, ABackgroundSaveWritesChangesMadeAfterItsCopiesWereMadeAhead) {
+  struct Change {
+    const char* what;
+    std::function<void(Map& map, v3i p)> apply;
+  };
+  const Change changes[] = {
+      {"nothing", [](Map&, v3i) {}},
+      {"a block",
+       [](Map& m, v3i p) {
+         m.set_block(p + v3i{1, 0, 0}, Node{"t:a", 0, 2});
+       }},
+      {"a state byte",
+       [](Map& m, v3i p) {
+         m.swap_block(p, Node{"t:a", 0, 9});
+       }},
+      {"a light byte", [](Map& m, v3i p) { m.set_light_byte(p, 0x35); }},
+      {"metadata", [](Map& m, v3i p) { m.meta(p)->set_string("infotext", "changed"); }},
+      {"an inventory",
+       [](Map& m, v3i p) {
+         Inventory& inv = m.meta(p)->inventory();
+         inv.set_size("main", 2);
+         inv.set_stack("main", 1, ItemStack("t:a", 3));
+       }},
+      {"a timer", [](Map& m, v3i p) { m.timer(p).start(7); }},
+      {"dropped and loaded again",
+       [](Map& m, v3i p) {
+         m.unload_section(section_of(p));
+         m.load_section(section_of(p));
+         // As many changes as before it was dropped: its new record may lie where the old
+         // one did.
+         m.set_block(p, Node{"t:a", 0, 4});
+         m.set_block(p, Node{"t:a", 0, 5});
+       }},
+  };
+  TestWorld w({one_block()}, {{"map_save_interval", "1000"}, {"map_save_in_background", "true"}});
+  ASSERT_TRUE(w.ok());
+  Map& map = w->map();
+  auto cell = [](size_t k) { return kP + v3i{static_cast<int32_t>(k) * 16, 0, 0}; };
+  for (size_t k = 0; k < std::size(changes); ++k) {
+    ASSERT_NE(map.prepare_section(section_of(cell(k))), nullptr);
+    ASSERT_TRUE(map.set_block(cell(k), Node{"t:a", 0, 1}));
+  }
+  w.step(8);  // the sections wait for a save, unchanged: they are copied ahead
+  for (size_t k = 0; k < std::size(changes); ++k) changes[k].apply(map, cell(k));
+  ASSERT_TRUE(map.start_background_save());
+  std::vector<std::string> expected;
+  for (size_t k = 0; k < std::size(changes); ++k)
+    expected.push_back(section_text(map, section_of(cell(k))));
+  ASSERT_TRUE(map.wait_background_save());
+  ASSERT_TRUE(w.reopen_without_shutdown());
+  for (size_t k = 0; k < std::size(changes); ++k) {
+    ASSERT_NE(w->map().load_section(section_of(cell(k))), nullptr) << changes[k].what;
+    EXPECT_EQ(section_text(w->map(), section_of(cell(k))), expected[k]) << changes[k].what;
+  }
+  EXPECT_FALSE(w.logged("", LogLevel::Error));
+}
+
+// At shutdown a section stored as it stands is left as it is; a changed one is written, and
+// so is one that was active since the last save, whose stored times would otherwise make it
+// seem away for that while when it comes back (its rules' catch-up).
+TEST(MapInServer, TheSaveAtShutdownWritesWhatChangedSinceTheLastSave) {
+  std::vector<std::pair<v3i, int>> chances;  // the catch-up chance of each run on a cell
+  auto pkg = engine::testing::test_package("t", [&](Server& s) {
+    s.registry().register_block(engine::testing::test_block("t:a"));
+    TimedRule r;
+    r.label = "rare";
+    r.nodes = {"t:a"};
+    r.interval = 1;
+    r.chance = 1000;
+    r.action = [](v3i, const Node&, int, int) {};
+    s.rules().register_timed_rule(r);
+  });
+  TestWorld w({pkg}, {{"map_save_interval", "1000"}, {"section_unload_timeout", "1000"}});
+  ASSERT_TRUE(w.ok());
+  const v3i unchanged = kP, changed = kP + v3i{32, 0, 0}, active = kP + v3i{64, 0, 0};
+  w.activate_area(active, active);
+  for (v3i p : {unchanged, changed, active}) {
+    ASSERT_NE(w->map().prepare_section(section_of(p)), nullptr);
+    ASSERT_TRUE(w->map().set_block(p, Node{"t:a", 0, 1}));
+  }
+  w.step();
+  ASSERT_TRUE(w->save());
+  const MapDatabase::Record stored = w->map().database().load(section_of(unchanged));
+  ASSERT_EQ(stored.found, MapDatabase::Found::Yes);
+  w.step_seconds(30, 0.5);  // `active` stays active all the while, unchanged
+  ASSERT_TRUE(w->map().set_block(changed, Node{"t:a", 0, 2}));
+  ASSERT_TRUE(w.restart());
+
+  const MapDatabase::Record after = w->map().database().load(section_of(unchanged));
+  EXPECT_EQ(after.data, stored.data);
+  w->map().load_section(section_of(changed));
+  EXPECT_EQ(w->map().get_state(changed), 2);
+  w->rules().set_rule_dice([&](const TimedRule&, v3i pos, int chance) {
+    chances.emplace_back(pos, chance);
+    return false;
+  });
+  w.activate_area(active, active);
+  w.step_seconds(1.5, 0.5);
+  ASSERT_FALSE(chances.empty());
+  EXPECT_EQ(chances.front(), std::make_pair(active, 1000));  // back after no time away
+  EXPECT_FALSE(w.logged("", LogLevel::Error));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #endif
 
 #include "engine/map/map.h"
+#include "engine/map/map_background_save.h"
 #include "engine/map/map_database.h"
 #include "engine/map/section_codec.h"
 
@@ -96,6 +97,8 @@ Section* Map::load_section(v3i section) {
   s->last_access = now();
   if (s->inactive_since < 0) s->inactive_since = s->timestamp;
   wire(*s);
+  note_for_unload(*s);
+  if (!s->timers.empty()) timer_sections_.insert(section);
   Section& ref = *s;
   last_section_ = nullptr;
   sections_[section] = std::move(s);
@@ -201,7 +204,10 @@ bool Map::write_sections(const std::vector<Section*>& list) {
     log_error("saving the map failed; the sections stay modified in memory");
     return false;
   }
-  for (Section* s : list) s->modified = false;
+  for (Section* s : list) {
+    s->modified = false;
+    s->activity_changed = false;
+  }
   for (auto it = pending_.begin(); it != pending_.end();) {
     it->second.dirty = false;
     // Clean and empty entries need not be remembered.
@@ -211,6 +217,15 @@ bool Map::write_sections(const std::vector<Section*>& list) {
 }
 
 bool Map::save(bool everything) {
+  if (everything) return save_where([](const Section&) { return true; });
+  return save_where([](const Section& s) { return bool(s.modified); });
+}
+
+bool Map::save_for_shutdown() {
+  return save_where([](const Section& s) { return s.modified || s.active || s.activity_changed; });
+}
+
+bool Map::save_where(bool (*wanted)(const Section& s)) {
   // Its sections are written before this save's, so this save's copies win.
   wait_background_save();
   if (on_saving_)
@@ -219,7 +234,7 @@ bool Map::save(bool everything) {
   std::vector<Section*> list;
   for (v3i sp : loaded_sections()) {
     Section* s = find_loaded(sp);
-    if (s && (everything || s->modified) && !is_unreadable(sp)) list.push_back(s);
+    if (s && wanted(*s) && !is_unreadable(sp)) list.push_back(s);
   }
   return write_sections(list);
 }
@@ -232,10 +247,18 @@ bool Map::unload_section(v3i section) {
   s = find_loaded(section);
   if (!s) return true;
   if (s->modified && !is_unreadable(section) && !write_sections({s})) return false;
+  for (auto* list : {&waiting_active_, &waiting_kept_, &waiting_writing_}) list->erase(section);
   last_section_ = nullptr;
+  copy_pool_->section_gone(section);
   sections_.erase(section);
   ++sections_version_;
   return true;
+}
+
+void Map::note_for_unload(Section& s) {
+  s.unload_wait = kWaitTime;
+  s.unload_noted = s.last_access;
+  unload_queue_.push({s.last_access, s.pos});
 }
 
 size_t Map::unload_unused(const std::vector<v3i>& keep_centres, int keep_range) {
@@ -255,10 +278,60 @@ size_t Map::unload_unused(const std::vector<v3i>& keep_centres, int keep_range) 
   // saving go, and none whose copy is still being written (a reload would read the old one).
   const bool writing = background_save_running();
   std::vector<v3i> drop;
-  for (const auto& [sp, s] : sections_)
-    if (!s->active && t - s->last_access >= timeout && !kept(sp) &&
-        !(writing && (s->modified || in_background_save(sp))))
-      drop.push_back(sp);
+  // Where a section that may go waits next: for its time (again), for what keeps it, or it
+  // goes now.
+  auto judge = [&](Section& s) {
+    if (t - s.last_access < timeout) {
+      note_for_unload(s);
+    } else if (s.active) {
+      s.unload_wait = kWaitActive;
+      waiting_active_.insert(s.pos);
+    } else if (kept(s.pos)) {
+      s.unload_wait = kWaitKept;
+      waiting_kept_.insert(s.pos);
+    } else if (writing && (s.modified || in_background_save(s.pos))) {
+      s.unload_wait = kWaitWriting;
+      waiting_writing_.insert(s.pos);
+    } else {
+      s.unload_wait = kWaitGoing;
+      drop.push_back(s.pos);
+    }
+  };
+  // The sections of a waiting list whose reason may have ended are judged again.
+  auto judge_again = [&](std::unordered_set<v3i>& list, uint8_t wait, v3i sp) {
+    if (list.erase(sp) == 0) return;
+    Section* s = find_loaded(sp);
+    if (s && s->unload_wait == wait) judge(*s);
+  };
+  for (const v3i& sp : deactivated_since_unload_) judge_again(waiting_active_, kWaitActive, sp);
+  deactivated_since_unload_.clear();
+  if (keep_range != keep_range_) {
+    const std::vector<v3i> all(waiting_kept_.begin(), waiting_kept_.end());
+    for (const v3i& sp : all) judge_again(waiting_kept_, kWaitKept, sp);
+  } else if (centres != keep_centres_) {
+    // Only the boxes of the centres that are gone can have let a section go.
+    for (const v3i& c : keep_centres_) {
+      if (std::binary_search(centres.begin(), centres.end(), c)) continue;
+      for (int32_t z = -keep_range; z <= keep_range; ++z)
+        for (int32_t y = -keep_range; y <= keep_range; ++y)
+          for (int32_t x = -keep_range; x <= keep_range; ++x)
+            judge_again(waiting_kept_, kWaitKept, c + v3i{x, y, z});
+    }
+  }
+  keep_centres_ = centres;
+  keep_range_ = keep_range;
+  if (!writing && !waiting_writing_.empty()) {
+    const std::vector<v3i> all(waiting_writing_.begin(), waiting_writing_.end());
+    for (const v3i& sp : all) judge_again(waiting_writing_, kWaitWriting, sp);
+  }
+  // The sections whose time may have come, oldest use first. A note that no longer matches
+  // its section (dropped, loaded again, or waiting for something else) is left out.
+  while (!unload_queue_.empty() && t - unload_queue_.top().last_use >= timeout) {
+    const UnloadNote note = unload_queue_.top();
+    unload_queue_.pop();
+    Section* s = find_loaded(note.section);
+    if (s && s->unload_wait == kWaitTime && s->unload_noted == note.last_use) judge(*s);
+  }
   if (drop.empty()) return 0;
   std::sort(drop.begin(), drop.end());  // (z, y, x) order
   if (on_saving_)
@@ -269,14 +342,20 @@ size_t Map::unload_unused(const std::vector<v3i>& keep_centres, int keep_range) 
     Section* s = find_loaded(sp);
     if (s && s->modified && !is_unreadable(sp)) to_save.push_back(s);
   }
-  // When the save fails, only the sections that need no saving go. The saving callback may
-  // have marked a section modified while a background save writes: it stays for now.
+  // When the save fails, only the sections that need no saving go; the others wait for
+  // their time again. The saving callback may have marked a section modified while a
+  // background save writes: it stays for now.
   const bool saved = writing ? to_save.empty() : write_sections(to_save);
   size_t dropped = 0;
   last_section_ = nullptr;
   for (v3i sp : drop) {
     auto it = sections_.find(sp);
-    if (it == sections_.end() || (!saved && it->second->modified)) continue;
+    if (it == sections_.end() || it->second->unload_wait != kWaitGoing) continue;
+    if (!saved && it->second->modified) {
+      note_for_unload(*it->second);
+      continue;
+    }
+    copy_pool_->section_gone(sp);
     sections_.erase(it);
     ++sections_version_;
     ++dropped;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/core/random.h"
 #include "engine/map/map_database.h"
 #include "engine/map/test_map_world.h"
 
@@ -418,6 +421,61 @@ TEST(Map, UnloadingFollowsKeepRangeAndTimeout) {
   EXPECT_TRUE(w.map->loaded_sections().empty());
   ASSERT_TRUE(w.map->load_section({2, 0, 0}));
   EXPECT_EQ(w.map->get_block({2 * 16, 1, 0}).name, "t:stone");
+}
+
+// Sections come and go, are read, written, made active and inactive, while players' keep
+// ranges move and change size: each unloading pass drops exactly the loaded sections that
+// are inactive, unused for the timeout and outside every keep range at that moment, however
+// long ago their time came.
+TEST(Map, UnloadingDropsExactlyWhatIsDueAndNotKept) {
+  TestMapWorld w;
+  w.settings.set("section_unload_timeout", "3");
+  Map& map = *w.map;
+  Pcg32 random(11);
+  auto draw = [&](int a, int b) { return static_cast<int32_t>(random.next_int(a, b)); };
+  auto any_section = [&] { return v3i{draw(-4, 4), draw(-1, 1), draw(-4, 4)}; };
+  std::vector<v3i> centres{{0, 0, 0}};
+  int range = 1;
+  size_t dropped_in_all = 0;
+  for (int round = 0; round < 600; ++round) {
+    switch (draw(0, 7)) {
+      case 0:
+      case 1: map.prepare_section(any_section()); break;
+      case 2: map.get_id(section_origin(any_section())); break;
+      case 3: map.set_raw(section_origin(any_section()) + v3i{1, 2, 3}, w.id("t:stone"), 0); break;
+      case 4: {
+        std::vector<v3i> active;
+        for (const v3i& sp : map.loaded_sections())
+          if (draw(0, 5) == 0) active.push_back(sp);
+        map.update_active_sections(active);
+        break;
+      }
+      case 5:
+        centres.clear();
+        for (int k = draw(0, 3); k > 0; --k) centres.push_back(any_section());
+        break;
+      case 6: range = draw(0, 2); break;
+      default: break;
+    }
+    w.advance(0.25 * draw(1, 8));
+    // What is due now, judged from every loaded section.
+    std::vector<v3i> expected_left;
+    const double t = w.clock.game_time_precise();
+    for (const v3i& sp : map.loaded_sections()) {
+      const Section& s = *map.loaded_section(sp);
+      const bool kept = std::any_of(centres.begin(), centres.end(), [&](v3i c) {
+        return std::abs(sp.x - c.x) <= range && std::abs(sp.y - c.y) <= range &&
+               std::abs(sp.z - c.z) <= range;
+      });
+      if (s.active || kept || t - s.last_access < 3) expected_left.push_back(sp);
+    }
+    const size_t before = map.loaded_sections().size();
+    const size_t dropped = map.unload_unused(centres, range);
+    ASSERT_EQ(map.loaded_sections(), expected_left) << "round " << round;
+    ASSERT_EQ(dropped, before - expected_left.size());
+    dropped_in_all += dropped;
+  }
+  EXPECT_GT(dropped_in_all, 0u);
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ BlockTimer* Map::timer_state(v3i p, bool create) {
   if (it != s->timers.end()) return &it->second;
   if (!create) return nullptr;
   s->modified = true;
+  timer_sections_.insert(s->pos);
   return &s->timers[i];
 }
 
@@ -120,9 +121,25 @@ bool Map::fire_timer(v3i p) {
 }
 
 void Map::step_timers(double dtime, const std::vector<v3i>& active_sections) {
-  std::vector<v3i> order = active_sections;
-  std::sort(order.begin(), order.end());
-  order.erase(std::unique(order.begin(), order.end()), order.end());
+  std::vector<v3i> sorted_copy;
+  const std::vector<v3i>* given = &active_sections;
+  if (!std::is_sorted(active_sections.begin(), active_sections.end())) {
+    sorted_copy = active_sections;
+    std::sort(sorted_copy.begin(), sorted_copy.end());
+    given = &sorted_copy;
+  }
+  // The given sections that hold timers, in (z, y, x) order; sections that hold none any
+  // more are forgotten.
+  std::vector<v3i> order;
+  for (auto it = timer_sections_.begin(); it != timer_sections_.end();) {
+    const Section* s = find_loaded(*it);
+    if (!s || s->timers.empty()) {
+      it = timer_sections_.erase(it);
+      continue;
+    }
+    if (std::binary_search(given->begin(), given->end(), *it)) order.push_back(*it);
+    ++it;
+  }
   std::vector<int32_t> cells;
   for (v3i sp : order) {
     Section* s = find_loaded(sp);
@@ -164,11 +181,14 @@ ActiveChanges Map::update_active_sections(const std::vector<v3i>& active) {
       const double T = s.inactive_since >= 0 ? std::max(0.0, t - s.inactive_since) : 0.0;
       add_inactive_time(s, T);
       s.active = true;
+      s.activity_changed = true;
       out.activated.emplace_back(sp, T);
     } else if (!w && s.active) {
       s.active = false;
+      s.activity_changed = true;
       s.inactive_since = t;
       out.deactivated.push_back(sp);
+      if (s.unload_wait == kWaitActive) deactivated_since_unload_.push_back(sp);
     }
   }
   return out;

@@ -17,6 +17,8 @@ constexpr size_t kMaxNameBytes = 1024;
 
 class Writer {
  public:
+  // Room for the cells of a plain section (three bytes each) and a little more.
+  Writer() { out_.reserve(3 * kSectionVolume + 256); }
   void u8(uint8_t v) { out_.push_back(static_cast<char>(v)); }
   void u16(uint16_t v) {
     u8(static_cast<uint8_t>(v));
@@ -44,6 +46,16 @@ class Writer {
   }
   void bytes(const std::vector<uint8_t>& b) {
     out_.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  // As u16 for each value, in one go.
+  void u16s(const std::vector<uint16_t>& values) {
+    const size_t at = out_.size();
+    out_.resize(at + 2 * values.size());
+    char* p = out_.data() + at;
+    for (uint16_t v : values) {
+      *p++ = static_cast<char>(static_cast<uint8_t>(v));
+      *p++ = static_cast<char>(static_cast<uint8_t>(v >> 8));
+    }
   }
   std::string& out() { return out_; }
 
@@ -145,19 +157,40 @@ std::string encode_section(const Section& s, const NameOfId& name_of, int level)
   w.f64(s.timestamp);
   w.f64(s.inactive_since);
 
+  // The names used, in the order of their first cells. A section holds few kinds, mostly
+  // in runs: the last one is remembered, a short list searched; a long one is indexed.
   std::unordered_map<ContentId, uint16_t> index_of;
   std::vector<ContentId> used;
   std::vector<uint16_t> cells(kSectionVolume);
+  constexpr size_t kSearchedKinds = 32;
+  auto index_in_used = [&](ContentId id) -> uint16_t {
+    if (used.size() <= kSearchedKinds) {
+      for (size_t k = 0; k < used.size(); ++k)
+        if (used[k] == id) return static_cast<uint16_t>(k);
+      used.push_back(id);
+      if (used.size() > kSearchedKinds)
+        for (size_t k = 0; k < used.size(); ++k)
+          index_of.emplace(used[k], static_cast<uint16_t>(k));
+      return static_cast<uint16_t>(used.size() - 1);
+    }
+    auto [it, fresh] = index_of.try_emplace(id, static_cast<uint16_t>(used.size()));
+    if (fresh) used.push_back(id);
+    return it->second;
+  };
+  ContentId last_id = s.ids[0];
+  uint16_t last_index = index_in_used(last_id);
   for (int32_t i = 0; i < kSectionVolume; ++i) {
-    auto [it, fresh] = index_of.try_emplace(s.ids[i], static_cast<uint16_t>(used.size()));
-    if (fresh) used.push_back(s.ids[i]);
-    cells[i] = it->second;
+    if (s.ids[i] != last_id) {
+      last_id = s.ids[i];
+      last_index = index_in_used(last_id);
+    }
+    cells[i] = last_index;
   }
   w.u16(static_cast<uint16_t>(used.size()));
   for (ContentId id : used) {
     w.name(name_of(id));
   }
-  for (uint16_t c : cells) w.u16(c);
+  w.u16s(cells);
   w.bytes(s.light);
   w.bytes(s.state);
 

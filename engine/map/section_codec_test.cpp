@@ -91,6 +91,29 @@ TEST(SectionCodec, RoundTripKeepsEverything) {
   EXPECT_EQ(encode_section(*d, other.name_of()), blob);
 }
 
+// Sections of one kind of block up to hundreds, in runs and scattered: every cell comes
+// back with its block's name, and the decoded section encodes to the same bytes.
+TEST(SectionCodec, SectionsOfFewAndManyKindsRoundTrip) {
+  struct Case {
+    int kinds;
+    int run;  // cells in a row of one kind
+  };
+  for (const Case& c : {Case{1, 1}, Case{31, 7}, Case{32, 1}, Case{33, 5}, Case{40, 1},
+                        Case{300, 3}, Case{4096, 1}}) {
+    Names names;
+    Section s;
+    for (int32_t i = 0; i < kSectionVolume; ++i)
+      s.ids[i] = names.id("t:k" + std::to_string((i / c.run * 7919) % c.kinds));
+    const std::string blob = encode_section(s, names.name_of());
+    Names other;
+    std::unique_ptr<Section> d = decode_section(blob, other.id_of());
+    ASSERT_TRUE(d) << c.kinds;
+    for (int32_t i = 0; i < kSectionVolume; ++i)
+      ASSERT_EQ(other.names.at(d->ids[i]), names.names.at(s.ids[i])) << c.kinds << " " << i;
+    EXPECT_EQ(encode_section(*d, other.name_of()), blob) << c.kinds;
+  }
+}
+
 TEST(SectionCodec, DamagedBlobsGiveAbsent) {
   Names names;
   const std::string blob = encode_section(sample(names), names.name_of());

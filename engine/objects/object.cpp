@@ -38,7 +38,6 @@ void Object::set_pos(v3f p) {
     return;
   }
   pos_ = p;
-  server_.count_object_move();
   // Attached children follow at once.
   for (const ObjectRef& child : children()) {
     const Attachment& a = *child->attachment_;
@@ -65,6 +64,7 @@ bool Object::attach_to(const ObjectRef& parent, std::string bone, v3f offset, v3
   }
   detach();
   attachment_ = Attachment{parent, std::move(bone), offset, rotation};
+  server_.count_attachments(1);
   parent->children_.push_back(weak_from_this());
   const v3f at = parent->get_pos() + attachment_offset(offset, parent->yaw());
   set_pos(at);
@@ -83,6 +83,7 @@ void Object::detach() {
                 links.end());
   }
   attachment_.reset();
+  server_.count_attachments(-1);
   velocity_ = {};
 }
 

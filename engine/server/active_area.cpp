@@ -83,6 +83,7 @@ void ActiveArea::update(double dtime) {
   for (const v3i& s : forced_)
     if (map.loaded_section(s)) next.insert(s);
 
+  if (next != active_) ++version_;
   active_ = std::move(next);
   active_list_.assign(active_.begin(), active_.end());
   // The map gives the timers their catch-up and remembers when sections went inactive,

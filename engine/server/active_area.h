@@ -36,6 +36,9 @@ class ActiveArea {
   // (z, y, x) key order.
   const std::set<v3i>& sections() const { return active_; }
   const std::vector<v3i>& section_list() const { return active_list_; }
+  // Changes whenever the set changes: what was worked out from it still holds while it
+  // keeps its value.
+  uint64_t version() const { return version_; }
   // The positions of the connected players in join order, read when needed (installed by
   // the host; without it there are no players).
   void set_player_positions(std::function<std::vector<v3f>()> fn) {
@@ -73,6 +76,7 @@ class ActiveArea {
   std::optional<KeepInputs> keep_loaded_for_;
   std::set<v3i> active_;
   std::vector<v3i> active_list_;
+  uint64_t version_ = 0;
 };
 
 }  // namespace engine

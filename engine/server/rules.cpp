@@ -156,9 +156,20 @@ void Rules::run_timed(size_t index) {
   const std::vector<uint8_t>& near = timed_neighbors_[index];
   Map& map = server_.map();
   Registry& reg = server_.registry();
-  const std::vector<v3i> active(server_.active_area().sections().begin(),
-                                server_.active_area().sections().end());
-  for (const v3i& key : active) {
+  const ActiveArea& area = server_.active_area();
+  const std::vector<v3i> active = area.section_list();
+  // The active sections and their neighbours as the map holds them, looked up again only
+  // when the area or the set of loaded sections changed since (the neighbours of a section
+  // when a rule first needs them).
+  if (area.version() != cached_area_ || map.sections_version() != cached_sections_) {
+    around_cache_.assign(active.size(), Around{});
+    for (size_t n = 0; n < active.size(); ++n)
+      around_cache_[n].s[13] = map.loaded_section(active[n]);
+    cached_area_ = area.version();
+    cached_sections_ = map.sections_version();
+  }
+  for (size_t n = 0; n < active.size(); ++n) {
+    const v3i key = active[n];
     const int y0 = key.y * kSectionSize, y1 = y0 + kSectionSize - 1;
     if ((rule.min_y && y1 < *rule.min_y) || (rule.max_y && y0 > *rule.max_y)) continue;
     int chance = rule.chance;
@@ -193,9 +204,31 @@ void Rules::run_timed(size_t index) {
         if (table[id]) return true;
       return false;
     };
-    fetch_one(13);
+    // (An action of this run that loaded or dropped sections leaves the cache behind.)
+    const bool cached = map.sections_version() == cached_sections_;
+    auto take_cached = [&](int i) {
+      Section* s = around_cache_[n].s[i];
+      around[i] = (s && s->generated) ? s : nullptr;
+    };
+    if (cached)
+      take_cached(13);
+    else
+      fetch_one(13);
     if (!around[13] || !lists_any(around[13], match)) continue;
-    if (!near.empty()) fetch();
+    if (!near.empty()) {
+      if (cached) {
+        Around& c = around_cache_[n];
+        if (!c.neighbours) {
+          for (int i = 0; i < 27; ++i)
+            if (i != 13)
+              c.s[i] = map.loaded_section(key + v3i{i % 3 - 1, (i / 3) % 3 - 1, i / 9 - 1});
+          c.neighbours = true;
+        }
+        for (int i = 0; i < 27; ++i) take_cached(i);
+      } else {
+        fetch();
+      }
+    }
     // While no section was loaded or dropped the fetched pointers stay valid; an action
     // may still have finished the generation of one that was missing.
     uint64_t fetched_version = map.sections_version();

@@ -120,6 +120,15 @@ class Rules {
   std::deque<std::pair<v3i, bool>> load_queue_;
   bool loading_rules_ = false;
   std::map<v3i, int> object_cache_;
+  // Each section of the active area with its 26 neighbours (null: not loaded; index
+  // (dz + 1) * 9 + (dy + 1) * 3 + dx + 1), for the area's and the map's versions they were
+  // looked up at; the neighbours once a rule needs them.
+  struct Around {
+    Section* s[27] = {};
+    bool neighbours = false;
+  };
+  std::vector<Around> around_cache_;
+  uint64_t cached_area_ = ~uint64_t{0}, cached_sections_ = ~uint64_t{0};
 };
 
 }  // namespace engine

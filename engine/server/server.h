@@ -188,10 +188,10 @@ class Server {
   void engine_log(LogLevel level, const std::string& text);
   // The next object id (ascending from 1, never reused within a run).
   uint32_t next_object_id() { return next_object_id_++; }
-  // Counts the position changes of this world's objects: a search index built when it had
-  // some value is still exact while it keeps it.
-  uint64_t object_moves() const { return object_moves_; }
-  void count_object_move() { ++object_moves_; }
+  // Objects attached to a parent now (at least: one that went while attached still counts),
+  // so that the step can tell when no object follows a parent.
+  int64_t attached_objects() const { return attached_objects_; }
+  void count_attachments(int64_t change) { attached_objects_ += change; }
 
  private:
   void open_world();
@@ -202,7 +202,7 @@ class Server {
   void section_loaded_from_database(Section& section);
   void load_keep_range();
   void periodic_save_and_unload(double dtime);
-  bool save_all(bool everything);
+  bool save_all(bool at_shutdown);
   // Everything but the map and the players, then the save generation; the outcomes of the
   // map's and the players' parts come in.
   bool save_rest(bool map_ok, bool players_ok);
@@ -246,7 +246,7 @@ class Server {
   std::string last_write_error_;
   std::string save_failure_;
   uint32_t next_object_id_ = 1;
-  uint64_t object_moves_ = 0;
+  int64_t attached_objects_ = 0;
   double save_accumulator_ = 0;
   std::function<void(size_t chunks)> generation_notice_;
   // The players' part of a background save, written once the map's part is stored.

@@ -90,7 +90,7 @@ std::shared_ptr<Entity> Entities::add_entity(std::shared_ptr<const EntityKind> k
   auto e = std::make_shared<Entity>(server_, server_.next_object_id(), std::move(kind));
   e->set_pos(pos);
   active_[e->id()] = e;
-  ++members_;
+  index_add(*e);
   return e;
 }
 
@@ -150,45 +150,42 @@ std::vector<ObjectRef> Entities::all_objects() {
   return out;
 }
 
-void Entities::refresh_index() {
-  const uint64_t moves = server_.object_moves();
-  if (moves == index_moves_ && members_ == index_members_) return;
-  index_moves_ = moves;
-  // Emptied lists are kept for reuse unless the index has grown far beyond the entities.
-  const bool oversized = index_.size() > 4 * active_.size() + 64;
-  if (members_ == index_members_ && !oversized) {
-    // The same entities, some of them moved: only those that changed section are moved
-    // between lists, each list staying in ascending id.
-    size_t k = 0;
-    for (const auto& [id, e] : active_) {
-      const v3i now = section_of(cell_of(e->get_pos()));
-      v3i& was = indexed_sections_[k++];
-      if (now == was) continue;
-      std::vector<Entity*>& from = index_[was];
-      from.erase(std::find(from.begin(), from.end(), e.get()));
-      std::vector<Entity*>& to = index_[now];
-      to.insert(std::lower_bound(to.begin(), to.end(), id,
-                                 [](const Entity* a, uint32_t b) { return a->id() < b; }),
-                e.get());
-      was = now;
-    }
-    return;
-  }
-  if (oversized) index_.clear();
-  for (auto& [section, list] : index_) list.clear();
-  indexed_sections_.clear();
-  indexed_sections_.reserve(active_.size());
-  for (const auto& [id, e] : active_) {
-    const v3i section = section_of(cell_of(e->get_pos()));
-    index_[section].push_back(e.get());
-    indexed_sections_.push_back(section);
-  }
-  index_members_ = members_;
+void Entities::index_add(Entity& e) {
+  const v3i section = section_of(cell_of(e.get_pos()));
+  std::vector<Entity*>& list = index_[section];
+  // Ids grow: a new entity usually goes last.
+  list.insert(std::lower_bound(list.begin(), list.end(), e.id(),
+                               [](const Entity* a, uint32_t b) { return a->id() < b; }),
+              &e);
+  e.indexed_section = section;
+}
+
+void Entities::index_remove(Entity& e) {
+  if (!e.indexed_section) return;
+  auto it = index_.find(*e.indexed_section);
+  e.indexed_section.reset();
+  if (it == index_.end()) return;
+  std::vector<Entity*>& list = it->second;
+  list.erase(std::remove(list.begin(), list.end(), &e), list.end());
+  if (list.empty()) index_.erase(it);
+}
+
+void Entities::entity_moved(Entity& e) {
+  if (!e.indexed_section || *e.indexed_section == section_of(cell_of(e.get_pos()))) return;
+  index_remove(e);
+  index_add(e);
+}
+
+bool Entities::forget(uint32_t id) {
+  auto it = active_.find(id);
+  if (it == active_.end()) return false;
+  index_remove(*it->second);
+  active_.erase(it);
+  return true;
 }
 
 template <class Fn>
 void Entities::for_entities_in_box(v3f lo, v3f hi, Fn fn) {
-  refresh_index();
   constexpr double kLimit = 1e7;
   const bool finite_box = std::abs(lo.x) < kLimit && std::abs(lo.y) < kLimit &&
                           std::abs(lo.z) < kLimit && std::abs(hi.x) < kLimit &&
@@ -250,7 +247,6 @@ size_t Entities::active_count() const {
 }
 
 int Entities::count_in_section(v3i section) {
-  refresh_index();
   auto it = index_.find(section);
   if (it == index_.end()) return 0;
   int n = 0;
@@ -285,7 +281,8 @@ void Entities::move_entity(Entity& e, double dtime) {
     if (yaw < 0) yaw += kTurn;
     e.set_yaw(yaw);
   }
-  e.set_pos(pos);
+  // Most entities lie still: the same place needs no move (unless children follow it).
+  if (!(pos == e.get_pos()) || !e.child_links().empty()) e.set_pos(pos);
   e.last_move = std::move(r);
 }
 
@@ -302,8 +299,17 @@ void Entities::place_attached(Object& child, int depth) {
 }
 
 void Entities::follow_parents() {
-  for (const ObjectRef& o : all_objects())
-    if (o->attachment()) place_attached(*o, 0);
+  // Only attached objects follow, in ascending id as all_objects() lists them.
+  if (server_.attached_objects() <= 0) return;
+  std::vector<ObjectRef> attached;
+  for (const auto& [id, e] : active_)
+    if (e->is_valid() && e->attachment()) attached.push_back(e);
+  if (player_link_)
+    for (ObjectRef& p : player_link_->connected_objects())
+      if (p->attachment()) attached.push_back(std::move(p));
+  std::sort(attached.begin(), attached.end(),
+            [](const ObjectRef& a, const ObjectRef& b) { return a->id() < b->id(); });
+  for (const ObjectRef& o : attached) place_attached(*o, 0);
 }
 
 void Entities::step(double dtime) {
@@ -333,8 +339,8 @@ void Entities::drop_removed() {
     if (it->second->is_valid()) {
       ++it;
     } else {
+      index_remove(*it->second);
       it = active_.erase(it);
-      ++members_;
     }
 }
 

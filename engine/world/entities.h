@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/defs.h"
@@ -56,6 +57,8 @@ class Entities {
   size_t active_count() const;
   // Active entities standing in a section (the timed rules' object counts).
   int count_in_section(v3i section);
+  // An entity moved: the section index lists it under its new section (Entity::set_pos).
+  void entity_moved(Entity& e);
 
   // ---- Server loop.
   // Activates the static objects of sections that joined the active area and deactivates
@@ -102,9 +105,11 @@ class Entities {
   void place_attached(Object& child, int depth);
   void drop_removed();
   std::vector<std::shared_ptr<Entity>> entities_in(v3i section);
-  // The section index of the active entities, rebuilt when an object moved or the set of
-  // active entities changed since it was built.
-  void refresh_index();
+  // The section index follows the active entities as they come, go and move.
+  void index_add(Entity& e);
+  void index_remove(Entity& e);
+  // Takes the entity out of active_ (and the index); false when it was not there.
+  bool forget(uint32_t id);
   // Calls fn for every active entity whose section lies in lo..hi (all of them when the
   // box is not finite or larger than the index); fn filters by the exact position.
   template <class Fn>
@@ -123,21 +128,17 @@ class Entities {
   std::vector<KindSlot> kinds_;                         // registration order
   std::map<std::string, size_t> kind_index_;            // name -> slot
   std::map<uint32_t, std::shared_ptr<Entity>> active_;  // ascending id
-  std::set<v3i> active_sections_;                       // the active area as last seen
+  std::unordered_set<v3i> active_sections_;             // the active area as last seen
+  uint64_t active_version_ = ~uint64_t{0};              // ActiveArea::version() then
   // Records of entities that moved into never-generated sections, kept until generation.
   std::map<v3i, std::vector<StaticObject>> pending_;
   bool pending_dirty_ = false;
   // Records of active entities appended to a section's list for a save (its last n
   // entries); taken out again after the save, before anything else reads the list.
   std::map<v3i, size_t> mirrors_;
-  // Section -> the active entities standing in it (valid or not; searches check).
+  // Section -> the entities of active_ standing in it (valid or not; searches check), in
+  // ascending id; sections without entities have no list.
   std::unordered_map<v3i, std::vector<Entity*>> index_;
-  // The section each entity of active_ is listed under, in the order of active_ (valid
-  // while the set of active entities stays the one the index was built from).
-  std::vector<v3i> indexed_sections_;
-  uint64_t index_moves_ = ~uint64_t{0};  // Server::object_moves() at the last build
-  uint64_t members_ = 0;                 // counts changes of active_
-  uint64_t index_members_ = ~uint64_t{0};
 };
 
 }  // namespace engine

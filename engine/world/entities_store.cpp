@@ -27,10 +27,9 @@ int chebyshev(v3i a, v3i b) {
 
 }  // namespace
 
-// Read from the section index (in ascending id, as the index is built), so that a save of
+// Read from the section index (in ascending id, as the index keeps it), so that a save of
 // every loaded section does not scan every entity once per section.
 std::vector<std::shared_ptr<Entity>> Entities::entities_in(v3i section) {
-  refresh_index();
   std::vector<std::shared_ptr<Entity>> out;
   auto it = index_.find(section);
   if (it == index_.end()) return out;
@@ -100,19 +99,24 @@ void Entities::activate_section(Section& section) {
 void Entities::section_loaded(Section& section) {
   if (!in_active_area(section.pos)) return;
   active_sections_.insert(section.pos);
+  active_version_ = ~uint64_t{0};  // compared with the area again at the next update
   activate_section(section);
 }
 
 void Entities::update_active() {
   flush_pending();
-  const std::set<v3i>& now = server_.active_area().sections();
+  const ActiveArea& area = server_.active_area();
+  if (area.version() == active_version_) return;
+  const std::set<v3i>& now = area.sections();
   std::vector<v3i> left, joined;
   for (const v3i& s : active_sections_)
     if (!now.count(s)) left.push_back(s);
+  std::sort(left.begin(), left.end());  // (z, y, x) order
   for (const v3i& s : now)
     if (!active_sections_.count(s)) joined.push_back(s);
+  active_version_ = area.version();
   if (left.empty() && joined.empty()) return;
-  active_sections_ = now;
+  active_sections_ = std::unordered_set<v3i>(now.begin(), now.end());
   Map& map = server_.map();
   for (const v3i& s : left)
     if (map.loaded_section(s)) deactivate_in(s);
@@ -136,7 +140,7 @@ std::optional<StaticObject> Entities::take_record(const std::shared_ptr<Entity>&
     server_.map().mark_section_modified(*e->record_section);
   e->record_section.reset();
   e->deactivate();
-  if (active_.erase(e->id())) ++members_;
+  forget(e->id());
   return rec;
 }
 
@@ -183,23 +187,43 @@ void Entities::deactivate_into(const std::shared_ptr<Entity>& e, v3i section) {
 }
 
 void Entities::end_step() {
-  drop_removed();
   flush_pending();
   Map& map = server_.map();
+  // A section that gains an entity without a record there is saved next time; the one
+  // holding its old record drops it then.
+  auto note_section = [&map](Entity& e, v3i k) {
+    if (e.seen_section && *e.seen_section == k) return;
+    const bool has_record_here = e.record_section && *e.record_section == k;
+    if (!has_record_here) map.mark_section_modified(k);
+    if (e.record_section && !has_record_here) map.mark_section_modified(*e.record_section);
+    e.seen_section = k;
+  };
+  // Entities are looked at in place until the first one that leaves the active area: its
+  // deactivation runs handlers, so it and those after it are taken from a list.
+  // Removed ones are dropped on the way.
+  auto first_leaving = active_.end();
+  for (auto it = active_.begin(); it != active_.end(); ++it) {
+    while (it != active_.end() && !it->second->is_valid()) {
+      index_remove(*it->second);
+      it = active_.erase(it);
+    }
+    if (it == active_.end()) break;
+    Entity& e = *it->second;
+    const v3i k = section_at(e.get_pos());
+    note_section(e, k);
+    if (!section_is_active(k)) {
+      first_leaving = it;
+      break;
+    }
+  }
+  if (first_leaving == active_.end()) return;
   std::vector<std::shared_ptr<Entity>> list;
-  for (const auto& [id, e] : active_)
-    if (e->is_valid()) list.push_back(e);
+  for (auto it = first_leaving; it != active_.end(); ++it)
+    if (it->second->is_valid()) list.push_back(it->second);
   for (const std::shared_ptr<Entity>& e : list) {
     if (!e->is_valid()) continue;
     const v3i k = section_at(e->get_pos());
-    if (!e->seen_section || !(*e->seen_section == k)) {
-      // A section that gains an entity without a record there is saved next time; the one
-      // holding its old record drops it then.
-      const bool has_record_here = e->record_section && *e->record_section == k;
-      if (!has_record_here) map.mark_section_modified(k);
-      if (e->record_section && !has_record_here) map.mark_section_modified(*e->record_section);
-      e->seen_section = k;
-    }
+    note_section(*e, k);
     if (!section_is_active(k)) deactivate_into(e, k);
   }
   drop_removed();
@@ -227,9 +251,8 @@ void Entities::write_records(Section& section) {
 void Entities::section_saving(Section& section, bool unloading) {
   // Most loaded sections hold no entity and no mirrored record: nothing to strip, write or
   // deactivate there.
-  refresh_index();
   if (!index_.count(section.pos) && !mirrors_.count(section.pos)) {
-    if (unloading) active_sections_.erase(section.pos);
+    if (unloading && active_sections_.erase(section.pos)) active_version_ = ~uint64_t{0};
     return;
   }
   strip_mirrors(section);
@@ -243,7 +266,7 @@ void Entities::section_saving(Section& section, bool unloading) {
   }
   const v3i key = section.pos;
   deactivate_in(key);
-  if (unloading) active_sections_.erase(key);
+  if (unloading && active_sections_.erase(key)) active_version_ = ~uint64_t{0};
 }
 
 void Entities::deactivate_all() {
@@ -258,6 +281,7 @@ void Entities::deactivate_all() {
     if (std::optional<StaticObject> rec = take_record(e, k)) store_record(k, std::move(*rec));
   }
   active_sections_.clear();
+  active_version_ = ~uint64_t{0};
   drop_removed();
 }
 

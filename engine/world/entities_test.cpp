@@ -155,6 +155,48 @@ TEST(Entities, FieldsFallBackToTheKindsDefaults) {
   EXPECT_EQ(k.entities().entity_kind("u:keeper")->custom.get("colour").as_string(), "grey");
 }
 
+constexpr EntitySlot<double> kCount{0, "count"};
+constexpr EntitySlot<std::string> kNote{1, "note"};
+
+// A kind's slot fields are own fields: what is written by slot reads by name and the other
+// way round, an empty slot falls back to the kind's default, and replacing the own fields
+// fills and clears the slots (leaving the given table as it was).
+TEST(Entities, SlotFieldsAreOwnFieldsReachedByNameToo) {
+  auto opts = testing::movement_world_options();
+  opts.packages.push_back(testing::test_package("u", [](Server& s) {
+    EntityKind k;
+    k.slots = slot_names(kCount, kNote);
+    k.custom.set("note", Value("default note"));
+    s.entities().register_entity("u:slotted", k);
+  }));
+  TestWorld w(opts);
+  ASSERT_TRUE(w.ok());
+  testing::flat_floor(w);
+  Entity* e = w->entities().spawn_entity({0, 1, 0}, "u:slotted")->entity();
+  EXPECT_EQ(kNote.get(*e), "default note");
+  kCount.set(*e, 3);
+  EXPECT_EQ(e->field("count").as_number(), 3);
+  e->set_field("note", "by name");
+  EXPECT_EQ(kNote.get(*e), "by name");
+  e->set_field("note", Value());
+  EXPECT_EQ(kNote.get(*e), "default note");
+  e->set_field("other", 1);
+  std::vector<std::string> own;
+  for (const auto& [key, v] : *e->own_fields().table_ptr()) own.push_back(key.string());
+  EXPECT_EQ(own, (std::vector<std::string>{"other"}));
+
+  Value table = Value::table();
+  table.set("count", 5);
+  table.set("extra", true);
+  e->set_own_fields(table);
+  EXPECT_EQ(kCount.get(*e), 5);
+  EXPECT_EQ(kNote.get(*e), "default note");
+  EXPECT_TRUE(e->field("extra").as_bool());
+  EXPECT_TRUE(e->field("other").is_nil());
+  EXPECT_EQ(table.get("count").as_number(), 5);
+  EXPECT_THROW(slot_names(kNote, kCount), RegistrationError);
+}
+
 TEST(Entities, RemovalDeactivatesAtOnceAndHidesTheObject) {
   KeeperWorld k;
   ObjectRef e = k.entities().spawn_entity({0, 1, 0}, "u:keeper");

@@ -10,12 +10,20 @@
 namespace engine {
 
 Entity::Entity(Server& server, uint32_t id, std::shared_ptr<const EntityKind> kind)
-    : Object(server, id), kind_(std::move(kind)) {
+    : Object(server, id), kind_(std::move(kind)), slots_(kind_->slots.size()) {
   props_ = kind_->initial_properties;
   hp_ = std::max(0.0, std::trunc(props_.max_health));
 }
 
+std::optional<size_t> Entity::slot_of(std::string_view name) const {
+  for (size_t i = 0; i < kind_->slots.size(); ++i)
+    if (kind_->slots[i] == name) return i;
+  return std::nullopt;
+}
+
 const Value& Entity::field(std::string_view name) const {
+  if (!slots_.empty())
+    if (std::optional<size_t> i = slot_of(name)) return slot(*i);
   const Value& own = fields_.get(name);
   if (!own.is_nil()) return own;
   return kind_->custom.get(name);
@@ -23,12 +31,29 @@ const Value& Entity::field(std::string_view name) const {
 
 void Entity::set_field(std::string_view name, Value v) {
   if (!valid_) return;
+  if (!slots_.empty())
+    if (std::optional<size_t> i = slot_of(name)) {
+      slots_[*i] = std::move(v);
+      return;
+    }
   fields_.set(name, std::move(v));
 }
 
 void Entity::set_own_fields(Value table) {
   if (!valid_ || !table.is_table()) return;
+  // Entries naming slots go into them (out of a copy: the caller's table stays as it is);
+  // slots the table leaves out are cleared.
+  if (!slots_.empty()) table = table.deep_copy();
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    slots_[i] = table.get(kind_->slots[i]);
+    table.set(kind_->slots[i], Value());
+  }
   fields_ = std::move(table);
+}
+
+void Entity::set_pos(v3f p) {
+  Object::set_pos(p);
+  if (indexed_section) server_.entities().entity_moved(*this);
 }
 
 void Entity::set_health(double hp, const HpReason& reason) {

@@ -55,12 +55,16 @@ double finite_or_zero(double x) { return std::isfinite(x) ? x : 0.0; }
 
 }  // namespace
 
+Physics::Physics(Server& server)
+    : server_(server), cells_(server.map(), CellReader::Ungenerated::AsIgnore) {}
+
 void Physics::ensure_index() {
   Registry& reg = server_.registry();
   const size_t n = reg.block_count();
   if (n == indexed_blocks_) return;
   indexed_blocks_ = n;
   full_ = NodeTraits{};  // a full cell, nothing else
+  any_oversize_ = false;
   traits_.assign(n, full_);
   shapes_.assign(n, ShapeCache{});
   for (size_t i = 0; i < n; ++i) {
@@ -89,6 +93,7 @@ void Physics::ensure_index() {
     t.move_resistance = std::max(t.liquid ? def.liquid.viscosity : 0, def.slowdown);
     t.damage_per_second = def.damage_per_second;
     t.drowning = def.drowning;
+    any_oversize_ = any_oversize_ || t.oversize;
   }
 }
 
@@ -97,24 +102,7 @@ const NodeTraits& Physics::traits(ContentId id) {
   return id < traits_.size() ? traits_[id] : full_;
 }
 
-void Physics::begin_reads() { cache_valid_ = false; }
-
-ContentId Physics::id_at(v3i p) {
-  begin_reads();  // sections may have come and gone since the last move
-  return cached_id(p);
-}
-
-ContentId Physics::cached_id(v3i p) {
-  // Shifts and masks: the floor division and remainder by the section edge of 16.
-  const v3i key{p.x >> 4, p.y >> 4, p.z >> 4};
-  if (!cache_valid_ || !(key == cached_key_)) {
-    cached_ = server_.map().loaded_section(key);
-    cached_key_ = key;
-    cache_valid_ = true;
-  }
-  if (!cached_ || !cached_->generated) return kIdIgnore;
-  return cached_->ids[static_cast<size_t>(((p.z & 15) * 16 + (p.y & 15)) * 16 + (p.x & 15))];
-}
+ContentId Physics::id_at(v3i p) { return cells_.id(p); }
 
 const std::vector<Box>& Physics::relative_boxes(ContentId id, uint8_t state) {
   ShapeCache& c = shapes_[id];
@@ -132,24 +120,20 @@ const std::vector<Box>& Physics::relative_boxes(ContentId id, uint8_t state) {
 
 void Physics::cell_boxes(v3i p, std::vector<Box>& out) {
   ensure_index();
-  begin_reads();
-  const ContentId id = cached_id(p);
+  const ContentId id = cells_.id(p);
   const NodeTraits& t = traits(id);
   const v3f c(p);
   switch (t.shape) {
     case NodeTraits::Shape::None: return;
     case NodeTraits::Shape::Full: out.push_back(moved(kFullCell, c)); return;
     case NodeTraits::Shape::Boxes: {
-      const uint8_t state = cached_ ? cached_->state[cell_index(p)] : 0;
-      for (const Box& b : relative_boxes(id, state)) out.push_back(moved(b, c));
+      for (const Box& b : relative_boxes(id, cells_.state(p))) out.push_back(moved(b, c));
       return;
     }
     case NodeTraits::Shape::Connected: {
       Registry& reg = server_.registry();
-      const uint8_t state = cached_ ? cached_->state[cell_index(p)] : 0;
-      const Node node{reg.content_name(id), 0, state};
+      const Node node{reg.content_name(id), 0, cells_.state(p)};
       for (const Box& b : node_boxes_world(server_, p, node, BoxKind::Collision)) out.push_back(b);
-      begin_reads();  // the neighbour reads went through the map
       return;
     }
   }
@@ -165,11 +149,26 @@ void Physics::gather(const Box& region) {
     return id < traits_.size() ? traits_[id] : full_;
   };
   const v3i lo = cell_of(region.min), hi = cell_of(region.max);
-  for (int32_t z = lo.z - 1; z <= hi.z + 1; ++z)
-    for (int32_t y = lo.y - 1; y <= hi.y + 1; ++y)
-      for (int32_t x = lo.x - 1; x <= hi.x + 1; ++x) {
+  // The cells around the region matter only where a block's boxes reach out of its cell:
+  // when no section under that ring may hold such a block, only the region is read.
+  int32_t m = 0;
+  if (any_oversize_) {
+    const v3i a = section_of(lo - v3i{1, 1, 1}), b = section_of(hi + v3i{1, 1, 1});
+    for (int32_t z = a.z; z <= b.z && m == 0; ++z)
+      for (int32_t y = a.y; y <= b.y && m == 0; ++y)
+        for (int32_t x = a.x; x <= b.x && m == 0; ++x)
+          if (const std::vector<ContentId>* ids = cells_.section_ids(section_origin({x, y, z})))
+            for (ContentId id : *ids)
+              if (traits_of(id).oversize) {
+                m = 1;
+                break;
+              }
+  }
+  for (int32_t z = lo.z - m; z <= hi.z + m; ++z)
+    for (int32_t y = lo.y - m; y <= hi.y + m; ++y)
+      for (int32_t x = lo.x - m; x <= hi.x + m; ++x) {
         const v3i p{x, y, z};
-        const ContentId id = cached_id(p);
+        const ContentId id = cells_.id(p);
         const NodeTraits& t = traits_of(id);
         if (t.shape == NodeTraits::Shape::None) continue;
         const bool core =
@@ -242,7 +241,6 @@ bool Physics::overlaps_any(const Box& b) const {
 
 MoveResult Physics::move(Body& body, v3f d) {
   ensure_index();
-  begin_reads();
   MoveResult r;
   if (!std::isfinite(body.pos.x) || !std::isfinite(body.pos.y) || !std::isfinite(body.pos.z))
     return r;

@@ -9,11 +9,11 @@
 
 #include "engine/core/defs.h"
 #include "engine/core/registry.h"
+#include "engine/map/cell_reader.h"
 
 namespace engine {
 
 class Server;
-struct Section;
 
 // One contact of a move: the axis (0 x, 1 y, 2 z), the cell whose box stopped the body and
 // the velocity before and after the contact.
@@ -58,7 +58,7 @@ struct Body {
 
 class Physics {
  public:
-  explicit Physics(Server& server) : server_(server) {}
+  explicit Physics(Server& server);
 
   // Moves the body by the displacement axis by axis (Y, X, Z) against the collision boxes
   // of the blocks that block movement. A contact stops the body at the box face and sets
@@ -89,9 +89,6 @@ class Physics {
   };
 
   void ensure_index();
-  void begin_reads();
-  // The content id through the section cache of the current move.
-  ContentId cached_id(v3i p);
   const std::vector<Box>& relative_boxes(ContentId id, uint8_t state);
   void gather(const Box& region);
   Sweep sweep(const Box& b, int axis, double d);
@@ -105,11 +102,10 @@ class Physics {
   size_t indexed_blocks_ = 0;
   std::vector<NodeTraits> traits_;
   std::vector<ShapeCache> shapes_;
-  NodeTraits full_;  // unknown names and "ignore"
-  // Section lookup cache, valid during one move (no handler runs in between).
-  v3i cached_key_;
-  Section* cached_ = nullptr;
-  bool cache_valid_ = false;
+  NodeTraits full_;            // unknown names and "ignore"
+  bool any_oversize_ = false;  // some block's boxes reach beyond its cell
+  // Cells of a chunk still being generated are solid and unknown to movement.
+  CellReader cells_;
   // Obstacles of the current move: boxes with their cells and bounciness.
   struct Obstacle {
     Box box;

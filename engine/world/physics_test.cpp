@@ -40,6 +40,13 @@ struct BallWorld {
         seen_ref->all.insert(seen_ref->all.end(), m.collisions.begin(), m.collisions.end());
       };
       s.entities().register_entity("u:ball", k);
+      // Blocks whose boxes reach out of their cells: up by half a cell, or into the cell at +x.
+      NodeDef post = testing::test_block("u:post");
+      post.box = NodeBox::fixed_boxes({Box{{-0.5, -0.5, -0.5}, {0.5, 1, 0.5}}});
+      s.registry().register_block(post);
+      NodeDef ledge = testing::test_block("u:ledge");
+      ledge.box = NodeBox::fixed_boxes({Box{{-0.5, -0.5, -0.5}, {1.5, 0.5, 0.5}}});
+      s.registry().register_block(ledge);
     }));
     w = std::make_unique<TestWorld>(opts);
     EXPECT_TRUE(w->ok());
@@ -209,6 +216,25 @@ INSTANTIATE_TEST_SUITE_P(Facings, TurnedBoxes,
                                            TurnCase{2, 0, -0.25, false}, TurnCase{2, 0, 0.25, true},
                                            TurnCase{1, -0.25, 0, true}, TurnCase{1, 0.25, 0, false},
                                            TurnCase{3, 0.25, 0, true}));
+
+// A box reaching out of its cell stops a body in the cell it reaches into, within a section
+// and across a section border (the block in the section below or beside the body's).
+TEST(Physics, BoxesReachingOutOfTheirCellsStopBodiesBesideThem) {
+  struct Case {
+    const char* block;
+    v3i cell;
+    double rest_y;  // the ball's centre once it lies still
+  };
+  for (const Case& c : {Case{"u:post", {0, -1, 0}, 0.25}, Case{"u:ledge", {-1, 0, 0}, 0.75},
+                        Case{"u:post", {5, 0, 5}, 1.25}}) {
+    BallWorld b(0.25);
+    testing::put(b.server(), c.cell, c.block);
+    const v3f above = c.cell.x < 0 ? v3f{0, 3, 0} : v3f{double(c.cell.x), 3, double(c.cell.z)};
+    ObjectRef ball = b.spawn(above);
+    b.w->step_seconds(3, 0.05);
+    EXPECT_DOUBLE_EQ(ball->get_pos().y, c.rest_y) << c.block;
+  }
+}
 
 TEST(Physics, UnloadedCellsAreSolid) {
   BallWorld b(0.3);

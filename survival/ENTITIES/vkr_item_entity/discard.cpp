@@ -31,7 +31,7 @@ engine::ItemStack VkrItemEntity::discard(engine::ItemStack stack, const engine::
   const engine::v3f look = player->look_dir();
   item->set_velocity(
       {kThrowSpeed * look.x, kThrowSpeed * look.y + kThrowLift, kThrowSpeed * look.z});
-  item->entity()->set_field(item_fields::kInstaCollect, false);
+  item_fields::put(*item->entity(), item_fields::kInstaCollect, false);
   return rest;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/pos_text.h"
 #include "engine/core/registry.h"
 #include "engine/core/table_text.h"
+#include "engine/map/map.h"
 #include "engine/server/scheduler.h"
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
@@ -27,15 +28,23 @@ constexpr double kTurnRate = std::numbers::pi / 2;  // rad/s about the vertical 
 // damaged data (counts in the millions) and is dropped with a warning.
 constexpr int kMaxExtraStacks = 32;
 
-// The saved fields, in the order they are written.
-constexpr const char* kSavedFields[] = {f::kItemstring,   f::kAlwaysCollect, f::kAge,
-                                        f::kInstaCollect, f::kFlowing,       f::kRemoved};
+// The saved fields, in the order they are written: slot and name.
+struct SavedField {
+  size_t slot;
+  const char* name;
+};
+constexpr SavedField kSavedFields[] = {{f::kItemstring.index, f::kItemstring.name},
+                                       {f::kAlwaysCollect.index, f::kAlwaysCollect.name},
+                                       {f::kAge.index, f::kAge.name},
+                                       {f::kInstaCollect.index, f::kInstaCollect.name},
+                                       {f::kFlowing.index, f::kFlowing.name},
+                                       {f::kRemoved.index, f::kRemoved.name}};
 
 int random_sign(engine::Pcg32& random) { return random.next_int(0, 1) == 0 ? -1 : 1; }
 
 }  // namespace
 
-VkrItemEntity::VkrItemEntity(engine::Server& server) : server_(server) {}
+VkrItemEntity::VkrItemEntity(engine::Server& server) : server_(server), cells_(server.map()) {}
 
 bool VkrItemEntity::is_dropped_item(engine::Object& object) {
   return object.is_valid() && object.entity() && object.kind_name() == kKind;
@@ -46,7 +55,7 @@ double VkrItemEntity::gravity() const {
 }
 
 void VkrItemEntity::remove_item(engine::Entity& self) {
-  self.set_field(f::kRemoved, true);
+  f::put(self, f::kRemoved, true);
   self.remove();
 }
 
@@ -86,7 +95,7 @@ void VkrItemEntity::schedule_random_velocity(engine::Entity& self) {
 void VkrItemEntity::set_item(engine::Entity& self, const std::string& itemstring) {
   if (!self.is_valid()) return;
   if (itemstring.empty()) {
-    self.set_field(f::kItemstring, "");
+    f::put(self, f::kItemstring, "");
     return;
   }
   const engine::Registry& reg = server_.registry();
@@ -94,13 +103,13 @@ void VkrItemEntity::set_item(engine::Entity& self, const std::string& itemstring
   if (stack.is_empty()) {
     server_.log().warning("[vkr_item_entity] Unreadable item string of a dropped item: " +
                           itemstring);
-    self.set_field(f::kItemstring, "");
+    f::put(self, f::kItemstring, "");
     return;
   }
   const int stack_max = std::max(1, reg.stack_max(stack));
   int excess = stack.get_count() - stack_max;
   if (excess > 0) stack.set_count(stack_max);
-  self.set_field(f::kItemstring, stack.to_string());
+  f::put(self, f::kItemstring, stack.to_string());
   show_stack(self, stack, stack_max);
   schedule_random_velocity(self);
 
@@ -121,7 +130,7 @@ void VkrItemEntity::set_item(engine::Entity& self, const std::string& itemstring
 
 void VkrItemEntity::enable_physics(engine::Entity& self, bool force) {
   if (f::flag(self, f::kPhysicalState) && !force) return;
-  self.set_field(f::kPhysicalState, true);
+  f::put(self, f::kPhysicalState, true);
   self.properties().physical = true;
   self.set_velocity({0, 0, 0});
   self.set_acceleration({0, -gravity(), 0});
@@ -129,7 +138,7 @@ void VkrItemEntity::enable_physics(engine::Entity& self, bool force) {
 
 void VkrItemEntity::disable_physics(engine::Entity& self, bool force, bool reset_movement) {
   if (!f::flag(self, f::kPhysicalState) && !force) return;
-  self.set_field(f::kPhysicalState, false);
+  f::put(self, f::kPhysicalState, false);
   self.properties().physical = false;
   if (!reset_movement) return;
   self.set_velocity({0, 0, 0});
@@ -138,42 +147,42 @@ void VkrItemEntity::disable_physics(engine::Entity& self, bool force, bool reset
 
 void VkrItemEntity::on_activate(engine::Entity& self, const std::string& data,
                                 double seconds_away) {
-  self.set_field(f::kItemstring, "");
-  self.set_field(f::kPhysicalState, true);
-  self.set_field(f::kAge, 0.0);
+  f::put(self, f::kItemstring, "");
+  f::put(self, f::kPhysicalState, true);
+  f::put(self, f::kAge, 0.0);
   if (std::string_view(data).starts_with("return")) {
     const std::optional<engine::Value> saved = engine::deserialize(data, &server_.log());
     if (saved && saved->is_table()) {
-      if (const engine::Value& v = saved->get(f::kItemstring); v.is_string())
-        self.set_field(f::kItemstring, v);
-      if (const engine::Value& v = saved->get(f::kAlwaysCollect); !v.is_nil())
-        self.set_field(f::kAlwaysCollect, v.deep_copy());
-      for (const char* name : {f::kInstaCollect, f::kFlowing})
-        if (const engine::Value& v = saved->get(name); v.is_bool()) self.set_field(name, v);
-      if (saved->get(f::kRemoved).truthy()) self.set_field(f::kRemoved, true);
-      const double stored = saved->get(f::kAge).as_number(0);
+      if (const engine::Value& v = saved->get(f::kItemstring.name); v.is_string())
+        f::put(self, f::kItemstring, v);
+      if (const engine::Value& v = saved->get(f::kAlwaysCollect.name); !v.is_nil())
+        f::put(self, f::kAlwaysCollect, v.deep_copy());
+      for (const engine::EntitySlot<bool>& slot : {f::kInstaCollect, f::kFlowing})
+        if (const engine::Value& v = saved->get(slot.name); v.is_bool()) f::put(self, slot, v);
+      if (saved->get(f::kRemoved.name).truthy()) f::put(self, f::kRemoved, true);
+      const double stored = saved->get(f::kAge.name).as_number(0);
       const double away = std::isfinite(seconds_away) ? seconds_away : 0;
-      self.set_field(f::kAge, (std::isfinite(stored) ? stored : 0) + away);
+      f::put(self, f::kAge, (std::isfinite(stored) ? stored : 0) + away);
     } else {
       server_.log().warning(
           "[vkr_item_entity] Unreadable saved data of a dropped item at " +
           engine::pos_to_text({self.get_pos().x, self.get_pos().y, self.get_pos().z}));
     }
   } else {
-    self.set_field(f::kItemstring, data);
+    f::put(self, f::kItemstring, data);
   }
   if (f::flag(self, f::kRemoved)) {
     self.remove();
     return;
   }
-  if (!self.field(f::kInstaCollect).is_bool()) self.set_field(f::kInstaCollect, true);
-  if (!self.field(f::kFlowing).is_bool()) self.set_field(f::kFlowing, false);
-  self.set_field(f::kMagnetTimer, 0.0);
-  self.set_field(f::kMagnetActive, false);
-  self.set_field(f::kCollectorTimer, engine::Value());
+  if (!f::kInstaCollect.value(self).is_bool()) f::put(self, f::kInstaCollect, true);
+  if (!f::kFlowing.value(self).is_bool()) f::put(self, f::kFlowing, false);
+  f::put(self, f::kMagnetTimer, 0.0);
+  f::put(self, f::kMagnetActive, false);
+  f::put(self, f::kCollectorTimer, engine::Value());
   f::set_vector(self, f::kForce, std::nullopt);
   f::set_vector(self, f::kForceStart, std::nullopt);
-  self.set_field(f::kForceTimer, 0.0);
+  f::put(self, f::kForceTimer, 0.0);
   self.set_armor({{"immortal", 1}});
   self.set_velocity({0, kActivationLift, 0});
   self.set_acceleration({0, -gravity(), 0});
@@ -182,8 +191,8 @@ void VkrItemEntity::on_activate(engine::Entity& self, const std::string& data,
 
 std::string VkrItemEntity::saved_data(engine::Entity& self) const {
   engine::Value t = engine::Value::table();
-  for (const char* name : kSavedFields)
-    if (const engine::Value& v = self.field(name); !v.is_nil()) t.set(name, v);
+  for (const SavedField& field : kSavedFields)
+    if (const engine::Value& v = self.slot(field.slot); !v.is_nil()) t.set(field.name, v);
   return engine::serialize(t, &server_.log()).value_or("");
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include "engine/core/registry.h"
 #include "engine/map/map.h"
 #include "engine/server/server.h"
 #include "engine/world/entity.h"
@@ -41,19 +40,18 @@ std::array<engine::v3i, 4> ways_out(engine::v3f pos) {
 void VkrItemEntity::push_out(engine::Entity& self) {
   const engine::v3f pos = self.get_pos();
   engine::Map& map = server_.map();
-  const engine::Registry& reg = server_.registry();
   std::optional<engine::v3i> way;
   for (const engine::v3i& d : ways_out(pos)) {
-    const engine::Node n = map.get_block(engine::cell_of(pos + engine::v3f(d)));
-    const engine::NodeDef* def = reg.block(n.name);
-    if (def && !def->blocks_movement && n.name != "ignore") {
+    const engine::ContentId id = map.get_id(engine::cell_of(pos + engine::v3f(d)));
+    const BlockTraits& block = traits(id);
+    if (block.defined && !block.blocks && id != engine::kIdIgnore) {
       way = d;
       break;
     }
   }
   if (!way) {
     // Never into map that is not loaded: buried under it, the item stays.
-    if (map.get_block(engine::cell_of(pos + engine::v3f{0, 1, 0})).name == "ignore") return;
+    if (map.get_id(engine::cell_of(pos + engine::v3f{0, 1, 0})) == engine::kIdIgnore) return;
     way = engine::v3i{0, 1, 0};
   }
   const engine::v3f velocity = engine::v3f(*way) * kPushSpeed;
@@ -63,7 +61,7 @@ void VkrItemEntity::push_out(engine::Entity& self) {
   if (way->y != 0) return;
   f::set_vector(self, f::kForce, velocity);
   f::set_vector(self, f::kForceStart, engine::floor(pos));
-  self.set_field(f::kForceTimer, kPushTime);
+  f::put(self, f::kForceTimer, kPushTime);
 }
 
 bool VkrItemEntity::follow_push(engine::Entity& self, double dtime) {
@@ -79,11 +77,11 @@ bool VkrItemEntity::follow_push(engine::Entity& self, double dtime) {
         (push.x > 0 && pos.x > start.x + 0.5 + hx) || (push.x < 0 && pos.x < start.x + 0.5 - hx) ||
         (push.z > 0 && pos.z > start.z + 0.5 + hz) || (push.z < 0 && pos.z < start.z + 0.5 - hz);
     if (cleared) {
-      self.set_field(f::kForceTimer, -1.0);
+      f::put(self, f::kForceTimer, -1.0);
       f::set_vector(self, f::kForce, std::nullopt);
       enable_physics(self);
     } else {
-      self.set_field(f::kForceTimer, f::number(self, f::kForceTimer) - dtime);
+      f::put(self, f::kForceTimer, f::number(self, f::kForceTimer) - dtime);
     }
     return true;
   }

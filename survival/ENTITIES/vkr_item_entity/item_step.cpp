@@ -25,12 +25,32 @@ constexpr double kMergeRadius = 0.8;
 
 }  // namespace
 
+const VkrItemEntity::BlockTraits& VkrItemEntity::traits(uint16_t id) {
+  const engine::Registry& reg = server_.registry();
+  if (traits_.size() != reg.block_count()) {
+    traits_.assign(reg.block_count(), BlockTraits{});
+    for (size_t i = 0; i < traits_.size(); ++i) {
+      const engine::NodeDef* def = reg.block_of(static_cast<engine::ContentId>(i));
+      if (!def) continue;
+      BlockTraits& t = traits_[i];
+      const int destroys = def->group("destroys_items");
+      t.defined = true;
+      t.blocks = def->blocks_movement;
+      t.solid = def->blocks_movement && def->group("opaque") == 1;
+      t.burns = def->group("lava") != 0 || def->group("fire") != 0 || destroys == 1;
+      t.sizzles = t.burns && destroys != 2;
+      t.flowing = def->liquid.kind == engine::LiquidKind::Flowing;
+    }
+  }
+  return id < traits_.size() ? traits_[id] : undefined_;
+}
+
 void VkrItemEntity::on_step(engine::Entity& self, double dtime) {
   if (!self.is_valid() || f::flag(self, f::kRemoved)) return;
   const double age = f::number(self, f::kAge) + dtime;
-  self.set_field(f::kAge, age);
-  if (const engine::Value& t = self.field(f::kCollectorTimer); t.is_number())
-    self.set_field(f::kCollectorTimer, t.as_number() + dtime);
+  f::put(self, f::kAge, age);
+  if (const engine::Value& t = f::kCollectorTimer.value(self); t.is_number())
+    f::put(self, f::kCollectorTimer, t.as_number() + dtime);
 
   if (lifetime > 0 && age > lifetime) {
     remove_item(self);
@@ -44,37 +64,34 @@ void VkrItemEntity::on_step(engine::Entity& self, double dtime) {
     return;
   }
   const engine::v3i cell = engine::cell_of(pos);
-  const engine::Node node = server_.map().get_block(cell);
-  const bool loaded = node.name != "ignore";
+  const engine::ContentId id = cells_.id(cell);
 
   if (f::flag(self, f::kMagnetActive)) {
-    const engine::Value& t = self.field(f::kCollectorTimer);
+    const engine::Value& t = f::kCollectorTimer.value(self);
     if (!t.is_number() || t.as_number() > item_drop_settings.magnet_time) {
-      self.set_field(f::kMagnetActive, false);
+      f::put(self, f::kMagnetActive, false);
       enable_physics(self);
       return;
     }
   }
-  if (!loaded) {
+  if (id == engine::kIdIgnore) {
     // Hanging still rather than falling into map that is not there.
     disable_physics(self);
     return;
   }
-  const engine::NodeDef* def = server_.registry().block(node.name);
-  if (def && burn(self, *def)) return;
-  if (def && def->blocks_movement && def->group("opaque") == 1) {
+  const BlockTraits& block = traits(id);
+  if (block.burns && burn(self, block)) return;
+  if (block.solid) {
     push_out(self);
     return;
   }
   if (follow_push(self, dtime)) return;
-  if (drift(self, def, cell)) return;
+  if (drift(self, block, cell)) return;
   rest_or_fall(self);
 }
 
-bool VkrItemEntity::burn(engine::Entity& self, const engine::NodeDef& def) {
-  const int destroys = def.group("destroys_items");
-  if (def.group("lava") == 0 && def.group("fire") == 0 && destroys != 1) return false;
-  if (destroys != 2) {
+bool VkrItemEntity::burn(engine::Entity& self, const BlockTraits& block) {
+  if (block.sizzles) {
     engine::SoundParams at;
     at.pos = self.get_pos();
     server_.screens().play_sound({"builtin_item_lava", 0.5}, at);
@@ -83,28 +100,27 @@ bool VkrItemEntity::burn(engine::Entity& self, const engine::NodeDef& def) {
   return true;
 }
 
-bool VkrItemEntity::drift(engine::Entity& self, const engine::NodeDef* def, engine::v3i cell) {
-  if (def && def->liquid.kind == engine::LiquidKind::Flowing) {
+bool VkrItemEntity::drift(engine::Entity& self, const BlockTraits& block, engine::v3i cell) {
+  if (block.flowing) {
     const engine::v3f dir = server_.liquids().liquid_flow_dir(cell);
     if (dir.x == 0 && dir.z == 0) return false;
     self.set_acceleration({0, 0, 0});
     self.set_velocity({kFlowSpeed * dir.x, kSinkSpeed, kFlowSpeed * dir.z});
-    self.set_field(f::kPhysicalState, true);
-    self.set_field(f::kFlowing, true);
+    f::put(self, f::kPhysicalState, true);
+    f::put(self, f::kFlowing, true);
     self.properties().physical = true;
     return true;
   }
   if (!f::flag(self, f::kFlowing)) return false;
-  self.set_field(f::kFlowing, false);
+  f::put(self, f::kFlowing, false);
   enable_physics(self, true);
   return true;
 }
 
 void VkrItemEntity::rest_or_fall(engine::Entity& self) {
   const engine::v3f pos = self.get_pos();
-  const engine::Node below = server_.map().get_block(engine::cell_of(pos - engine::v3f{0, 0.5, 0}));
-  const engine::NodeDef* def = server_.registry().block(below.name);
-  const bool rests = !def || (def->blocks_movement && self.get_velocity().y == 0);
+  const BlockTraits& below = traits(cells_.id(engine::cell_of(pos - engine::v3f{0, 0.5, 0})));
+  const bool rests = !below.defined || (below.blocks && self.get_velocity().y == 0);
   if (!rests) {
     if (!f::flag(self, f::kMagnetActive)) enable_physics(self);
     return;
@@ -115,7 +131,8 @@ void VkrItemEntity::rest_or_fall(engine::Entity& self) {
   for (const engine::ObjectRef& o : server_.entities().objects_in_radius(pos, kMergeRadius)) {
     if (o.get() == &self || !is_dropped_item(*o)) continue;
     engine::Entity& other = *o->entity();
-    if (!other.field(f::kPhysicalState).is_bool() || f::flag(other, f::kPhysicalState)) continue;
+    const engine::Value& state = f::kPhysicalState.value(other);
+    if (!state.is_bool() || state.truthy()) continue;
     if (try_merge_with(self, own, other)) return;
   }
   disable_physics(self);
@@ -133,7 +150,7 @@ bool VkrItemEntity::try_merge_with(engine::Entity& self, engine::ItemStack own,
   if (total > stack_max) return false;  // never merged in part
 
   self.move_to(other.get_pos() + engine::v3f{0, 0.15 * theirs.get_count() / stack_max, 0});
-  self.set_field(f::kAge, 0.0);
+  f::put(self, f::kAge, 0.0);
   own.set_count(total);
   set_item(self, own.to_string());
   remove_item(other);

@@ -53,7 +53,7 @@ void VkrItemEntity::magnet_step(double dtime) {
          server_.entities().objects_in_radius(point, st.radius_magnet)) {
       if (!is_dropped_item(*o)) continue;
       engine::Entity& item = *o->entity();
-      const engine::Value& timer_field = item.field(f::kMagnetTimer);
+      const engine::Value& timer_field = f::kMagnetTimer.value(item);
       if (!timer_field.is_number() || f::flag(item, f::kRemoved)) continue;
       if (!f::flag(item, f::kInstaCollect) && !(f::number(item, f::kAge) > st.age)) continue;
 
@@ -74,18 +74,18 @@ void VkrItemEntity::magnet_step(double dtime) {
       if (collected) continue;
       if (timer > kReleaseAfter) {
         timer = kRestartAt;
-        item.set_field(f::kMagnetActive, false);
+        f::put(item, f::kMagnetActive, false);
       } else if (timer < 0) {
         timer += dtime;  // a waiting item counts up at twice the speed
       }
-      item.set_field(f::kMagnetTimer, timer);
+      f::put(item, f::kMagnetTimer, timer);
     }
   }
 }
 
 void VkrItemEntity::pull(engine::Entity& item, engine::v3f point) {
-  item.set_field(f::kMagnetActive, true);
-  item.set_field(f::kCollectorTimer, 0.0);
+  f::put(item, f::kMagnetActive, true);
+  f::put(item, f::kCollectorTimer, 0.0);
   disable_physics(item);
   item.move_to((item.get_pos() + point) / 2);
   std::weak_ptr<engine::Object> weak = item.weak_from_this();

@@ -12,6 +12,7 @@
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
+#include "survival/ENTITIES/vkr_item_entity/item_fields.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -32,6 +33,7 @@ engine::EntityKind item_kind(VkrItemEntity& items) {
   p.textures = {""};
   p.visible = false;
   p.infotext = "";
+  k.slots = item_fields::slot_names();
   // No punch and no right-click handler: punching never collects an item.
   k.on_activate = [&items](engine::Entity& self, const std::string& data, double away) {
     items.on_activate(self, data, away);

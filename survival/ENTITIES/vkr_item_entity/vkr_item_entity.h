@@ -8,6 +8,7 @@
 
 #include "engine/core/custom_field.h"
 #include "engine/core/defs.h"
+#include "engine/map/cell_reader.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity_fields.h"
 
 namespace engine {
@@ -93,11 +94,21 @@ class VkrItemEntity {
   void show_stack(engine::Entity& self, const engine::ItemStack& stack, int stack_max);
   void schedule_random_velocity(engine::Entity& self);
   void remove_item(engine::Entity& self);
+  // What the step reads of the block an item is in or lies on, by content id.
+  struct BlockTraits {
+    bool defined = false;  // a registered block
+    bool blocks = false;   // blocks movement
+    bool solid = false;    // blocks movement and is opaque: items are pushed out of it
+    bool burns = false;    // lava, fire or destroys_items 1
+    bool sizzles = false;  // burns with the sound (unless destroys_items is 2)
+    bool flowing = false;  // a flowing liquid
+  };
+  const BlockTraits& traits(uint16_t id);
   // Parts of the step handler; true ends the step.
-  bool burn(engine::Entity& self, const engine::NodeDef& def);
+  bool burn(engine::Entity& self, const BlockTraits& block);
   void push_out(engine::Entity& self);
   bool follow_push(engine::Entity& self, double dtime);
-  bool drift(engine::Entity& self, const engine::NodeDef* def, engine::v3i cell);
+  bool drift(engine::Entity& self, const BlockTraits& block, engine::v3i cell);
   void rest_or_fall(engine::Entity& self);
   // Magnet parts.
   void collect(engine::Entity& item, engine::Player& player, const engine::ItemStack& stack);
@@ -106,6 +117,9 @@ class VkrItemEntity {
   void spawn_scattered(engine::v3i pos, const std::vector<std::string>& drops);
 
   engine::Server& server_;
+  engine::CellReader cells_;         // the blocks items are in and lie on
+  std::vector<BlockTraits> traits_;  // by content id, made again when blocks are added
+  BlockTraits undefined_;
 };
 
 // Creates `game.vkr_item_entity`, registers the dropped-item kind under the platform's

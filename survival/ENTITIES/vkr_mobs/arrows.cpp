@@ -22,10 +22,12 @@ constexpr double kLifetime = 150;
 // Objects this close to a projectile are hit.
 constexpr double kHitRadius = 1.0;
 
-constexpr const char* kTimer = "timer";
-constexpr const char* kSwitch = "switch";
-constexpr const char* kOwnerId = "owner_id";
-constexpr const char* kLastPos = "lastpos";
+// The projectile's fields, kept in slots (launchers set them by name).
+constexpr engine::EntitySlot<double> kTimer{0, "timer"};
+constexpr engine::EntitySlot<double> kSwitch{1, "switch"};
+constexpr engine::EntitySlot<std::string> kOwnerId{2, "owner_id"};
+constexpr engine::EntitySlot<engine::Value> kLastPos{3, "lastpos"};
+// The kind's speed, a field of the kind only.
 constexpr const char* kVelocity = "velocity";
 
 engine::Value pos_value(engine::v3f p) {
@@ -58,11 +60,12 @@ void Mobs::register_arrow(const std::string& name, std::optional<ArrowDef> def) 
   p.visual = shared->visual;
   p.visual_size = shared->visual_size;
   p.textures = shared->textures;
-  kind.custom.set(kTimer, 0.0);
-  kind.custom.set(kSwitch, 0.0);
+  kind.slots = engine::slot_names(kTimer, kSwitch, kOwnerId, kLastPos);
+  kind.custom.set(kTimer.name, 0.0);
+  kind.custom.set(kSwitch.name, 0.0);
   // Launchers that are no creatures (a dispenser's fire charge) read the speed from the kind.
   kind.custom.set(kVelocity, shared->velocity);
-  if (!shared->owner_id.empty()) kind.custom.set(kOwnerId, shared->owner_id);
+  if (!shared->owner_id.empty()) kind.custom.set(kOwnerId.name, shared->owner_id);
   kind.on_activate = [shared](engine::Entity& self, const std::string& data, double away) {
     self.set_armor({{"immortal", 1}});
     if (shared->on_activate) shared->on_activate(self, data, away);
@@ -84,10 +87,10 @@ const ArrowDef* Mobs::arrow_definition(const std::string& name) const {
 }
 
 void Mobs::arrow_step(engine::Entity& self, const ArrowDef& def) {
-  const double timer = self.field(kTimer).as_number() + 1;
-  self.set_field(kTimer, timer);
+  const double timer = kTimer.value(self).as_number() + 1;
+  kTimer.set(self, timer);
   const engine::v3f pos = self.get_pos();
-  if (self.field(kSwitch).as_number() == 0 || timer > kLifetime || !within_limits(pos, 0)) {
+  if (kSwitch.value(self).as_number() == 0 || timer > kLifetime || !within_limits(pos, 0)) {
     self.remove();
     return;
   }
@@ -113,7 +116,7 @@ void Mobs::arrow_step(engine::Entity& self, const ArrowDef& def) {
     if (blocks_movement(node)) {
       def.hit_node(self, pos, node.name);
       if (def.drop) {
-        const engine::v3f at = value_pos(self.field(kLastPos)).value_or(pos + engine::v3f{0, 1, 0});
+        const engine::v3f at = value_pos(kLastPos.value(self)).value_or(pos + engine::v3f{0, 1, 0});
         server().entities().spawn_item(at, engine::ItemStack(self.kind_name()));
       }
       self.remove();
@@ -122,7 +125,7 @@ void Mobs::arrow_step(engine::Entity& self, const ArrowDef& def) {
   }
 
   if (def.hit_player || def.hit_mob) {
-    const std::string owner = self.field(kOwnerId).as_string();
+    const std::string owner = kOwnerId.value(self).as_string();
     for (const engine::ObjectRef& o : server().entities().objects_in_radius(pos, kHitRadius)) {
       if (!o->is_valid() || o.get() == &self) continue;
       if (engine::Player* player = o->as_player()) {
@@ -140,7 +143,7 @@ void Mobs::arrow_step(engine::Entity& self, const ArrowDef& def) {
     }
   }
 
-  self.set_field(kLastPos, pos_value(pos));
+  kLastPos.set(self, pos_value(pos));
 }
 
 }  // namespace survival

@@ -200,7 +200,7 @@ bool Mobs::falling(Mob& m, engine::v3f pos) {
   else
     m.object->set_acceleration({0, 0, 0});
 
-  if (node_ok(engine::cell_of(pos)).group("water") != 0) {
+  if (in_water(engine::cell_of(pos))) {
     if (def.floats == 1) {
       const double lift = std::max(1.0, v.y);
       m.object->set_acceleration({0, -def.fall_speed / (lift * lift), 0});

@@ -193,7 +193,7 @@ bool Mobs::is_at_cliff(Mob& m) {
 
 const engine::NodeDef& Mobs::node_ok(engine::v3i pos, const std::string& fallback) {
   engine::Registry& reg = server().registry();
-  const engine::ContentId id = server().map().get_id(pos);
+  const engine::ContentId id = cells_.id(pos);
   if (id != engine::kIdIgnore && id != engine::kIdUnknown) {
     const engine::NodeDef& def = reg.content_def(id);
     if (def.name != "unknown") return def;
@@ -201,6 +201,19 @@ const engine::NodeDef& Mobs::node_ok(engine::v3i pos, const std::string& fallbac
   const engine::NodeDef* f = reg.block(fallback.empty() ? fallback_node : fallback);
   if (f) return *f;
   return reg.content_def(engine::kIdAir);
+}
+
+bool Mobs::in_water(engine::v3i pos) {
+  const engine::Registry& reg = server().registry();
+  const engine::ContentId id = cells_.id(pos);
+  if (id == engine::kIdIgnore || id == engine::kIdUnknown || !reg.is_known_id(id))
+    return node_ok(pos).group("water") != 0;
+  if (water_.size() != reg.block_count()) {
+    water_.assign(reg.block_count(), 0);
+    for (size_t i = 0; i < water_.size(); ++i)
+      water_[i] = reg.content_def(static_cast<engine::ContentId>(i)).group("water") != 0;
+  }
+  return water_[id] != 0;
 }
 
 bool Mobs::do_jump(Mob& m) {

@@ -37,7 +37,7 @@ void derive(MobDef& def, double difficulty) {
 
 bool Mob::valid() const { return object && object->is_valid(); }
 
-Mobs::Mobs(Game& game) : game_(game) {}
+Mobs::Mobs(Game& game) : game_(game), cells_(game.server().map()) {}
 Mobs::~Mobs() = default;
 
 engine::Server& Mobs::server() const { return game_.server(); }

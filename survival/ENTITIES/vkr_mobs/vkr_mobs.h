@@ -16,6 +16,7 @@
 #include "engine/core/geometry.h"
 #include "engine/core/item_stack.h"
 #include "engine/core/value.h"
+#include "engine/map/cell_reader.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs_fields.h"
 #include "survival/ITEMS/vkr_tnt/vkr_tnt_fields.h"
 
@@ -405,6 +406,8 @@ class Mobs {
   static bool within_limits(engine::v3f pos, double radius);
   bool is_at_cliff(Mob& m);
   const engine::NodeDef& node_ok(engine::v3i pos, const std::string& fallback = "");
+  // Whether node_ok(pos) is in group water (read by content id where it can be).
+  bool in_water(engine::v3i pos);
   bool do_jump(Mob& m);
   // The heading from `from` towards `to` (away from it with `away`) by the facing rule.
   static double yaw_towards(const Mob& m, engine::v3f from, engine::v3f to, bool away = false);
@@ -571,6 +574,8 @@ class Mobs {
                     const engine::Node& node, int aoc_wider, std::vector<std::string>& tried);
 
   Game& game_;
+  engine::CellReader cells_;    // the blocks creatures stand in and on
+  std::vector<uint8_t> water_;  // by content id: in group water
   std::map<std::string, std::shared_ptr<const MobDef>> kinds_;
   std::map<std::string, std::shared_ptr<const ArrowDef>> arrows_;
   std::unordered_map<uint32_t, std::unique_ptr<Mob>> creatures_;

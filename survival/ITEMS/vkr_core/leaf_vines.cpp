@@ -52,11 +52,9 @@ void update_tables(LeafDecayState& st, const engine::Registry& reg) {
 // The decay distance of the block at pos, read by its content id when the cell still holds it.
 int decay_distance(engine::Server& s, const LeafDecayState& st, v3i pos, const engine::Node& node) {
   const engine::Registry& reg = s.registry();
-  if (const engine::Section* sec = s.map().loaded_section(engine::section_of(pos))) {
-    const engine::ContentId id = sec->ids[engine::cell_index(pos)];
-    if (id < st.decay_distance.size() && reg.content_name(id) == node.name)
-      return st.decay_distance[id];
-  }
+  const engine::ContentId id = s.map().get_id(pos);
+  if (id < st.decay_distance.size() && reg.content_name(id) == node.name)
+    return st.decay_distance[id];
   return reg.group_rating(node.name, "leafdecay");
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/hash.h"
+#include "engine/map/cell_reader.h"
 #include "engine/map/map.h"
 #include "engine/mapgen/mapgen.h"
 #include "engine/server/commands.h"
@@ -45,9 +46,18 @@ std::vector<engine::v3i> chunk_block(engine::Server& s) {
   return out;
 }
 
+// Calls fn for each cell of the section whose first cell is origin, z, then y, then x.
+template <class Fn>
+void each_cell(engine::v3i origin, Fn fn) {
+  for (int32_t z = 0; z < 16; ++z)
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 16; ++x) fn(origin + engine::v3i{x, y, z});
+}
+
 // A digest of the ids, state and light bytes of the chunks holding the sections (0 when one
 // of them is not loaded).
 uint64_t digest(engine::Server& s, const std::vector<engine::v3i>& sections) {
+  engine::CellReader cells(s.map());
   uint64_t h = 0;
   for (const engine::v3i& sp : sections) {
     const engine::v3i lo = s.mapgen().chunk_min(engine::section_origin(sp));
@@ -55,11 +65,11 @@ uint64_t digest(engine::Server& s, const std::vector<engine::v3i>& sections) {
     for (int32_t z = lo.z; z <= hi.z; z += 16)
       for (int32_t y = lo.y; y <= hi.y; y += 16)
         for (int32_t x = lo.x; x <= hi.x; x += 16) {
-          const engine::Section* sec = s.map().loaded_section(engine::section_of({x, y, z}));
-          if (!sec) return 0;
-          for (size_t i = 0; i < sec->ids.size(); ++i)
+          if (!cells.loaded({x, y, z})) return 0;
+          each_cell({x, y, z}, [&](engine::v3i p) {
             h = engine::mix64(
-                h ^ (uint64_t{sec->ids[i]} << 16 | uint64_t{sec->light[i]} << 8 | sec->state[i]));
+                h ^ (uint64_t{cells.id(p)} << 16 | uint64_t{cells.light(p)} << 8 | cells.state(p)));
+          });
         }
   }
   return h;
@@ -203,11 +213,15 @@ TEST(WorkerGeneration, APlayerTravellingFarSeesTheSameWorldWithWorkerThreadsOff)
   ASSERT_NE(d, 0u);
   EXPECT_EQ(digest(on->server(), seen), d);
   // Every section either world loaded is alike in the other.
+  engine::CellReader x(off->server().map()), y(on->server().map());
   for (const engine::v3i& sp : off->server().map().loaded_sections()) {
-    const engine::Section* x = off->server().map().loaded_section(sp);
-    const engine::Section* y = on->server().map().loaded_section(sp);
-    ASSERT_TRUE(y) << sp.x << "," << sp.y << "," << sp.z;
-    ASSERT_TRUE(x->ids == y->ids && x->state == y->state) << sp.x << "," << sp.y << "," << sp.z;
+    const engine::v3i origin = engine::section_origin(sp);
+    ASSERT_TRUE(y.loaded(origin)) << sp.x << "," << sp.y << "," << sp.z;
+    bool alike = true;
+    each_cell(origin, [&](engine::v3i p) {
+      alike = alike && x.id(p) == y.id(p) && x.state(p) == y.state(p);
+    });
+    ASSERT_TRUE(alike) << sp.x << "," << sp.y << "," << sp.z;
   }
 }
 

@@ -19,11 +19,11 @@
 #include "engine/core/defs.h"
 #include "engine/core/geometry.h"
 #include "engine/core/value.h"
+#include "engine/map/cell_reader.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks_fields.h"
 
 namespace engine {
 class Server;
-struct Section;
 }  // namespace engine
 
 namespace survival {
@@ -423,17 +423,9 @@ class Ohmlink {
   CellKind kind_at(engine::v3i pos, bool load = true);
   CellKind kind_here(engine::v3i pos);
   mutable std::vector<CellKind> kind_by_id_;
-  // The content id at pos, as Map::get_id gives it, with the last few sections in memory
-  // remembered until a section is loaded or dropped.
-  uint16_t id_at(engine::v3i pos);
-  uint16_t id_at_slow(engine::v3i pos);
-  static size_t section_slot(engine::v3i section);
-  struct SectionSlot {
-    engine::v3i pos;
-    engine::Section* section = nullptr;
-  };
-  std::array<SectionSlot, 8> id_sections_{};
-  uint64_t id_sections_version_ = ~uint64_t{0};
+  // The content id at pos, as Map::get_id gives it.
+  uint16_t id_at(engine::v3i pos) { return cells_.id(pos); }
+  engine::CellReader cells_;
   // A rule's offset and spread, as the power test looks along it.
   struct Look {
     engine::v3i off;

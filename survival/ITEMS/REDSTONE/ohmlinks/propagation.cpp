@@ -194,7 +194,7 @@ Node Ohmlink::node_of(const Cell& c) const {
 
 // ---- The transaction: one voxel buffer per map section touched.
 
-Ohmlink::Ohmlink(Game& game) : game_(game) {}
+Ohmlink::Ohmlink(Game& game) : cells_(game.server().map()), game_(game) {}
 Ohmlink::~Ohmlink() = default;
 
 void Ohmlink::vm_release() {
@@ -467,46 +467,7 @@ bool sends_spread(const Ohmlink& o, const Node& m, v3i towards) {
 
 }  // namespace
 
-// Reads through a remembered section first; the slow path looks it up and remembers it.
-[[gnu::always_inline]] inline uint16_t Ohmlink::id_at(v3i pos) {
-  engine::Map& map = game_.server().map();
-  // Sections are 16 cells wide: the shifts and masks are section_of and cell_index.
-  const v3i sp{pos.x >> 4, pos.y >> 4, pos.z >> 4};
-  if (id_sections_version_ == map.sections_version()) {
-    const SectionSlot& slot = id_sections_[section_slot(sp)];
-    if (slot.section && slot.pos == sp) {
-      slot.section->last_access = map.now();
-      return slot.section
-          ->ids[static_cast<size_t>(((pos.z & 15) * 16 + (pos.y & 15)) * 16 + (pos.x & 15))];
-    }
-  }
-  return id_at_slow(pos);
-}
-
-size_t Ohmlink::section_slot(v3i sp) {
-  const uint32_t h = static_cast<uint32_t>(sp.x) * 73856093u ^
-                     static_cast<uint32_t>(sp.y) * 19349663u ^
-                     static_cast<uint32_t>(sp.z) * 83492791u;
-  return (h >> 7) % std::tuple_size_v<decltype(id_sections_)>;
-}
-
 uint16_t Ohmlink::content_id_at(v3i pos) { return id_at(pos); }
-
-uint16_t Ohmlink::id_at_slow(v3i pos) {
-  engine::Map& map = game_.server().map();
-  if (id_sections_version_ != map.sections_version()) {
-    id_sections_ = {};
-    id_sections_version_ = map.sections_version();
-  }
-  const v3i sp = engine::section_of(pos);
-  // A section that reaches past the map's limits is read cell by cell.
-  if (!map.section_in_limits(sp)) return map.get_id(pos);
-  engine::Section* s = map.loaded_section(sp);
-  if (!s) return engine::kIdIgnore;
-  id_sections_[section_slot(sp)] = {sp, s};
-  s->last_access = map.now();
-  return s->ids[static_cast<size_t>(engine::cell_index(pos))];
-}
 
 // kind_at(pos) for a cell whose kind is already known, read in place.
 [[gnu::always_inline]] inline Ohmlink::CellKind Ohmlink::kind_here(v3i pos) {
