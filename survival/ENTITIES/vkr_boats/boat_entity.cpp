@@ -16,6 +16,8 @@
 #include "engine/world/entity.h"
 #include "survival/ENTITIES/vkr_boats/boats_internal.h"
 #include "survival/ENTITIES/vkr_boats/vkr_boats.h"
+#include "survival/HELP/doc/doc.h"
+#include "survival/HELP/doc_identifier/doc_identifier.h"
 #include "survival/PLAYER/vkr_player/vkr_player.h"
 #include "survival/game.h"
 
@@ -261,6 +263,9 @@ void register_boat_entity(Game& game) {
     on_step(game, self, dtime);
   };
   s.entities().register_entity(kBoat, std::move(kind));
+  // The lookup tool opens the oak boat's entry for every boat.
+  if (game.doc && game.doc->sub.identifier)
+    game.doc->sub.identifier->register_object(kBoat, "craftitems", kBoat);
 }
 
 }  // namespace survival::boats

@@ -21,6 +21,8 @@
 #include "engine/world/entity.h"
 #include "survival/ENTITIES/vkr_minecarts/minecarts_internal.h"
 #include "survival/ENTITIES/vkr_minecarts/vkr_minecarts.h"
+#include "survival/HELP/doc/doc.h"
+#include "survival/HELP/doc_identifier/doc_identifier.h"
 #include "survival/HELP/doc_items/doc_items_fields.h"
 #include "survival/ITEMS/REDSTONE/ohmlinks/ohmlinks.h"
 #include "survival/ITEMS/REDSTONE/vkr_dispensers/vkr_dispensers_fields.h"
@@ -284,6 +286,9 @@ void register_cart(Game& game, const CartKind& k) {
     cart_step(game, self, dtime);
   };
   s.entities().register_entity(k.name, std::move(kind));
+  // The lookup tool opens the cart item's entry for the cart.
+  if (game.doc && game.doc->sub.identifier)
+    game.doc->sub.identifier->register_object(k.name, "craftitems", k.name);
 }
 
 }  // namespace

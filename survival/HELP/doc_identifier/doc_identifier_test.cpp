@@ -19,6 +19,8 @@
 #include "engine/testing/fixtures.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
+#include "survival/ENTITIES/vkr_boats/vkr_boats.h"
+#include "survival/ENTITIES/vkr_minecarts/vkr_minecarts_fields.h"
 #include "survival/ENTITIES/vkr_mobs/mobs_testing.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
 #include "survival/HELP/doc/doc.h"
@@ -124,10 +126,13 @@ TEST_F(LookupTool, WhatAPunchOpens) {
   engine::Player& other = w->join("bob", at);
   engine::ObjectRef creature = ents.spawn_entity(at, mobs_testing::kWalker);
   engine::ObjectRef tnt = ents.spawn_entity(at, Tnt::kTnt);
+  engine::ObjectRef cart = ents.spawn_entity(at, vkr_minecarts::kMinecart);
+  engine::ObjectRef chest_cart = ents.spawn_entity(at, vkr_minecarts::kChestMinecart);
+  engine::ObjectRef boat = ents.spawn_entity(at, vkr_boats::kBoat);
   engine::ObjectRef tool = ents.spawn_item(at, engine::ItemStack("vkr_tools:pick_iron"));
   engine::ObjectRef block_item = ents.spawn_item(at, engine::ItemStack("vkr_core:cobble 3"));
   engine::ObjectRef stranger = ents.spawn_item(at, engine::ItemStack("vkr_core:stick"));
-  ASSERT_TRUE(creature && tnt && tool && block_item && stranger);
+  ASSERT_TRUE(creature && tnt && cart && chest_cart && boat && tool && block_item && stranger);
   // A dropped stack of an item that is no longer there.
   stranger->entity()->set_field("itemstring", "gone:thing");
   const double creature_health = w->game().mobs->creature(*creature)->health;
@@ -142,6 +147,9 @@ TEST_F(LookupTool, WhatAPunchOpens) {
   const Case cases[] = {
       {"a creature", creature, true, "basics/mobs", ""},
       {"primed TNT", tnt, true, "nodes/vkr_tnt:tnt", ""},
+      {"a minecart", cart, true, "craftitems/vkr_minecarts:minecart", ""},
+      {"a chest minecart", chest_cart, true, "craftitems/vkr_minecarts:chest_minecart", ""},
+      {"a boat", boat, true, "craftitems/vkr_boats:boat", ""},
       {"a player", other.shared_from_this(), true, "", "This is a player."},
       {"a dropped tool", tool, false, "tools/vkr_tools:pick_iron", ""},
       {"a dropped block", block_item, false, "nodes/vkr_core:cobble", ""},
