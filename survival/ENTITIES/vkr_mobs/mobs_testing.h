@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/registry.h"
 #include "engine/server/server.h"
@@ -63,10 +64,14 @@ using Settings = std::map<std::string, std::string>;
 
 class MobWorld {
  public:
-  // `more` registers further kinds besides the walker and the monster.
-  explicit MobWorld(Settings settings = {}, KindsFn more = {}) {
+  // `more` registers further kinds besides the walker and the monster; the packages named in
+  // `without` are left out of the game (the creature pack "zuva_da", for a world without its
+  // kinds).
+  explicit MobWorld(Settings settings = {}, KindsFn more = {},
+                    std::vector<std::string> without = {}) {
     testing::SurvivalWorldOptions so;
     so.settings = std::move(settings);
+    so.without = std::move(without);
     so.game_package = [more](Game& g) {
       register_test_blocks(g.server());
       g.mobs->register_mob(kWalker, walker_def());

@@ -40,6 +40,8 @@ testing::SurvivalWorldOptions starter_world(std::map<std::string, std::string> s
                                             bool fireball = true) {
   testing::SurvivalWorldOptions o;  // every package; the test package loads last
   o.settings = std::move(settings);
+  // Without the fireball: without the creature pack, which registers it.
+  if (!fireball) o.without = {"zuva_da"};
   if (fireball)
     o.game_package = [](Game& g) {
       if (g.server().entities().entity_kind(kFireball)) return;

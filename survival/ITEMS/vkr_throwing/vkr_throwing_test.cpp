@@ -44,7 +44,8 @@ KindsFn pack_kinds(bool with_kinds) {
 class Throwing : public ::testing::Test {
  protected:
   explicit Throwing(Settings settings = {}, bool with_kinds = true)
-      : w(std::move(settings), pack_kinds(with_kinds)) {}
+      : w(std::move(settings), pack_kinds(with_kinds),
+          with_kinds ? std::vector<std::string>{} : std::vector<std::string>{"zuva_da"}) {}
   void SetUp() override {
     ASSERT_TRUE(w.ok()) << w.s().start_error();
     // A closed room: stone floor at y = 0, air up to y = 9.
