@@ -42,15 +42,19 @@ void VkrMapgenCore::find_changed_margin(engine::VoxelBuffer& buf, v3i minp, v3i 
       {{minp.x, minp.y, e0.z}, {maxp.x, maxp.y, minp.z - 1}, minp.y, maxp.y},
       {{minp.x, minp.y, maxp.z + 1}, {maxp.x, maxp.y, e1.z}, minp.y, maxp.y},
   };
-  for (const MarginBox& side : sides) {
+  for (MarginBox side : sides) {
+    // A chunk at the world's limits has a buffer that stops there: keep each box inside it.
+    side.lo = {std::max(side.lo.x, e0.x), std::max(side.lo.y, e0.y), std::max(side.lo.z, e0.z)};
+    side.hi = {std::min(side.hi.x, e1.x), std::min(side.hi.y, e1.y), std::min(side.hi.z, e1.z)};
+    if (side.lo.x > side.hi.x || side.lo.y > side.hi.y || side.lo.z > side.hi.z) continue;
     const bool in_full = end_lit_in_full(side.level_min, side.level_max);
     MarginBox found{side.hi, side.lo, side.level_min, side.level_max};
     bool any = false;
-    if (side.lo.x > side.hi.x) continue;
     const size_t row_bytes = static_cast<size_t>(side.hi.x - side.lo.x + 1) * sizeof(read[0]);
     for (int32_t z = side.lo.z; z <= side.hi.z; ++z)
       for (int32_t y = side.lo.y; y <= side.hi.y; ++y) {
         size_t i = area.index(side.lo.x, y, z);
+        if (i + static_cast<size_t>(side.hi.x - side.lo.x + 1) > read.size()) continue;
         // Most rows are unchanged: one comparison of the whole row first.
         if (std::memcmp(&block_ids[i], &read[i], row_bytes) == 0) continue;
         for (int32_t x = side.lo.x; x <= side.hi.x; ++x, ++i) {
