@@ -77,7 +77,9 @@ TEST(Areas, ThePlayersLineNamesTheAreasOfTheRoundedPosition) {
   };
   w.world->step();
   EXPECT_EQ(line(), "You are here: Hall");
-  const auto& [id, element] = s.screens().hud_list(p).front();
+  const auto huds = s.screens().hud_list(p);
+  ASSERT_FALSE(huds.empty());
+  const auto& [id, element] = huds.front();
   EXPECT_EQ(element.position, (engine::HudVec{1, 0.25}));
   EXPECT_EQ(element.offset, (engine::HudVec{-12, 17}));
   EXPECT_EQ(element.scale, (engine::HudVec{200, 60}));

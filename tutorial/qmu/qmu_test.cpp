@@ -100,6 +100,7 @@ TEST(SongList, PlainNumbersOnly) {
     const char* text;
     std::optional<double> value;
   };
+  const std::string long_number(400, '9');
   const Row rows[] = {{"20", 20},
                       {" 0.5 ", 0.5},
                       {"-1", -1},
@@ -114,7 +115,7 @@ TEST(SongList, PlainNumbersOnly) {
                       {"1e3", std::nullopt},
                       {"1.2.3", std::nullopt},
                       {"5 s", std::nullopt},
-                      {std::string(400, '9').c_str(), std::nullopt}};  // beyond the doubles
+                      {long_number.c_str(), std::nullopt}};  // beyond the doubles
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     EXPECT_EQ(read_plain_number(row.text), row.value);
