@@ -6,7 +6,7 @@ namespace tutorial {
 class Game;
 
 // The reinforced wall and glass, the weak glass, the switches, the ruler and the snatcher.
-void register_special_blocks(Game& game);
+void register_lesson_blocks(Game& game);
 // The item spawner with its timer and form.
 void register_item_spawner(Game& game);
 // The two cups and their hover-text rules.

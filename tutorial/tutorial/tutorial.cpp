@@ -1,5 +1,5 @@
 // The package's load: the interface object and its record first, then the shipped texts,
-// signs and locations, the crafting examples, the special blocks, the map privilege and
+// signs and locations, the crafting examples, the lessons' own blocks, the map privilege and
 // the hooks.
 #include "tutorial/tutorial/tutorial.h"
 
@@ -82,7 +82,7 @@ void load_tutorial(Game& game) {
     t.register_craftguide(row.id, S(row.description), row.image,
                           row.anim ? std::optional<std::string>(row.anim) : std::nullopt,
                           row.frames);
-  register_special_blocks(game);
+  register_lesson_blocks(game);
   register_item_spawner(game);
   register_cups(game);
   // Editing item spawners needs it, and so do the map commands.

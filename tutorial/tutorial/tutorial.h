@@ -1,6 +1,6 @@
 // The tutorial package `tutorial`: the world's progress record and its file, the dialogs,
 // the join hook, the progress and fall-out check, the teleport menu, the info signs and
-// the crafting examples, the special blocks, item spawners and cups, and the loader of the
+// the crafting examples, the lessons' own blocks, item spawners and cups, and the loader of the
 // stored castle world with its map commands.
 #pragma once
 
@@ -197,7 +197,7 @@ class Tutorial {
 };
 
 // Creates `game.tutorial`, reads the record and the shipped texts, and registers the
-// hooks, the signs, the crafting examples, the special blocks, the privilege
+// hooks, the signs, the crafting examples, the lessons' own blocks, the privilege
 // `tutorialmap`, the world loader and the map commands.
 void load_tutorial(Game& game);
 

@@ -365,7 +365,7 @@ def mine():
     spawner((12, 1, 44), "default:gold_ingot")
 
 
-def special_blocks():
+def lesson_blocks():
     room(6, 26, 30, 42, 0, 6, "Special blocks")
     torches(6, 26, 30, 42, 4)
     door(30, 38, 30, 39, 1, 3)  # to the courtyard
@@ -470,7 +470,7 @@ def build_castle():
     cellar()
     ladder_hall()
     courtyard()
-    special_blocks()
+    lesson_blocks()
     mine()
     building_room()
     items_room()

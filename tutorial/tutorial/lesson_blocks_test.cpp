@@ -40,7 +40,7 @@ std::vector<std::string> held(engine::Player& p) {
   return out;
 }
 
-TEST(SpecialBlocks, TheDayAndNightSwitchesTurnTheClockAndEachOther) {
+TEST(LessonBlocks, TheDayAndNightSwitchesTurnTheClockAndEachOther) {
   TutorialWorld w;
   ASSERT_TRUE(w.ok());
   engine::Player& p = testing::join_on_floor(w);
@@ -55,7 +55,7 @@ TEST(SpecialBlocks, TheDayAndNightSwitchesTurnTheClockAndEachOther) {
   EXPECT_EQ(w.server().map().get_block(at).name, "tutorial:day");
 }
 
-TEST(SpecialBlocks, WaterfallSwitchesDamAndFreeTheWaterfallFromAnywhere) {
+TEST(LessonBlocks, WaterfallSwitchesDamAndFreeTheWaterfallFromAnywhere) {
   struct Case {
     const char* what;
     const char* clicked;
@@ -97,7 +97,7 @@ TEST(SpecialBlocks, WaterfallSwitchesDamAndFreeTheWaterfallFromAnywhere) {
   }
 }
 
-TEST(SpecialBlocks, OnlyTheWeakGlassBreaksOutsideCreativeModeAndItGivesNothing) {
+TEST(LessonBlocks, OnlyTheWeakGlassBreaksOutsideCreativeModeAndItGivesNothing) {
   struct Case {
     const char* block;
     const char* tool;  // "" the bare hand
@@ -135,7 +135,7 @@ TEST(SpecialBlocks, OnlyTheWeakGlassBreaksOutsideCreativeModeAndItGivesNothing) 
   }
 }
 
-TEST(SpecialBlocks, TheAppleSnatcherReachesApplesOutOfHandReach) {
+TEST(LessonBlocks, TheAppleSnatcherReachesApplesOutOfHandReach) {
   TutorialWorld w;
   ASSERT_TRUE(w.ok());
   engine::Player& p = testing::join_on_floor(w);

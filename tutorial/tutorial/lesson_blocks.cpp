@@ -23,7 +23,7 @@ enum class Look { Cube, Glass };
 enum class Sound { None, Stone, Glass };
 enum class Click { None, Day, Night, WaterfallOn, WaterfallOff };
 
-struct SpecialRow {
+struct LessonBlockRow {
   const char* name;
   const char* description;
   const char* image;
@@ -34,8 +34,8 @@ struct SpecialRow {
   Click click = Click::None;
 };
 
-const std::vector<SpecialRow>& rows() {
-  static const std::vector<SpecialRow> kRows = {
+const std::vector<LessonBlockRow>& rows() {
+  static const std::vector<LessonBlockRow> kRows = {
       {.name = "tutorial:wall",
        .description = "reinforced wall",
        .image = "default_stone_brick.png",
@@ -102,7 +102,7 @@ void on_click(engine::Server& s, Click click, v3i pos, const engine::Node& node)
   }
 }
 
-NodeDef special_def(engine::Server& s, const SpecialRow& row) {
+NodeDef lesson_block_def(engine::Server& s, const LessonBlockRow& row) {
   const engine::Translator S = s.translator("tutorial");
   NodeDef def;
   def.name = row.name;
@@ -163,9 +163,9 @@ engine::ItemDef snatcher_def(engine::Server& s) {
 
 }  // namespace
 
-void register_special_blocks(Game& game) {
+void register_lesson_blocks(Game& game) {
   engine::Server& s = game.server();
-  for (const SpecialRow& row : rows()) s.registry().register_block(special_def(s, row));
+  for (const LessonBlockRow& row : rows()) s.registry().register_block(lesson_block_def(s, row));
   s.registry().register_block(ruler_def(s));
   s.registry().register_tool(snatcher_def(s));
 }
