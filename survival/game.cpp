@@ -56,6 +56,7 @@
 #include "survival/ITEMS/vkr_core/vkr_core.h"
 #include "survival/ITEMS/vkr_crafting_table/vkr_crafting_table.h"
 #include "survival/ITEMS/vkr_doors/vkr_doors.h"
+#include "survival/ITEMS/vkr_dye/vkr_dye.h"
 #include "survival/ITEMS/vkr_end/vkr_end.h"
 #include "survival/ITEMS/vkr_farming/vkr_farming.h"
 #include "survival/ITEMS/vkr_fences/vkr_fences.h"
@@ -195,6 +196,8 @@ constexpr PackageRow kPackages[] = {
     {"vkr_mushrooms", "ITEMS/vkr_mushrooms", load_vkr_mushrooms},
     // Before the map generator, whose core pass looks the pod ids up at load.
     {"vkr_cocoas", "ITEMS/vkr_cocoas", load_vkr_cocoas},
+    // After the plants whose growth bone meal drives and the pods the beans plant.
+    {"vkr_dye", "ITEMS/vkr_dye", load_vkr_dye},
     {"vkr_cake", "ITEMS/vkr_cake", load_vkr_cake},
     {"vkr_mobspawners", "ITEMS/vkr_mobspawners", load_vkr_mobspawners},
     // Doors and trapdoors after the signal core, which drives them.

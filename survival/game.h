@@ -27,6 +27,7 @@ class VkrFurnaces;
 class VkrFarming;
 class VkrChests;
 class VkrCocoas;
+class VkrDye;
 class VkrItemEntity;
 class Zq;
 class VkrDeathMessages;
@@ -96,6 +97,7 @@ class Game {
   std::unique_ptr<VkrFarming> vkr_farming;
   std::unique_ptr<VkrChests> vkr_chests;
   std::unique_ptr<VkrCocoas> vkr_cocoas;
+  std::unique_ptr<VkrDye> vkr_dye;
   std::unique_ptr<VkrItemEntity> vkr_item_entity;
   std::unique_ptr<Zq> zq;
   std::unique_ptr<VkrDeathMessages> vkr_death_messages;
