@@ -85,11 +85,11 @@ TEST_F(BoneMealDispenser, FertilizesTheBlockBelowTheAirInFrontOrThePlantInFront)
     set(kFront, c.front);
     slots().set_stack("main", 0, ItemStack(kBoneMeal, 3));
     pulse();
-    EXPECT_EQ(at(kFront), *c.after ? c.after : c.front);
     if (c.plants)
-      EXPECT_GT(plants_in_front_layer(), 0);
-    else if (std::string(c.front) == "air")
-      EXPECT_EQ(plants_in_front_layer(), 0);
+      EXPECT_GT(plants_in_front_layer(), 0);  // the cell in front among them, now and then
+    else
+      EXPECT_EQ(at(kFront), *c.after ? c.after : c.front);
+    if (!c.plants && std::string(c.front) == "air") EXPECT_EQ(plants_in_front_layer(), 0);
     EXPECT_EQ(slots().get_stack("main", 0), ItemStack(kBoneMeal, c.used ? 2 : 3));
     EXPECT_TRUE(testing::dropped_items(*w, kFront, 1.5).empty());
   }

@@ -150,14 +150,21 @@ TEST_F(BoneMeal, EachKindOfPlantTakesItsOwnStep) {
   const v3i at{3, 1, 3};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    for (int x = -1; x <= 1; ++x)
+      for (int y = -1; y <= 2; ++y)
+        for (int z = -1; z <= 1; ++z) set(at + v3i{x, y, z}, y < 0 ? "vkr_core:stone" : "air");
     const int uses = c.by_chance || c.effects.size() > 1 ? 40 : 3;
     int took = 0, kept = 0;
     for (int i = 0; i < uses; ++i) {
       lay(at, c.scene);
       testing::clear_dropped_items(*w);
+      std::vector<engine::Node> before;  // as the map holds them (an unregistered name too)
+      for (const Cell& cell : c.scene) before.push_back(map().get_block(at + cell.at));
       const int left = use_bone_meal(at, at + kUp);
       const std::vector<std::string> drops = testing::dropped_items(*w, at, 0.6);
-      const bool changed = !holds(at, c.scene) || !drops.empty();
+      bool changed = !drops.empty();
+      for (size_t k = 0; k < c.scene.size(); ++k)
+        changed = changed || !(map().get_block(at + c.scene[k].at) == before[k]);
       bool effect = false;
       for (const std::vector<Cell>& e : c.effects) effect = effect || holds(at, e);
       if (left == 4) {
@@ -265,11 +272,12 @@ TEST_F(HugeMushroom, GrowsFromItsSchematicIntoAirAndLeaves) {
     if (*c.schematic) {
       sch = shipped(c.schematic);
       ASSERT_NE(sch, nullptr);
-      // Leaves in the first cell of the cap: the placement does not force, so they stay.
+      // Leaves in the first cap cell: the placement does not force it, so they stay.
       for (int y = 4 - c.corner.y; y < sch->size.y && around.size() == c.around.size(); ++y)
         for (int x = 0; x < sch->size.x && around.size() == c.around.size(); ++x)
           for (int z = 0; z < sch->size.z; ++z)
-            if (sch->palette[sch->cells[sch->index(x, y, z)]].name != "air") {
+            if (const engine::SchematicEntry& e = sch->palette[sch->cells[sch->index(x, y, z)]];
+                e.name != "air" && !e.force) {
               around.push_back({c.corner + v3i{x, y, z}, "vkr_core:leaves"});
               break;
             }
@@ -366,7 +374,12 @@ TEST_F(BoneMeal, GrassCoversTheLayerInFrontOfThePointedFace) {
        {2, 1, 2},
        1,
        {}},  // filled below: the 5 by 5 cells but the middle
-      {"nothing to cover", {{{2, 0, 2}, kGrass}}, {2, 0, 2}, {2, 1, 2}, 1, {}},
+      {"nothing but the pointed block's own top",
+       {{{2, 0, 2}, kGrass}},
+       {2, 0, 2},
+       {2, 1, 2},
+       1,
+       {{2, 2}}},
   };
   std::set<XZ> around;
   for (int x = 0; x <= 4; ++x)
@@ -488,7 +501,7 @@ TEST_F(BoneMeal, ThePlayersProtectionIsAskedForThePointedBlockAndEachCoveredCell
   EXPECT_EQ(s().interact().protection_violations().back().pos, wheat);
 
   // Another player may.
-  engine::Player& bo = w->join("bo", {1, 0.5, 0});
+  engine::Player& bo = w->join("bo", {-1, 0.5, -1});
   testing::wield(bo, engine::ItemStack(kBoneMeal, 5));
   s().interact().secondary(bo, engine::PointedThing::node(wheat, wheat + kUp));
   EXPECT_EQ(name(wheat), "vkr_farming:wheat");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/registry.h"
+#include "engine/map/map.h"
 #include "engine/players/crafting.h"
 #include "engine/players/interact.h"
 #include "engine/server/server.h"
@@ -171,7 +172,13 @@ TEST_F(Dyes, OtherPackagesCraftWithTheRealDyesAndPodsDropRealBeans) {
   ASSERT_TRUE(s().map().set_block(pod, {"vkr_cocoas:cocoa_3", 0, 1}));
   testing::wield(*p, engine::ItemStack());
   ASSERT_TRUE(testing::dig_as_player(w, *p, pod).dug);
-  EXPECT_EQ(testing::dropped_items(w, pod, 0.8), std::vector<std::string>{"vkr_dye:brown 3"});
+  int beans = 0;
+  for (const std::string& item : testing::dropped_items(w, pod, 0.8)) {
+    const engine::ItemStack stack = engine::ItemStack::from_string(item);
+    EXPECT_EQ(stack.get_name(), "vkr_dye:brown");
+    beans += stack.get_count();
+  }
+  EXPECT_EQ(beans, 3);
   EXPECT_EQ(s().registry().item("vkr_dye:brown")->origin_package, "vkr_dye");
 }
 
