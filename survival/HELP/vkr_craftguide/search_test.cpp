@@ -153,7 +153,9 @@ testing::SurvivalWorldOptions group_world(bool compass) {
 }
 
 TEST(RecipeBookGroups, ExampleItems) {
-  testing::SurvivalWorld w(group_world(true));
+  testing::SurvivalWorldOptions o = group_world(true);
+  o.without.push_back("vkr_dye");  // the table's dye stays unregistered
+  testing::SurvivalWorld w(o);
   ASSERT_TRUE(w.ok()) << w.server().start_error();
   const VkrCraftguide& book = *w.game().vkr_craftguide;
   struct Case {
