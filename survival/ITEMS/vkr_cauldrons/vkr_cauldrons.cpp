@@ -50,7 +50,7 @@ engine::Box box16(double x1, double y1, double z1, double x2, double y2, double 
 // Four walls from 5/16 up, the floor from 3/16 up to `floor_top`, and four L-shaped feet.
 std::vector<engine::Box> cauldron_boxes(int floor_top) {
   std::vector<engine::Box> boxes = {
-      box16(0, 5, 0, 2, 16, 16),   box16(14, 5, 0, 16, 16, 16), box16(0, 5, 0, 16, 16, 2),
+      box16(0, 5, 0, 2, 16, 16),   box16(14, 5, 0, 16, 16, 16),       box16(0, 5, 0, 16, 16, 2),
       box16(0, 5, 14, 16, 16, 16), box16(0, 3, 0, 16, floor_top, 16),
   };
   for (int cx : {0, 1})
@@ -147,7 +147,8 @@ void load_vkr_cauldrons(Game& game) {
   const engine::Translator tr = s.translator("vkr_cauldron");
   for (const CauldronRow& row : kCauldrons) {
     const engine::NodeDef& def = s.registry().register_block(cauldron_def(row, tr));
-    if (row.level > 0 && game.doc) game.doc->add_entry_alias("nodes", kCauldronEmpty, "nodes", def.name);
+    if (row.level > 0 && game.doc)
+      game.doc->add_entry_alias("nodes", kCauldronEmpty, "nodes", def.name);
   }
   const char* iron = "vkr_core:iron_ingot";
   s.crafting().register_craft(engine::CraftRecipe::shaped(

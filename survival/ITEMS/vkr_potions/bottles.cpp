@@ -27,7 +27,9 @@ using vkr_cauldrons::Water;
 constexpr double kSoundGain = 0.5;
 constexpr double kSoundDistance = 16;
 
-const char* bottle_of(Water water) { return water == Water::River ? kRiverWaterBottle : kWaterBottle; }
+const char* bottle_of(Water water) {
+  return water == Water::River ? kRiverWaterBottle : kWaterBottle;
+}
 
 void play_at(engine::Server& s, const char* sound, engine::v3i pos) {
   engine::SoundParams at;

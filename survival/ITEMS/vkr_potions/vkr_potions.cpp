@@ -21,10 +21,10 @@ using vkr_cauldrons::Water;
 using namespace vkr_potions;
 
 enum class Use {
-  None,        // a plain item
-  Fill,        // the glass bottle
-  PourOrDrink, // the water bottles
-  Drink,       // the potions
+  None,         // a plain item
+  Fill,         // the glass bottle
+  PourOrDrink,  // the water bottles
+  Drink,        // the potions
 };
 
 struct PotionRow {
@@ -34,8 +34,8 @@ struct PotionRow {
   const char* colour = "";  // a filled bottle's colour
   Use use = Use::None;
   Water water = Water::Plain;
-  bool hidden = false;       // not in the creative inventory
-  bool no_guide = false;     // not in the recipe book
+  bool hidden = false;    // not in the creative inventory
+  bool no_guide = false;  // not in the recipe book
   const char* longdesc;
   const char* usagehelp = "";
 };
@@ -114,8 +114,9 @@ const PotionRow kPotions[] = {
 
 // A filled bottle's picture: the drinkable bottle under the coloured overlay.
 std::string bottle_image(const char* colour, int opacity = 127) {
-  return std::string("vkr_potions_potion_bottle_drinkable.png^(vkr_potions_potion_overlay.png^["
-                     "colorize:") +
+  return std::string(
+             "vkr_potions_potion_bottle_drinkable.png^(vkr_potions_potion_overlay.png^["
+             "colorize:") +
          colour + ":" + std::to_string(opacity) + ")";
 }
 
@@ -140,8 +141,7 @@ engine::ItemDef potion_def(engine::Server& s, const PotionRow& row, const engine
 
   engine::OnUse drink = s.interact().eat_handler(0, kGlassBottle);
   switch (row.use) {
-    case Use::None:
-      break;
+    case Use::None: break;
     case Use::Fill:
       def.points_at_liquids = true;
       def.on_place = [&s](engine::ItemStack stack, const engine::ObjectRef& user,
@@ -180,14 +180,16 @@ void load_vkr_potions(Game& game) {
   using R = engine::CraftRecipe;
   engine::Crafting& c = s.crafting();
   const char* glass = "vkr_core:glass";
-  c.register_craft(R::shaped(std::string(kGlassBottle) + " 3", {{glass, "", glass}, {"", glass, ""}}));
-  c.register_craft(R::shapeless("vkr_potions:fermented_spider_eye",
-                                {"vkr_mushrooms:mushroom_brown", "vkr_core:sugar",
-                                 "vkr_mobitems:spider_eye"}));
+  c.register_craft(
+      R::shaped(std::string(kGlassBottle) + " 3", {{glass, "", glass}, {"", glass, ""}}));
+  c.register_craft(
+      R::shapeless("vkr_potions:fermented_spider_eye",
+                   {"vkr_mushrooms:mushroom_brown", "vkr_core:sugar", "vkr_mobitems:spider_eye"}));
   const char* nugget = "vkr_core:gold_nugget";
-  c.register_craft(R::shaped("vkr_potions:speckled_melon", {{nugget, nugget, nugget},
-                                                             {nugget, "vkr_farming:melon_item", nugget},
-                                                             {nugget, nugget, nugget}}));
+  c.register_craft(
+      R::shaped("vkr_potions:speckled_melon", {{nugget, nugget, nugget},
+                                               {nugget, "vkr_farming:melon_item", nugget},
+                                               {nugget, nugget, nugget}}));
 }
 
 }  // namespace survival
