@@ -23,17 +23,10 @@ std::string make_description(const engine::Translator& tr, const std::string& ti
                              const std::string& author, int generation) {
   std::string first;
   switch (generation) {
-    case 0:
-      first = tr("“@1”", {title});
-      break;
-    case 1:
-      first = tr("Copy of “@1”", {title});
-      break;
-    case 2:
-      first = tr("Copy of Copy of “@1”", {title});
-      break;
-    default:
-      first = tr("Tattered Book");
+    case 0: first = tr("“@1”", {title}); break;
+    case 1: first = tr("Copy of “@1”", {title}); break;
+    case 2: first = tr("Copy of Copy of “@1”", {title}); break;
+    default: first = tr("Tattered Book");
   }
   return first + "\n" + engine::colorize("#AAAAAA", tr("by @1", {author}));
 }

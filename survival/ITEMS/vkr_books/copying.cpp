@@ -43,9 +43,9 @@ std::optional<engine::ItemStack> copy_preview(const engine::Translator& tr,
   if (generation > kLastCopyable) return engine::ItemStack();
   engine::ItemStack shown = result;
   shown.meta().set_string(
-      "description", make_description(tr, cut(source.get_string("title"), max_title_length),
-                                      source.get_string("author"),
-                                      static_cast<int>(generation + 1)));
+      "description",
+      make_description(tr, cut(source.get_string("title"), max_title_length),
+                       source.get_string("author"), static_cast<int>(generation + 1)));
   return shown;
 }
 

@@ -27,8 +27,8 @@ std::string cut(std::string_view text, size_t max_bytes) {
 
 }  // namespace
 
-void show_writing_screen(engine::Server& s, const engine::Translator& tr,
-                         const std::string& player, const std::string& text) {
+void show_writing_screen(engine::Server& s, const engine::Translator& tr, const std::string& player,
+                         const std::string& text) {
   engine::FormBuilder f = book_form();
   f.textarea(0.75, 0.1, 7.25, 9, "text", "", text);
   f.button(0.75, 7.95, 3, 1, "sign", tr("Sign"));
@@ -36,8 +36,8 @@ void show_writing_screen(engine::Server& s, const engine::Translator& tr,
   s.screens().show_form(player, kWritingForm, f.text());
 }
 
-void show_reading_screen(engine::Server& s, const engine::Translator& tr,
-                         const std::string& player, const std::string& text) {
+void show_reading_screen(engine::Server& s, const engine::Translator& tr, const std::string& player,
+                         const std::string& text) {
   engine::FormBuilder f = book_form();
   f.textarea(0.75, 0.1, 7.25, 9, "", "", engine::colorize("#000000", text));
   f.exitbutton(2.25, 7.95, 3, 1, "ok", tr("Done"));
@@ -78,8 +78,8 @@ void on_book_form(engine::Server& s, const engine::Translator& tr, engine::Playe
       s.log().error("[vkr_books] " + player.name() + " failed to sign a book!");
       return;
     }
-    const std::string name = cut(title->second.empty() ? tr("Nameless Book") : title->second,
-                                 max_title_length);
+    const std::string name =
+        cut(title->second.empty() ? tr("Nameless Book") : title->second, max_title_length);
     engine::ItemStack written(kWrittenBook);
     engine::ItemMeta& meta = written.meta();
     meta.set_string("title", name);

@@ -13,10 +13,10 @@ class Translator;
 
 namespace survival::vkr_books {
 
-void show_writing_screen(engine::Server& s, const engine::Translator& tr,
-                         const std::string& player, const std::string& text);
-void show_reading_screen(engine::Server& s, const engine::Translator& tr,
-                         const std::string& player, const std::string& text);
+void show_writing_screen(engine::Server& s, const engine::Translator& tr, const std::string& player,
+                         const std::string& text);
+void show_reading_screen(engine::Server& s, const engine::Translator& tr, const std::string& player,
+                         const std::string& text);
 void show_signing_screen(engine::Server& s, const engine::Translator& tr,
                          const std::string& player);
 // The form-submit hook of the writing and signing screens.

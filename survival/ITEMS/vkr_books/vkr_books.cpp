@@ -106,8 +106,8 @@ engine::NodeDef bookshelf_def(const engine::Translator& tr) {
                "default_bookshelf.png"};
   def.stack_max = 64;
   def.ground_content = false;
-  def.groups = {{"handy", 1},          {"axey", 1},          {"flammable", 3},
-                {"building_block", 1}, {"material_wood", 1}};
+  def.groups = {
+      {"handy", 1}, {"axey", 1}, {"flammable", 3}, {"building_block", 1}, {"material_wood", 1}};
   def.drop = engine::Drop{std::string(kBook) + " 3"};
   def.sounds = VkrSounds::node_sound_wood_defaults();
   vkr_autogroup::kBlastResistance.set(def, 7.5);
@@ -120,8 +120,7 @@ void register_recipes(engine::Crafting& c) {
   using R = engine::CraftRecipe;
   c.register_craft(R::shapeless(
       kBook, {"vkr_core:paper", "vkr_core:paper", "vkr_core:paper", "vkr_mobitems:leather"}));
-  c.register_craft(
-      R::shapeless(kWritableBook, {kBook, "vkr_dye:black", "vkr_mobitems:feather"}));
+  c.register_craft(R::shapeless(kWritableBook, {kBook, "vkr_dye:black", "vkr_mobitems:feather"}));
   for (int r = 8; r >= 1; --r) {
     std::vector<std::string> items = {kWrittenBook};
     items.insert(items.end(), static_cast<size_t>(r), kWritableBook);
@@ -150,14 +149,14 @@ void load_vkr_books(Game& game) {
       [&s, tr](engine::Player& p, const std::string& form, const engine::Fields& fields) {
         on_book_form(s, tr, p, form, fields);
       });
-  hooks.craft_preview.push_back([tr](const engine::ItemStack& result, engine::Player&,
-                                     const std::vector<engine::ItemStack>& grid,
-                                     engine::Inventory&) { return copy_preview(tr, result, grid); });
-  hooks.craft.push_back([tr](const engine::ItemStack& result, engine::Player&,
-                             const std::vector<engine::ItemStack>& old_grid,
-                             engine::Inventory& craft_inv) {
-    return copy_craft(tr, result, old_grid, craft_inv);
-  });
+  hooks.craft_preview.push_back(
+      [tr](const engine::ItemStack& result, engine::Player&,
+           const std::vector<engine::ItemStack>& grid,
+           engine::Inventory&) { return copy_preview(tr, result, grid); });
+  hooks.craft.push_back(
+      [tr](const engine::ItemStack& result, engine::Player&,
+           const std::vector<engine::ItemStack>& old_grid,
+           engine::Inventory& craft_inv) { return copy_craft(tr, result, old_grid, craft_inv); });
 }
 
 }  // namespace survival
