@@ -11,7 +11,7 @@ namespace {
 struct CatchRow {
   const char* item;
   int weight = 1;
-  int amount = 0;  // 0: the loot service's default count
+  int amount = 0;                  // 0: the loot service's default count
   int wear_min = 0, wear_max = 0;  // both 0: no wear
 };
 

@@ -86,7 +86,8 @@ engine::ItemStack cast(Game& game, engine::ItemStack rod, const engine::ObjectRe
   const LootDefinition& table = table_for(pr.next(1, 100));
   const std::vector<std::string> drawn =
       game.vkr_loot ? game.vkr_loot->get_loot(table, pr) : std::vector<std::string>{};
-  const engine::ItemStack caught(drawn.empty() ? std::string() : drawn.front());
+  const engine::ItemStack caught =
+      drawn.empty() ? engine::ItemStack() : s.registry().make_stack(drawn.front());
   if (p && !caught.is_empty()) {
     // A full main list does not lose the catch: it lands at the player's feet.
     const engine::ItemStack left = p->inventory().room_for_item(s.registry(), "main", caught)
