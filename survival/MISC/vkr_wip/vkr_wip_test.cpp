@@ -32,6 +32,7 @@ constexpr const char* kList[] = {
 
 // The listed items that the game registers itself, with their own descriptions.
 const std::map<std::string, std::string> kRegistered = {
+    {"vkr_fishing:fishing_rod", "Fishing Rod"},
     {"vkr_comparators:comparator_off_comp", "Redstone Comparator"},
     {"vkr_minecarts:hopper_minecart", "Minecart with Hopper"},
     {"vkr_minecarts:command_block_minecart", "Minecart with Command Block"},
@@ -109,12 +110,14 @@ TEST(WorkInProgressMarks, AMissingItemStopsTheMarkingThere) {
     marked_count += is_marked;
   }
   EXPECT_EQ(marked_count, 1);
-  EXPECT_EQ(reg.item("vkr_fishing:fishing_rod")->description, marked("vkr_fishing:fishing_rod"));
+  EXPECT_EQ(reg.item("vkr_fishing:fishing_rod")->description, marked("Fishing Rod"));
   EXPECT_EQ(reg.item("zuva_da:witch")->description, "Witch");
 }
 
 TEST(WorkInProgressMarks, WithoutTheFishingRodNothingIsMarked) {
-  testing::SurvivalWorld w;
+  testing::SurvivalWorldOptions o;
+  o.without = {"vkr_fishing"};
+  testing::SurvivalWorld w(o);
   ASSERT_TRUE(w.ok());
   EXPECT_TRUE(
       w.world().logged("[vkr_wip] Unknown item: vkr_fishing:fishing_rod", engine::LogLevel::Error));
