@@ -202,6 +202,27 @@ TEST_F(Books, CopiesCarryTheNextGenerationAndTheSourceStaysInTheGrid) {
   EXPECT_TRUE(preview().is_empty());
 }
 
+TEST_F(Books, BooksOfOlderWorldsKeepTheirStackText) {
+  // A written book of an older world keeps its text as table text in the stack text, a
+  // book and quill as the stack text itself.
+  ItemStack old_written = written("Old", "", 0);
+  old_written.meta().set_legacy_text("return {text = \"Kept text\"}");
+  use(old_written);
+  EXPECT_EQ(form(), kReadingForm);
+  EXPECT_NE(engine::testing::form_text_of(s(), "ana").find("Kept text"), std::string::npos);
+  ASSERT_TRUE(craft_copies({old_written, ItemStack(kWritableBook)}));
+  EXPECT_EQ(p->inventory().get_stack("main", 5).meta().get_string("text"), "Kept text");
+
+  ItemStack old_writable(kWritableBook);
+  old_writable.meta().set_legacy_text("Old draft");
+  use(old_writable);
+  EXPECT_EQ(form(), kWritingForm);
+  EXPECT_NE(engine::testing::form_text_of(s(), "ana").find("Old draft"), std::string::npos);
+  ASSERT_TRUE(submit(kWritingForm, {{"text", "Old draft"}, {"sign", "x"}}));
+  ASSERT_TRUE(submit(kSigningForm, {{"title", "T"}, {"sign", "x"}}));
+  EXPECT_EQ(p->wielded().meta().get_string("text"), "Old draft");
+}
+
 TEST_F(Books, StackSizesAndTheBookshelf) {
   const engine::Registry& reg = s().registry();
   EXPECT_EQ(reg.stack_max(kWrittenBook), 16);
