@@ -200,6 +200,10 @@ TEST_F(Books, CopiesCarryTheNextGenerationAndTheSourceStaysInTheGrid) {
   p->inventory().set_stack("craft", 0, written("Log", "Text", 2));
   p->inventory().set_stack("craft", 1, ItemStack(kWritableBook));
   EXPECT_TRUE(preview().is_empty());
+  // A craft of that grid asked of the crafting directly makes nothing and uses nothing up.
+  EXPECT_TRUE(s().crafting().craft(*p).is_empty());
+  EXPECT_TRUE(p->inventory().get_stack("craft", 0) == written("Log", "Text", 2));
+  EXPECT_EQ(p->inventory().get_stack("craft", 1).get_name(), kWritableBook);
 }
 
 TEST_F(Books, BooksOfOlderWorldsKeepTheirStackText) {
