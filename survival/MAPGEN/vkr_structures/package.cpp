@@ -39,8 +39,13 @@ VkrStructures::VkrStructures(Game& game)
 
 std::optional<std::string> VkrStructures::get_struct(const std::string& file) const {
   const std::filesystem::path path = schematics_folder / file;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Only plain file names of the folder: a name that climbs out of it or names another
+  // folder opens nothing.
+  const std::filesystem::path name(file);
+  const bool plain = !file.empty() && name.filename() == name && file != "." && file != "..";
+  std::ifstream in;
+  if (plain) in.open(path, std::ios::binary);
+  if (!plain || !in) {
     game_.server().log().error("[vkr_structures] Could not open this struct: " + path.string());
     return std::nullopt;
   }

@@ -154,6 +154,10 @@ TEST(StructureLibrary, LoadLineAndGetStruct) {
   ASSERT_TRUE(bytes.has_value());
   EXPECT_EQ(bytes->rfind("tvxs 1", 0), 0u);
 
+  // Names outside the folder open nothing, even when such a file exists.
+  for (const char* outside :
+       {"../schematics/vkr_structures_witch_hut.tvxs", "..", "", "/etc/hostname"})
+    EXPECT_FALSE(w.st().get_struct(outside).has_value()) << outside;
   EXPECT_FALSE(w.st().get_struct("vkr_structures_nothing.tvxs").has_value());
   const std::string path = (w.st().schematics_folder / "vkr_structures_nothing.tvxs").string();
   EXPECT_TRUE(w.w.world().logged("[vkr_structures] Could not open this struct: " + path,

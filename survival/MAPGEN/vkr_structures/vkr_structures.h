@@ -51,8 +51,8 @@ class VkrStructures {
   Placed generate_igloo(engine::v3i pos);
   Placed generate_igloo_basement(engine::v3i pos, std::string_view orientation);
 
-  // The bytes of a file of the schematics folder; absent (logged at "error") when it cannot
-  // be opened.
+  // The bytes of a file of the schematics folder (a plain file name); absent (logged at
+  // "error") when it cannot be opened or names a file outside the folder.
   std::optional<std::string> get_struct(const std::string& file) const;
 
   // Stores the list of entries of a type, replacing an earlier one; the list is kept as
