@@ -12,7 +12,7 @@
 
 #include "engine/core/geometry.h"
 #include "engine/core/random.h"
-#include "engine/world/schematic_place.h"
+#include "engine/world/schematics.h"
 #include "survival/CORE/vkr_loot/vkr_loot.h"
 #include "survival/MAPGEN/vkr_structures/vkr_structures_fields.h"
 
