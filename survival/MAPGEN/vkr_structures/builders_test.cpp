@@ -73,6 +73,28 @@ INSTANTIATE_TEST_SUITE_P(
                       RotationCase{"village_given_0_is_random", "village", "0", 1, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CallStruct, EveryStyleBuildsFromItsShippedFile) {
+  StructureWorld w;
+  ASSERT_TRUE(w.w.ok());
+  const char* styles[] = {"village",   "desert_temple",   "desert_well",      "igloo",
+                          "witch_hut", "ice_spike_small", "ice_spike_large",  "boulder",
+                          "fossil",    "end_exit_portal", "end_portal_shrine"};
+  int32_t x = 0;
+  for (const char* style : styles) {
+    SCOPED_TRACE(style);
+    const v3i pos{x, 20, 0};
+    x += 80;
+    const v3i p1 = pos - v3i{24, 14, 24}, p2 = pos + v3i{24, 26, 24};
+    w.area(p1, p2);
+    const size_t air_before = w.s().queries().find_in_area(p1, p2, {"air"}).positions.size();
+    std::string rotation;
+    EXPECT_TRUE(w.st().call_struct(pos, style, "random", &rotation).has_value());
+    EXPECT_LT(w.s().queries().find_in_area(p1, p2, {"air"}).positions.size(), air_before);
+    if (std::string(style) == "igloo")
+      EXPECT_TRUE(rotation == "0" || rotation == "90" || rotation == "180" || rotation == "270");
+  }
+}
+
 TEST(CallStruct, UnknownStyleBuildsNothing) {
   StructureWorld w;
   ASSERT_TRUE(w.w.ok());
