@@ -230,7 +230,8 @@ constexpr PackageRow kPackages[] = {
     {"vkr_biomes", "MAPGEN/vkr_biomes", load_vkr_biomes},
     // After the core pass, whose generation hook must run first.
     {"vkr_dungeons", "MAPGEN/vkr_dungeons", load_vkr_dungeons},
-    // The structure registry (for now none: no strongholds); it hands the End its list.
+    // The structure library and registry, before the strongholds that register in it; it
+    // hands the End its stronghold list.
     {"vkr_structures", "MAPGEN/vkr_structures", load_vkr_structures},
     // The creature framework: after the dropped items and the block packages, and after
     // the generator aliases (its fallback block is the generator's dirt).
