@@ -1,6 +1,7 @@
 // Small mushrooms in the dark caves of the overworld: on stone, dirt and ore blocks with air
 // above, in the band from just above the lava seas up to height 0, where the light at noon
 // is 12 or less, from a generator of their own that runs on from chunk to chunk.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,9 +43,11 @@ LiveMapPass make_underground_mushroom_pass(Game& game) {
     const int32_t bottom = game.vkr_vars->mg_lava_overworld_max + 4;
     if (minp.y > 0 || maxp.y < bottom) return;
     const engine::Node mushrooms[] = {engine::Node{brown->name}, engine::Node{red->name}};
-    for (const engine::v3i& c : find_blocks(s, minp, maxp, kCaveFloors, true)) {
+    // Only the floors whose cell above lies in the band.
+    const engine::v3i lo{minp.x, std::max(minp.y, bottom - 1), minp.z},
+        hi{maxp.x, std::min(maxp.y, -1), maxp.z};
+    for (const engine::v3i& c : find_blocks(s, lo, hi, kCaveFloors, true)) {
       const engine::v3i a{c.x, c.y + 1, c.z};
-      if (a.y < bottom || a.y > 0) continue;
       const std::optional<int> light = s.light().light_at(a, 0.5);
       if (!light || *light > 12) continue;
       if (random->next(1, 1000) >= 4) continue;
