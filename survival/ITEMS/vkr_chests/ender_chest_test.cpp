@@ -96,8 +96,9 @@ TEST_F(EnderChest, DiggingGivesObsidianAndKeepsTheList) {
   EXPECT_EQ(s().map().get_block(pos).name, "air");
   int obsidian = 0;
   for (const std::string& item : testing::dropped_items(w, pos, 1.5)) {
-    EXPECT_EQ(engine::ItemStack(item).get_name(), "vkr_core:obsidian") << item;
-    obsidian += ItemStack(item).get_count();
+    const ItemStack stack = s().registry().make_stack(item);
+    EXPECT_EQ(stack.get_name(), "vkr_core:obsidian") << item;
+    obsidian += stack.get_count();
   }
   EXPECT_EQ(obsidian, 8);
   EXPECT_EQ(ender_slot(*ana, 26).to_string(), "vkr_core:gold_ingot 5");
