@@ -16,6 +16,7 @@
 #include "engine/testing/fixtures.h"
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/ITEMS/REDSTONE/vkr_dispensers/vkr_dispensers.h"
 #include "survival/ITEMS/vkr_chests/vkr_chests.h"
 #include "survival/ITEMS/vkr_tnt/vkr_tnt.h"
@@ -402,6 +403,19 @@ TEST_F(DispensedShulkerBox, ABlockedOrProtectedCellKeepsTheBox) {
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->get_name(), box("cyan"));
   EXPECT_EQ(at(front), "air");
+}
+
+TEST_F(ShulkerBox, TheVioletBoxHoldsTheHelpOfAllSixteen) {
+  Doc& doc = *w->game().doc;
+  for (std::string_view colour : kShulkerColours) {
+    SCOPED_TRACE(std::string(colour));
+    EXPECT_TRUE(doc.entry_exists("nodes", box(colour)));
+    const engine::NodeDef& def = *s().registry().block(box(colour));
+    EXPECT_EQ(def.stack_max.value_or(0), 1);
+    EXPECT_EQ(def.group("container"), 3);
+    EXPECT_EQ(def.group("dig_by_piston"), 1);
+  }
+  EXPECT_EQ(std::size(kShulkerColours), 16u);
 }
 
 TEST_F(ShulkerBox, TheFormsOfStoredBoxesAndEnderChestsAreRenewedOnce) {

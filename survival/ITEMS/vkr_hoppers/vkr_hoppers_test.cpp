@@ -16,6 +16,7 @@
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
+#include "survival/HELP/doc/doc.h"
 #include "survival/ITEMS/vkr_chests/vkr_chests.h"
 #include "survival/ITEMS/vkr_hoppers/vkr_hoppers.h"
 #include "survival/testing/dig_session.h"
@@ -420,6 +421,26 @@ TEST_F(Hoppers, PowerDisablesAHopperWithItsFacingAndItems) {
     EXPECT_EQ(list(kAbove)[0], "") << "enabled again, it pulls";
     for (v3i cell : {kH, kAbove, lever_at, lever_at - kY}) set(cell, "air");
   }
+}
+
+TEST_F(Hoppers, AHopperPlacedBesideAPoweredLeverIsDisabledAtOnce) {
+  const v3i lever_at = kH + kX;
+  set(lever_at - kY, kStone);
+  lever(lever_at);
+  flip(lever_at);
+  w->step_seconds(0.5);
+  place(kH, kHopper);
+  EXPECT_TRUE(step_until(kH, kHopperDisabled, 0.2));
+}
+
+TEST_F(Hoppers, TheSideHopperSharesTheHopperHelp) {
+  Doc& doc = *w->game().doc;
+  EXPECT_TRUE(doc.entry_exists("nodes", kHopper));
+  EXPECT_TRUE(doc.entry_exists("nodes", kHopperSide));
+  EXPECT_FALSE(doc.entry_exists("nodes", kHopperDisabled));
+  EXPECT_FALSE(doc.entry_exists("nodes", kHopperSideDisabled));
+  // Older worlds' item name is the hopper.
+  EXPECT_EQ(s().registry().make_stack("vkr_hoppers:hopper_item").get_name(), kHopper);
 }
 
 TEST_F(Hoppers, DiggingAnyHopperGivesTheHopperAndThrowsItsItems) {
