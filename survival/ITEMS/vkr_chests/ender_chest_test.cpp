@@ -76,13 +76,18 @@ TEST_F(EnderChest, EveryChestShowsTheViewersOwnListAnywhere) {
     if (c.pos != home) chest_at(c.pos, *ana);
     ASSERT_TRUE(open(*ana, c.pos));
     EXPECT_EQ(ender_slot(*ana, 0).to_string(), "vkr_core:diamond 3");
-    // The other player at the same block sees only an empty list of their own.
+    // The other player at the same block finds a list of their own: what they put in and
+    // take out never touches ana's.
     bob->set_pos(ana->get_pos());
     ASSERT_TRUE(open(*bob, c.pos));
     EXPECT_TRUE(bob->inventory().is_empty(kEnderList));
-    // And taking from "their" ender chest cannot reach ana's items.
-    EXPECT_FALSE(s().inventories().inventory_shift(*bob, "current_player", kEnderList, 0));
+    bob->inventory().set_stack("main", 2, ItemStack("vkr_core:dirt", 9));
+    ASSERT_TRUE(s().inventories().inventory_shift(*bob, "current_player", "main", 2));
+    EXPECT_EQ(ender_slot(*bob, 0).to_string(), "vkr_core:dirt 9");
+    ASSERT_TRUE(s().inventories().inventory_shift(*bob, "current_player", kEnderList, 0));
+    EXPECT_TRUE(bob->inventory().is_empty(kEnderList));
     EXPECT_EQ(ender_slot(*ana, 0).to_string(), "vkr_core:diamond 3");
+    EXPECT_TRUE(ender_slot(*ana, 1).is_empty());
   }
 }
 
