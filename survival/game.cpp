@@ -65,6 +65,7 @@
 #include "survival/ITEMS/vkr_fishing/vkr_fishing.h"
 #include "survival/ITEMS/vkr_flowers/vkr_flowers.h"
 #include "survival/ITEMS/vkr_furnaces/vkr_furnaces.h"
+#include "survival/ITEMS/vkr_hoppers/vkr_hoppers.h"
 #include "survival/ITEMS/vkr_jukebox/vkr_jukebox.h"
 #include "survival/ITEMS/vkr_maps/vkr_maps.h"
 #include "survival/ITEMS/vkr_mobitems/vkr_mobitems.h"
@@ -190,6 +191,8 @@ constexpr PackageRow kPackages[] = {
     // The dispenser's frame before the dropper, which shares it.
     {"vkr_dispensers", "ITEMS/REDSTONE/vkr_dispensers", load_vkr_dispensers},
     {"vkr_droppers", "ITEMS/REDSTONE/vkr_droppers", load_vkr_droppers},
+    // After the chests and furnaces it feeds and the signal core that disables it.
+    {"vkr_hoppers", "ITEMS/vkr_hoppers", load_vkr_hoppers},
     {"ohmlinks_solarpanel", "ITEMS/REDSTONE/ohmlinks_solarpanel", load_ohmlinks_solarpanel},
     {"ohmlinks_commandblock", "ITEMS/REDSTONE/ohmlinks_commandblock", load_ohmlinks_commandblock},
     {"vitrask", "ITEMS/vitrask", load_vitrask},
