@@ -292,6 +292,24 @@ TEST_F(Arrow, AShooterWhoLeftBeforeTheArrowReloadedIsNotRestored) {
   EXPECT_TRUE(reload(true).is_nil());
 }
 
+// Velocities are not kept when an area is put away: the arrow falls on from where it was.
+TEST_F(Arrow, AFlyingArrowPutAwayFallsOnWhenItsAreaComesBack) {
+  engine::ObjectRef a = launch({-10, 20, 5}, {0.6, 0, 0.8}, 5, 1);
+  w.step(2, kDt);
+  s().unforce_active({-32, -16, -32}, {31, 31, 31});
+  for (engine::Player* p : s().players().connected_players()) p->set_pos({400, 0.5, 400});
+  w.step(2, kDt);
+  ASSERT_TRUE(arrows().empty());
+  w.w->world().activate_area({-32, -16, -32}, {31, 31, 31});
+  w.step(1, kDt);
+  const std::vector<engine::ObjectRef> back = arrows();
+  ASSERT_EQ(back.size(), 1u);
+  const double y = back[0]->get_pos().y;
+  w.step(10, kDt);
+  ASSERT_TRUE(back[0]->is_valid());
+  EXPECT_LT(back[0]->get_pos().y, y - 1);
+}
+
 TEST_F(Arrow, ADispenserShootsAlongItsDirectionWithPowerNineteenAndDamageThree) {
   const v3i d{0, 5, 8};
   s().map().set_block(d, {vkr_dispensers::kDispenser, 0, 0});
@@ -305,6 +323,33 @@ TEST_F(Arrow, ADispenserShootsAlongItsDirectionWithPowerNineteenAndDamageThree) 
   EXPECT_EQ(number(shot[0], vkr_bows::kDamage), 3);
   EXPECT_TRUE(shot[0]->entity()->field(vkr_bows::kShooter.name).is_nil());
   EXPECT_EQ(s().map().meta(d)->inventory().get_stack("main", 4), ItemStack(kArrow, 4));
+}
+
+}  // namespace
+}  // namespace survival
+
+namespace survival {
+namespace {
+
+class CreativeArrow : public Arrow {
+ protected:
+  CreativeArrow() : Arrow({{"creative_mode", "true"}}) {}
+};
+
+TEST_F(CreativeArrow, AStuckArrowVanishesWhenItsBlockIsDugOrAPlayerComesNear) {
+  engine::ObjectRef a = stuck_arrow();
+  const v3f at = a->get_pos();
+  s().map().remove_block({-4, 6, 5});
+  w.w->step_seconds(5.1);
+  EXPECT_FALSE(a->is_valid());
+  EXPECT_TRUE(dropped_near(at).empty());
+
+  a = stuck_arrow();
+  ana->set_pos(a->get_pos() - v3f{0, 0.5, 0});
+  w.step(1, kDt);
+  EXPECT_FALSE(a->is_valid());
+  EXPECT_EQ(count_in_main(*ana, kArrow), 0);
+  EXPECT_TRUE(dropped_near(at).empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "survival/HELP/doc_identifier/doc_identifier_fields.h"
+#include "survival/ITEMS/vkr_bows/vkr_bows_fields.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {
@@ -118,12 +119,19 @@ TEST(WorkInProgressMarks, WithoutTheFishingRodNothingIsMarked) {
   ASSERT_TRUE(w.ok());
   EXPECT_TRUE(
       w.world().logged("[vkr_wip] Unknown item: vkr_fishing:fishing_rod", engine::LogLevel::Error));
-  // Only the huge mushroom cap variants and the lookup tool's liquid mode are hidden from
-  // the recipe book, by their own packages.
+  // Only the huge mushroom cap variants, the lookup tool's liquid mode and the bow's
+  // charging stages are hidden from the recipe book, by their own packages.
+  auto charging_bow = [](const std::string& name) {
+    for (const char* stage : vkr_bows::kBowStages)
+      if (name == stage) return true;
+    return false;
+  };
   for (const engine::ItemDef* def : w.server().registry().registered_items()) {
     EXPECT_EQ(def->description.find("(WIP)"), std::string::npos) << def->name;
-    if (def->group("huge_mushroom") == 0 && def->name != doc_identifier::kLiquid)
+    if (def->group("huge_mushroom") == 0 && def->name != doc_identifier::kLiquid &&
+        !charging_bow(def->name)) {
       EXPECT_EQ(def->group("not_in_craft_guide"), 0) << def->name;
+    }
   }
 }
 
