@@ -10,7 +10,7 @@
 #include "engine/testing/fixtures.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 #include "survival/ITEMS/REDSTONE/vkr_dispensers/vkr_dispensers.h"
-#include "survival/ITEMS/vkr_bows/bow_scene.h"
+#include "survival/ITEMS/vkr_bows/bows_testing.h"
 
 namespace survival {
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/players/inventories.h"
 #include "engine/testing/fixtures.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
-#include "survival/ITEMS/vkr_bows/bow_scene.h"
+#include "survival/ITEMS/vkr_bows/bows_testing.h"
 
 namespace survival {
 namespace {
