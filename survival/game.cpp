@@ -47,6 +47,7 @@
 #include "survival/ITEMS/vkr_beds/vkr_beds.h"
 #include "survival/ITEMS/vkr_beds_sleeping/vkr_beds_sleeping.h"
 #include "survival/ITEMS/vkr_books/vkr_books.h"
+#include "survival/ITEMS/vkr_bows/vkr_bows.h"
 #include "survival/ITEMS/vkr_buckets/vkr_buckets.h"
 #include "survival/ITEMS/vkr_cake/vkr_cake.h"
 #include "survival/ITEMS/vkr_cauldrons/vkr_cauldrons.h"
@@ -249,6 +250,8 @@ constexpr PackageRow kPackages[] = {
     {"vkr_death_messages", "PLAYER/vkr_death_messages", load_vkr_death_messages},
     // After the creatures and the death messages, which eggs and pearls use.
     {"vkr_throwing", "ITEMS/vkr_throwing", load_vkr_throwing},
+    // After the creature framework, whose creatures arrows hit, and the buttons they press.
+    {"vkr_bows", "ITEMS/vkr_bows", load_vkr_bows},
     // Before the recipe book, which reads their canonical items, and the work-in-progress
     // marks, which mark the empty map.
     {"vkr_clock", "ITEMS/vkr_clock", load_vkr_clock},

@@ -58,6 +58,7 @@ class VkrFences;
 class VkrWalls;
 class VkrMinecarts;
 class VkrThrowing;
+class VkrBows;
 class VkrClock;
 class VkrCompass;
 class VkrMaps;
@@ -130,6 +131,7 @@ class Game {
   std::unique_ptr<VkrWalls> vkr_walls;
   std::unique_ptr<VkrMinecarts> vkr_minecarts;
   std::unique_ptr<VkrThrowing> vkr_throwing;
+  std::unique_ptr<VkrBows> vkr_bows;
   std::unique_ptr<VkrClock> vkr_clock;
   std::unique_ptr<VkrCompass> vkr_compass;
   std::unique_ptr<VkrMaps> vkr_maps;

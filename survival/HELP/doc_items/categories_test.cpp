@@ -205,6 +205,23 @@ TEST_F(ItemHelpCategories, ToolOrder) {
       EXPECT_LT(at(lookup), at(def->name)) << def->name;
     }
   EXPECT_GT(without_profile, 0);
+  // Among the tools without a profile the bow, the one with a help durability, comes first;
+  // the others (armor pieces, flint and steel, the fishing rod) compare equal.
+  const char* bow = "vkr_bows:bow";
+  ASSERT_LT(at(bow), static_cast<long>(order.size()));
+  for (const char* hoe : {"vkr_farming:hoe_wood", "vkr_farming:hoe_diamond"})
+    EXPECT_LT(at(hoe), at(bow)) << hoe;
+  const char* flint = "vkr_fire:flint_and_steel";
+  ASSERT_LT(at(flint), static_cast<long>(order.size()));
+  int others = 0;
+  for (const engine::ItemDef* def : w.server().registry().registered_tools())
+    if (!def->tool && def->name != bow && at(def->name) < static_cast<long>(order.size())) {
+      ++others;
+      EXPECT_LT(at(bow), at(def->name)) << def->name;
+      EXPECT_FALSE(items().tool_before(def->name, flint)) << def->name;
+      EXPECT_FALSE(items().tool_before(flint, def->name)) << def->name;
+    }
+  EXPECT_GT(others, 2);
   // A strict weak order: nothing comes before itself, and equal tools stay equal.
   for (const std::string& a : order) EXPECT_FALSE(items().tool_before(a, a)) << a;
   for (size_t i = 0; i + 1 < order.size(); ++i)

@@ -10,6 +10,7 @@
 #include "engine/server/server.h"
 #include "engine/testing/fixtures.h"
 #include "survival/HELP/doc_identifier/doc_identifier_fields.h"
+#include "survival/ITEMS/vkr_bows/vkr_bows_fields.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {
@@ -122,14 +123,17 @@ TEST(WorkInProgressMarks, WithoutTheFishingRodNothingIsMarked) {
   ASSERT_TRUE(w.ok());
   EXPECT_TRUE(
       w.world().logged("[vkr_wip] Unknown item: vkr_fishing:fishing_rod", engine::LogLevel::Error));
-  // Only the huge mushroom cap variants, the lookup tool's liquid mode and two brewing
-  // ingredients are hidden from the recipe book, by their own packages.
-  const std::set<std::string> own_hidden = {
-      doc_identifier::kLiquid, "vkr_potions:fermented_spider_eye", "vkr_potions:speckled_melon"};
+  // Only the huge mushroom cap variants, the lookup tool's liquid mode, two brewing
+  // ingredients and the bow's charging stages are hidden from the recipe book, by their own
+  // packages.
+  std::set<std::string> own_hidden = {doc_identifier::kLiquid, "vkr_potions:fermented_spider_eye",
+                                      "vkr_potions:speckled_melon"};
+  for (const char* stage : vkr_bows::kBowStages) own_hidden.insert(stage);
   for (const engine::ItemDef* def : w.server().registry().registered_items()) {
     EXPECT_EQ(def->description.find("(WIP)"), std::string::npos) << def->name;
-    if (def->group("huge_mushroom") == 0 && !own_hidden.count(def->name))
+    if (def->group("huge_mushroom") == 0 && !own_hidden.count(def->name)) {
       EXPECT_EQ(def->group("not_in_craft_guide"), 0) << def->name;
+    }
   }
 }
 
