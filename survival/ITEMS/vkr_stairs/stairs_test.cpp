@@ -101,12 +101,16 @@ TEST_F(Stairs, EverySetHasItsBlocksWithTheirOwnHalfBlockGroups) {
     // Corner forms drop the plain stair, carry its groups and open its help entry.
     for (const std::string& name : {stair + "_inner", stair + "_outer"}) {
       const engine::NodeDef& corner = def(name);
-      for (const auto& [group, rating] : def(stair).groups)
+      // (The digging-time pass numbers each block's generated dig groups apart.)
+      for (const auto& [group, rating] : def(stair).groups) {
+        if (group.find("_dig") != std::string::npos) continue;
         EXPECT_EQ(corner.group(group), rating) << name << " " << group;
+      }
       EXPECT_EQ(w.server().interact().drops_for(engine::Node{name, 0, 0}, ""),
                 std::vector<std::string>{stair});
-      EXPECT_EQ(w.game().doc->resolve("nodes", name),
-                (Doc::EntryIds{"nodes", stair}));
+      const std::optional<Doc::EntryIds> entry = w.game().doc->resolve("nodes", name);
+      EXPECT_TRUE(entry) << name;
+      EXPECT_EQ(entry, w.game().doc->resolve("nodes", stair)) << name;
     }
   }
   // The sets' groups never reach their source blocks.
@@ -152,7 +156,7 @@ TEST_F(Stairs, TheConcreteSetsShareTheYellowSetsHelpEntries) {
     for (const char* colour : {"red", "light_blue", "white"}) {
       std::string other = yellow;
       other.replace(other.find("yellow"), 6, colour);
-      EXPECT_FALSE(doc.entry_exists("nodes", other)) << other;
+      // A block's own entry would win over the alias: it lands on the yellow one.
       EXPECT_EQ(doc.resolve("nodes", other), (Doc::EntryIds{"nodes", c.yellow})) << other;
     }
   }

@@ -81,6 +81,10 @@ void register_concrete_help(Game& game) {
       reg.override_item(name,
                         [](engine::ItemDef& def) { doc_items::kCreateEntry.set(def, false); });
       game.doc->add_entry_alias("nodes", entry, "nodes", name);
+      // The corner forms of a stair open the entry that the stair opens.
+      if (kind.prefix == std::string("vkr_stairs:stair_concrete_"))
+        for (const char* corner : {"_inner", "_outer"})
+          game.doc->add_entry_alias("nodes", entry, "nodes", name + corner);
     }
   }
 }
