@@ -124,7 +124,8 @@ void register_absorb_rule(Game& game) {
   rule.action = [&game](v3i pos, const engine::Node&, int, int) {
     const Drained d = drain_cube(game, pos, "", true);
     if (d.any())
-      game.server().map().set_block(pos, engine::Node{wet_sponge_for(game.server().registry(), d), 0, 0});
+      game.server().map().set_block(
+          pos, engine::Node{wet_sponge_for(game.server().registry(), d), 0, 0});
   };
   game.server().rules().register_timed_rule(std::move(rule));
 }

@@ -60,7 +60,7 @@ class Sponges : public ::testing::Test {
 struct PlaceCase {
   const char* name = "";
   std::vector<v3i> water = {};
-  std::vector<v3i> blocks = {};                          // stone, set after the water
+  std::vector<v3i> blocks = {};                        // stone, set after the water
   std::function<bool(v3i, std::string)> protect = {};  // null: nothing protected
   bool creative = false;
   bool point_at_grass = false;  // tall grass in the front cell, pointed at from above
@@ -202,8 +202,8 @@ TEST_F(Sponges, TheFurnaceDriesBothWetSpongesInTenSeconds) {
   start();
   for (const char* wet : {kSpongeWet, kSpongeWetRiverWater}) {
     SCOPED_TRACE(wet);
-    const auto [result, rest] = s().crafting().craft_result(engine::CraftMethod::Cooking, 1,
-                                                            {engine::ItemStack(wet)});
+    const auto [result, rest] =
+        s().crafting().craft_result(engine::CraftMethod::Cooking, 1, {engine::ItemStack(wet)});
     EXPECT_EQ(result.item, engine::ItemStack(kSponge));
     EXPECT_EQ(result.time, 10);
   }

@@ -63,8 +63,8 @@ void load_vkr_sponges(Game& game) {
     def.sounds = VkrSounds::node_sound_dirt_defaults();
     vkr_autogroup::kHardness.set(def, 0.6);
     vkr_autogroup::kBlastResistance.set(def, 3.0);
-    doc_items::kLongdesc.set(def, row.longdesc ? tr(row.longdesc)
-                                               : tr(kRiverLongdesc) + "\n" + tr(kRiverLongdescMore));
+    doc_items::kLongdesc.set(
+        def, row.longdesc ? tr(row.longdesc) : tr(kRiverLongdesc) + "\n" + tr(kRiverLongdescMore));
     if (row.name == std::string(vkr_sponges::kSponge))
       def.on_place = vkr_sponges::sponge_place_handler(game);
     s.registry().register_block(std::move(def));

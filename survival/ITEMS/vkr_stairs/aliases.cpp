@@ -11,8 +11,8 @@ namespace survival::vkr_stairs {
 namespace {
 
 constexpr const char* kOlderMaterials[] = {
-    "wood",      "junglewood",   "sprucewood", "acaciawood",  "birchwood",
-    "darkwood",  "cobble",       "brick_block", "sandstone",  "redsandstone",
+    "wood",       "junglewood",  "sprucewood",   "acaciawood",   "birchwood",
+    "darkwood",   "cobble",      "brick_block",  "sandstone",    "redsandstone",
     "stonebrick", "quartzblock", "purpur_block", "nether_brick",
 };
 

@@ -79,25 +79,79 @@ struct HalfCase {
 
 TEST_F(Placing, StairsAndSlabsGoIntoTheUpperHalfWhenPointedAtFromBelowOrHighOnASide) {
   const HalfCase cases[] = {
-      {"upper half of a side face, facing 0", {0, 1, 3}, {0, 1, 2}, v3f{0, 1.25, 2.5}, kStone, 20,
-       true, {0, 1, 2}},
-      {"upper half of a side face, facing 1", {3, 1, 0}, {2, 1, 0}, v3f{2.5, 1.25, 0}, kStone, 23,
-       true, {2, 1, 0}},
-      {"upper half of a side face, facing 2", {0, 1, -3}, {0, 1, -2}, v3f{0.2, 1.4, -2.5}, kStone,
-       22, true, {0, 1, -2}},
-      {"upper half of a side face, facing 3", {-3, 1, 0}, {-2, 1, 0}, v3f{-2.5, 1.01, 0}, kStone,
-       21, true, {-2, 1, 0}},
-      {"upper half below the ground", {2, -1, 0}, {1, -1, 0}, v3f{1.5, -0.75, 0}, kStone, 23, true,
+      {"upper half of a side face, facing 0",
+       {0, 1, 3},
+       {0, 1, 2},
+       v3f{0, 1.25, 2.5},
+       kStone,
+       20,
+       true,
+       {0, 1, 2}},
+      {"upper half of a side face, facing 1",
+       {3, 1, 0},
+       {2, 1, 0},
+       v3f{2.5, 1.25, 0},
+       kStone,
+       23,
+       true,
+       {2, 1, 0}},
+      {"upper half of a side face, facing 2",
+       {0, 1, -3},
+       {0, 1, -2},
+       v3f{0.2, 1.4, -2.5},
+       kStone,
+       22,
+       true,
+       {0, 1, -2}},
+      {"upper half of a side face, facing 3",
+       {-3, 1, 0},
+       {-2, 1, 0},
+       v3f{-2.5, 1.01, 0},
+       kStone,
+       21,
+       true,
+       {-2, 1, 0}},
+      {"upper half below the ground",
+       {2, -1, 0},
+       {1, -1, 0},
+       v3f{1.5, -0.75, 0},
+       kStone,
+       23,
+       true,
        {1, -1, 0}},
       {"the underside of a block", {2, 2, 0}, {2, 1, 0}, std::nullopt, kStone, 23, true, {2, 1, 0}},
-      {"exactly mid-height of a side face", {3, 1, 0}, {2, 1, 0}, v3f{2.5, 1.0, 0}, kStone, 1,
-       false, {2, 1, 0}},
-      {"lower half of a side face", {3, 1, 0}, {2, 1, 0}, v3f{2.5, 0.75, 0}, kStone, 1, false,
+      {"exactly mid-height of a side face",
+       {3, 1, 0},
+       {2, 1, 0},
+       v3f{2.5, 1.0, 0},
+       kStone,
+       1,
+       false,
        {2, 1, 0}},
-      {"the top face of a block", {2, 0, 0}, {2, 1, 0}, v3f{2, 0.5, 0.2}, kStone, 1, false,
+      {"lower half of a side face",
+       {3, 1, 0},
+       {2, 1, 0},
+       v3f{2.5, 0.75, 0},
+       kStone,
+       1,
+       false,
        {2, 1, 0}},
-      {"a replaceable block pointed at itself", {2, 1, 0}, {2, 1, 0}, v3f{2.5, 1.25, 0}, kGrass, 1,
-       false, {2, 1, 0}},
+      {"the top face of a block",
+       {2, 0, 0},
+       {2, 1, 0},
+       v3f{2, 0.5, 0.2},
+       kStone,
+       1,
+       false,
+       {2, 1, 0}},
+      {"a replaceable block pointed at itself",
+       {2, 1, 0},
+       {2, 1, 0},
+       v3f{2.5, 1.25, 0},
+       kGrass,
+       1,
+       false,
+       {2, 1, 0}},
   };
   for (const HalfCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,35 +213,83 @@ TEST_F(Placing, TwoSlabsOfOneKindStackIntoADoubleSlab) {
   const char* sandstone = "vkr_stairs:slab_sandstone";
   const StackCase cases[] = {
       {.name = "on the top face of a lower slab",
-       .below = kSlab, .item = kSlab, .above = top, .at_b = kSlabDouble, .at_above = "air",
+       .below = kSlab,
+       .item = kSlab,
+       .above = top,
+       .at_b = kSlabDouble,
+       .at_above = "air",
        .left = 4},
       {.name = "creative mode keeps the stack",
-       .below = kSlab, .item = kSlab, .above = top, .creative = true, .at_b = kSlabDouble,
-       .at_above = "air", .left = 5},
+       .below = kSlab,
+       .item = kSlab,
+       .above = top,
+       .creative = true,
+       .at_b = kSlabDouble,
+       .at_above = "air",
+       .left = 5},
       {.name = "at the underside of an upper slab",
-       .below = kSlabTop, .item = kSlab, .above = bottom, .at_b = kSlabDouble,
-       .at_above = kStone, .left = 4},
+       .below = kSlabTop,
+       .item = kSlab,
+       .above = bottom,
+       .at_b = kSlabDouble,
+       .at_above = kStone,
+       .left = 4},
       {.name = "on the top face of an upper slab: a lower slab above it",
-       .below = kSlabTop, .item = kSlab, .above = top, .at_b = kSlabTop, .at_above = kSlab,
+       .below = kSlabTop,
+       .item = kSlab,
+       .above = top,
+       .at_b = kSlabTop,
+       .at_above = kSlab,
        .left = 4},
       {.name = "at the side of a lower slab, low",
-       .below = kSlab, .item = kSlab, .above = side, .point = v3f{1.5, 0.75, 0}, .at_b = kSlab,
-       .at_above = kSlab, .left = 4},
+       .below = kSlab,
+       .item = kSlab,
+       .above = side,
+       .point = v3f{1.5, 0.75, 0},
+       .at_b = kSlab,
+       .at_above = kSlab,
+       .left = 4},
       {.name = "at the side of a lower slab, high",
-       .below = kSlab, .item = kSlab, .above = side, .point = v3f{1.5, 1.25, 0}, .at_b = kSlab,
-       .at_above = kSlabTop, .left = 4},
+       .below = kSlab,
+       .item = kSlab,
+       .above = side,
+       .point = v3f{1.5, 1.25, 0},
+       .at_b = kSlab,
+       .at_above = kSlabTop,
+       .left = 4},
       {.name = "at the side of an upper slab",
-       .below = kSlabTop, .item = kSlab, .above = side, .point = v3f{1.5, 1.25, 0},
-       .at_b = kSlabTop, .at_above = kSlabTop, .left = 4},
+       .below = kSlabTop,
+       .item = kSlab,
+       .above = side,
+       .point = v3f{1.5, 1.25, 0},
+       .at_b = kSlabTop,
+       .at_above = kSlabTop,
+       .left = 4},
       {.name = "a sandstone slab on a cobble slab",
-       .below = kSlab, .item = sandstone, .above = top, .at_b = kSlab, .at_above = sandstone,
+       .below = kSlab,
+       .item = sandstone,
+       .above = top,
+       .at_b = kSlab,
+       .at_above = sandstone,
        .left = 4},
       {.name = "a protected cell without the bypass",
-       .below = kSlab, .item = kSlab, .above = top, .protect = protect_b, .at_b = kSlab,
-       .at_above = "air", .left = 5, .violation = true},
+       .below = kSlab,
+       .item = kSlab,
+       .above = top,
+       .protect = protect_b,
+       .at_b = kSlab,
+       .at_above = "air",
+       .left = 5,
+       .violation = true},
       {.name = "a protected cell with the bypass",
-       .below = kSlab, .item = kSlab, .above = top, .protect = protect_b, .bypass = true,
-       .at_b = kSlabDouble, .at_above = "air", .left = 4},
+       .below = kSlab,
+       .item = kSlab,
+       .above = top,
+       .protect = protect_b,
+       .bypass = true,
+       .at_b = kSlabDouble,
+       .at_above = "air",
+       .left = 4},
   };
   for (const StackCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,9 +337,9 @@ v3i back_dir(int f) {
 
 struct CornerCase {
   std::string name;
-  int facing;           // the placed stair's facing (from where the player stands)
-  bool upside_down;     // placed at the underside of a block
-  int neighbour_side;   // +1: behind the back, -1: in front of the low side
+  int facing;          // the placed stair's facing (from where the player stands)
+  bool upside_down;    // placed at the underside of a block
+  int neighbour_side;  // +1: behind the back, -1: in front of the low side
   std::string neighbour;
   uint8_t neighbour_state;
   std::string becomes;  // the placed stair's name afterwards
@@ -248,15 +350,15 @@ TEST_F(Placing, StairsInACornerPatternBecomeCornerStairs) {
   std::vector<CornerCase> cases;
   for (int f = 0; f < 4; ++f) {
     const std::string fs = std::to_string(f);
-    cases.push_back({"outer, facing " + fs, f, false, +1, stair, uint8_t((f + 1) % 4),
-                     stair + "_outer"});
-    cases.push_back({"inner, facing " + fs, f, false, -1, stair, uint8_t((f + 3) % 4),
-                     stair + "_inner"});
+    cases.push_back(
+        {"outer, facing " + fs, f, false, +1, stair, uint8_t((f + 1) % 4), stair + "_outer"});
+    cases.push_back(
+        {"inner, facing " + fs, f, false, -1, stair, uint8_t((f + 3) % 4), stair + "_inner"});
   }
   cases.push_back({"upside-down outer pair", 0, true, +1, stair, 21, stair + "_outer"});
   cases.push_back({"upside-down inner pair", 2, true, -1, stair, 23, stair + "_inner"});
-  cases.push_back({"a neighbour of another material", 0, false, +1, "vkr_stairs:stair_wood", 1,
-                   stair});
+  cases.push_back(
+      {"a neighbour of another material", 0, false, +1, "vkr_stairs:stair_wood", 1, stair});
   cases.push_back({"a neighbour facing the same way", 1, false, +1, stair, 1, stair});
   cases.push_back({"a neighbour facing the other way", 1, false, -1, stair, 3, stair});
   cases.push_back({"a neighbour beside it", 0, false, 0, stair, 1, stair});
@@ -267,7 +369,8 @@ TEST_F(Placing, StairsInACornerPatternBecomeCornerStairs) {
     const v3i d = back_dir(c.facing);
     const v3i cell = d * 2 + v3i{0, 1, 0};
     // A neighbour "beside" stands to the side of the cell, neither behind nor in front.
-    const v3i neighbour = c.neighbour_side == 0 ? cell + v3i{d.z, 0, d.x} : cell + d * c.neighbour_side;
+    const v3i neighbour =
+        c.neighbour_side == 0 ? cell + v3i{d.z, 0, d.x} : cell + d * c.neighbour_side;
     const v3i ceiling = cell + v3i{0, 1, 0};
     for (v3i pos : {cell, neighbour, ceiling}) set(pos, "air");
     set(neighbour, c.neighbour, c.neighbour_state);

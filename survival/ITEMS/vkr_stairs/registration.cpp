@@ -56,15 +56,14 @@ struct Looks {
 
 Looks complete_looks(const engine::Registry& reg, const std::string& what,
                      const std::string& recipeitem, const std::vector<std::string>& images,
-                     const std::optional<engine::Sounds>& sounds,
-                     std::optional<double> hardness) {
+                     const std::optional<engine::Sounds>& sounds, std::optional<double> hardness) {
   const engine::NodeDef* source =
       recipeitem.empty() || is_group_text(recipeitem) ? nullptr : reg.block(recipeitem);
   auto missing = [&](const char* field) {
     return engine::RegistrationError("[vkr_stairs] " + what + ": no " + field + " given and " +
-                                     (recipeitem.empty() ? std::string("no recipe item")
-                                                         : "no registered block '" + recipeitem +
-                                                               "'") +
+                                     (recipeitem.empty()
+                                          ? std::string("no recipe item")
+                                          : "no registered block '" + recipeitem + "'") +
                                      " to take them from");
   };
   Looks looks;
@@ -183,7 +182,8 @@ std::optional<engine::ItemStack> VkrStairs::place_slab(engine::ItemStack stack,
 
   if (auto clicked = right_click_first(s, stack, placer, pointed)) return *clicked;
   if (placement_is_high(pointed)) stack.set_name(wielded + "_top");
-  engine::ItemStack left = s.interact().place_block_item(std::move(stack), placer, pointed, 0).first;
+  engine::ItemStack left =
+      s.interact().place_block_item(std::move(stack), placer, pointed, 0).first;
   if (!left.is_empty()) left.set_name(wielded);
   return left;
 }
@@ -198,8 +198,8 @@ void VkrStairs::register_stair(const std::string& subname, const std::string& re
   engine::Server& s = game_.server();
   const std::string name = std::string(vkr_stairs::kPrefix) + "stair_" + subname;
   if (!groups) throw engine::RegistrationError("[vkr_stairs] stair " + name + ": no groups given");
-  const Looks looks = complete_looks(s.registry(), "stair " + name, recipeitem, images, sounds,
-                                     hardness);
+  const Looks looks =
+      complete_looks(s.registry(), "stair " + name, recipeitem, images, sounds, hardness);
   engine::NodeDef def = half_block_def(name, looks);
   def.description = description;
   def.drawtype = "mesh";
@@ -301,17 +301,18 @@ void VkrStairs::register_slab(const std::string& subname, const std::string& rec
   reg.register_block(std::move(full));
   if (game_.doc) game_.doc->add_entry_alias("nodes", lower_name, "nodes", upper_name);
   if (!recipeitem.empty())
-    s.crafting().register_craft(engine::CraftRecipe::shaped(
-        lower_name + " 6", {{recipeitem, recipeitem, recipeitem}}));
+    s.crafting().register_craft(
+        engine::CraftRecipe::shaped(lower_name + " 6", {{recipeitem, recipeitem, recipeitem}}));
 }
 
-void VkrStairs::register_stair_and_slab(
-    const std::string& subname, const std::string& recipeitem,
-    const std::optional<engine::Groups>& groups, const std::vector<std::string>& images,
-    const std::string& desc_stair, const std::string& desc_slab,
-    const std::optional<engine::Sounds>& sounds, std::optional<double> hardness,
-    const std::optional<std::string>& double_description,
-    const std::optional<std::string>& corner_override) {
+void VkrStairs::register_stair_and_slab(const std::string& subname, const std::string& recipeitem,
+                                        const std::optional<engine::Groups>& groups,
+                                        const std::vector<std::string>& images,
+                                        const std::string& desc_stair, const std::string& desc_slab,
+                                        const std::optional<engine::Sounds>& sounds,
+                                        std::optional<double> hardness,
+                                        const std::optional<std::string>& double_description,
+                                        const std::optional<std::string>& corner_override) {
   // Each registration takes its own copy of the groups.
   register_stair(subname, recipeitem, groups, images, desc_stair, sounds, hardness,
                  corner_override);
@@ -319,10 +320,12 @@ void VkrStairs::register_stair_and_slab(
                 double_description);
 }
 
-void VkrStairs::register_stair_and_slab_simple(
-    const std::string& subname, const std::string& sourcenode, const std::string& desc_stair,
-    const std::string& desc_slab, const std::string& desc_double_slab,
-    const std::optional<std::string>& corner_override) {
+void VkrStairs::register_stair_and_slab_simple(const std::string& subname,
+                                               const std::string& sourcenode,
+                                               const std::string& desc_stair,
+                                               const std::string& desc_slab,
+                                               const std::string& desc_double_slab,
+                                               const std::optional<std::string>& corner_override) {
   const engine::NodeDef* source = game_.server().registry().block(sourcenode);
   if (!source)
     throw engine::RegistrationError("[vkr_stairs] stairs and slabs '" + subname +

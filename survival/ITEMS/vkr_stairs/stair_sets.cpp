@@ -168,10 +168,10 @@ std::vector<GivenSet> given_sets() {
             {"vkr_nether_nether_brick.png"}, "Nether Brick Stairs", "Nether Brick Slab",
             "Double Nether Brick Slab"),
       stone("red_nether_brick", How::Together, "vkr_nether:red_nether_brick", 2,
-            {"vkr_nether_red_nether_brick.png"}, "Red Nether Brick Stairs",
-            "Red Nether Brick Slab", "Double Red Nether Brick Slab"),
-      stone("purpur_block", How::Separate, "group:purpur_block", 1.5,
-            {"vkr_end_purpur_block.png"}, "Purpur Stairs", "Purpur Slab", "Double Purpur Slab"),
+            {"vkr_nether_red_nether_brick.png"}, "Red Nether Brick Stairs", "Red Nether Brick Slab",
+            "Double Red Nether Brick Slab"),
+      stone("purpur_block", How::Separate, "group:purpur_block", 1.5, {"vkr_end_purpur_block.png"},
+            "Purpur Stairs", "Purpur Slab", "Double Purpur Slab"),
       polished("andesite_smooth", "vkr_core:andesite_smooth", "vkr_core_andesite_smooth.png",
                "vkr_stairs_andesite_smooth_slab.png", "Polished Andesite Stairs",
                "Polished Andesite Slab", "Double Polished Andesite Slab"),
@@ -199,8 +199,8 @@ void register_given(VkrStairs& stairs, const engine::Translator& tr, const Given
                           sounds, set.stair_hardness, corner);
   };
   auto slab = [&] {
-    stairs.register_slab(set.subname, set.recipe, slab_groups, set.slab_tiles, tr(set.slab),
-                         sounds, set.slab_hardness, tr(set.double_slab));
+    stairs.register_slab(set.subname, set.recipe, slab_groups, set.slab_tiles, tr(set.slab), sounds,
+                         set.slab_hardness, tr(set.double_slab));
   };
   switch (set.how) {
     case How::Separate:
@@ -212,9 +212,7 @@ void register_given(VkrStairs& stairs, const engine::Translator& tr, const Given
                                      tr(set.stair), tr(set.slab), sounds, set.stair_hardness,
                                      tr(set.double_slab), corner);
       break;
-    case How::SlabOnly:
-      slab();
-      break;
+    case How::SlabOnly: slab(); break;
     case How::SlabThenStair:
       slab();
       stair();

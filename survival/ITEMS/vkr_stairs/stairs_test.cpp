@@ -18,9 +18,9 @@
 namespace survival {
 namespace {
 
-constexpr const char* kColours[] = {"white", "grey",   "silver", "black",  "red",   "yellow",
-                                    "green", "cyan",   "blue",   "magenta", "orange", "purple",
-                                    "brown", "pink",   "lime",   "light_blue"};
+constexpr const char* kColours[] = {"white", "grey", "silver", "black",     "red",    "yellow",
+                                    "green", "cyan", "blue",   "magenta",   "orange", "purple",
+                                    "brown", "pink", "lime",   "light_blue"};
 
 struct SetRow {
   std::string subname;
@@ -30,20 +30,25 @@ struct SetRow {
 
 std::vector<SetRow> every_set() {
   std::vector<SetRow> rows;
-  for (const char* sub :
-       {"stone_rough", "andesite", "granite", "diorite", "cobble", "mossycobble", "brick_block",
-        "sandstonesmooth2", "redsandstonesmooth2", "quartz_smooth", "end_bricks", "prismarine",
-        "prismarine_brick", "prismarine_dark", "wood", "junglewood", "acaciawood", "sprucewood",
-        "birchwood", "darkwood", "sandstone", "redsandstone", "stonebrick", "quartzblock",
-        "nether_brick", "red_nether_brick", "purpur_block", "andesite_smooth", "granite_smooth",
-        "diorite_smooth", "stonebrickmossy"})
+  for (const char* sub : {"stone_rough",      "andesite",         "granite",
+                          "diorite",          "cobble",           "mossycobble",
+                          "brick_block",      "sandstonesmooth2", "redsandstonesmooth2",
+                          "quartz_smooth",    "end_bricks",       "prismarine",
+                          "prismarine_brick", "prismarine_dark",  "wood",
+                          "junglewood",       "acaciawood",       "sprucewood",
+                          "birchwood",        "darkwood",         "sandstone",
+                          "redsandstone",     "stonebrick",       "quartzblock",
+                          "nether_brick",     "red_nether_brick", "purpur_block",
+                          "andesite_smooth",  "granite_smooth",   "diorite_smooth",
+                          "stonebrickmossy"})
     rows.push_back({sub, "vkr_stairs"});
   rows.push_back({"stone", "vkr_stairs", false});
-  for (const char* sub : {"tree_bark", "acaciatree_bark", "sprucetree_bark", "birchtree_bark",
-                          "jungletree_bark", "darktree_bark", "lapisblock", "goldblock",
-                          "ironblock", "stonebrickcracked"})
+  for (const char* sub :
+       {"tree_bark", "acaciatree_bark", "sprucetree_bark", "birchtree_bark", "jungletree_bark",
+        "darktree_bark", "lapisblock", "goldblock", "ironblock", "stonebrickcracked"})
     rows.push_back({sub, "vkrx_stairs"});
-  for (const char* colour : kColours) rows.push_back({std::string("concrete_") + colour, "vkrx_stairs"});
+  for (const char* colour : kColours)
+    rows.push_back({std::string("concrete_") + colour, "vkrx_stairs"});
   return rows;
 }
 
@@ -168,10 +173,9 @@ TEST_F(Stairs, TheConcreteSetsShareTheYellowSetsHelpEntries) {
 TEST_F(Stairs, OlderNamesResolve) {
   EXPECT_EQ(reg().resolve_alias("stairs:slab_stone"), "vkr_stairs:slab_stone");
   EXPECT_EQ(reg().resolve_alias("stairs:slab_stone_double"), "vkr_stairs:slab_stone_double");
-  for (const char* mat :
-       {"wood", "junglewood", "sprucewood", "acaciawood", "birchwood", "darkwood", "cobble",
-        "brick_block", "sandstone", "redsandstone", "stonebrick", "quartzblock", "purpur_block",
-        "nether_brick"}) {
+  for (const char* mat : {"wood", "junglewood", "sprucewood", "acaciawood", "birchwood", "darkwood",
+                          "cobble", "brick_block", "sandstone", "redsandstone", "stonebrick",
+                          "quartzblock", "purpur_block", "nether_brick"}) {
     const std::string m = mat;
     for (const std::string& item :
          {"slab_" + m, "stair_" + m, "stair_" + m + "_inner", "stair_" + m + "_outer"}) {
@@ -190,18 +194,23 @@ TEST_F(Stairs, RecipesAndFuels) {
     std::string result;
   } cases[] = {
       {"planks in a staircase", {p, "", "", p, p, "", p, p, p}, "vkr_stairs:stair_wood 4"},
-      {"planks in the mirrored staircase", {"", "", p, "", p, p, p, p, p},
+      {"planks in the mirrored staircase",
+       {"", "", p, "", p, p, p, p, p},
        "vkr_stairs:stair_wood 4"},
       {"three planks in a row", {"", "", "", "", "", "", p, p, p}, "vkr_stairs:slab_wood 6"},
-      {"any normal sandstone", {sand, sand, sand, "", "", "", "", "", ""},
+      {"any normal sandstone",
+       {sand, sand, sand, "", "", "", "", "", ""},
        "vkr_stairs:slab_sandstone 6"},
-      {"two sandstone slabs in a column", {ss, "", "", ss, "", "", "", "", ""},
+      {"two sandstone slabs in a column",
+       {ss, "", "", ss, "", "", "", "", ""},
        "vkr_core:sandstonecarved"},
       {"two sandstone slabs side by side", {ss, ss, "", "", "", "", "", "", ""}, ""},
-      {"two quartz slabs in a column", {"", q, "", "", q, "", "", "", ""},
+      {"two quartz slabs in a column",
+       {"", q, "", "", q, "", "", "", ""},
        "vkr_nether:quartz_chiseled 2"},
-      {"cobble stairs", {"vkr_core:cobble", "", "", "vkr_core:cobble", "vkr_core:cobble", "",
-                         "vkr_core:cobble", "vkr_core:cobble", "vkr_core:cobble"},
+      {"cobble stairs",
+       {"vkr_core:cobble", "", "", "vkr_core:cobble", "vkr_core:cobble", "", "vkr_core:cobble",
+        "vkr_core:cobble", "vkr_core:cobble"},
        "vkr_stairs:stair_cobble 4"},
   };
   engine::Crafting& crafting = w.server().crafting();
@@ -219,9 +228,9 @@ TEST_F(Stairs, RecipesAndFuels) {
                {"vkr_stairs:slab_birchwood", 8},
                {"vkr_stairs:stair_cobble", 0}};
   for (const Fuel& f : fuels)
-    EXPECT_EQ(crafting.craft_result(engine::CraftMethod::Fuel, 1, {engine::ItemStack(f.item)})
-                  .first.time,
-              f.time)
+    EXPECT_EQ(
+        crafting.craft_result(engine::CraftMethod::Fuel, 1, {engine::ItemStack(f.item)}).first.time,
+        f.time)
         << f.item;
 }
 
@@ -249,8 +258,7 @@ TEST(StairRegistration, ASlabWithoutADoubleDescriptionGetsOneAndAWarning) {
   const engine::NodeDef* slab = reg.block("vkr_stairs:slab_test_glass");
   EXPECT_EQ(slab->tiles, glass->tiles);
   for (const auto& [group, rating] : glass->groups) {
-    if (group == "solid" || group == "opaque" || group.find("_dig") != std::string::npos)
-      continue;
+    if (group == "solid" || group == "opaque" || group.find("_dig") != std::string::npos) continue;
     EXPECT_EQ(slab->group(group), rating) << group;
   }
 }

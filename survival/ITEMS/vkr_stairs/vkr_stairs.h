@@ -53,13 +53,12 @@ class VkrStairs {
   // `vkr_stairs:stair_<subname>`. `groups` is required (a missing one stops the start);
   // with an item name as `recipeitem`, missing images, sounds and hardness come from that
   // item's definition, and a "group:" recipe item needs all three given.
-  void register_stair(const std::string& subname, const std::string& recipeitem,
-                      const std::optional<engine::Groups>& groups,
-                      const std::vector<std::string>& images, const std::string& description,
-                      const std::optional<engine::Sounds>& sounds,
-                      std::optional<double> hardness,
-                      const std::optional<std::string>& corner_stair_texture_override =
-                          std::nullopt);
+  void register_stair(
+      const std::string& subname, const std::string& recipeitem,
+      const std::optional<engine::Groups>& groups, const std::vector<std::string>& images,
+      const std::string& description, const std::optional<engine::Sounds>& sounds,
+      std::optional<double> hardness,
+      const std::optional<std::string>& corner_stair_texture_override = std::nullopt);
   // `vkr_stairs:slab_<subname>`, its upper half `..._top` and `..._double`; without groups
   // the slab takes the recipe item's; without a double description one is made (and a
   // warning logged).

@@ -24,8 +24,8 @@ struct BarkSet {
 };
 
 constexpr BarkSet kBarks[] = {
-    {"tree_bark", "Oak"},         {"acaciatree_bark", "Acacia"}, {"sprucetree_bark", "Spruce"},
-    {"birchtree_bark", "Birch"},  {"jungletree_bark", "Jungle"}, {"darktree_bark", "Dark Oak"},
+    {"tree_bark", "Oak"},        {"acaciatree_bark", "Acacia"}, {"sprucetree_bark", "Spruce"},
+    {"birchtree_bark", "Birch"}, {"jungletree_bark", "Jungle"}, {"darktree_bark", "Dark Oak"},
 };
 
 // Sets with groups of their own; a polished one has the block texture and a slab-side
@@ -72,9 +72,8 @@ void register_concrete_help(Game& game) {
     };
     const std::string entry = name_of(kEntryColour);
     const std::string entry_name = tr(kind.entry_name);
-    reg.override_item(entry, [entry_name](engine::ItemDef& def) {
-      doc_items::kEntryName.set(def, entry_name);
-    });
+    reg.override_item(
+        entry, [entry_name](engine::ItemDef& def) { doc_items::kEntryName.set(def, entry_name); });
     for (const BlockColour& colour : kBlockColours) {
       if (std::string(colour.id) == kEntryColour) continue;
       const std::string name = name_of(colour.id);
@@ -97,9 +96,9 @@ void load_vkrx_stairs(Game& game) {
   const std::string woodlike = "woodlike";
   for (const BarkSet& bark : kBarks) {
     const std::string kind = bark.kind;
-    stairs.register_stair_and_slab_simple(
-        bark.subname, std::string("vkr_core:") + bark.subname, tr(kind + " Bark Stairs"),
-        tr(kind + " Bark Slab"), tr("Double " + kind + " Bark Slab"), woodlike);
+    stairs.register_stair_and_slab_simple(bark.subname, std::string("vkr_core:") + bark.subname,
+                                          tr(kind + " Bark Stairs"), tr(kind + " Bark Slab"),
+                                          tr("Double " + kind + " Bark Slab"), woodlike);
   }
   for (const GivenSet& set : kGiven) {
     const std::string recipe = std::string("vkr_core:") + set.subname;
@@ -113,8 +112,8 @@ void load_vkrx_stairs(Game& game) {
                             std::nullopt, std::nullopt, woodlike);
     } else {
       const engine::Sounds stone = VkrSounds::node_sound_stone_defaults();
-      stairs.register_stair(set.subname, recipe, groups, {set.block_texture}, tr(set.stair),
-                            stone, 1.5);
+      stairs.register_stair(set.subname, recipe, groups, {set.block_texture}, tr(set.stair), stone,
+                            1.5);
       stairs.register_slab(set.subname, recipe, groups, {set.block_texture}, tr(set.slab), stone,
                            2.0, tr(set.double_slab));
     }
