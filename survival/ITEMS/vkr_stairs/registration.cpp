@@ -154,8 +154,9 @@ std::optional<engine::ItemStack> VkrStairs::place_slab(engine::ItemStack stack,
   const engine::Registry& reg = s.registry();
   engine::Map& map = s.map();
   // The lower slab of the wielded kind (an upper slab names it as its other half).
-  std::string wielded = stack.get_name();
-  if (const engine::NodeDef* own = reg.block(wielded); own && own->group("slab_top") == 1)
+  const std::string held = stack.get_name();
+  std::string wielded = held;
+  if (const engine::NodeDef* own = reg.block(held); own && own->group("slab_top") == 1)
     wielded = vkr_stairs::kOtherSlabHalf.get(*own);
   const engine::Node under = map.get_block(pointed.under);
   const engine::NodeDef* under_def = reg.block(under.name);
@@ -181,10 +182,10 @@ std::optional<engine::ItemStack> VkrStairs::place_slab(engine::ItemStack stack,
   }
 
   if (auto clicked = right_click_first(s, stack, placer, pointed)) return *clicked;
-  if (placement_is_high(pointed)) stack.set_name(wielded + "_top");
+  stack.set_name(placement_is_high(pointed) ? wielded + "_top" : wielded);
   engine::ItemStack left =
       s.interact().place_block_item(std::move(stack), placer, pointed, 0).first;
-  if (!left.is_empty()) left.set_name(wielded);
+  if (!left.is_empty()) left.set_name(held);
   return left;
 }
 

@@ -118,12 +118,14 @@ TEST(WorkInProgressMarks, WithoutTheFishingRodNothingIsMarked) {
   ASSERT_TRUE(w.ok());
   EXPECT_TRUE(
       w.world().logged("[vkr_wip] Unknown item: vkr_fishing:fishing_rod", engine::LogLevel::Error));
-  // Only the huge mushroom cap variants and the lookup tool's liquid mode are hidden from
-  // the recipe book, by their own packages.
+  // Only the huge mushroom cap variants, the upper and double slabs and the lookup tool's
+  // liquid mode are hidden from the recipe book, by their own packages.
   for (const engine::ItemDef* def : w.server().registry().registered_items()) {
     EXPECT_EQ(def->description.find("(WIP)"), std::string::npos) << def->name;
-    if (def->group("huge_mushroom") == 0 && def->name != doc_identifier::kLiquid)
+    const bool slab_part = def->group("slab_top") != 0 || def->group("double_slab") != 0;
+    if (def->group("huge_mushroom") == 0 && !slab_part && def->name != doc_identifier::kLiquid) {
       EXPECT_EQ(def->group("not_in_craft_guide"), 0) << def->name;
+    }
   }
 }
 
