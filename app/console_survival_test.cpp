@@ -39,6 +39,7 @@ TEST(ConsoleSurvival, APlayerOnABlockThatGrowsStandsOnItsNewTop) {
   const Case cases[] = {
       {"vkr_farming:soil", "9.4375", "9.438"},
       {"vkr_core:grass_path", "9.4375", "9.438"},
+      {"vkr_stairs:slab_cobble", "9", "9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.block);
@@ -87,6 +88,26 @@ TEST(ConsoleSurvival, TheLookupToolOpensThePageOfWhatItPunches) {
     EXPECT_EQ(s.run("node 0 5 0").front().rfind(std::string("(0,5,0) ") + c.block + " ", 0), 0u);
     EXPECT_EQ(s.run("wield 0"), (Lines{"wield 0: doc_identifier:identifier_solid"}));
   }
+}
+
+// A cobblestone slab placed on the top face of a cobblestone slab makes a double slab of
+// the two and uses one slab; on its side it goes into the cell beside it.
+TEST(ConsoleSurvival, ASlabPlacedOnASlabOfItsKindStacks) {
+  SurvivalSession s;
+  ASSERT_TRUE(s.world->ok());
+  for (const char* line :
+       {"join alice", "setnode 0 8 0 vkr_core:stone", "setnode 2 8 0 vkr_core:stone",
+        "setnode 1 9 0 air", "setnode 2 9 0 vkr_stairs:slab_cobble", "setnode 2 10 0 air",
+        "pos 0 8.5 0", "step 1", "give vkr_stairs:slab_cobble 3", "wield 0"})
+    s.run(line);
+  Lines out = s.run("place 2 9 0 +y");
+  EXPECT_EQ(out.front(), "placed vkr_stairs:slab_cobble_double at (2,9,0) (state 0)")
+      << ::testing::PrintToString(out);
+  EXPECT_EQ(out.back(), "wield 0: vkr_stairs:slab_cobble 2");
+  s.run("setnode 2 9 0 vkr_stairs:slab_cobble");
+  out = s.run("place 2 9 0 -x");
+  EXPECT_EQ(out.front(), "placed vkr_stairs:slab_cobble at (1,9,0) (state 0)")
+      << ::testing::PrintToString(out);
 }
 
 }  // namespace

@@ -75,9 +75,12 @@
 #include "survival/ITEMS/vkr_monster_eggs/vkr_monster_eggs.h"
 #include "survival/ITEMS/vkr_mushrooms/vkr_mushrooms.h"
 #include "survival/ITEMS/vkr_nether/vkr_nether.h"
+#include "survival/ITEMS/vkr_ocean/vkr_ocean.h"
 #include "survival/ITEMS/vkr_portals/vkr_portals.h"
 #include "survival/ITEMS/vkr_potions/vkr_potions.h"
 #include "survival/ITEMS/vkr_signs/vkr_signs.h"
+#include "survival/ITEMS/vkr_sponges/vkr_sponges.h"
+#include "survival/ITEMS/vkr_stairs/vkr_stairs.h"
 #include "survival/ITEMS/vkr_throwing/vkr_throwing.h"
 #include "survival/ITEMS/vkr_tnt/vkr_tnt.h"
 #include "survival/ITEMS/vkr_tools/vkr_tools.h"
@@ -87,6 +90,7 @@
 #include "survival/ITEMS/vkr_wool/vkr_wool.h"
 #include "survival/ITEMS/vkrx_core/vkrx_core.h"
 #include "survival/ITEMS/vkrx_fences/vkrx_fences.h"
+#include "survival/ITEMS/vkrx_stairs/vkrx_stairs.h"
 #include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
 #include "survival/MAPGEN/vkr_dungeons/vkr_dungeons.h"
 #include "survival/MAPGEN/vkr_mapgen_core/vkr_mapgen_core.h"
@@ -161,6 +165,15 @@ constexpr PackageRow kPackages[] = {
     {"gearward_stand", "ITEMS/gearward_stand", load_gearward_stand},
     {"vkr_colorblocks", "ITEMS/vkr_colorblocks", load_vkr_colorblocks},
     {"vkr_wool", "ITEMS/vkr_wool", load_vkr_wool},
+    // The sponges count river water apart when vkrx_core is present.
+    {"vkr_sponges", "ITEMS/vkr_sponges", load_vkr_sponges},
+    // Before the stairs and walls that take prismarine's looks.
+    {"vkr_ocean", "ITEMS/vkr_ocean", load_vkr_ocean},
+    // After the stone, Nether, End, sea and concrete blocks whose groups, tiles, sounds and
+    // hardness the stairs copy; before the digging-time pass, which gives the double slabs
+    // `solid` and `opaque`.
+    {"vkr_stairs", "ITEMS/vkr_stairs", load_vkr_stairs},
+    {"vkrx_stairs", "ITEMS/vkrx_stairs", load_vkrx_stairs},
     // The signal core before the signal components, which register through it; all of
     // them before the digging-time pass.
     {"ohmlinks", "ITEMS/REDSTONE/ohmlinks", load_ohmlinks},

@@ -64,6 +64,7 @@ class VkrCompass;
 class VkrMaps;
 class VkrJukebox;
 class VkrBeds;
+class VkrStairs;
 
 class Game {
  public:
@@ -137,6 +138,7 @@ class Game {
   std::unique_ptr<VkrMaps> vkr_maps;
   std::unique_ptr<VkrJukebox> vkr_jukebox;
   std::unique_ptr<VkrBeds> vkr_beds;
+  std::unique_ptr<VkrStairs> vkr_stairs;
 
  private:
   engine::Server* server_ = nullptr;

@@ -64,6 +64,7 @@ engine::PackageSpec standin_package() {
     craft_item_if_absent(reg, "vkr_farming:pumpkin_seeds");
     craft_item_if_absent(reg, "ohmlinks:redstone");
     craft_item_if_absent(reg, "vkr_dye:blue");
+    craft_item_if_absent(reg, "vkr_dye:black");
     engine::NodeDef clickable =
         hard_block(":test:clickable", 1, {{"handy", 1}, {"grass_block", 1}});
     clickable.on_right_click = [](engine::v3i, const engine::Node&, const engine::ObjectRef&,

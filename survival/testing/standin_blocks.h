@@ -1,6 +1,6 @@
 // Test stand-ins for blocks and items of packages that are not part of the game yet (the
 // grass block and grass path, the pumpkins, eternal fire, the barriers, water, redstone
-// dust, lapis lazuli) and a block with a right-click handler. Each is registered only when
+// dust, lapis lazuli, dyes) and a block with a right-click handler. Each is registered only when
 // its package has not registered it, so tests keep working once the real ones exist.
 #pragma once
 

@@ -128,7 +128,7 @@ TEST_F(RecipeBookSearch, TheCacheKeepsTheMostRecentlyUsedTexts) {
 // (the game's clock and compass left out).
 testing::SurvivalWorldOptions group_world(bool compass) {
   testing::SurvivalWorldOptions o;
-  o.without = {"vkr_clock", "vkr_compass"};
+  o.without = {"vkr_clock", "vkr_compass", "vkr_stairs", "vkrx_stairs"};
   o.insert_before = "vkr_craftguide";
   if (compass)
     o.inserted.push_back(engine::testing::test_package("vkr_compass", [](engine::Server& s) {

@@ -27,20 +27,13 @@ constexpr const char* kTwig = "test_furnace:twig";  // burns 5 s
 constexpr const char* kWetSponge = "vkr_sponges:sponge_wet";
 constexpr const char* kWetRiverSponge = "vkr_sponges:sponge_wet_river_water";
 
-// A short fuel, and the wet sponges with their drying recipes until their package exists.
+// A short fuel.
 engine::PackageSpec furnace_standins() {
   return engine::testing::test_package("test_furnace", [](engine::Server& s) {
     engine::ItemDef twig;
     twig.name = kTwig;
     s.registry().register_craft_item(twig);
     s.crafting().register_craft(engine::CraftRecipe::fuel(kTwig, 5));
-    for (const char* sponge : {kWetSponge, kWetRiverSponge}) {
-      if (s.registry().item(sponge)) continue;
-      engine::ItemDef def;
-      def.name = std::string(":") + sponge;
-      s.registry().register_craft_item(def);
-      s.crafting().register_craft(engine::CraftRecipe::cooking("vkr_core:stone", sponge, 10));
-    }
   });
 }
 
@@ -176,7 +169,7 @@ TEST_F(Furnace, WetSpongesFillTheEmptyBucketWaitingInTheFuelSlot) {
     w.server().map().timer(pos).start(1.0);
     w.step_seconds(10.5);
     EXPECT_EQ(slot("fuel").to_string(), c.bucket);
-    EXPECT_EQ(slot("dst").to_string(), "vkr_core:stone");
+    EXPECT_EQ(slot("dst").to_string(), "vkr_sponges:sponge");
   }
 }
 

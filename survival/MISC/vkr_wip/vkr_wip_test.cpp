@@ -123,15 +123,16 @@ TEST(WorkInProgressMarks, WithoutTheFishingRodNothingIsMarked) {
   ASSERT_TRUE(w.ok());
   EXPECT_TRUE(
       w.world().logged("[vkr_wip] Unknown item: vkr_fishing:fishing_rod", engine::LogLevel::Error));
-  // Only the huge mushroom cap variants, the lookup tool's liquid mode, two brewing
-  // ingredients and the bow's charging stages are hidden from the recipe book, by their own
-  // packages.
+  // Only the huge mushroom cap variants, the upper and double slabs, the lookup tool's
+  // liquid mode, two brewing ingredients and the bow's charging stages are hidden from the
+  // recipe book, by their own packages.
   std::set<std::string> own_hidden = {doc_identifier::kLiquid, "vkr_potions:fermented_spider_eye",
                                       "vkr_potions:speckled_melon"};
   for (const char* stage : vkr_bows::kBowStages) own_hidden.insert(stage);
   for (const engine::ItemDef* def : w.server().registry().registered_items()) {
     EXPECT_EQ(def->description.find("(WIP)"), std::string::npos) << def->name;
-    if (def->group("huge_mushroom") == 0 && !own_hidden.count(def->name)) {
+    const bool slab_part = def->group("slab_top") != 0 || def->group("double_slab") != 0;
+    if (def->group("huge_mushroom") == 0 && !slab_part && !own_hidden.count(def->name)) {
       EXPECT_EQ(def->group("not_in_craft_guide"), 0) << def->name;
     }
   }
