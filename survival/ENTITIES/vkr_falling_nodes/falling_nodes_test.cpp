@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -140,17 +141,27 @@ TEST_F(FallingBlocks, CrushDamageOncePerPlayerByDepthAndKind) {
     ASSERT_TRUE(e);
     w.world().step(1, 1.0 / 16);
     ASSERT_DOUBLE_EQ(e->get_pos().y, first_y);
-    EXPECT_EQ(p->health(), 20 - c.damage);
-    if (*c.message)
-      EXPECT_EQ(w.game().vkr_death_messages->pending_message("ana").value_or(""), c.message);
+    const bool deadly = c.damage >= 20;
+    if (deadly) {
+      // The death is announced with the crush text (and the player is back at full health).
+      bool announced = false;
+      for (const engine::ChatLine& line : w.server().screens().chat_log().items())
+        announced = announced || line.text == c.message;
+      EXPECT_TRUE(announced);
+    } else {
+      EXPECT_EQ(p->health(), 20 - c.damage);
+      if (*c.message)
+        EXPECT_EQ(w.game().vkr_death_messages->pending_message("ana").value_or(""), c.message);
+    }
     // Falling on down the shaft with the player beside it: never struck again.
     for (int i = 0; i < 20 && e->is_valid(); ++i) {
       p->set_pos(e->get_pos());
       w.world().step(1, 1.0 / 16);
     }
-    EXPECT_EQ(p->health(), 20 - c.damage);
+    if (!deadly) EXPECT_EQ(p->health(), 20 - c.damage);
     if (e->is_valid()) e->remove();
-    w.step_seconds(1.1);  // the pending text is forgotten
+    p->set_pos({3, 0.5, 3});  // out of the shaft
+    w.step_seconds(1.1);      // the pending text is forgotten
   }
 }
 
@@ -159,7 +170,8 @@ TEST_F(FallingBlocks, AnvilFallingOnAPlayerFromHighUpHurtsTheMost) {
   drop({0, 33, 0}, engine::Node{kAnvil, 0, 0});
   w.step_seconds(4);
   EXPECT_EQ(p->health(), 0);
-  EXPECT_EQ(at({0, 1, 0}), kAnvil);
+  // (a fall of 32 blocks always damages the anvil one level)
+  EXPECT_EQ(at({0, 1, 0}), kAnvilDamage1);
 }
 
 TEST_F(FallingBlocks, LandingCellDecidesWhatHappens) {
@@ -169,7 +181,7 @@ TEST_F(FallingBlocks, LandingCellDecidesWhatHappens) {
     const char* block;
     // After the fall: the block at y 0, 1 and 2, and the items dropped.
     const char* y0;
-    const char* y1;
+    const char* y1;  // "" when it keeps the block the setup put there
     const char* y2;
     std::vector<std::string> drops;
     bool dug_torch = false;
@@ -179,10 +191,13 @@ TEST_F(FallingBlocks, LandingCellDecidesWhatHappens) {
   auto set = [col](int y, const char* name) {
     return [col, y, name](engine::Map& m) { m.set_block(col + engine::v3i{0, y, 0}, {name}); };
   };
+  auto torch = [col](engine::Map& m) {
+    m.set_block(col + engine::v3i{0, 1, 0}, {"vkr_torches:torch", 0, 1});  // on the floor
+  };
   const Case cases[] = {
-      {"sand into a torch breaks", set(1, "vkr_torches:torch"), kSand, kStone, "vkr_torches:torch",
+      {"sand into a torch breaks", torch, kSand, kStone, "vkr_torches:torch",
        "air", {"vkr_core:sand"}},
-      {"an anvil crushes the torch", set(1, "vkr_torches:torch"), kAnvil, kStone, kAnvil, "air",
+      {"an anvil crushes the torch", torch, kAnvil, kStone, kAnvil, "air",
        {}, true},
       {"sand goes on through snow that holds it", set(1, "vkr_core:snow_2"), kSand, kStone, kSand,
        "air", {}},
@@ -193,9 +208,9 @@ TEST_F(FallingBlocks, LandingCellDecidesWhatHappens) {
        "air", {}},
       {"the End portal swallows it", set(1, vkr_portals::kPortalEnd), kSand, kStone,
        vkr_portals::kPortalEnd, "air", {}},
-      {"an anvil sits on a fence post", set(1, "vkr_fences:nether_brick_fence"), kAnvil, kStone,
-       "vkr_fences:nether_brick_fence", kAnvil, {}, false, true},
-      {"sand sits on a wall post", set(1, "vkr_walls:cobble"), kSand, kStone, "vkr_walls:cobble",
+      {"an anvil sits on a fence post", set(1, "vkr_fences:nether_brick_fence"), kAnvil, kStone, "",
+       kAnvil, {}, false, true},
+      {"sand sits on a wall post", set(1, "vkr_walls:cobble"), kSand, kStone, "",
        kSand, {}},
   };
   for (const Case& c : cases) {
@@ -204,14 +219,15 @@ TEST_F(FallingBlocks, LandingCellDecidesWhatHappens) {
     testing::clear_dropped_items(w);
     records.dug.clear();
     c.setup(map());
+    const std::string y1_before = at(col + (engine::v3i{0, 1, 0}));
     const size_t sounds = w.server().screens().sound_log().items().size();
     drop(col + engine::v3i{0, 10, 0}, {c.block});
     w.step_seconds(3);
     EXPECT_TRUE(falling().empty());
     EXPECT_EQ(at(col), c.y0);
-    EXPECT_EQ(at(col + engine::v3i{0, 1, 0}), c.y1);
-    EXPECT_EQ(at(col + engine::v3i{0, 2, 0}), c.y2);
-    EXPECT_EQ(testing::dropped_items(w, col + engine::v3i{0, 1, 0}, 3), c.drops);
+    EXPECT_EQ(at(col + (engine::v3i{0, 1, 0})), *c.y1 ? std::string(c.y1) : y1_before);
+    EXPECT_EQ(at(col + (engine::v3i{0, 2, 0})), c.y2);
+    EXPECT_EQ(testing::dropped_items(w, col + (engine::v3i{0, 1, 0}), 3), c.drops);
     const bool dug = !records.dug.empty() && records.dug[0].second == "vkr_torches:torch" &&
                      records.dug[0].first == col + engine::v3i{0, 1, 0};
     EXPECT_EQ(dug, c.dug_torch);
@@ -231,12 +247,12 @@ TEST_F(FallingBlocks, WaitsAboveACellThatIsNotLoaded) {
   const engine::v3i top{200, 17, 200};
   w.world().activate_area(top, top);
   map().unload_section({12, 0, 12});
-  ASSERT_EQ(at(top - engine::v3i{0, 2, 0}), "ignore");
+  ASSERT_EQ(at(top - (engine::v3i{0, 2, 0})), "ignore");
   map().set_block(top, {kSand});
   ASSERT_TRUE(w.server().support().spawn_falling_block(top));
   w.step_seconds(2);
   ASSERT_EQ(falling().size(), 1u);
-  EXPECT_EQ(engine::cell_of(falling()[0]->get_pos()), top - engine::v3i{0, 1, 0});
+  EXPECT_EQ(engine::cell_of(falling()[0]->get_pos()), top - (engine::v3i{0, 1, 0}));
   w.world().activate_area(top - engine::v3i{0, 20, 0}, top);
   map().set_block({200, 10, 200}, {kStone});
   w.step_seconds(3);
@@ -268,7 +284,7 @@ TEST_F(FallingBlocks, MetadataAndStartSurviveASaveInMidFall) {
   w.world().activate_area({-4, -2, -4}, {4, 40, 4});
   w.step_seconds(4);
   EXPECT_TRUE(falling().empty());
-  ASSERT_EQ(at({3, 1, 3}), kAnvil);
+  ASSERT_EQ(at({3, 1, 3}), kAnvilDamage1);  // a fall of 29 blocks damages it
   const engine::BlockMeta* landed = map().find_meta({3, 1, 3});
   ASSERT_TRUE(landed);
   EXPECT_EQ(landed->get_string("set_name"), "Bob");
@@ -285,7 +301,7 @@ TEST_F(FallingBlocks, AfterFallingHookGetsTheDepth) {
   const engine::v3i col{1, 0, -3};
   auto saved_at = [this, col](const std::string& data) {
     return [this, col, data] {
-      ASSERT_TRUE(w.server().entities().spawn_entity(engine::v3f(col + engine::v3i{0, 6, 0}),
+      ASSERT_TRUE(w.server().entities().spawn_entity(engine::v3f(col + (engine::v3i{0, 6, 0})),
                                                      VkrFallingNodes::kKind, data));
     };
   };
@@ -301,7 +317,7 @@ TEST_F(FallingBlocks, AfterFallingHookGetsTheDepth) {
     records.depths.clear();
     c.start();
     w.step_seconds(3);
-    EXPECT_EQ(at(col + engine::v3i{0, 1, 0}), kRecorder);
+    EXPECT_EQ(at(col + (engine::v3i{0, 1, 0})), kRecorder);
     EXPECT_EQ(records.depths, std::vector<int>{c.depth});
   }
 }

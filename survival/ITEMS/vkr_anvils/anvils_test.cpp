@@ -256,8 +256,8 @@ TEST_F(Anvil, LongFallsMayDamageIt) {
     draw(c.draw);
     ASSERT_TRUE(w.server().support().check_single_support(top));
     w.step_seconds(3);
-    EXPECT_EQ(map().get_block(col + engine::v3i{0, 1, 0}).name, c.landed);
-    EXPECT_EQ(map().find_meta(col + engine::v3i{0, 1, 0})->inventory().get_stack("input", 0).to_string(),
+    EXPECT_EQ(map().get_block(col + (engine::v3i{0, 1, 0})).name, c.landed);
+    EXPECT_EQ(map().find_meta(col + (engine::v3i{0, 1, 0}))->inventory().get_stack("input", 0).to_string(),
               "vkr_core:dirt 3");
   }
 }
