@@ -29,8 +29,8 @@ namespace f = falling_fields;
 
 namespace {
 
-constexpr double kProbeDepth = 0.7;     // the landing probe lies this far below the entity
-constexpr double kLandingLift = 0.3;    // the landing cell lies this far above it
+constexpr double kProbeDepth = 0.7;   // the landing probe lies this far below the entity
+constexpr double kLandingLift = 0.3;  // the landing cell lies this far above it
 constexpr double kCrushRadius = 1.0;
 
 uint8_t byte_of(const engine::Value& v) {
@@ -122,8 +122,7 @@ void VkrFallingNodes::set_node(engine::Entity& self, const engine::Node& node,
     case engine::StateMode::ColourWallmount:
       self.set_yaw(engine::dir_to_yaw(engine::v3f(engine::wallmount_to_dir(node.state & 7))));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -169,7 +168,8 @@ void VkrFallingNodes::put_down(engine::Entity& self, engine::v3i pos) {
   if (!is_empty_meta(meta))
     if (engine::BlockMeta* m = map.meta(pos); m && !m->from_table(meta))
       server_.log().warning("[vkr_falling_nodes] Unreadable metadata of a fallen " + node.name +
-                            " at " + engine::pos_to_text({double(pos.x), double(pos.y), double(pos.z)}));
+                            " at " +
+                            engine::pos_to_text({double(pos.x), double(pos.y), double(pos.z)}));
   // The metadata is in place before the hook, so that a hook that destroys the block drops
   // what it held.
   if (const vkr_falling_nodes::AfterFalling* hook = vkr_falling_nodes::kAfterFalling.get(*def))
@@ -268,8 +268,9 @@ void VkrFallingNodes::on_activate(engine::Entity& self, const std::string& data)
         set_node(self, node_from_table(*saved), engine::Value::table());
       }
     } else {
-      server_.log().warning("[vkr_falling_nodes] Unreadable saved data of a falling block at " +
-                            engine::pos_to_text({self.get_pos().x, self.get_pos().y, self.get_pos().z}));
+      server_.log().warning(
+          "[vkr_falling_nodes] Unreadable saved data of a falling block at " +
+          engine::pos_to_text({self.get_pos().x, self.get_pos().y, self.get_pos().z}));
     }
   } else if (!data.empty()) {
     // Older saved data: a bare block name.

@@ -89,8 +89,7 @@ class FallingBlocks : public ::testing::Test {
   }
   // A block that has been falling from `start` since before it was saved, now at `y`
   // (reached exactly after one step of 1/16 s at 2 blocks/s).
-  std::shared_ptr<engine::Entity> falling_at(const std::string& name, engine::v3f start,
-                                             double y) {
+  std::shared_ptr<engine::Entity> falling_at(const std::string& name, engine::v3f start, double y) {
     engine::Value t = engine::Value::table();
     engine::Value n = engine::Value::table();
     n.set("name", name);
@@ -195,27 +194,57 @@ TEST_F(FallingBlocks, LandingCellDecidesWhatHappens) {
     m.set_block(col + engine::v3i{0, 1, 0}, {"vkr_torches:torch", 0, 1});  // on the floor
   };
   const Case cases[] = {
-      {"sand into a torch breaks", torch, kSand, kStone, "vkr_torches:torch",
-       "air", {"vkr_core:sand"}},
-      {"an anvil crushes the torch", torch, kAnvil, kStone, kAnvil, "air",
-       {}, true},
-      {"sand goes on through snow that holds it", set(1, "vkr_core:snow_2"), kSand, kStone, kSand,
-       "air", {}},
-      {"sand replaces tall grass", set(1, "vkr_flowers:tallgrass"), kSand, kStone, kSand, "air",
+      {"sand into a torch breaks",
+       torch,
+       kSand,
+       kStone,
+       "vkr_torches:torch",
+       "air",
+       {"vkr_core:sand"}},
+      {"an anvil crushes the torch", torch, kAnvil, kStone, kAnvil, "air", {}, true},
+      {"sand goes on through snow that holds it",
+       set(1, "vkr_core:snow_2"),
+       kSand,
+       kStone,
+       kSand,
+       "air",
+       {}},
+      {"sand replaces tall grass",
+       set(1, "vkr_flowers:tallgrass"),
+       kSand,
+       kStone,
+       kSand,
+       "air",
        {}},
       {"sand replaces water in a pit",
-       [col](engine::Map& m) { m.set_block(col, {"vkr_core:water_source"}); }, kSand, kSand, "air",
-       "air", {}},
-      {"the End portal swallows it", set(1, vkr_portals::kPortalEnd), kSand, kStone,
-       vkr_portals::kPortalEnd, "air", {}},
-      {"an anvil sits on a fence post", set(1, "vkr_fences:nether_brick_fence"), kAnvil, kStone, "",
-       kAnvil, {}, false, true},
-      {"sand sits on a wall post", set(1, "vkr_walls:cobble"), kSand, kStone, "",
-       kSand, {}},
+       [col](engine::Map& m) { m.set_block(col, {"vkr_core:water_source"}); },
+       kSand,
+       kSand,
+       "air",
+       "air",
+       {}},
+      {"the End portal swallows it",
+       set(1, vkr_portals::kPortalEnd),
+       kSand,
+       kStone,
+       vkr_portals::kPortalEnd,
+       "air",
+       {}},
+      {"an anvil sits on a fence post",
+       set(1, "vkr_fences:nether_brick_fence"),
+       kAnvil,
+       kStone,
+       "",
+       kAnvil,
+       {},
+       false,
+       true},
+      {"sand sits on a wall post", set(1, "vkr_walls:cobble"), kSand, kStone, "", kSand, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (int y = 0; y <= 12; ++y) map().set_block(col + engine::v3i{0, y, 0}, {y == 0 ? kStone : "air"});
+    for (int y = 0; y <= 12; ++y)
+      map().set_block(col + engine::v3i{0, y, 0}, {y == 0 ? kStone : "air"});
     testing::clear_dropped_items(w);
     records.dug.clear();
     c.setup(map());
@@ -271,8 +300,7 @@ TEST_F(FallingBlocks, MetadataAndStartSurviveASaveInMidFall) {
   w.world().step(5, 0.05);
   ASSERT_EQ(falling().size(), 1u);
   // The saved data keeps the inventory apart from the fields.
-  const std::optional<engine::Value> saved =
-      engine::deserialize(falling()[0]->saved_data());
+  const std::optional<engine::Value> saved = engine::deserialize(falling()[0]->saved_data());
   ASSERT_TRUE(saved && saved->is_table());
   EXPECT_TRUE(saved->get("meta").get("inventory").is_nil());
   EXPECT_EQ(saved->get("meta").get("fields").get("set_name").as_string(), "Bob");
@@ -306,7 +334,11 @@ TEST_F(FallingBlocks, AfterFallingHookGetsTheDepth) {
     };
   };
   const Case cases[] = {
-      {"ten blocks", [this, col] { drop(col + engine::v3i{0, 11, 0}, {kRecorder}); }, 10},
+      {"ten blocks",
+       [this, col] {
+         drop(col + engine::v3i{0, 11, 0}, {kRecorder});
+       },
+       10},
       {"saved without a start", saved_at("return {node = {name = \"test_fall:recorder\"}}"), 5},
       {"saved as a bare name", saved_at(kRecorder), 5},
       {"saved as the block itself", saved_at("return {name = \"test_fall:recorder\"}"), 5},

@@ -113,8 +113,8 @@ engine::NodeDef anvil_block(Game& game, const LevelRow& row) {
   engine::NodeDef def;
   def.name = row.name;
   def.description = tr(row.description);
-  def.groups = {{"pickaxey", 1},          {"falling_node", 1}, {"falling_node_damage", 1},
-                {"crush_after_fall", 1},  {"deco_block", 1},   {"anvil", row.level}};
+  def.groups = {{"pickaxey", 1},         {"falling_node", 1}, {"falling_node_damage", 1},
+                {"crush_after_fall", 1}, {"deco_block", 1},   {"anvil", row.level}};
   if (row.level > 1) {
     def.groups["not_in_creative_inventory"] = 1;
     doc_items::kCreateEntry.set(def, false);
@@ -170,8 +170,8 @@ engine::NodeDef anvil_block(Game& game, const LevelRow& row) {
                         const engine::ObjectRef& player) {
     return refused(s, pos, player) ? 0 : stack.get_count();
   };
-  def.allow_put = [&s](engine::v3i pos, const std::string& list, int, const engine::ItemStack& stack,
-                       const engine::ObjectRef& player) {
+  def.allow_put = [&s](engine::v3i pos, const std::string& list, int,
+                       const engine::ItemStack& stack, const engine::ObjectRef& player) {
     if (refused(s, pos, player)) return 0;
     return list == "output" ? 0 : stack.get_count();
   };

@@ -62,8 +62,8 @@ engine::ItemStack VkrAnvils::result(const engine::ItemStack& a, const engine::It
   bool repaired = false;
   if (!a.is_empty() && !b.is_empty()) {
     if (a.get_name() == b.get_name() && is_tool(a) && (a.get_wear() > 0 || b.get_wear() > 0)) {
-      const int health = (MAX_WEAR - a.get_wear()) + (MAX_WEAR - b.get_wear()) +
-                         SAME_TOOL_REPAIR_BOOST;
+      const int health =
+          (MAX_WEAR - a.get_wear()) + (MAX_WEAR - b.get_wear()) + SAME_TOOL_REPAIR_BOOST;
       out = a;
       out.set_wear(static_cast<uint32_t>(std::clamp(MAX_WEAR - health, 0, MAX_WEAR)));
     } else if (auto tm = tool_and_material(a, b)) {
@@ -127,8 +127,9 @@ bool VkrAnvils::damage_anvil(engine::v3i pos) {
     map.remove_block(pos);
     return true;
   }
-  const char* next = node.name == kAnvil ? kAnvilDamage1 : node.name == kAnvilDamage1 ? kAnvilDamage2
-                                                                                      : nullptr;
+  const char* next = node.name == kAnvil          ? kAnvilDamage1
+                     : node.name == kAnvilDamage1 ? kAnvilDamage2
+                                                  : nullptr;
   if (!next) return false;
   map.swap_block(pos, engine::Node{next, node.light, node.state});
   server_.screens().play_sound({"default_dig_metal", 1.0}, params);

@@ -48,15 +48,16 @@ class Anvil : public ::testing::Test {
   engine::Inventory& inv() { return map().meta(pos)->inventory(); }
   std::string slot(const char* list, int i = 0) { return inv().get_stack(list, i).to_string(); }
   void open() {
-    w.server().interact().secondary(*p, engine::PointedThing::node(pos, pos + engine::v3i{0, 1, 0}));
+    w.server().interact().secondary(*p,
+                                    engine::PointedThing::node(pos, pos + engine::v3i{0, 1, 0}));
   }
   // The player opens the anvil and moves a stack from a main slot into an input slot.
   bool put(int input, const std::string& item) {
     const int from = 10 + input;
     p->inventory().set_stack("main", from, w.server().registry().make_stack(item));
     open();
-    return w.server().inventories().inventory_move(*p, "current_player", "main", from, loc,
-                                                   "input", input);
+    return w.server().inventories().inventory_move(*p, "current_player", "main", from, loc, "input",
+                                                   input);
   }
   bool type_name(const std::string& name) {
     open();
@@ -89,8 +90,8 @@ TEST_F(Anvil, RepairsByMaterialOrASecondTool) {
       {"five ingots: three used", pick + " 1 40000", ingot + " 5", pick, "", ingot + " 2"},
       {"material first", ingot + " 5", pick + " 1 40000", pick, ingot + " 2", ""},
       {"one ingot mends 10000", pick + " 1 10000", ingot + " 1", pick, "", ""},
-      {"a partial stack goes as far as it can", pick + " 1 60000", ingot + " 2",
-       pick + " 1 27232", "", ""},
+      {"a partial stack goes as far as it can", pick + " 1 60000", ingot + " 2", pick + " 1 27232",
+       "", ""},
       {"two pickaxes", pick + " 1 50000", pick + " 1 30000", pick + " 1 6600", "", ""},
       {"two undamaged pickaxes", pick, pick, "", pick, pick},
       {"an undamaged pickaxe and its material", pick, ingot + " 3", "", pick, ingot + " 3"},
@@ -135,7 +136,7 @@ TEST_F(Anvil, TypedNamesAreCutToThirtyBytesOnACharacterBoundary) {
   const std::string a29(29, 'a');
   const Case cases[] = {
       {std::string(40, 'x'), std::string(30, 'x')},
-      {a29 + "\xC3\xA9", a29},           // é would be split after its first byte
+      {a29 + "\xC3\xA9", a29},  // é would be split after its first byte
       {a29 + "b\xC3\xA9", a29 + "b"},
       {"\xE2\x82\xAC" + std::string(28, 'c'), "\xE2\x82\xAC" + std::string(27, 'c')},
   };
@@ -242,8 +243,8 @@ TEST_F(Anvil, LongFallsMayDamageIt) {
     const char* landed;
   };
   const Case cases[] = {
-      {1, 1, kAnvil},           {2, 10, kAnvilDamage1}, {2, 11, kAnvil},
-      {3, 15, kAnvilDamage1},   {3, 16, kAnvil},        {20, 100, kAnvilDamage1},
+      {1, 1, kAnvil},         {2, 10, kAnvilDamage1}, {2, 11, kAnvil},
+      {3, 15, kAnvilDamage1}, {3, 16, kAnvil},        {20, 100, kAnvilDamage1},
   };
   const engine::v3i col{-3, 0, 3};
   w.world().activate_area(col, col + engine::v3i{0, 24, 0});
@@ -257,7 +258,11 @@ TEST_F(Anvil, LongFallsMayDamageIt) {
     ASSERT_TRUE(w.server().support().check_single_support(top));
     w.step_seconds(3);
     EXPECT_EQ(map().get_block(col + (engine::v3i{0, 1, 0})).name, c.landed);
-    EXPECT_EQ(map().find_meta(col + (engine::v3i{0, 1, 0}))->inventory().get_stack("input", 0).to_string(),
+    EXPECT_EQ(map()
+                  .find_meta(col + (engine::v3i{0, 1, 0}))
+                  ->inventory()
+                  .get_stack("input", 0)
+                  .to_string(),
               "vkr_core:dirt 3");
   }
 }
@@ -309,8 +314,8 @@ TEST_F(Anvil, HelpPageShowsBothCrushSentences) {
   d.itemstring = kAnvil;
   d.usagehelp = doc_items::kUsagehelp.get(*d.def);
   DocItems& items = *w.game().doc->sub.items;
-  const std::string page =
-      items.factoids_header(d, "nodes") + items.block_body(d) + items.factoids_footer(d, "", "nodes");
+  const std::string page = items.factoids_header(d, "nodes") + items.block_body(d) +
+                           items.factoids_footer(d, "", "nodes");
   EXPECT_NE(page.find("This block crushes any block it falls into.\nWhen this block falls deeper "
                       "than 1 block, it causes damage to any player it hits. The damage dealt is "
                       "B×2−2 hit points with B = number of blocks fallen. The damage can never be "

@@ -36,8 +36,7 @@ class VkrAnvils {
   // Health bonus when two equal tools are combined: 12 % of MAX_WEAR, rounded up.
   static constexpr int SAME_TOOL_REPAIR_BOOST = 7865;
   // Health restored by 1, 2, 3 or 4 material items (index 0 unused).
-  static constexpr std::array<int, 5> MATERIAL_TOOL_REPAIR_BOOST = {0, 16384, 32768, 49152,
-                                                                    65535};
+  static constexpr std::array<int, 5> MATERIAL_TOOL_REPAIR_BOOST = {0, 16384, 32768, 49152, 65535};
   static constexpr const char* NAME_COLOR = "#FFFF4C";
   // Chance in percent that a result taken damages the anvil.
   static constexpr int kUseDamageChance = 12;
