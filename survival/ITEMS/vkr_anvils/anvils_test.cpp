@@ -189,6 +189,28 @@ TEST_F(Anvil, ClearingOrRepeatingANameAndItemsThatKeepTheirs) {
   }
 }
 
+TEST_F(Anvil, MovingTheResultIntoTheEmptyInputUsesUpTheOther) {
+  ASSERT_TRUE(put(0, "vkr_core:dirt 64"));
+  ASSERT_TRUE(type_name("Heap"));
+  ASSERT_EQ(output().get_count(), 64);
+  draw(12);  // the use damages the anvil
+  open();
+  ASSERT_TRUE(w.server().inventories().inventory_move(*p, loc, "output", 0, loc, "input", 1));
+  EXPECT_EQ(slot("input", 0), "");
+  EXPECT_EQ(inv().get_stack("input", 1).meta().get_string("name"), "Heap");
+  EXPECT_EQ(inv().get_stack("input", 1).get_count(), 64);
+  EXPECT_TRUE(output().is_empty()) << "the named stack has the name already";
+  EXPECT_EQ(map().get_block(pos).name, kAnvilDamage1);
+  // Into a filled input slot, or into the output, nothing moves.
+  inv().set_list("input", {engine::ItemStack(), engine::ItemStack()});
+  ASSERT_TRUE(put(0, std::string(kPick) + " 1 40000"));
+  ASSERT_TRUE(put(1, std::string(kIngot) + " 3"));
+  ASSERT_FALSE(output().is_empty());
+  EXPECT_FALSE(w.server().inventories().inventory_move(*p, loc, "output", 0, loc, "input", 1));
+  EXPECT_FALSE(w.server().inventories().inventory_move(*p, loc, "input", 0, loc, "output", 0));
+  EXPECT_EQ(slot("input", 1), std::string(kIngot) + " 3");
+}
+
 TEST_F(Anvil, EachResultTakenMayDamageTheAnvil) {
   struct Case {
     const char* level;
