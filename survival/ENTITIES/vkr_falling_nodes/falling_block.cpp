@@ -162,7 +162,7 @@ void VkrFallingNodes::put_down(engine::Entity& self, engine::v3i pos) {
   const engine::NodeDef* def = server_.registry().block(node.name);
   if (!def) return;
   engine::Map& map = server_.map();
-  if (!map.set_block(pos, engine::Node{node.name, node.light, node.state})) return;
+  if (!map.set_block(pos, engine::Node{node.name, 0, node.state})) return;
   // An empty table would wipe what the construct handler just made.
   const engine::Value& meta = f::kMeta.value(self);
   if (!is_empty_meta(meta))

@@ -164,6 +164,32 @@ TEST_F(FallingBlocks, CrushDamageOncePerPlayerByDepthAndKind) {
   }
 }
 
+TEST_F(FallingBlocks, APlayerTouchedEarlyIsNotStruckAfterAReloadEither) {
+  for (int y = -30; y <= 0; ++y) map().remove_block({0, y, 0});
+  p->set_pos({0, 2, 0});
+  std::shared_ptr<engine::Entity> e = falling_at(kAnvil, {0, 3, 0}, 2);
+  w.world().step(1, 1.0 / 16);
+  EXPECT_EQ(p->health(), 20) << "one block fallen does not hurt";
+  const std::optional<engine::Value> saved = engine::deserialize(e->saved_data());
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->get("_hit_players").get(1.0).as_string(), "ana");
+
+  ASSERT_TRUE(w.restart());
+  w.world().activate_area({-4, -40, -4}, {4, 10, 4});
+  engine::Player& ana = w.join("ana", {3, 0.5, 3});
+  ana.set_health(20);
+  w.world().step(1, 1.0 / 16);
+  ASSERT_EQ(falling().size(), 1u);
+  std::shared_ptr<engine::Entity> again = falling()[0];
+  // Away from it until it has fallen deep enough to hurt, then in its way.
+  for (int i = 0; i < 24 && again->is_valid(); ++i) {
+    ana.set_pos(again->get_pos().y > -4 ? engine::v3f{3, 0.5, 3} : again->get_pos());
+    w.world().step(1, 1.0 / 16);
+  }
+  EXPECT_LT(again->get_pos().y, -6) << "it fell far enough to hurt anyone else";
+  EXPECT_EQ(ana.health(), 20);
+}
+
 TEST_F(FallingBlocks, AnvilFallingOnAPlayerFromHighUpHurtsTheMost) {
   p->set_health(20);
   drop({0, 33, 0}, engine::Node{kAnvil, 0, 0});
@@ -318,6 +344,18 @@ TEST_F(FallingBlocks, MetadataAndStartSurviveASaveInMidFall) {
   EXPECT_EQ(landed->get_string("set_name"), "Bob");
   EXPECT_EQ(landed->inventory().get_stack("input", 0).to_string(), "vkr_core:dirt 5");
   EXPECT_EQ(landed->inventory().get_size("output"), 1);
+}
+
+TEST_F(FallingBlocks, AnvilSavedWithoutMetadataKeepsTheListsItIsBuiltWith) {
+  // Older saved data: a bare name, no metadata to write back over the new block's lists.
+  ASSERT_TRUE(w.server().entities().spawn_entity({-2, 5, -2}, VkrFallingNodes::kKind, kAnvil));
+  w.step_seconds(3);
+  ASSERT_EQ(at({-2, 1, -2}), kAnvil);
+  const engine::BlockMeta* meta = map().find_meta({-2, 1, -2});
+  ASSERT_TRUE(meta);
+  EXPECT_EQ(meta->inventory().get_size("input"), 2);
+  EXPECT_EQ(meta->inventory().get_size("output"), 1);
+  EXPECT_FALSE(meta->get_string("formspec").empty());
 }
 
 TEST_F(FallingBlocks, AfterFallingHookGetsTheDepth) {
