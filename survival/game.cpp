@@ -8,6 +8,7 @@
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/CORE/vkr_worlds/vkr_worlds.h"
 #include "survival/ENTITIES/vkr_boats/vkr_boats.h"
+#include "survival/ENTITIES/vkr_falling_nodes/vkr_falling_nodes.h"
 #include "survival/ENTITIES/vkr_item_entity/vkr_item_entity.h"
 #include "survival/ENTITIES/vkr_minecarts/vkr_minecarts.h"
 #include "survival/ENTITIES/vkr_mobs/vkr_mobs.h"
@@ -44,6 +45,7 @@
 #include "survival/ITEMS/gearward/gearward.h"
 #include "survival/ITEMS/gearward_stand/gearward_stand.h"
 #include "survival/ITEMS/vitrask/vitrask.h"
+#include "survival/ITEMS/vkr_anvils/vkr_anvils.h"
 #include "survival/ITEMS/vkr_beds/vkr_beds.h"
 #include "survival/ITEMS/vkr_beds_sleeping/vkr_beds_sleeping.h"
 #include "survival/ITEMS/vkr_books/vkr_books.h"
@@ -161,6 +163,9 @@ constexpr PackageRow kPackages[] = {
     // Overrides the core package's obsidian and the End package's eye of ender; its
     // arrival portals stand in the Nether.
     {"vkr_portals", "ITEMS/vkr_portals", load_vkr_portals},
+    // The falling-block kind in place of the platform's: after the End portal that swallows
+    // falling blocks.
+    {"vkr_falling_nodes", "ENTITIES/vkr_falling_nodes", load_vkr_falling_nodes},
     {"vkr_crafting_table", "ITEMS/vkr_crafting_table", load_vkr_crafting_table},
     {"gearward_stand", "ITEMS/gearward_stand", load_gearward_stand},
     {"vkr_colorblocks", "ITEMS/vkr_colorblocks", load_vkr_colorblocks},
@@ -195,6 +200,8 @@ constexpr PackageRow kPackages[] = {
     {"ohmlinks_pistons", "ITEMS/REDSTONE/ohmlinks_pistons", load_ohmlinks_pistons},
     {"vkr_chests", "ITEMS/vkr_chests", load_vkr_chests},
     {"vkr_furnaces", "ITEMS/vkr_furnaces", load_vkr_furnaces},
+    // Before the digging-time pass, which times the three anvil blocks.
+    {"vkr_anvils", "ITEMS/vkr_anvils", load_vkr_anvils},
     {"vkr_torches", "ITEMS/vkr_torches", load_vkr_torches},
     // The signal components after the torches, whose registration the redstone torch uses.
     {"ohmlinks_torch", "ITEMS/REDSTONE/ohmlinks_torch", load_ohmlinks_torch},

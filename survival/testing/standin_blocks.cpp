@@ -5,6 +5,7 @@
 #include "engine/core/registry.h"
 #include "engine/testing/fixtures.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
+#include "survival/ITEMS/vkr_anvils/vkr_anvils_fields.h"
 
 namespace survival::testing {
 
@@ -65,6 +66,26 @@ engine::PackageSpec standin_package() {
     craft_item_if_absent(reg, "ohmlinks:redstone");
     craft_item_if_absent(reg, "vkr_dye:blue");
     craft_item_if_absent(reg, "vkr_dye:black");
+    // The written book, which the anvil refuses to rename, and a banner item that rebuilds
+    // its description when the anvil clears its custom name.
+    if (!reg.item("vkr_books:written_book")) {
+      engine::ItemDef book;
+      book.name = ":vkr_books:written_book";
+      book.description = "Written Book";
+      book.groups = {{"not_in_creative_inventory", 1}, {"book", 1}, {"no_rename", 1}};
+      book.stack_max = 16;
+      reg.register_craft_item(book);
+    }
+    if (!reg.item("vkr_banners:banner_item_white")) {
+      engine::ItemDef banner;
+      banner.name = ":vkr_banners:banner_item_white";
+      banner.description = "White Banner";
+      banner.stack_max = 16;
+      vkr_anvils::kGenerateDescription.set(banner, [](engine::ItemStack& stack) {
+        stack.meta().set_string("description", "White Banner without layers");
+      });
+      reg.register_craft_item(banner);
+    }
     engine::NodeDef clickable =
         hard_block(":test:clickable", 1, {{"handy", 1}, {"grass_block", 1}});
     clickable.on_right_click = [](engine::v3i, const engine::Node&, const engine::ObjectRef&,

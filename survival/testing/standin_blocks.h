@@ -1,7 +1,8 @@
 // Test stand-ins for blocks and items of packages that are not part of the game yet (the
 // grass block and grass path, the pumpkins, eternal fire, the barriers, water, redstone
-// dust, lapis lazuli, dyes) and a block with a right-click handler. Each is registered only when
-// its package has not registered it, so tests keep working once the real ones exist.
+// dust, lapis lazuli, dyes, the written book, a banner item) and a block with a right-click
+// handler. Each is registered only when its package has not registered it, so tests keep
+// working once the real ones exist.
 #pragma once
 
 #include "engine/server/server.h"
