@@ -88,9 +88,9 @@ class StructurePass : public ::testing::Test {
   }
   void run(v3i minp = kMinp, v3i maxp = kMaxp,
            const std::vector<engine::BiomeId>* biome_map = nullptr) {
-    // The band and the fossils' heights below it.
-    w->world().activate_area({minp.x, std::min(minp.y, -30), minp.z},
-                             {maxp.x + 1, StructurePlacement::kBandMax + 1, maxp.z + 1});
+    // The band and the fossils' heights below it, around the candidates' columns (the
+    // other cells are not loaded, which the search passes over).
+    w->world().activate_area({-42, -30, -42}, {-10, StructurePlacement::kBandMax + 1, -10});
     pass->generate_structures(minp, maxp, 7, biome_map);
   }
 
@@ -127,7 +127,9 @@ TEST_F(StructurePass, OnlyChunksOverlappingTheBandAreSearchedOverTheWholeBand) {
     const std::vector<Built> want = c.igloo ? std::vector<Built>{{"igloo", {-30, c.ground + 1, -29}, "random"}}
                                             : std::vector<Built>{};
     EXPECT_EQ(built, want);
-    if (!c.igloo) EXPECT_TRUE(chances.ranges.empty());
+    if (!c.igloo) {
+      EXPECT_TRUE(chances.ranges.empty());
+    }
   }
 }
 
@@ -295,7 +297,7 @@ TEST_F(StructurePass, AWitchHutStandsOnFourTrunkLegsAboveFreeSpace) {
       for (int32_t y = c.ground + 1; y <= 1; ++y) {
         const engine::Node n = s().map().get_block({h.x + dx, y, h.z + dz});
         EXPECT_EQ(n.name, "vkr_core:tree") << dx << "," << y << "," << dz;
-        EXPECT_EQ(n.param2, 0);
+        EXPECT_EQ(n.state, 0);
       }
   }
 }
@@ -401,7 +403,9 @@ TEST_F(StructurePass, TheEndsExitPortalStandsOnTheHighestEndStoneOfItsColumn) {
 }
 
 TEST(StructurePassGeneration, AGeneratedEndChunkGetsTheExitPortal) {
-  testing::SurvivalWorld w({.settings = {{"mg_name", "v7"}}});
+  testing::SurvivalWorldOptions o;
+  o.settings = {{"mg_name", "v7"}};
+  testing::SurvivalWorld w(o);
   ASSERT_TRUE(w.ok());
   engine::Server& s = w.server();
   const v3i minp = engine::testing::generate_at(s, {70, -27002, -3});

@@ -161,7 +161,7 @@ TEST(VkrStrongholds, AShrineIsMovedInsideItsChunkAndBuiltOnce) {
     sh.generate_strongholds(minp, maxp);
     const std::vector<v3i> built = frames(s, minp - v3i{8, 0, 8}, maxp + v3i{8, 10, 8});
     ASSERT_EQ(built.size(), 12u);
-    EXPECT_EQ(frame_centre(built), minp + c.centre + v3i{0, 2, 0});
+    EXPECT_EQ(frame_centre(built), (minp + c.centre + v3i{0, 2, 0}));
     EXPECT_EQ(sh.strongholds[1].pos, minp + c.centre);
     EXPECT_TRUE(sh.strongholds[1].generated);
     // The registry keeps the planned position, unbuilt.
@@ -186,16 +186,17 @@ TEST(VkrStrongholds, AShrineWhoseChunkWasGeneratedInAnEarlierRunIsNotBuiltAgain)
   EXPECT_TRUE(w.game().vkr_strongholds->strongholds[0].generated);
 
   ASSERT_TRUE(w.restart());
+  engine::Server& s2 = w.server();
   VkrStrongholds& sh = *w.game().vkr_strongholds;
   EXPECT_EQ(sh.strongholds[0].pos, planned);
   EXPECT_FALSE(sh.strongholds[0].generated);
   // The chunks around it: none of them builds it, and its own chunk keeps the one shrine.
   w.world().activate_area(minp, maxp);
-  size_t found = frames(s, minp, maxp).size();
+  size_t found = frames(s2, minp, maxp).size();
   for (const v3i& side : {v3i{80, 0, 0}, v3i{-80, 0, 0}, v3i{0, 80, 0}, v3i{0, -80, 0},
                           v3i{0, 0, 80}, v3i{0, 0, -80}}) {
-    const v3i other = engine::testing::generate_at(s, minp + side);
-    found += frames(s, other, other + v3i{79, 79, 79}).size();
+    const v3i other = engine::testing::generate_at(s2, minp + side);
+    found += frames(s2, other, other + v3i{79, 79, 79}).size();
   }
   EXPECT_EQ(found, 12u);
   EXPECT_FALSE(sh.strongholds[0].generated);
