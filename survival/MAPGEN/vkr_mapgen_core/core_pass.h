@@ -105,8 +105,8 @@ using StructurePass = std::function<void(engine::v3i minp, engine::v3i maxp, uin
                                          const std::vector<engine::BiomeId>* biome_map)>;
 // Builds a structure style at a position (rotation "0", "90", "180", "270" or "random"): the
 // structure library, which loads later, fills it in; empty, the structure pass builds nothing.
-using StructureBuilder = std::function<void(engine::v3i pos, const std::string& style,
-                                            const std::string& rotation)>;
+using StructureBuilder =
+    std::function<void(engine::v3i pos, const std::string& style, const std::string& rotation)>;
 
 class StructurePlacement;
 

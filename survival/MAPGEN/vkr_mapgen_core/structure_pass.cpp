@@ -87,7 +87,8 @@ engine::RandomSource& StructurePlacement::chance() {
 bool StructurePlacement::wins(int64_t n) { return chance().next(1, n) == 1; }
 
 int64_t StructurePlacement::count(v3i p1, v3i p2, const std::vector<std::string>& names) {
-  return static_cast<int64_t>(game_.server().queries().find_in_area(p1, p2, names).positions.size());
+  return static_cast<int64_t>(
+      game_.server().queries().find_in_area(p1, p2, names).positions.size());
 }
 
 void StructurePlacement::build(v3i pos, const std::string& style, const std::string& rotation) {
@@ -170,8 +171,9 @@ void StructurePlacement::overworld_search(v3i minp, v3i maxp, uint32_t chunk_see
       if (c < 0) continue;
       // Every division draws the same offsets from its corner; only the count differs.
       engine::SeededRandom fresh(int64_t{chunk_seed} + 1);
-      engine::RandomSource& rng =
-          candidate_random_override ? *candidate_random_override : static_cast<engine::RandomSource&>(fresh);
+      engine::RandomSource& rng = candidate_random_override
+                                      ? *candidate_random_override
+                                      : static_cast<engine::RandomSource&>(fresh);
       for (int64_t k = 0; k <= c; ++k) {
         const auto x = static_cast<int32_t>(rng.next(x0, x1));
         const auto z = static_cast<int32_t>(rng.next(z0, z1));
@@ -225,9 +227,10 @@ void StructurePlacement::candidate(v3i minp, v3i maxp,
     const std::optional<double> lo = worlds ? worlds->layer_to_y(40) : std::nullopt;
     const std::optional<double> hi = worlds ? worlds->layer_to_y(49) : std::nullopt;
     if (lo && hi) {
-      const v3i f{p.x, static_cast<int32_t>(chance().next(static_cast<int64_t>(*lo),
-                                                          static_cast<int64_t>(*hi))),
-                  p.z};
+      const v3i f{
+          p.x,
+          static_cast<int32_t>(chance().next(static_cast<int64_t>(*lo), static_cast<int64_t>(*hi))),
+          p.z};
       if (count(f, f + v3i{4, 4, 4}, kFossilHost) >= 100) build(f, "fossil");
     }
   }
@@ -262,16 +265,15 @@ void StructurePlacement::witch_hut(v3i p) {
   const HutLegs& hut = kHutLegs[chance().next(0, 3)];
   const v3i q{p.x - 1, WITCH_HUT_HEIGHT + 2, p.z - 1};
   const v3i q2 = q + hut.size;
-  const int64_t cells =
-      int64_t{q2.x - q.x + 1} * int64_t{q2.y - q.y + 1} * int64_t{q2.z - q.z + 1};
+  const int64_t cells = int64_t{q2.x - q.x + 1} * int64_t{q2.y - q.y + 1} * int64_t{q2.z - q.z + 1};
   if (count(q, q2, kHutSpace) != cells) return;
   const v3i h{p.x, WITCH_HUT_HEIGHT - 1, p.z};
   build(h, "witch_hut", hut.rotation);
 
   engine::Server& s = game_.server();
   engine::Registry& reg = s.registry();
-  const engine::BlockIdSet leg_space(reg, {"vkr_flowers:waterlily", "vkr_core:water_source",
-                                           "vkr_core:water_flowing", "air"});
+  const engine::BlockIdSet leg_space(
+      reg, {"vkr_flowers:waterlily", "vkr_core:water_source", "vkr_core:water_flowing", "air"});
   const engine::Node trunk{"vkr_core:tree", 0, 0};
   engine::Map& map = s.map();
   for (const auto& leg : hut.legs)

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <deque>
 #include <map>
-#include <ostream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,8 +124,9 @@ TEST_F(StructurePass, OnlyChunksOverlappingTheBandAreSearchedOverTheWholeBand) {
     // Air above: a ground below 0 sits in the stone of the simple terrain.
     if (c.ground < 0) fill({-30, c.ground + 1, -29}, {-21, -1, -20}, "air");
     run(minp, maxp);
-    const std::vector<Built> want = c.igloo ? std::vector<Built>{{"igloo", {-30, c.ground + 1, -29}, "random"}}
-                                            : std::vector<Built>{};
+    const std::vector<Built> want =
+        c.igloo ? std::vector<Built>{{"igloo", {-30, c.ground + 1, -29}, "random"}}
+                : std::vector<Built>{};
     EXPECT_EQ(built, want);
     if (!c.igloo) {
       EXPECT_TRUE(chances.ranges.empty());
@@ -164,8 +165,8 @@ TEST_F(StructurePass, ADesertChunkGetsATempleOrAWellAndFossilsBelowIt) {
   struct Case {
     const char* what;
     int32_t ground;
-    int sand_columns;  // of the 6 x 6 beside the candidate; the rest sandstone
-    int fossil_air;    // cells of the fossil box made air
+    int sand_columns;             // of the 6 x 6 beside the candidate; the rest sandstone
+    int fossil_air;               // cells of the fossil box made air
     std::deque<int64_t> chances;  // then every draw loses (the highest)
     std::vector<Built> built;
     std::vector<Range> draws;
@@ -173,17 +174,47 @@ TEST_F(StructurePass, ADesertChunkGetsATempleOrAWellAndFossilsBelowIt) {
   const Range temple{1, 12000}, well{1, 25000}, fossil{1, 1600}, height{-22, -13};
   const Case cases[] = {
       {"the temple wins and nothing else is tried",
-       10, 36, 0, {1}, {{"desert_temple", p, "random"}}, {temple}},
+       10,
+       36,
+       0,
+       {1},
+       {{"desert_temple", p, "random"}},
+       {temple}},
       {"the well wins: no temple after it",
-       10, 25, 0, {2, 1}, {{"desert_well", p, "random"}}, {temple, well, fossil, fossil}},
+       10,
+       25,
+       0,
+       {2, 1},
+       {{"desert_well", p, "random"}},
+       {temple, well, fossil, fossil}},
       {"a well on too little sand leaves the flags alone",
-       10, 24, 0, {2, 1}, {}, {temple, well, fossil, temple, well, fossil}},
-      {"a fossil in the stone below", 10, 36, 0, {2, 2, 1, -13},
-       {{"fossil", {-30, -13, -30}, "random"}}, {temple, well, fossil, height, temple, well, fossil}},
-      {"a fossil box of 100 host cells", 10, 36, 25, {2, 2, 1, -13},
-       {{"fossil", {-30, -13, -30}, "random"}}, {temple, well, fossil, height, temple, well, fossil}},
-      {"a fossil box of 99 host cells", 10, 36, 26, {2, 2, 1, -13},
-       {}, {temple, well, fossil, height, temple, well, fossil}},
+       10,
+       24,
+       0,
+       {2, 1},
+       {},
+       {temple, well, fossil, temple, well, fossil}},
+      {"a fossil in the stone below",
+       10,
+       36,
+       0,
+       {2, 2, 1, -13},
+       {{"fossil", {-30, -13, -30}, "random"}},
+       {temple, well, fossil, height, temple, well, fossil}},
+      {"a fossil box of 100 host cells",
+       10,
+       36,
+       25,
+       {2, 2, 1, -13},
+       {{"fossil", {-30, -13, -30}, "random"}},
+       {temple, well, fossil, height, temple, well, fossil}},
+      {"a fossil box of 99 host cells",
+       10,
+       36,
+       26,
+       {2, 2, 1, -13},
+       {},
+       {temple, well, fossil, height, temple, well, fossil}},
       {"ground at 3 gets no draw", 3, 36, 0, {1, 1, 1}, {}, {}},
   };
   for (const Case& c : cases) {
@@ -211,8 +242,8 @@ TEST_F(StructurePass, AnIglooNeedsSixtyThreeSnowyCellsAndComesOncePerChunk) {
   };
   const Case cases[] = {{100, 0, true}, {50, 13, true}, {50, 12, false}, {0, 63, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.snowblocks << " snow blocks, " << c.snowy_grass
-                                      << " snowy grass");
+    SCOPED_TRACE(::testing::Message()
+                 << c.snowblocks << " snow blocks, " << c.snowy_grass << " snowy grass");
     open(0.12);
     script({-30, -30, -30, -30}, {}, Rest::Lowest);
     const v3i g{-30, 10, -30};
@@ -237,7 +268,7 @@ TEST_F(StructurePass, AWitchHutStandsOnFourTrunkLegsAboveFreeSpace) {
     bool v6;
     std::optional<std::string> biome;  // of the candidate's column in the biome map
     int32_t ground;
-    int64_t rotation;  // draw of 0 to 3
+    int64_t rotation;            // draw of 0 to 3
     std::optional<v3i> blocked;  // a cell of the free-space box holding stone
     bool built;
     const char* rotation_text;
@@ -283,8 +314,8 @@ TEST_F(StructurePass, AWitchHutStandsOnFourTrunkLegsAboveFreeSpace) {
     }
     run(kMinp, kMaxp, c.biome ? &biomes : nullptr);
     const v3i h{-30, 2, -30};
-    const std::vector<Built> want = c.built ? std::vector<Built>{{"witch_hut", h, c.rotation_text}}
-                                            : std::vector<Built>{};
+    const std::vector<Built> want =
+        c.built ? std::vector<Built>{{"witch_hut", h, c.rotation_text}} : std::vector<Built>{};
     EXPECT_EQ(built, want);
     int32_t trunks = 0;
     for (int32_t x = lo.x; x <= hi.x; ++x)
@@ -364,12 +395,15 @@ TEST_F(StructurePass, ChancesAreScaledToTheChunksColumns) {
     v3i size;
     int64_t n;
   };
-  const Case cases[] = {{1000, {80, 80, 80}, 25000}, {64, {80, 80, 80}, 1600},
-                        {48, {80, 80, 80}, 1200},    {48, {16, 16, 16}, 48},
+  const Case cases[] = {{1000, {80, 80, 80}, 25000},
+                        {64, {80, 80, 80}, 1600},
+                        {48, {80, 80, 80}, 1200},
+                        {48, {16, 16, 16}, 48},
                         {64, {32, 80, 48}, 384}};
   for (const Case& c : cases)
-    EXPECT_EQ(StructurePlacement::blockwerk_chunk_probability(c.x, {0, 0, 0}, c.size - v3i{1, 1, 1}),
-              c.n);
+    EXPECT_EQ(
+        StructurePlacement::blockwerk_chunk_probability(c.x, {0, 0, 0}, c.size - v3i{1, 1, 1}),
+        c.n);
 }
 
 TEST_F(StructurePass, TheEndsExitPortalStandsOnTheHighestEndStoneOfItsColumn) {

@@ -67,7 +67,9 @@ TEST(VkrStrongholds, EachWorldKindPlansItsStrongholdsFromTheSeed) {
       {"classic superflat", {{"mg_name", "flat"}, {"vkr_superflat_classic", "true"}}, 128, 8, 8},
       {"classic superflat at ground 20",
        {{"mg_name", "flat"}, {"vkr_superflat_classic", "true"}, {"mgflat_ground_level", "20"}},
-       128, 20, 20},
+       128,
+       20,
+       20},
       {"plain flat is a normal world", {{"mg_name", "flat"}}, 128, -57, -14},
       {"singlenode", {{"mg_name", "singlenode"}}, 0, 0, 0},
   };
@@ -143,10 +145,8 @@ TEST(VkrStrongholds, AShrineIsMovedInsideItsChunkAndBuiltOnce) {
     v3i centre;  // of the shrine's frames, from that corner
   };
   const Case cases[] = {
-      {"x 3 of 0 to 79", {3, 40, 40}, {7, 40, 40}},
-      {"x 6 of 0 to 79", {6, 40, 40}, {6, 40, 40}},
-      {"x 5 and z 74", {5, 40, 74}, {7, 40, 72}},
-      {"z 73 of 0 to 79", {40, 40, 73}, {40, 40, 73}},
+      {"x 3 of 0 to 79", {3, 40, 40}, {7, 40, 40}}, {"x 6 of 0 to 79", {6, 40, 40}, {6, 40, 40}},
+      {"x 5 and z 74", {5, 40, 74}, {7, 40, 72}},   {"z 73 of 0 to 79", {40, 40, 73}, {40, 40, 73}},
       {"at the corner", {0, 0, 79}, {7, 0, 72}},
   };
   for (const Case& c : cases) {
