@@ -215,6 +215,13 @@ TEST_F(StructurePass, ADesertChunkGetsATempleOrAWellAndFossilsBelowIt) {
        {2, 2, 1, -13},
        {},
        {temple, well, fossil, height, temple, well, fossil}},
+      {"a fossil on sandstone",
+       10,
+       0,
+       0,
+       {2, 2, 1, -13},
+       {{"fossil", {-30, -13, -30}, "random"}},
+       {temple, well, fossil, height, temple, well, fossil}},
       {"ground at 3 gets no draw", 3, 36, 0, {1, 1, 1}, {}, {}},
   };
   for (const Case& c : cases) {
@@ -317,6 +324,8 @@ TEST_F(StructurePass, AWitchHutStandsOnFourTrunkLegsAboveFreeSpace) {
     const std::vector<Built> want =
         c.built ? std::vector<Built>{{"witch_hut", h, c.rotation_text}} : std::vector<Built>{};
     EXPECT_EQ(built, want);
+    // The hut's chance, 1 in 48 per 16 x 16 columns, drawn once the place suits witches.
+    EXPECT_EQ(chances.count(1, 1200), c.built || c.blocked ? 1u : 0u);
     int32_t trunks = 0;
     for (int32_t x = lo.x; x <= hi.x; ++x)
       for (int32_t z = lo.z; z <= hi.z; ++z)
