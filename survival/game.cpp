@@ -96,6 +96,7 @@
 #include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
 #include "survival/MAPGEN/vkr_dungeons/vkr_dungeons.h"
 #include "survival/MAPGEN/vkr_mapgen_core/vkr_mapgen_core.h"
+#include "survival/MAPGEN/vkr_strongholds/vkr_strongholds.h"
 #include "survival/MAPGEN/vkr_structures/vkr_structures.h"
 #include "survival/MISC/vkr_commands/vkr_commands.h"
 #include "survival/MISC/vkr_privs/vkr_privs.h"
@@ -260,6 +261,8 @@ constexpr PackageRow kPackages[] = {
     // The structure library and registry, before the strongholds that register in it; it
     // hands the End its stronghold list.
     {"vkr_structures", "MAPGEN/vkr_structures", load_vkr_structures},
+    // After the library it registers in and builds with, and after the core pass.
+    {"vkr_strongholds", "MAPGEN/vkr_strongholds", load_vkr_strongholds},
     // The creature framework: after the dropped items and the block packages, and after
     // the generator aliases (its fallback block is the generator's dirt).
     {"vkr_mobs", "ENTITIES/vkr_mobs", load_vkr_mobs},

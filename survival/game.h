@@ -54,6 +54,7 @@ class VkrMobspawners;
 class VkrDungeons;
 class VkrWeather;
 class VkrStructures;
+class VkrStrongholds;
 class VkrDispensers;
 class VkrDoors;
 class VkrFences;
@@ -130,6 +131,8 @@ class Game {
   std::unique_ptr<VkrWeather> vkr_weather;
   // The structure library and registry (null in a game that leaves the package out).
   std::unique_ptr<VkrStructures> vkr_structures;
+  // The planned strongholds (null in a game that leaves the package out).
+  std::unique_ptr<VkrStrongholds> vkr_strongholds;
   std::unique_ptr<VkrDispensers> vkr_dispensers;
   std::unique_ptr<VkrDoors> vkr_doors;
   std::unique_ptr<VkrFences> vkr_fences;

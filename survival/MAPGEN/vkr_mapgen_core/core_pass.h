@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -102,6 +103,12 @@ using OverworldFixPass = std::function<bool(
 using LiveMapPass = std::function<void(engine::v3i minp, engine::v3i maxp, uint32_t chunk_seed)>;
 using StructurePass = std::function<void(engine::v3i minp, engine::v3i maxp, uint32_t chunk_seed,
                                          const std::vector<engine::BiomeId>* biome_map)>;
+// Builds a structure style at a position (rotation "0", "90", "180", "270" or "random"): the
+// structure library, which loads later, fills it in; empty, the structure pass builds nothing.
+using StructureBuilder =
+    std::function<void(engine::v3i pos, const std::string& style, const std::string& rotation)>;
+
+class StructurePlacement;
 
 class VkrMapgenCore {
  public:
@@ -130,6 +137,10 @@ class VkrMapgenCore {
   LiveMapPass generate_underground_mushrooms;
   LiveMapPass generate_nether_decorations;
   StructurePass generate_structures;
+  // What the structure pass builds with, and the pass's own state (its noise, its test
+  // seams); the pass is installed at load.
+  StructureBuilder call_struct;
+  std::shared_ptr<StructurePlacement> structure_placement;
 
   // Writes `id` into every cell of the box lo..hi (clipped to the buffer box) whose height
   // lies in band_min..band_max and that passes the check. Nothing happens when the box

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "survival/MAPGEN/vkr_mapgen_core/decoration_fixes.h"
+#include "survival/MAPGEN/vkr_mapgen_core/structure_pass.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -40,6 +41,7 @@ void load_vkr_mapgen_core(Game& game) {
   // The first generation hook: hooks that place blocks of the same chunk on the live map
   // are registered after it, since its write-back would overwrite them.
   register_core_pass(game);
+  install_structure_pass(game);
 }
 
 }  // namespace survival

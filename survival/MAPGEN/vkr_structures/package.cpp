@@ -15,6 +15,7 @@
 #include "engine/server/server.h"
 #include "survival/CORE/vkr_util/vkr_util.h"
 #include "survival/ITEMS/vkr_end/vkr_end.h"
+#include "survival/MAPGEN/vkr_mapgen_core/vkr_mapgen_core.h"
 #include "survival/MAPGEN/vkr_structures/vkr_structures.h"
 #include "survival/game.h"
 
@@ -108,6 +109,13 @@ void load_vkr_structures(Game& game) {
     game.vkr_end->strongholds = [&game] {
       return game.vkr_structures ? game.vkr_structures->get_registered_structures("stronghold")
                                  : std::vector<vkr_structures::StructureEntry>{};
+    };
+
+  // The structure pass of map generation builds through the library.
+  if (game.vkr_mapgen_core)
+    game.vkr_mapgen_core->call_struct = [&game](engine::v3i pos, const std::string& style,
+                                                const std::string& rotation) {
+      if (game.vkr_structures) game.vkr_structures->call_struct(pos, style, rotation);
     };
 
   const engine::Translator tr = s.translator(kPackage);

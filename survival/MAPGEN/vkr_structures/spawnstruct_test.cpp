@@ -115,7 +115,10 @@ TEST(Spawnstruct, CallerOfflineGetsNothing) {
 }
 
 TEST(StructureRegistry, CopiesInAndOut) {
-  StructureWorld w;
+  // The registry as the library alone leaves it, without the planned strongholds.
+  testing::SurvivalWorldOptions o = structures_testing::structure_options();
+  o.without = {"vkr_strongholds"};
+  StructureWorld w(o);
   ASSERT_TRUE(w.w.ok());
   VkrStructures& st = w.st();
   EXPECT_TRUE(st.get_registered_structures("x").empty());
