@@ -80,6 +80,7 @@
 #include "survival/ITEMS/vkr_wool/vkr_wool.h"
 #include "survival/ITEMS/vkrx_core/vkrx_core.h"
 #include "survival/ITEMS/vkrx_fences/vkrx_fences.h"
+#include "survival/MAPGEN/rvq_railcorridors/rvq_railcorridors.h"
 #include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
 #include "survival/MAPGEN/vkr_dungeons/vkr_dungeons.h"
 #include "survival/MAPGEN/vkr_mapgen_core/vkr_mapgen_core.h"
@@ -222,6 +223,8 @@ constexpr PackageRow kPackages[] = {
     {"vkr_dungeons", "MAPGEN/vkr_dungeons", load_vkr_dungeons},
     // The structure registry (for now none: no strongholds); it hands the End its list.
     {"vkr_structures", "MAPGEN/vkr_structures", load_vkr_structures},
+    // After the core pass, whose write-back would overwrite the corridors' blocks.
+    {"rvq_railcorridors", "MAPGEN/rvq_railcorridors", load_rvq_railcorridors},
     // The creature framework: after the dropped items and the block packages, and after
     // the generator aliases (its fallback block is the generator's dirt).
     {"vkr_mobs", "ENTITIES/vkr_mobs", load_vkr_mobs},

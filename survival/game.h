@@ -51,6 +51,7 @@ class VkrMobspawners;
 class VkrDungeons;
 class VkrWeather;
 class VkrStructures;
+class RvqRailcorridors;
 class VkrDispensers;
 class VkrDoors;
 class VkrFences;
@@ -122,6 +123,8 @@ class Game {
   std::unique_ptr<VkrWeather> vkr_weather;
   // The structure registry; null until its package is part of the game (no strongholds).
   std::unique_ptr<VkrStructures> vkr_structures;
+  // The mine corridors' configuration and settings.
+  std::unique_ptr<RvqRailcorridors> rvq_railcorridors;
   std::unique_ptr<VkrDispensers> vkr_dispensers;
   std::unique_ptr<VkrDoors> vkr_doors;
   std::unique_ptr<VkrFences> vkr_fences;
