@@ -97,6 +97,8 @@ bool RvqRailcorridors::set_id(v3i p, ContentId id, uint8_t state, bool check_abo
                          (here == pr.cobweb || here == pr.torch_wall || here == pr.torch_floor)) ||
                         (can_replace_rail && pr.rail != engine::kIdUnknown && here == pr.rail);
   if (!settable) return false;
+  // Air over air changes nothing (no metadata, no handlers): most of a dig through a cave.
+  if (here == engine::kIdAir && id == engine::kIdAir) return true;
   engine::Registry& reg = game_.server().registry();
   return game_.server().map().set_block(p, {reg.content_name(id), 0, state});
 }
