@@ -64,9 +64,6 @@ void RvqRailcorridors::generate(v3i minp, v3i maxp, uint32_t chunk_seed) {
 
   engine::Server& s = game_.server();
   engine::RandomSource& pr = corridor_random();
-  // Every block of the system is set on the live map; their light is worked out once at
-  // the end.
-  engine::Light::Batch batch(s.light());
   for (int attempt = 1; attempt <= 10; ++attempt) {
     int64_t y = pr.next(minp.y + 5, maxp.y - 5);
     y = std::clamp<int64_t>(y, height_min + 5, height_max - 5);
@@ -100,7 +97,11 @@ std::optional<v3i> RvqRailcorridors::create_corridor_system(v3i start) {
   const int floor_offset = pr.next(0, 100) < 50 ? 0 : 1;
   const int dirt_mode = static_cast<int>(pr.next(1, 2));
   const bool decorated = pr.next(1, 1000) == 1000;
-  create_dirt_room(start, size, height, dirt_mode, decorated);
+  {
+    // The light of the room's cells is worked out once, over the room's box.
+    engine::Light::Batch batch(game_.server().light());
+    create_dirt_room(start, size, height, dirt_mode, decorated);
+  }
   start.y += 2 + floor_offset;
 
   int damage = 0;

@@ -10,6 +10,7 @@
 #include "engine/server/scheduler.h"
 #include "engine/server/server.h"
 #include "engine/world/entities.h"
+#include "engine/world/light.h"
 #include "survival/CORE/vkr_loot/vkr_loot.h"
 #include "survival/MAPGEN/rvq_railcorridors/props.h"
 #include "survival/MAPGEN/rvq_railcorridors/rvq_railcorridors.h"
@@ -208,6 +209,9 @@ std::pair<bool, int> RvqRailcorridors::dig_corridor_section(v3i start, v3i dig, 
 RvqRailcorridors::SectionResult RvqRailcorridors::create_corridor_section(const Section& sec) {
   if (!props_ || props_->block_count != game_.server().registry().block_count()) index_blocks();
   const Props& pr = *props_;
+  // The light of the section's cells is worked out once, over the box around them (a batch
+  // over a whole system would relight the box around all of its corridors).
+  engine::Light::Batch batch(game_.server().light());
   engine::RandomSource& rng = corridor_random();
   const ContentId wood = id_of(sec.wood.wood), post = id_of(sec.wood.post);
   const v3i unit = along(sec.axis, sec.sign, 1);
