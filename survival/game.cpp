@@ -46,8 +46,10 @@
 #include "survival/ITEMS/vitrask/vitrask.h"
 #include "survival/ITEMS/vkr_beds/vkr_beds.h"
 #include "survival/ITEMS/vkr_beds_sleeping/vkr_beds_sleeping.h"
+#include "survival/ITEMS/vkr_books/vkr_books.h"
 #include "survival/ITEMS/vkr_buckets/vkr_buckets.h"
 #include "survival/ITEMS/vkr_cake/vkr_cake.h"
+#include "survival/ITEMS/vkr_cauldrons/vkr_cauldrons.h"
 #include "survival/ITEMS/vkr_chests/vkr_chests.h"
 #include "survival/ITEMS/vkr_clock/vkr_clock.h"
 #include "survival/ITEMS/vkr_cocoas/vkr_cocoas.h"
@@ -60,8 +62,10 @@
 #include "survival/ITEMS/vkr_farming/vkr_farming.h"
 #include "survival/ITEMS/vkr_fences/vkr_fences.h"
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
+#include "survival/ITEMS/vkr_fishing/vkr_fishing.h"
 #include "survival/ITEMS/vkr_flowers/vkr_flowers.h"
 #include "survival/ITEMS/vkr_furnaces/vkr_furnaces.h"
+#include "survival/ITEMS/vkr_hoppers/vkr_hoppers.h"
 #include "survival/ITEMS/vkr_jukebox/vkr_jukebox.h"
 #include "survival/ITEMS/vkr_maps/vkr_maps.h"
 #include "survival/ITEMS/vkr_mobitems/vkr_mobitems.h"
@@ -70,6 +74,7 @@
 #include "survival/ITEMS/vkr_mushrooms/vkr_mushrooms.h"
 #include "survival/ITEMS/vkr_nether/vkr_nether.h"
 #include "survival/ITEMS/vkr_portals/vkr_portals.h"
+#include "survival/ITEMS/vkr_potions/vkr_potions.h"
 #include "survival/ITEMS/vkr_signs/vkr_signs.h"
 #include "survival/ITEMS/vkr_throwing/vkr_throwing.h"
 #include "survival/ITEMS/vkr_tnt/vkr_tnt.h"
@@ -187,6 +192,8 @@ constexpr PackageRow kPackages[] = {
     // The dispenser's frame before the dropper, which shares it.
     {"vkr_dispensers", "ITEMS/REDSTONE/vkr_dispensers", load_vkr_dispensers},
     {"vkr_droppers", "ITEMS/REDSTONE/vkr_droppers", load_vkr_droppers},
+    // After the chests and furnaces it feeds and the signal core that disables it.
+    {"vkr_hoppers", "ITEMS/vkr_hoppers", load_vkr_hoppers},
     {"ohmlinks_solarpanel", "ITEMS/REDSTONE/ohmlinks_solarpanel", load_ohmlinks_solarpanel},
     {"ohmlinks_commandblock", "ITEMS/REDSTONE/ohmlinks_commandblock", load_ohmlinks_commandblock},
     {"vitrask", "ITEMS/vitrask", load_vitrask},
@@ -208,6 +215,12 @@ constexpr PackageRow kPackages[] = {
     // Rails are blocks: before the digging-time pass.
     {"vkr_minecarts", "ENTITIES/vkr_minecarts", load_vkr_minecarts},
     {"vkr_jukebox", "ITEMS/vkr_jukebox", load_vkr_jukebox},
+    // The cauldrons before the bottles that fill and empty them; the bookshelf and the
+    // fishing rod's catches after them.
+    {"vkr_cauldrons", "ITEMS/vkr_cauldrons", load_vkr_cauldrons},
+    {"vkr_potions", "ITEMS/vkr_potions", load_vkr_potions},
+    {"vkr_books", "ITEMS/vkr_books", load_vkr_books},
+    {"vkr_fishing", "ITEMS/vkr_fishing", load_vkr_fishing},
     // Before map generation, which resolves infested stone at the first chunk.
     {"vkr_monster_eggs", "ITEMS/vkr_monster_eggs", load_vkr_monster_eggs},
     // Before the digging-time pass, which times the bed halves; the sleeping side that
@@ -221,7 +234,8 @@ constexpr PackageRow kPackages[] = {
     {"vkr_biomes", "MAPGEN/vkr_biomes", load_vkr_biomes},
     // After the core pass, whose generation hook must run first.
     {"vkr_dungeons", "MAPGEN/vkr_dungeons", load_vkr_dungeons},
-    // The structure registry (for now none: no strongholds); it hands the End its list.
+    // The structure library and registry, before the strongholds that register in it; it
+    // hands the End its stronghold list.
     {"vkr_structures", "MAPGEN/vkr_structures", load_vkr_structures},
     // After the core pass, whose write-back would overwrite the corridors' blocks.
     {"rvq_railcorridors", "MAPGEN/rvq_railcorridors", load_rvq_railcorridors},

@@ -121,7 +121,7 @@ class Game {
   std::unique_ptr<VkrMobspawners> vkr_mobspawners;
   std::unique_ptr<VkrDungeons> vkr_dungeons;
   std::unique_ptr<VkrWeather> vkr_weather;
-  // The structure registry; null until its package is part of the game (no strongholds).
+  // The structure library and registry (null in a game that leaves the package out).
   std::unique_ptr<VkrStructures> vkr_structures;
   // The mine corridors' configuration and settings.
   std::unique_ptr<RvqRailcorridors> rvq_railcorridors;

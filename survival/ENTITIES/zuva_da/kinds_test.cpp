@@ -250,7 +250,8 @@ TEST(CreaturePack, TheKindsWithDefinitionsFollowTheirTables) {
     EXPECT_EQ(d->textures.size(), r.texture_sets);
     const engine::ItemDef* egg = w.server().registry().item(r.name);
     ASSERT_NE(egg, nullptr);
-    EXPECT_EQ(egg->description, r.egg);
+    // The first line: the work-in-progress marks add a second one to a few eggs.
+    EXPECT_EQ(egg->description.substr(0, egg->description.find('\n')), r.egg);
     EXPECT_EQ(egg->inventory_image, r.icon);
     EXPECT_EQ(egg->group("spawn_egg"), 1);
   }

@@ -1,5 +1,5 @@
-// The cauldron package's names that other packages use before the package is part of the
-// game: the empty cauldron and the full ones of water and of river water.
+// The cauldron package's names that packages loading before it use: the empty cauldron and
+// the full ones of water and of river water.
 #pragma once
 
 namespace survival::vkr_cauldrons {

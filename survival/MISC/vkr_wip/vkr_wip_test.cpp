@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ constexpr const char* kList[] = {
 
 // The listed items that the game registers itself, with their own descriptions.
 const std::map<std::string, std::string> kRegistered = {
+    {"vkr_fishing:fishing_rod", "Fishing Rod"},
     {"vkr_comparators:comparator_off_comp", "Redstone Comparator"},
     {"vkr_minecarts:hopper_minecart", "Minecart with Hopper"},
     {"vkr_minecarts:command_block_minecart", "Minecart with Command Block"},
@@ -109,20 +111,24 @@ TEST(WorkInProgressMarks, AMissingItemStopsTheMarkingThere) {
     marked_count += is_marked;
   }
   EXPECT_EQ(marked_count, 1);
-  EXPECT_EQ(reg.item("vkr_fishing:fishing_rod")->description, marked("vkr_fishing:fishing_rod"));
+  EXPECT_EQ(reg.item("vkr_fishing:fishing_rod")->description, marked("Fishing Rod"));
   EXPECT_EQ(reg.item("zuva_da:witch")->description, "Witch");
 }
 
 TEST(WorkInProgressMarks, WithoutTheFishingRodNothingIsMarked) {
-  testing::SurvivalWorld w;
+  testing::SurvivalWorldOptions o;
+  o.without = {"vkr_fishing"};
+  testing::SurvivalWorld w(o);
   ASSERT_TRUE(w.ok());
   EXPECT_TRUE(
       w.world().logged("[vkr_wip] Unknown item: vkr_fishing:fishing_rod", engine::LogLevel::Error));
-  // Only the huge mushroom cap variants and the lookup tool's liquid mode are hidden from
-  // the recipe book, by their own packages.
+  // Only the huge mushroom cap variants, the lookup tool's liquid mode and two brewing
+  // ingredients are hidden from the recipe book, by their own packages.
+  const std::set<std::string> own_hidden = {
+      doc_identifier::kLiquid, "vkr_potions:fermented_spider_eye", "vkr_potions:speckled_melon"};
   for (const engine::ItemDef* def : w.server().registry().registered_items()) {
     EXPECT_EQ(def->description.find("(WIP)"), std::string::npos) << def->name;
-    if (def->group("huge_mushroom") == 0 && def->name != doc_identifier::kLiquid)
+    if (def->group("huge_mushroom") == 0 && !own_hidden.count(def->name))
       EXPECT_EQ(def->group("not_in_craft_guide"), 0) << def->name;
   }
 }

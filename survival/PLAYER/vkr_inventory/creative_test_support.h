@@ -89,6 +89,9 @@ inline engine::PackageSpec creative_test_package() {
 inline testing::SurvivalWorldOptions creative_options(bool creative = true) {
   testing::SurvivalWorldOptions o;
   o.settings = {{"creative_mode", creative ? "true" : "false"}};
+  // Without the fishing rod the work-in-progress marks stop at once, so that no "(WIP)"
+  // line puts a bracket into the descriptions that the searches look through.
+  o.without = {"vkr_fishing"};
   o.insert_before = "vkr_inventory";
   o.inserted = {creative_test_package()};
   return o;

@@ -169,9 +169,10 @@ TEST(ComparatorWip, MarkedOnceTheItemsBeforeItInTheListExist) {
   testing::SurvivalWorldOptions o = testing::up_to("vkr_wip");
   o.insert_before = "vkr_wip";
   o.inserted.push_back(engine::testing::test_package("test_wip_items", [](engine::Server& s) {
-    for (const char* name : {":vkr_fishing:fishing_rod", ":vkr_maps:empty_map"}) {
+    for (const char* name : {"vkr_fishing:fishing_rod", "vkr_maps:empty_map"}) {
+      if (s.registry().item(name)) continue;
       engine::ItemDef item;
-      item.name = name;
+      item.name = std::string(":") + name;
       item.description = "stand-in";
       s.registry().register_craft_item(item);
     }
