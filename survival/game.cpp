@@ -93,6 +93,7 @@
 #include "survival/ITEMS/vkrx_core/vkrx_core.h"
 #include "survival/ITEMS/vkrx_fences/vkrx_fences.h"
 #include "survival/ITEMS/vkrx_stairs/vkrx_stairs.h"
+#include "survival/MAPGEN/rvq_railcorridors/rvq_railcorridors.h"
 #include "survival/MAPGEN/vkr_biomes/vkr_biomes.h"
 #include "survival/MAPGEN/vkr_dungeons/vkr_dungeons.h"
 #include "survival/MAPGEN/vkr_mapgen_core/vkr_mapgen_core.h"
@@ -263,6 +264,8 @@ constexpr PackageRow kPackages[] = {
     {"vkr_structures", "MAPGEN/vkr_structures", load_vkr_structures},
     // After the library it registers in and builds with, and after the core pass.
     {"vkr_strongholds", "MAPGEN/vkr_strongholds", load_vkr_strongholds},
+    // After the core pass, whose write-back would overwrite the corridors' blocks.
+    {"rvq_railcorridors", "MAPGEN/rvq_railcorridors", load_rvq_railcorridors},
     // The creature framework: after the dropped items and the block packages, and after
     // the generator aliases (its fallback block is the generator's dirt).
     {"vkr_mobs", "ENTITIES/vkr_mobs", load_vkr_mobs},

@@ -55,6 +55,7 @@ class VkrDungeons;
 class VkrWeather;
 class VkrStructures;
 class VkrStrongholds;
+class RvqRailcorridors;
 class VkrDispensers;
 class VkrDoors;
 class VkrFences;
@@ -133,6 +134,8 @@ class Game {
   std::unique_ptr<VkrStructures> vkr_structures;
   // The planned strongholds (null in a game that leaves the package out).
   std::unique_ptr<VkrStrongholds> vkr_strongholds;
+  // The mine corridors' configuration and settings.
+  std::unique_ptr<RvqRailcorridors> rvq_railcorridors;
   std::unique_ptr<VkrDispensers> vkr_dispensers;
   std::unique_ptr<VkrDoors> vkr_doors;
   std::unique_ptr<VkrFences> vkr_fences;

@@ -500,7 +500,12 @@ TEST_F(DungeonChunk, NoSpawnerWhereTheMiddleKeptItsBlock) {
 // Generated terrain of the whole game: every room found by its spawner stands on a cobblestone
 // floor inside cobblestone walls, with its chests (if any) beside the walls.
 TEST(VkrDungeonsTerrain, RoomsInGeneratedTerrainAreWhole) {
-  testing::SurvivalWorld w(std::map<std::string, std::string>{{"mg_name", "v7"}});
+  // Without the mine corridors, whose chests draw from the general generator that places
+  // the rooms (and whose spawners stand on no cobblestone).
+  testing::SurvivalWorldOptions o;
+  o.settings = {{"mg_name", "v7"}};
+  o.without = {"rvq_railcorridors"};
+  testing::SurvivalWorld w(o);
   ASSERT_TRUE(w.ok());
   engine::Server& s = w.server();
   int spawners = 0;
