@@ -456,6 +456,14 @@ void register_entities(engine::Server& s) {
     kind.initial_properties.visual_size = {2.499, 2.499, 2.499};
     kind.initial_properties.textures = {"vkr_banners_banner_base.png"};
     kind.on_activate = [&s](engine::Entity& self, const std::string& saved, double) {
+      // The load rule may have added the banner's entity while this one's section was
+      // loaded but not yet active: the first one active stays.
+      for (const engine::ObjectRef& other :
+           entities_near(s, self.get_pos(), {kStandingBanner, kHangingBanner}))
+        if (other->id() != self.id()) {
+          self.remove();
+          return;
+        }
       self.set_armor({{"immortal", 1}});
       if (!saved.empty()) {
         const std::optional<engine::Value> record = engine::deserialize(saved);

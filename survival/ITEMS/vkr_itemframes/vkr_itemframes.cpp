@@ -1,5 +1,6 @@
 #include "survival/ITEMS/vkr_itemframes/vkr_itemframes.h"
 
+#include <cmath>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -178,7 +179,25 @@ void register_display_entity(engine::Server& s) {
     if (node.empty() || texture.empty()) return "";
     return node + ";" + texture;
   };
-  kind.on_activate = [](engine::Entity& self, const std::string& saved, double) {
+  kind.on_activate = [&s](engine::Entity& self, const std::string& saved, double) {
+    // The display stands less than half a block from its frame, in the frame's cell. The
+    // load rule may have made the frame's display while this one's section was loaded but
+    // not yet active: the first one active stays, and a frame that holds nothing has none.
+    const engine::v3f at = self.get_pos();
+    const v3i cell{static_cast<int>(std::floor(at.x + 0.5)),
+                   static_cast<int>(std::floor(at.y + 0.5)),
+                   static_cast<int>(std::floor(at.z + 0.5))};
+    if (is_frame(s, cell)) {
+      for (const engine::ObjectRef& other : displays_at(s, cell))
+        if (other->id() != self.id()) {
+          self.remove();
+          return;
+        }
+      if (framed(s, cell).is_empty()) {
+        self.remove();
+        return;
+      }
+    }
     const size_t cut = saved.find(';');
     if (cut == std::string::npos) return;
     const std::string node = saved.substr(0, cut), texture = saved.substr(cut + 1);
