@@ -185,6 +185,26 @@ TEST_F(Banners, DiggingGivesBackTheItemAndAMissingEntityComesBack) {
   EXPECT_EQ(p->wielded().get_wear(), 0);
 }
 
+TEST_F(Banners, AfterARestartEachBannerHasOneEntityWithItsColours) {
+  const v3i standing{0, 1, 2}, wall{2, 2, 3}, hanging{2, 2, 2};
+  set(wall, "vkr_core:stone");
+  use(banner(kRed, layers(1)), {0, 0, 2}, standing);
+  use(ItemStack("vkr_banners:banner_item_lime"), wall, hanging);
+  ASSERT_EQ(at(hanging), vb::kHangingBanner);
+  ASSERT_TRUE(w.restart());
+  w.world().activate_area({-16, -16, -16}, {15, 15, 15});
+  w.world().step();
+  const std::vector<engine::ObjectRef> a = entities(v3f(standing) + v3f{0, -0.499, 0});
+  const std::vector<engine::ObjectRef> b = entities(v3f(hanging) + v3f{0, -1.7, 0});
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(b.size(), 1u);
+  const std::string red = a[0]->get_properties().textures.at(0);
+  EXPECT_NE(red.find("#BC0000:224"), std::string::npos) << red;
+  EXPECT_NE(red.find("vkr_banners_stripe_top.png^[colorize:#0000AC:255"), std::string::npos)
+      << red;
+  EXPECT_NE(b[0]->get_properties().textures.at(0).find("#30AC00:224"), std::string::npos);
+}
+
 // A banner that goes other than through its dig handler still gives its item back, and a
 // dig by nobody does not ask the protection check without a name.
 TEST_F(Banners, ABannerLosingItsSupportOrDugByNobodyDropsItsItem) {

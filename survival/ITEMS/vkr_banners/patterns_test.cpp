@@ -200,7 +200,9 @@ TEST_F(BannerPatterns, ANamedBannerKeepsItsNameAndShownDescription) {
 }
 
 TEST_F(BannerPatterns, CopyingLeavesTheSourceAndWorksInBothGrids) {
-  const std::string source = with_layers(kRed, layers(2), "Flag");
+  ItemStack two = ItemStack::from_string(with_layers(kRed, layers(2), "Flag"));
+  two.set_count(2);
+  const std::string source = two.to_string();
   const std::string expected_description =
       "Red Banner\n" + engine::colorize(kGrey, "Blue Chief") + "\n" +
       engine::colorize(kGrey, "Blue Chief");
@@ -229,8 +231,8 @@ TEST_F(BannerPatterns, CopyingLeavesTheSourceAndWorksInBothGrids) {
   }
   // Two clean banners or two emblazoned ones give nothing, nor do banners of two colours.
   EXPECT_EQ(craft(3, {kRed, kRed}), "");
-  EXPECT_EQ(craft(3, {source, with_layers(kRed, layers(1))}), "");
-  EXPECT_EQ(craft(3, {kBlue, source}), "");
+  EXPECT_EQ(craft(3, {with_layers(kRed, layers(2)), with_layers(kRed, layers(1))}), "");
+  EXPECT_EQ(craft(3, {kBlue, with_layers(kRed, layers(2))}), "");
   // The plain banner recipe passes unchanged.
   const std::string wool = "vkr_wool:blue";
   EXPECT_EQ(craft(3, {wool, wool, wool, wool, wool, wool, "", "vkr_core:stick", ""}), kBlue);
