@@ -110,17 +110,47 @@ TEST_F(Banners, StandingAndHangingBannersTurnWithThePlayerAndTheWall) {
   } cases[] = {
       {"floor, looking along yaw 0", 0, {0, 0, 2}, {0, 1, 2}, {}, vb::kStandingBanner, 0, -0.499},
       {"floor, a quarter turn", kPi / 2, {0, 0, 2}, {0, 1, 2}, {}, vb::kStandingBanner, 4, -0.499},
-      {"floor, just short of a full turn", 2 * kPi - 0.1, {0, 0, 2}, {0, 1, 2}, {},
-       vb::kStandingBanner, 0, -0.499},
+      {"floor, just short of a full turn",
+       2 * kPi - 0.1,
+       {0, 0, 2},
+       {0, 1, 2},
+       {},
+       vb::kStandingBanner,
+       0,
+       -0.499},
       // The side of a block whose front cell stands on the floor: a standing banner.
-      {"side over the floor", kPi / 2, {0, 1, 3}, {0, 1, 2}, {{{0, 1, 3}, "vkr_core:stone"}},
-       vb::kStandingBanner, 4, -0.499},
-      {"wall, -Z side", 0, {0, 2, 3}, {0, 2, 2}, {{{0, 2, 3}, "vkr_core:stone"}},
-       vb::kHangingBanner, 0, -1.7},
-      {"wall, +X side", 0, {-1, 2, 2}, {0, 2, 2}, {{{-1, 2, 2}, "vkr_core:stone"}},
-       vb::kHangingBanner, 4, -1.7},
-      {"wall, +Z side", 0, {0, 2, 1}, {0, 2, 2}, {{{0, 2, 1}, "vkr_core:stone"}},
-       vb::kHangingBanner, 8, -1.7},
+      {"side over the floor",
+       kPi / 2,
+       {0, 1, 3},
+       {0, 1, 2},
+       {{{0, 1, 3}, "vkr_core:stone"}},
+       vb::kStandingBanner,
+       4,
+       -0.499},
+      {"wall, -Z side",
+       0,
+       {0, 2, 3},
+       {0, 2, 2},
+       {{{0, 2, 3}, "vkr_core:stone"}},
+       vb::kHangingBanner,
+       0,
+       -1.7},
+      {"wall, +X side",
+       0,
+       {-1, 2, 2},
+       {0, 2, 2},
+       {{{-1, 2, 2}, "vkr_core:stone"}},
+       vb::kHangingBanner,
+       4,
+       -1.7},
+      {"wall, +Z side",
+       0,
+       {0, 2, 1},
+       {0, 2, 2},
+       {{{0, 2, 1}, "vkr_core:stone"}},
+       vb::kHangingBanner,
+       8,
+       -1.7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -200,8 +230,7 @@ TEST_F(Banners, AfterARestartEachBannerHasOneEntityWithItsColours) {
   ASSERT_EQ(b.size(), 1u);
   const std::string red = a[0]->get_properties().textures.at(0);
   EXPECT_NE(red.find("#BC0000:224"), std::string::npos) << red;
-  EXPECT_NE(red.find("vkr_banners_stripe_top.png^[colorize:#0000AC:255"), std::string::npos)
-      << red;
+  EXPECT_NE(red.find("vkr_banners_stripe_top.png^[colorize:#0000AC:255"), std::string::npos) << red;
   EXPECT_NE(b[0]->get_properties().textures.at(0).find("#30AC00:224"), std::string::npos);
 }
 
@@ -257,8 +286,7 @@ TEST_F(Banners, WashingTakesOffTheTopLayerAndOneLevelOfWater) {
       {"two layers", kC + "_3", kC + "_2", banner(kRed, layers(2)), 1, "Red Banner" + red_line},
       {"the last layer", kC + "_2", kC + "_1", banner(kRed, layers(1)), 0, ""},
       {"no layers", kC + "_1", kC, ItemStack(kRed), 0, ""},
-      {"river water", kC + "_3r", kC + "_2r", banner(kRed, layers(2)), 1,
-       "Red Banner" + red_line},
+      {"river water", kC + "_3r", kC + "_2r", banner(kRed, layers(2)), 1, "Red Banner" + red_line},
       {"a named banner keeps its name", kC + "_3", kC + "_2", banner(kRed, layers(2), "Flag"), 1,
        engine::colorize("#FFFF4C", "Flag")},
   };

@@ -64,8 +64,8 @@ struct SpecialPattern {
 };
 
 constexpr SpecialPattern kSpecial[] = {
-    {"bricks", "vkr_core:brick_block"}, {"creeper", "vkr_heads:creeper"},
-    {"curly_border", "vkr_core:vine"},  {"flower", "vkr_flowers:oxeye_daisy"},
+    {"bricks", "vkr_core:brick_block"},     {"creeper", "vkr_heads:creeper"},
+    {"curly_border", "vkr_core:vine"},      {"flower", "vkr_flowers:oxeye_daisy"},
     {"skull", "vkr_heads:wither_skeleton"}, {"thing", "vkr_core:apple_gold"},
 };
 
@@ -162,10 +162,9 @@ std::optional<engine::ItemStack> craft_banner(engine::Server& s, const engine::I
     const int source = a.empty() ? second : banner;
     const std::vector<Layer>& layers = a.empty() ? b : a;
     out.meta().set_string("layers", grid[source].meta().get_string("layers"));
-    out.meta().set_string(
-        "description",
-        make_advanced_banner_description(
-            s, registered_description(s, grid[source].get_name()), layers));
+    out.meta().set_string("description",
+                          make_advanced_banner_description(
+                              s, registered_description(s, grid[source].get_name()), layers));
     if (!preview) craft_inv.set_stack("craft", source, grid[source]);
     return out;
   }
@@ -182,9 +181,8 @@ std::optional<engine::ItemStack> craft_banner(engine::Server& s, const engine::I
   out.meta().set_string("layers", write_layers(layers));
   const engine::ItemStack& source = grid[banner];
   if (source.meta().get_string("name").empty()) {
-    out.meta().set_string("description",
-                          make_advanced_banner_description(
-                              s, registered_description(s, out.get_name()), layers));
+    out.meta().set_string("description", make_advanced_banner_description(
+                                             s, registered_description(s, out.get_name()), layers));
   } else {
     out.meta().set_string("description", source.meta().get_string("description"));
     out.meta().set_string("name", source.meta().get_string("name"));
@@ -199,14 +197,12 @@ void register_patterns(Game& game) {
   register_recipes(s);
   s.hooks().craft_preview.push_back(
       [&s](const engine::ItemStack& result, engine::Player&,
-           const std::vector<engine::ItemStack>& grid, engine::Inventory& inv) {
-        return craft_banner(s, result, grid, inv, true);
-      });
-  s.hooks().craft.push_back([&s](const engine::ItemStack& result, engine::Player&,
-                                 const std::vector<engine::ItemStack>& grid,
-                                 engine::Inventory& inv) {
-    return craft_banner(s, result, grid, inv, false);
-  });
+           const std::vector<engine::ItemStack>& grid,
+           engine::Inventory& inv) { return craft_banner(s, result, grid, inv, true); });
+  s.hooks().craft.push_back(
+      [&s](const engine::ItemStack& result, engine::Player&,
+           const std::vector<engine::ItemStack>& grid,
+           engine::Inventory& inv) { return craft_banner(s, result, grid, inv, false); });
 }
 
 }  // namespace survival::vkr_banners

@@ -136,9 +136,8 @@ TEST_F(BannerPatterns, EachArrangementAddsItsLayerInTheDyesColour) {
     EXPECT_EQ(made.meta().get_string("name"), "");
   }
   // The dye's colour, not the banner's: a lime dye on a blue banner.
-  const ItemStack lime =
-      ItemStack::from_string(craft(3, {kBlue, "", "", "vkr_dye:green", "vkr_dye:green",
-                                       "vkr_dye:green", "", "", ""}));
+  const ItemStack lime = ItemStack::from_string(
+      craft(3, {kBlue, "", "", "vkr_dye:green", "vkr_dye:green", "vkr_dye:green", "", "", ""}));
   EXPECT_EQ(vb::layers_of(lime), (std::vector<Layer>{{"stripe_middle", "unicolor_lime"}}));
   // Every colour has a recipe for each pattern and for copying.
   for (const vb::BannerColour& colour : vb::colors)
@@ -192,8 +191,8 @@ TEST_F(BannerPatterns, LayerLimitsAndMixedDyesGiveNoResult) {
 
 TEST_F(BannerPatterns, ANamedBannerKeepsItsNameAndShownDescription) {
   const std::string named = with_layers(kRed, layers(1), "Flag");
-  const ItemStack made = ItemStack::from_string(
-      craft(3, {named, "", "", kRedDye, kRedDye, kRedDye, "", "", ""}));
+  const ItemStack made =
+      ItemStack::from_string(craft(3, {named, "", "", kRedDye, kRedDye, kRedDye, "", "", ""}));
   EXPECT_EQ(vb::layers_of(made).size(), 2u);
   EXPECT_EQ(made.meta().get_string("name"), "Flag");
   EXPECT_EQ(made.meta().get_string("description"), engine::colorize("#FFFF4C", "Flag"));
@@ -203,9 +202,8 @@ TEST_F(BannerPatterns, CopyingLeavesTheSourceAndWorksInBothGrids) {
   ItemStack two = ItemStack::from_string(with_layers(kRed, layers(2), "Flag"));
   two.set_count(2);
   const std::string source = two.to_string();
-  const std::string expected_description =
-      "Red Banner\n" + engine::colorize(kGrey, "Blue Chief") + "\n" +
-      engine::colorize(kGrey, "Blue Chief");
+  const std::string expected_description = "Red Banner\n" + engine::colorize(kGrey, "Blue Chief") +
+                                           "\n" + engine::colorize(kGrey, "Blue Chief");
   for (const int width : {2, 3}) {
     SCOPED_TRACE(width);
     std::vector<std::string> cells(width * width);

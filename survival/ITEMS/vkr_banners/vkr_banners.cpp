@@ -130,9 +130,10 @@ double yaw_of_level(int level) { return std::fmod(level * kPi / 8 + kPi, 2 * kPi
 std::string banner_texture(const std::string& colour_id, const std::vector<Layer>& layers) {
   const BannerColour* base = colour_by_id(colour_id);
   if (!base) return "vkr_banners_banner_base.png";
-  std::string t = "(vkr_banners_banner_base.png^[mask:vkr_banners_base_inverted.png)^"
-                  "((vkr_banners_banner_base.png^[colorize:" +
-                  std::string(base->overlay) + ":224)^[mask:vkr_banners_base.png)";
+  std::string t =
+      "(vkr_banners_banner_base.png^[mask:vkr_banners_base_inverted.png)^"
+      "((vkr_banners_banner_base.png^[colorize:" +
+      std::string(base->overlay) + ":224)^[mask:vkr_banners_base.png)";
   for (const Layer& l : layers) {
     const BannerColour* c = colour_by_id(l.color);
     if (!c) continue;
@@ -185,8 +186,7 @@ engine::ItemStack stored_stack(engine::Server& s, v3i pos) {
 void respawn_entity(engine::Server& s, v3i pos) {
   const engine::Node node = s.map().get_block(pos);
   if (!is_banner_block(node.name)) return;
-  if (!entities_near(s, v3f(pos) + offset_of(node.name), {kStandingBanner, kHangingBanner})
-           .empty())
+  if (!entities_near(s, v3f(pos) + offset_of(node.name), {kStandingBanner, kHangingBanner}).empty())
     return;
   const engine::BlockMeta* meta = s.map().find_meta(pos);
   add_entity(s, pos, node.name, stored_stack(s, pos), meta ? meta->get_int("rotation_level") : 0);
@@ -222,8 +222,8 @@ std::optional<engine::ItemStack> wash(engine::Server& s, engine::ItemStack stack
     stack.meta().set_string("layers", write_layers(layers));
     if (stack.meta().get_string("name").empty()) {
       const engine::ItemDef* def = s.registry().item(stack.get_name());
-      stack.meta().set_string("description", make_advanced_banner_description(
-                                                 s, def ? def->description : "", layers));
+      stack.meta().set_string(
+          "description", make_advanced_banner_description(s, def ? def->description : "", layers));
     }
   }
   s.map().swap_block(pos, engine::Node{lowered->lowered, node.light, node.state});
@@ -369,11 +369,16 @@ void register_blocks(Game& game) {
   const engine::Translator tr = s.translator("vkr_banners");
 
   engine::NodeDef standing = banner_block(s, kStandingBanner);
-  standing.box = engine::NodeBox::fixed_boxes({{{-1 / 32., -0.49, -1 / 32.}, {1 / 32., 1.49, 1 / 32.}}});
+  standing.box =
+      engine::NodeBox::fixed_boxes({{{-1 / 32., -0.49, -1 / 32.}, {1 / 32., 1.49, 1 / 32.}}});
   standing.selection_box = engine::NodeBox::fixed_boxes({{{-0.3, -0.5, -0.3}, {0.3, 0.5, 0.3}}});
-  standing.groups = {{"axey", 1},          {"handy", 1},          {"attached_node", 1},
-                     {"not_in_creative_inventory", 1}, {"not_in_craft_guide", 1},
-                     {"material_wood", 1}, {"dig_by_piston", 1}};
+  standing.groups = {{"axey", 1},
+                     {"handy", 1},
+                     {"attached_node", 1},
+                     {"not_in_creative_inventory", 1},
+                     {"not_in_craft_guide", 1},
+                     {"material_wood", 1},
+                     {"dig_by_piston", 1}};
   doc_items::kEntryName.set(standing, "Banner");
   doc_items::kCreateEntry.set(standing, true);
   doc_items::kImage.set(standing, "vkr_banners_item_base.png^vkr_banners_item_overlay.png");
@@ -403,8 +408,11 @@ void register_blocks(Game& game) {
   hanging.selection_box = engine::NodeBox{};
   hanging.selection_box->type = engine::NodeBox::Type::Wallmounted;
   hanging.selection_box->wall_side = {{{-0.5, -0.5, -0.5}, {-4 / 16., 0.5, 0.5}}};
-  hanging.groups = {{"axey", 1},          {"handy", 1}, {"attached_node", 1},
-                    {"not_in_creative_inventory", 1}, {"not_in_craft_guide", 1},
+  hanging.groups = {{"axey", 1},
+                    {"handy", 1},
+                    {"attached_node", 1},
+                    {"not_in_creative_inventory", 1},
+                    {"not_in_craft_guide", 1},
                     {"material_wood", 1}};
   doc_items::kCreateEntry.set(hanging, false);
   s.registry().register_block(hanging);
@@ -418,8 +426,9 @@ void register_items(Game& game) {
     engine::ItemDef def;
     def.name = std::string(kItemPrefix) + c.suffix;
     def.description = tr(c.description);
-    def.inventory_image = std::string("vkr_banners_item_base.png^(vkr_banners_item_overlay.png^[colorize:") +
-                          c.overlay + ":255)";
+    def.inventory_image =
+        std::string("vkr_banners_item_base.png^(vkr_banners_item_overlay.png^[colorize:") +
+        c.overlay + ":255)";
     def.wield_image = def.inventory_image;
     def.groups = {{"banner", 1}, {"deco_block", 1}};
     def.stack_max = 16;

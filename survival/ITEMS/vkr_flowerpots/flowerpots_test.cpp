@@ -56,9 +56,9 @@ class FlowerPots : public ::testing::Test {
 TEST_F(FlowerPots, PlantsGoInAndComeBackAndOtherItemsDoNothing) {
   struct Case {
     std::string pot, held;
-    std::string after;     // the block afterwards
-    std::string left;      // the wielded stack afterwards
-    std::string dropped;   // the dropped item, "" for none
+    std::string after;    // the block afterwards
+    std::string left;     // the wielded stack afterwards
+    std::string dropped;  // the dropped item, "" for none
   } cases[] = {
       {kFlowerPot, "vkr_flowers:poppy 3", kPoppyPot, "vkr_flowers:poppy 2", ""},
       {kFlowerPot, "vkr_core:sapling", std::string(vkr_flowerpots::kPottedPrefix) + "sapling", "",
@@ -98,7 +98,8 @@ TEST_F(FlowerPots, CreativeModeKeepsThePlantAndProtectionRefuses) {
   engine::Player& ana = testing::join_on_floor(creative, "ana");
   creative.server().map().set_block(kPot, engine::Node{kFlowerPot, 0, 0});
   testing::wield(ana, ItemStack("vkr_flowers:poppy", 3));
-  creative.server().interact().secondary(ana, engine::PointedThing::node(kPot, kPot + v3i{0, 1, 0}));
+  creative.server().interact().secondary(ana,
+                                         engine::PointedThing::node(kPot, kPot + v3i{0, 1, 0}));
   EXPECT_EQ(creative.server().map().get_block(kPot).name, kPoppyPot);
   EXPECT_EQ(ana.wielded().to_string(), "vkr_flowers:poppy 3");
 

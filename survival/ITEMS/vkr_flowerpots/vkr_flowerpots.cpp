@@ -176,7 +176,8 @@ void load_vkr_flowerpots(Game& game) {
       return take_plant(s, pos, node, clicker, std::move(stack));
     };
     s.registry().register_block(potted);
-    if (game.doc) game.doc->add_entry_alias("nodes", vkr_flowerpots::kFlowerPot, "nodes", potted.name);
+    if (game.doc)
+      game.doc->add_entry_alias("nodes", vkr_flowerpots::kFlowerPot, "nodes", potted.name);
   }
 
   s.crafting().register_craft(engine::CraftRecipe::shaped(

@@ -60,12 +60,9 @@ void load_vkr_heads(Game& game) {
     def.box = engine::NodeBox::fixed_boxes({{{-0.25, -0.5, -0.25}, {0.25, 0.0, 0.25}}});
     def.selection_box = def.box;
     // Top, bottom, +X, -X, +Z, -Z.
-    def.tiles = {face(t, -4, 4),
-                 face(t, -4, 4) + ":-12,4=" + t,
-                 face(t, -12, 0),
-                 face(t, 4, 0),
-                 face(t, -20, 0),
-                 face(t, -4, 0)};
+    def.tiles = {face(t, -4, 4),  face(t, -4, 4) + ":-12,4=" + t,
+                 face(t, -12, 0), face(t, 4, 0),
+                 face(t, -20, 0), face(t, -4, 0)};
     def.carries_light = true;
     def.sunlight_passes = true;
     def.ground_content = false;

@@ -8,8 +8,8 @@
 
 #include "engine/core/pos_text.h"
 #include "engine/core/registry.h"
-#include "engine/core/text.h"
 #include "engine/core/table_text.h"
+#include "engine/core/text.h"
 #include "engine/map/map.h"
 #include "engine/players/crafting.h"
 #include "engine/players/interact.h"
@@ -79,8 +79,7 @@ void update_display(engine::Server& s, v3i pos) {
       engine::v3f(pos) + facing_step(facing) * (6.5 / 16), kDisplayEntity);
   engine::Entity* e = o ? o->entity() : nullptr;
   if (!e) {
-    s.log().warning("[vkr_itemframes] could not add the display entity at " +
-                    engine::text_of(pos));
+    s.log().warning("[vkr_itemframes] could not add the display entity at " + engine::text_of(pos));
     return;
   }
   e->set_field(kNodeNameField, std::string(kItemFrame));
@@ -94,8 +93,7 @@ void update_display(engine::Server& s, v3i pos) {
 void drop_out(engine::Server& s, v3i pos) {
   if (!is_frame(s, pos)) return;
   const engine::ItemStack item = framed(s, pos);
-  if (!s.creative_mode() && !item.is_empty() &&
-      !s.entities().spawn_item(engine::v3f(pos), item))
+  if (!s.creative_mode() && !item.is_empty() && !s.entities().spawn_item(engine::v3f(pos), item))
     s.log().warning("[vkr_itemframes] lost " + item.to_string() + " at " + engine::text_of(pos));
   if (auto meta = s.map().meta(pos)) meta->set_string("infotext", "");
   remove_display(s, pos);
@@ -218,8 +216,8 @@ void load_vkr_itemframes(Game& game) {
   engine::NodeDef def;
   def.name = kItemFrame;
   def.description = tr("Item Frame");
-  doc_items::kLongdesc.set(
-      def, tr("Item frames are decorative blocks in which items can be placed."));
+  doc_items::kLongdesc.set(def,
+                           tr("Item frames are decorative blocks in which items can be placed."));
   doc_items::kUsagehelp.set(def, tr("Just place any item on the item frame. Use the item frame "
                                     "again to retrieve the item."));
   def.drawtype = "mesh";
@@ -229,7 +227,8 @@ void load_vkr_itemframes(Game& game) {
   def.inventory_image = "vkr_itemframes_item_frame.png";
   def.wield_image = "vkr_itemframes_item_frame.png";
   def.state_mode = engine::StateMode::Facing;
-  def.box = engine::NodeBox::fixed_boxes({{{-6 / 16., -6 / 16., 7 / 16.}, {6 / 16., 6 / 16., 0.5}}});
+  def.box =
+      engine::NodeBox::fixed_boxes({{{-6 / 16., -6 / 16., 7 / 16.}, {6 / 16., 6 / 16., 0.5}}});
   def.selection_box = def.box;
   def.collision_box = def.box;
   def.carries_light = true;
@@ -263,9 +262,7 @@ void load_vkr_itemframes(Game& game) {
   legacy.label = "Update legacy item frames";
   legacy.nodes = {vkr_itemframes::kLegacyFrame};
   legacy.run_at_every_load = false;
-  legacy.action = [&s](v3i pos, const engine::Node& node, double) {
-    convert_legacy(s, pos, node);
-  };
+  legacy.action = [&s](v3i pos, const engine::Node& node, double) { convert_legacy(s, pos, node); };
   s.rules().register_load_rule(std::move(legacy));
 
   engine::LoadRule respawn;
