@@ -68,6 +68,7 @@
 #include "survival/ITEMS/vkr_flowers/vkr_flowers.h"
 #include "survival/ITEMS/vkr_furnaces/vkr_furnaces.h"
 #include "survival/ITEMS/vkr_heads/vkr_heads.h"
+#include "survival/ITEMS/vkr_hoppers/vkr_hoppers.h"
 #include "survival/ITEMS/vkr_itemframes/vkr_itemframes.h"
 #include "survival/ITEMS/vkr_jukebox/vkr_jukebox.h"
 #include "survival/ITEMS/vkr_maps/vkr_maps.h"
@@ -194,6 +195,8 @@ constexpr PackageRow kPackages[] = {
     // The dispenser's frame before the dropper, which shares it.
     {"vkr_dispensers", "ITEMS/REDSTONE/vkr_dispensers", load_vkr_dispensers},
     {"vkr_droppers", "ITEMS/REDSTONE/vkr_droppers", load_vkr_droppers},
+    // After the chests and furnaces it feeds and the signal core that disables it.
+    {"vkr_hoppers", "ITEMS/vkr_hoppers", load_vkr_hoppers},
     {"ohmlinks_solarpanel", "ITEMS/REDSTONE/ohmlinks_solarpanel", load_ohmlinks_solarpanel},
     {"ohmlinks_commandblock", "ITEMS/REDSTONE/ohmlinks_commandblock", load_ohmlinks_commandblock},
     {"vitrask", "ITEMS/vitrask", load_vitrask},
@@ -240,7 +243,8 @@ constexpr PackageRow kPackages[] = {
     {"vkr_biomes", "MAPGEN/vkr_biomes", load_vkr_biomes},
     // After the core pass, whose generation hook must run first.
     {"vkr_dungeons", "MAPGEN/vkr_dungeons", load_vkr_dungeons},
-    // The structure registry (for now none: no strongholds); it hands the End its list.
+    // The structure library and registry, before the strongholds that register in it; it
+    // hands the End its stronghold list.
     {"vkr_structures", "MAPGEN/vkr_structures", load_vkr_structures},
     // The creature framework: after the dropped items and the block packages, and after
     // the generator aliases (its fallback block is the generator's dirt).

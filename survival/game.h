@@ -120,7 +120,7 @@ class Game {
   std::unique_ptr<VkrMobspawners> vkr_mobspawners;
   std::unique_ptr<VkrDungeons> vkr_dungeons;
   std::unique_ptr<VkrWeather> vkr_weather;
-  // The structure registry; null until its package is part of the game (no strongholds).
+  // The structure library and registry (null in a game that leaves the package out).
   std::unique_ptr<VkrStructures> vkr_structures;
   std::unique_ptr<VkrDispensers> vkr_dispensers;
   std::unique_ptr<VkrDoors> vkr_doors;

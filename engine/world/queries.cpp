@@ -95,7 +95,29 @@ AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& name
           const v3i sp = section_of(p);
           const int64_t run_end = std::min<int64_t>(hi.x, int64_t{section_origin(sp).x} + 15);
           const Section* s = map.loaded_section(sp);
-          if (s) {
+          if (s && under_air) {
+            // The cells above the run: in the same section, or at its top in the section
+            // above (none above the world's top cell, and none in a section not loaded).
+            const int32_t base = cell_index(p);
+            const Section* above = s;
+            int32_t above_base = base + 16;
+            if (floor_mod(p.y, 16) == 15) {
+              above = p.y == std::numeric_limits<int32_t>::max()
+                          ? nullptr
+                          : map.loaded_section(section_of(p + v3i{0, 1, 0}));
+              above_base = base - 15 * 16;
+            }
+            if (above && !map.in_limits(p + v3i{0, 1, 0})) above = nullptr;
+            if (above)
+              for (int64_t cx = x; cx <= run_end; ++cx) {
+                const size_t i = static_cast<size_t>(cx - x);
+                const ContentId id = s->ids[static_cast<size_t>(base) + i];
+                if (set.contains(id) && above->ids[static_cast<size_t>(above_base) + i] == kIdAir) {
+                  out.positions.push_back(v3i{static_cast<int32_t>(cx), p.y, p.z});
+                  ++counts[static_cast<size_t>(set.slot(id))];
+                }
+              }
+          } else if (s) {
             const int32_t base = cell_index(p);
             for (int64_t cx = x; cx <= run_end; ++cx) {
               const ContentId id = s->ids[static_cast<size_t>(base + (cx - x))];

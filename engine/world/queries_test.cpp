@@ -108,6 +108,19 @@ TEST(FindInAreaUnderAir, KeepsCellsWithAirDirectlyAbove) {
                   .positions.empty());
 }
 
+TEST(FindInAreaUnderAir, TheTopCellsOfASectionLookIntoTheSectionAbove) {
+  QueryWorld w;
+  w.prepare({16, 0, 0}, {31, 31, 15});
+  w.put({17, 15, 0}, "q:stone");  // air above, in the next section
+  w.put({18, 15, 0}, "q:stone");
+  w.put({18, 16, 0}, "q:dirt");   // covered from the next section
+  w.put({19, 14, 0}, "q:stone");  // covered from its own section
+  w.put({19, 15, 0}, "q:stone");
+  const AreaMatches m =
+      w.server().queries().find_in_area_under_air({16, 0, 0}, {31, 15, 0}, {"q:stone"});
+  EXPECT_EQ(m.positions, (std::vector<v3i>{{17, 15, 0}, {19, 15, 0}}));
+}
+
 TEST(FindNear, NearestByDistanceWithTiesInZYXOrder) {
   struct Case {
     std::vector<v3i> blocks;  // relative to the centre

@@ -1,5 +1,7 @@
 #include "survival/testing/standin_blocks.h"
 
+#include <string>
+
 #include "engine/core/registry.h"
 #include "engine/testing/fixtures.h"
 #include "survival/CORE/vkr_autogroup/vkr_autogroup_fields.h"
@@ -106,6 +108,19 @@ engine::PackageSpec standin_package() {
       return engine::ItemStack("vkr_core:stick");
     };
     reg.register_block(clickable);
+  });
+}
+
+engine::PackageSpec stair_standin_package() {
+  return engine::testing::test_package("test_stairs", [](engine::Server& s) {
+    for (const char* kind : {"stonebrick", "stonebrickmossy", "stonebrickcracked"}) {
+      for (const char* form : {"", "_outer", "_inner"}) {
+        const std::string name = std::string(":vkr_stairs:stair_") + kind + form;
+        engine::NodeDef def = hard_block(name.c_str(), 1.5, {{"pickaxey", 1}, {"stair", 1}});
+        def.state_mode = engine::StateMode::Facing;
+        block_if_absent(s.registry(), std::move(def));
+      }
+    }
   });
 }
 

@@ -11,6 +11,11 @@ namespace survival::testing {
 // A test package to load before the digging-time pass (insert_before = "vkr_autogroup").
 engine::PackageSpec standin_package();
 
+// The stone-brick stairs, plain, mossy and cracked, each straight and in the corner forms
+// "_outer" and "_inner" (facing state byte), while the stairs package is not in the game;
+// load before the digging-time pass.
+engine::PackageSpec stair_standin_package();
+
 // The block "test:clickable", a grass block (group `grass_block` 1) whose right-click
 // handler gives back one "vkr_core:stick".
 inline constexpr const char* kClickable = "test:clickable";

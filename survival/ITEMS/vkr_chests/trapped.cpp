@@ -93,6 +93,9 @@ void load_vkr_chests(Game& game) {
     chests.receptor_off = [o](engine::v3i pos) { o->receptor_off(pos, o->rules.pplate); };
   }
   register_chests(game);
+  register_ender_chest(game);
+  register_shulker_boxes(game);
+  register_form_update_rule(game);
   s.hooks().form_submit.push_back(
       [&chests](engine::Player& p, const std::string& form, const engine::Fields& fields) {
         if (form.rfind("vkr_chests:trapped_chest_", 0) == 0 && fields.count("quit"))

@@ -1,6 +1,6 @@
 // Test support for the End package: seeds that make the general generator's first draw a
-// given number, the chorus blocks of a cell, and a stand-in structure registry that hands
-// the End its stronghold list the way the structures package does.
+// given number, the chorus blocks of a cell, and strongholds put into the structure registry the
+// way the strongholds package does.
 #pragma once
 
 #include <cstdint>
@@ -29,24 +29,11 @@ inline bool is_chorus(const std::string& name) {
          name == vkr_end::kChorusFlowerDead;
 }
 
-// A registry with a fixed list of strongholds.
-class StandinStructures : public VkrStructures {
- public:
-  explicit StandinStructures(std::vector<vkr_structures::StructureEntry> strongholds)
-      : strongholds_(std::move(strongholds)) {}
-  std::vector<vkr_structures::StructureEntry> get_registered_structures(
-      const std::string& type) const override {
-    return type == "stronghold" ? strongholds_ : std::vector<vkr_structures::StructureEntry>{};
-  }
-
- private:
-  std::vector<vkr_structures::StructureEntry> strongholds_;
-};
-
-// Puts the stand-in registry into the game and hands the End its stronghold list, as the
-// structures package does when it loads.
+// Registers the strongholds in the structure registry (made when the game has not loaded
+// it) and hands the End its stronghold list, as the structures package does when it loads.
 inline void install_strongholds(Game& game, std::vector<vkr_structures::StructureEntry> list) {
-  game.vkr_structures = std::make_unique<StandinStructures>(std::move(list));
+  if (!game.vkr_structures) game.vkr_structures = std::make_unique<VkrStructures>(game);
+  game.vkr_structures->register_structures("stronghold", std::move(list));
   game.vkr_end->strongholds = [&game] {
     return game.vkr_structures->get_registered_structures("stronghold");
   };

@@ -8,6 +8,7 @@
 #include "engine/map/map.h"
 #include "engine/players/crafting.h"
 #include "engine/players/interact.h"
+#include "engine/players/player.h"
 #include "engine/server/server.h"
 #include "survival/HELP/doc/doc.h"
 #include "survival/HELP/doc_items/doc_items.h"
@@ -134,6 +135,10 @@ TEST_F(Torches, EachSurfaceTakesATorchOnTheFacesItAllows) {
     s().map().set_block(block, engine::Node{c.block, 0, 0});
     s().map().remove_block(block + c.face);
     testing::wield(*p, engine::ItemStack::from_string("vkr_torches:torch 5"));
+    // A right-click on a hopper opens it: the player sneaks to put a torch on it.
+    engine::Controls controls;
+    controls.sneak = std::string(c.block) == "vkr_hoppers:hopper";
+    p->set_controls(controls);
     ASSERT_TRUE(s().interact().secondary(*p, engine::PointedThing::node(block, block + c.face)));
     const engine::Node there = s().map().get_block(block + c.face);
     if (c.placed) {

@@ -504,8 +504,8 @@ TEST(VkrDungeonsTerrain, RoomsInGeneratedTerrainAreWhole) {
   ASSERT_TRUE(w.ok());
   engine::Server& s = w.server();
   int spawners = 0;
-  for (int32_t cx = 0; cx < 6; ++cx) {
-    const v3i minp = engine::testing::generate_at(s, {cx * 80, 0, 0});
+  for (int32_t c = 0; c < 12; ++c) {
+    const v3i minp = engine::testing::generate_at(s, {(c % 6) * 80, 0, (c / 6) * 80});
     const v3i maxp = minp + v3i{79, 79, 79};
     for (int32_t x = minp.x; x <= maxp.x; ++x)
       for (int32_t z = minp.z; z <= maxp.z; ++z)

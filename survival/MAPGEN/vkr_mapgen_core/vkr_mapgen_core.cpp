@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "survival/MAPGEN/vkr_mapgen_core/decoration_fixes.h"
 #include "survival/game.h"
 
 namespace survival {
@@ -32,6 +33,9 @@ void load_vkr_mapgen_core(Game& game) {
   game.vkr_mapgen_core->blocks = look_up_core_block_ids(game);
   register_generator_aliases(game);
   register_overworld_ores(game, mode);
+  install_decoration_fixes(game);
+  // A "v6" world gets no biome decorations: its own rules, before the switches.
+  if (mode.mg_name == "v6") register_mgv6_decorations(game);
   write_generator_switches(game, mode);
   // The first generation hook: hooks that place blocks of the same chunk on the live map
   // are registered after it, since its write-back would overwrite them.

@@ -19,7 +19,8 @@ void register_overworld_ores(Game& game, const MapgenMode& mode);
 void write_generator_switches(Game& game, const MapgenMode& mode);
 
 // Reads the mode, creates `game.vkr_mapgen_core` with the block ids, registers the
-// aliases and ore rules, writes the switches and registers the core pass.
+// aliases and ore rules, fills the decoration slots, registers the "v6" decoration rules
+// for that generator, writes the switches and registers the core pass.
 void load_vkr_mapgen_core(Game& game);
 
 }  // namespace survival

@@ -1,7 +1,10 @@
 // The whole game's generation on worker threads gives the same world, cell for cell, as
 // generation on the server thread: for chunks asked for in either of two orders, and for a
 // player who joins and travels, the keep range made at once or in the background (the
-// general random, which draws the bedrock rows, is seeded alike in every world).
+// general random, which draws the bedrock rows, is seeded alike in every world). The
+// decorations whose draws follow the order in which chunks are made (clay, cocoa pods, the
+// mushrooms and the Nether's fire and wart, from generators that run on from chunk to
+// chunk) are left out: worlds made in other orders differ there by design.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include "engine/map/map.h"
 #include "engine/mapgen/mapgen.h"
 #include "engine/server/commands.h"
+#include "survival/MAPGEN/vkr_mapgen_core/vkr_mapgen_core.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {
@@ -33,7 +37,14 @@ std::unique_ptr<SurvivalWorld> world_with_threads(int threads, int per_step = 0,
                 {"mapgen_chunks_per_step", std::to_string(per_step)},
                 {"section_unload_timeout", "1e6"},
                 {"active_block_range", std::to_string(range)}};
-  return std::make_unique<SurvivalWorld>(o);
+  auto w = std::make_unique<SurvivalWorld>(o);
+  if (VkrMapgenCore* core = w->game().vkr_mapgen_core.get()) {
+    core->generate_clay = nullptr;
+    core->generate_tree_decorations = nullptr;
+    core->generate_underground_mushrooms = nullptr;
+    core->generate_nether_decorations = nullptr;
+  }
+  return w;
 }
 
 // One section of every chunk of a 3 x 2 x 2 block of chunks at the spawn, row by row.
