@@ -176,7 +176,9 @@ TEST_F(BannerPatterns, LayerLimitsAndMixedDyesGiveNoResult) {
     SCOPED_TRACE(c.what);
     const std::string made = on(with_layers(kRed, c.before));
     EXPECT_EQ(!made.empty(), c.made);
-    if (c.made) EXPECT_EQ(vb::layers_of(ItemStack::from_string(made)).size(), c.before.size() + 1);
+    if (c.made) {
+      EXPECT_EQ(vb::layers_of(ItemStack::from_string(made)).size(), c.before.size() + 1);
+    }
   }
   // A gradient as the fourth layer, and then nothing more.
   const std::string fourth =

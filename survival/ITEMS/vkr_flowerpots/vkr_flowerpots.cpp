@@ -167,8 +167,10 @@ void load_vkr_flowerpots(Game& game) {
                      {"not_in_creative_inventory", 1},
                      {"flower_pot", 2}};
     doc_items::kCreateEntry.set(potted, false);
+    engine::DropEntry both;
+    both.items = {vkr_flowerpots::kFlowerPot, row.plant};
     engine::DropTable drop;
-    drop.items = {engine::DropEntry{{vkr_flowerpots::kFlowerPot, row.plant}}};
+    drop.items = {both};
     potted.drop = engine::Drop(drop);
     potted.on_right_click = [&s](v3i pos, const engine::Node& node,
                                  const engine::ObjectRef& clicker, engine::ItemStack stack,

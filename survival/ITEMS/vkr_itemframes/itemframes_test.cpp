@@ -104,7 +104,9 @@ TEST(ItemFrames, ItemsGoInOneAtATimeAndFallOutWhenReplacedOrTakenOut) {
     EXPECT_TRUE(f.displays().empty());
     const std::vector<std::string> dropped = testing::dropped_items(*f.w, kFrame);
     ASSERT_EQ(dropped.size(), creative ? 0u : 1u);
-    if (!creative) EXPECT_EQ(engine::ItemStack::from_string(dropped[0]).get_name(), kDiamond);
+    if (!creative) {
+      EXPECT_EQ(engine::ItemStack::from_string(dropped[0]).get_name(), kDiamond);
+    }
   }
 }
 

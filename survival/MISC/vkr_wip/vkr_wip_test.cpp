@@ -122,10 +122,12 @@ TEST(WorkInProgressMarks, WithoutTheFishingRodNothingIsMarked) {
   ASSERT_TRUE(w.ok());
   EXPECT_TRUE(
       w.world().logged("[vkr_wip] Unknown item: vkr_fishing:fishing_rod", engine::LogLevel::Error));
-  // Only the huge mushroom cap variants, the lookup tool's liquid mode and two brewing
-  // ingredients are hidden from the recipe book, by their own packages.
+  // Only the huge mushroom cap variants, the lookup tool's liquid mode, two brewing
+  // ingredients and the two banner blocks are hidden from the recipe book, by their own
+  // packages.
   const std::set<std::string> own_hidden = {
-      doc_identifier::kLiquid, "vkr_potions:fermented_spider_eye", "vkr_potions:speckled_melon"};
+      doc_identifier::kLiquid, "vkr_potions:fermented_spider_eye", "vkr_potions:speckled_melon",
+      "vkr_banners:standing_banner", "vkr_banners:hanging_banner"};
   for (const engine::ItemDef* def : w.server().registry().registered_items()) {
     EXPECT_EQ(def->description.find("(WIP)"), std::string::npos) << def->name;
     if (def->group("huge_mushroom") == 0 && !own_hidden.count(def->name))
