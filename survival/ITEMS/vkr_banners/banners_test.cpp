@@ -216,7 +216,8 @@ TEST_F(Banners, DiggingGivesBackTheItemAndAMissingEntityComesBack) {
 }
 
 TEST_F(Banners, AfterARestartEachBannerHasOneEntityWithItsColours) {
-  const v3i standing{0, 1, 2}, wall{2, 2, 3}, hanging{2, 2, 2};
+  // A banner hanging right above a standing one: their entities are 0.2 apart.
+  const v3i standing{0, 1, 2}, wall{0, 2, 3}, hanging{0, 2, 2};
   set(wall, "vkr_core:stone");
   use(banner(kRed, layers(1)), {0, 0, 2}, standing);
   use(ItemStack("vkr_banners:banner_item_lime"), wall, hanging);
@@ -224,8 +225,14 @@ TEST_F(Banners, AfterARestartEachBannerHasOneEntityWithItsColours) {
   ASSERT_TRUE(w.restart());
   w.world().activate_area({-16, -16, -16}, {15, 15, 15});
   w.world().step();
-  const std::vector<engine::ObjectRef> a = entities(v3f(standing) + v3f{0, -0.499, 0});
-  const std::vector<engine::ObjectRef> b = entities(v3f(hanging) + v3f{0, -1.7, 0});
+  auto of_kind = [](std::vector<engine::ObjectRef> found, const char* kind) {
+    std::erase_if(found, [kind](const engine::ObjectRef& o) { return o->kind_name() != kind; });
+    return found;
+  };
+  const std::vector<engine::ObjectRef> a =
+      of_kind(entities(v3f(standing) + v3f{0, -0.499, 0}), vb::kStandingBanner);
+  const std::vector<engine::ObjectRef> b =
+      of_kind(entities(v3f(hanging) + v3f{0, -1.7, 0}), vb::kHangingBanner);
   ASSERT_EQ(a.size(), 1u);
   ASSERT_EQ(b.size(), 1u);
   const std::string red = a[0]->get_properties().textures.at(0);
@@ -280,7 +287,8 @@ TEST_F(Banners, WashingTakesOffTheTopLayerAndOneLevelOfWater) {
     size_t layers_after;
     std::string description;  // the stored description afterwards
   };
-  const engine::Translator tr = s().translator("vkr_banners");
+  ItemStack unreadable(kRed);
+  unreadable.meta().set_string("layers", "return {{pattern = 1}");
   const std::string red_line = "\n" + engine::colorize("#8F8F8F", "Blue Chief");
   const Case cases[] = {
       {"two layers", kC + "_3", kC + "_2", banner(kRed, layers(2)), 1, "Red Banner" + red_line},
@@ -289,6 +297,7 @@ TEST_F(Banners, WashingTakesOffTheTopLayerAndOneLevelOfWater) {
       {"river water", kC + "_3r", kC + "_2r", banner(kRed, layers(2)), 1, "Red Banner" + red_line},
       {"a named banner keeps its name", kC + "_3", kC + "_2", banner(kRed, layers(2), "Flag"), 1,
        engine::colorize("#FFFF4C", "Flag")},
+      {"unreadable layers count as none", kC + "_2", kC + "_1", unreadable, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -364,6 +373,25 @@ TEST_F(Banners, DescriptionsShowSixLayerLinesAndCountTheRest) {
     named.meta().set_string("name", "");
     EXPECT_EQ((*generate)(named), c.description);
     EXPECT_EQ(named.meta().get_string("description"), c.description);
+  }
+}
+
+}  // namespace
+}  // namespace survival
+
+namespace survival {
+namespace {
+
+TEST(BannerLayers, TheLayerTextReadsBackAndBadTextIsNoLayers) {
+  const std::vector<Layer> three = {
+      {"border", "unicolor_red"}, {"gradient", "unicolor_lime"}, {"skull", "unicolor_black"}};
+  EXPECT_EQ(vb::read_layers(vb::write_layers(three)), three);
+  EXPECT_EQ(vb::read_layers(vb::write_layers({})), std::vector<Layer>{});
+  for (const char* bad :
+       {"", "return {", "return 5", "return {\"border\"}", "return {{pattern = \"border\"}}",
+        "return {{pattern = 1, color = 2}}", "not table text"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_TRUE(vb::read_layers(bad).empty());
   }
 }
 

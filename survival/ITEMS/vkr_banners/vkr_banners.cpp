@@ -466,9 +466,9 @@ void register_entities(engine::Server& s) {
     kind.initial_properties.textures = {"vkr_banners_banner_base.png"};
     kind.on_activate = [&s](engine::Entity& self, const std::string& saved, double) {
       // The load rule may have added the banner's entity while this one's section was
-      // loaded but not yet active: the first one active stays.
-      for (const engine::ObjectRef& other :
-           entities_near(s, self.get_pos(), {kStandingBanner, kHangingBanner}))
+      // loaded but not yet active: the first one active stays. (Only entities of the same
+      // kind count: a hanging banner above a standing one has its entity close by.)
+      for (const engine::ObjectRef& other : entities_near(s, self.get_pos(), {self.kind_name()}))
         if (other->id() != self.id()) {
           self.remove();
           return;
