@@ -20,6 +20,7 @@
 #include "survival/ITEMS/vkr_anvils/vkr_anvils_fields.h"
 #include "survival/ITEMS/vkr_banners/vkr_banners.h"
 #include "survival/ITEMS/vkr_colorblocks/colour_test_support.h"
+#include "survival/ITEMS/vkr_tnt/vkr_tnt.h"
 #include "survival/testing/dig_session.h"
 
 namespace survival {
@@ -249,28 +250,44 @@ TEST_F(Banners, ABannerLosingItsSupportOrDugByNobodyDropsItsItem) {
     asked.push_back(name);
     return name.empty();
   });
+  enum class How { Support, Nobody, Explosion };
   struct Case {
     const char* what;
-    bool by_support;  // dig the block under it, else dig the banner with no digger
-  } cases[] = {{"support dug", true}, {"dug by nobody", false}};
+    How how;
+  } cases[] = {{"support removed", How::Support},
+               {"dug by nobody", How::Nobody},
+               {"an explosion", How::Explosion}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const v3i base{3, 1, 3}, cell = base + v3i{0, 1, 0};
-    set(base, "vkr_core:dirt");
-    use(banner(kRed, layers(3)), base, cell);
-    ASSERT_EQ(at(cell), vb::kStandingBanner);
+    if (c.how == How::Explosion) {
+      // A banner hanging on the +X side of its wall, so that the blast reaches it first.
+      set(base, "air");
+      set(cell + v3i{1, 0, 0}, "vkr_core:stone");
+      p->set_pos({1, 0.5, 3});
+      use(banner(kRed, layers(3)), cell + v3i{1, 0, 0}, cell);
+      ASSERT_EQ(at(cell), vb::kHangingBanner);
+    } else {
+      set(base, "vkr_core:dirt");
+      use(banner(kRed, layers(3)), base, cell);
+      ASSERT_EQ(at(cell), vb::kStandingBanner);
+    }
     testing::clear_dropped_items(w);
     asked.clear();
-    if (c.by_support) {
+    if (c.how == How::Support) {
       set(base, "air");
       s().support().check_single_support(cell);
-    } else {
+    } else if (c.how == How::Nobody) {
       ASSERT_TRUE(s().interact().dig_block(cell));
+    } else {
+      ASSERT_NE(w.game().tnt, nullptr);
+      w.game().tnt->boom(v3f(cell));
     }
     EXPECT_EQ(at(cell), "air");
     EXPECT_TRUE(entities(v3f(cell) + v3f{0, -0.499, 0}).empty());
+    EXPECT_TRUE(entities(v3f(cell) + v3f{0, -1.7, 0}).empty());
     std::vector<std::string> banners;
-    for (const std::string& item : testing::dropped_items(w, cell, 1.5))
+    for (const std::string& item : testing::dropped_items(w, cell, 6))
       if (ItemStack::from_string(item).get_name() == kRed) banners.push_back(item);
     ASSERT_EQ(banners.size(), 1u);
     EXPECT_EQ(vb::layers_of(ItemStack::from_string(banners[0])).size(), 3u);

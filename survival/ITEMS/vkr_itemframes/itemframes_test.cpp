@@ -14,6 +14,7 @@
 #include "engine/world/entities.h"
 #include "engine/world/entity.h"
 #include "survival/ITEMS/vkr_itemframes/vkr_itemframes.h"
+#include "survival/ITEMS/vkr_tnt/vkr_tnt.h"
 #include "survival/testing/dig_session.h"
 
 namespace survival {
@@ -119,6 +120,21 @@ TEST(ItemFrames, DiggingAFilledFrameDropsTheFrameAndItsItem) {
   std::vector<std::string> got = testing::dropped_items(*f.w, kFrame);
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::string>{kItemFrame, kTorch}));
+  EXPECT_TRUE(f.displays().empty());
+}
+
+TEST(ItemFrames, AnExplosionThrowsTheFramedItemOutOnce) {
+  FrameWorld f(false);
+  ASSERT_TRUE(f.w->ok());
+  f.click(ItemStack(kTorch, 3));
+  testing::clear_dropped_items(*f.w);
+  ASSERT_NE(f.w->game().tnt, nullptr);
+  f.w->game().tnt->boom(engine::v3f(kFrame));
+  EXPECT_NE(f.s().map().get_block(kFrame).name, kItemFrame);
+  int torches = 0;
+  for (const std::string& item : testing::dropped_items(*f.w, kFrame, 6))
+    torches += ItemStack::from_string(item).get_name() == kTorch;
+  EXPECT_EQ(torches, 1);
   EXPECT_TRUE(f.displays().empty());
 }
 
