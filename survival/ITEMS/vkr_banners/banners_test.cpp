@@ -242,6 +242,36 @@ TEST_F(Banners, AfterARestartEachBannerHasOneEntityWithItsColours) {
   EXPECT_NE(b[0]->get_properties().textures.at(0).find("#30AC00:224"), std::string::npos);
 }
 
+class CreativeBanners : public Banners {
+ protected:
+  CreativeBanners() : Banners({{"creative_mode", "true"}}) {}
+};
+
+TEST_F(CreativeBanners, PlacingKeepsTheStackAndDiggingFillsTheMainListOnce) {
+  const v3i cell{0, 1, 2};
+  const ItemStack held = banner(kRed, layers(1));
+  p->inventory().set_list("main", {});
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ItemStack stack = held;
+    stack.set_count(2);
+    EXPECT_EQ(use(stack, {0, 0, 2}, cell).get_count(), 2);
+    ASSERT_EQ(at(cell), vb::kStandingBanner);
+    testing::wield(*p, ItemStack());
+    ASSERT_TRUE(testing::dig_as_player(w, *p, cell).dug);
+    EXPECT_EQ(at(cell), "air");
+    int found = 0;
+    for (const ItemStack& st : p->inventory().get_list("main"))
+      if (!st.is_empty() && st.get_name() == kRed) {
+        ++found;
+        EXPECT_EQ(vb::layers_of(st).size(), 1u);
+      }
+    // The second dig finds the identical banner there and adds nothing.
+    EXPECT_EQ(found, 1);
+    EXPECT_TRUE(testing::dropped_items(w, cell).empty());
+  }
+}
+
 // A banner that goes other than through its dig handler still gives its item back, and a
 // dig by nobody does not ask the protection check without a name.
 TEST_F(Banners, ABannerLosingItsSupportOrDugByNobodyDropsItsItem) {
