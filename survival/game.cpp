@@ -46,6 +46,7 @@
 #include "survival/ITEMS/gearward_stand/gearward_stand.h"
 #include "survival/ITEMS/vitrask/vitrask.h"
 #include "survival/ITEMS/vkr_anvils/vkr_anvils.h"
+#include "survival/ITEMS/vkr_banners/vkr_banners.h"
 #include "survival/ITEMS/vkr_beds/vkr_beds.h"
 #include "survival/ITEMS/vkr_beds_sleeping/vkr_beds_sleeping.h"
 #include "survival/ITEMS/vkr_books/vkr_books.h"
@@ -67,9 +68,12 @@
 #include "survival/ITEMS/vkr_fences/vkr_fences.h"
 #include "survival/ITEMS/vkr_fire/vkr_fire.h"
 #include "survival/ITEMS/vkr_fishing/vkr_fishing.h"
+#include "survival/ITEMS/vkr_flowerpots/vkr_flowerpots.h"
 #include "survival/ITEMS/vkr_flowers/vkr_flowers.h"
 #include "survival/ITEMS/vkr_furnaces/vkr_furnaces.h"
+#include "survival/ITEMS/vkr_heads/vkr_heads.h"
 #include "survival/ITEMS/vkr_hoppers/vkr_hoppers.h"
+#include "survival/ITEMS/vkr_itemframes/vkr_itemframes.h"
 #include "survival/ITEMS/vkr_jukebox/vkr_jukebox.h"
 #include "survival/ITEMS/vkr_maps/vkr_maps.h"
 #include "survival/ITEMS/vkr_mobitems/vkr_mobitems.h"
@@ -246,6 +250,12 @@ constexpr PackageRow kPackages[] = {
     {"vkr_potions", "ITEMS/vkr_potions", load_vkr_potions},
     {"vkr_books", "ITEMS/vkr_books", load_vkr_books},
     {"vkr_fishing", "ITEMS/vkr_fishing", load_vkr_fishing},
+    // The decoration blocks: after the dyes, flowers and mushrooms whose names and tiles they
+    // read and the cauldrons that wash banners, before the digging-time pass.
+    {"vkr_banners", "ITEMS/vkr_banners", load_vkr_banners},
+    {"vkr_itemframes", "ITEMS/vkr_itemframes", load_vkr_itemframes},
+    {"vkr_flowerpots", "ITEMS/vkr_flowerpots", load_vkr_flowerpots},
+    {"vkr_heads", "ITEMS/vkr_heads", load_vkr_heads},
     // Before map generation, which resolves infested stone at the first chunk.
     {"vkr_monster_eggs", "ITEMS/vkr_monster_eggs", load_vkr_monster_eggs},
     // Before the digging-time pass, which times the bed halves; the sleeping side that

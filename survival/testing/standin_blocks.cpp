@@ -64,8 +64,6 @@ engine::PackageSpec standin_package() {
     block_if_absent(reg, water);
     craft_item_if_absent(reg, "vkr_farming:pumpkin_seeds");
     craft_item_if_absent(reg, "ohmlinks:redstone");
-    craft_item_if_absent(reg, "vkr_dye:blue");
-    craft_item_if_absent(reg, "vkr_dye:black");
     // The written book, which the anvil refuses to rename, and a banner item that rebuilds
     // its description when the anvil clears its custom name.
     if (!reg.item("vkr_books:written_book")) {
@@ -85,6 +83,43 @@ engine::PackageSpec standin_package() {
         stack.meta().set_string("description", "White Banner without layers");
       });
       reg.register_craft_item(banner);
+    }
+    // The sixteen dyes with their colour groups, until the dye package is in the game.
+    struct DyeRow {
+      const char* name;
+      const char* base;
+      const char* ex;
+      const char* uni;
+    };
+    constexpr DyeRow kDyes[] = {
+        {"white", "white", "white", "white"},
+        {"grey", "grey", "grey", "grey"},
+        {"dark_grey", "grey", "darkgrey", "darkgrey"},
+        {"black", "black", "black", "black"},
+        {"violet", "magenta", "violet", "violet"},
+        {"blue", "blue", "blue", "blue"},
+        {"lightblue", "blue", "blue", "light_blue"},
+        {"cyan", "cyan", "cyan", "cyan"},
+        {"dark_green", "green", "green", "dark_green"},
+        {"green", "green", "green", "green"},
+        {"yellow", "yellow", "yellow", "yellow"},
+        {"brown", "brown", "orange", "dark_orange"},
+        {"orange", "orange", "orange", "orange"},
+        {"red", "red", "red", "red"},
+        {"magenta", "magenta", "red_violet", "red_violet"},
+        {"pink", "red", "red", "light_red"},
+    };
+    for (const DyeRow& dye : kDyes) {
+      if (reg.item(std::string("vkr_dye:") + dye.name)) continue;
+      engine::ItemDef def;
+      def.name = std::string(":vkr_dye:") + dye.name;
+      def.description = def.name.substr(1);
+      def.groups = {{"dye", 1},
+                    {"craftitem", 1},
+                    {std::string("basecolor_") + dye.base, 1},
+                    {std::string("excolor_") + dye.ex, 1},
+                    {std::string("unicolor_") + dye.uni, 1}};
+      reg.register_craft_item(def);
     }
     engine::NodeDef clickable =
         hard_block(":test:clickable", 1, {{"handy", 1}, {"grass_block", 1}});

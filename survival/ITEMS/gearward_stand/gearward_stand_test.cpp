@@ -32,6 +32,7 @@ testing::SurvivalWorldOptions stand_world() {
   testing::SurvivalWorldOptions o;
   o.insert_before = "vkr_autogroup";
   o.inserted.push_back(engine::testing::test_package("test_heads", [](engine::Server& s) {
+    if (s.registry().item(kHead)) return;  // the heads package has it
     engine::NodeDef head =
         engine::testing::test_block(std::string(":") + kHead, {{"armor_head", 1}, {"handy", 1}});
     head.stack_max = 64;

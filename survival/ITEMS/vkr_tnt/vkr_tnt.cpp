@@ -116,16 +116,22 @@ void Tnt::spill_inventory(engine::v3i pos, const std::string& name) {
   const engine::NodeDef* def = s.registry().block(name);
   // A shulker box packs its contents into its own item when it is destroyed.
   if (!def || def->group("shulker_box") != 0) return;
-  const engine::BlockMeta* meta = s.map().find_meta(pos);
+  engine::BlockMeta* meta = s.map().find_meta(pos) ? s.map().meta(pos) : nullptr;
   if (!meta || meta->inventory().empty()) return;
   engine::Pcg32& random = s.random();
-  for (const std::string& list : meta->inventory().lists())
-    for (const engine::ItemStack& stack : meta->inventory().get_list(list)) {
+  for (const std::string& list : meta->inventory().lists()) {
+    const std::vector<engine::ItemStack> stacks = meta->inventory().get_list(list);
+    for (size_t i = 0; i < stacks.size(); ++i) {
+      const engine::ItemStack& stack = stacks[i];
       if (stack.is_empty()) continue;
       const double dx = static_cast<double>(random.next_int(-5, 5)) / 10;
       const double dz = static_cast<double>(random.next_int(-5, 5)) / 10;
       s.entities().spawn_item({pos.x + dx, static_cast<double>(pos.y), pos.z + dz}, stack);
+      // Thrown out: the block's destruct handler must not give it again (item frames and
+      // banners give what their lists still hold when they go).
+      meta->inventory().set_stack(list, static_cast<int>(i), engine::ItemStack());
     }
+  }
 }
 
 void Tnt::boom(engine::v3f pos, const ExplosionInfo& info) {

@@ -124,10 +124,11 @@ TEST(WorkInProgressMarks, WithoutTheFishingRodNothingIsMarked) {
   EXPECT_TRUE(
       w.world().logged("[vkr_wip] Unknown item: vkr_fishing:fishing_rod", engine::LogLevel::Error));
   // Only the huge mushroom cap variants, the upper and double slabs, the lookup tool's
-  // liquid mode, two brewing ingredients and the bow's charging stages are hidden from the
-  // recipe book, by their own packages.
+  // liquid mode, two brewing ingredients, the bow's charging stages and the two banner
+  // blocks are hidden from the recipe book, by their own packages.
   std::set<std::string> own_hidden = {doc_identifier::kLiquid, "vkr_potions:fermented_spider_eye",
-                                      "vkr_potions:speckled_melon"};
+                                      "vkr_potions:speckled_melon", "vkr_banners:standing_banner",
+                                      "vkr_banners:hanging_banner"};
   for (const char* stage : vkr_bows::kBowStages) own_hidden.insert(stage);
   for (const engine::ItemDef* def : w.server().registry().registered_items()) {
     EXPECT_EQ(def->description.find("(WIP)"), std::string::npos) << def->name;
