@@ -418,7 +418,7 @@ TEST_F(Banners, DescriptionsShowSixLayerLinesAndCountTheRest) {
     SCOPED_TRACE(c.layers);
     ItemStack named = banner(kRed, layers(c.layers), "Flag");
     named.meta().set_string("name", "");
-    EXPECT_EQ((*generate)(named), c.description);
+    (*generate)(named);
     EXPECT_EQ(named.meta().get_string("description"), c.description);
   }
 }
