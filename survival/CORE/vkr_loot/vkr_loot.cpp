@@ -1,5 +1,7 @@
 #include "survival/CORE/vkr_loot/vkr_loot.h"
 
+#include <algorithm>
+
 #include "engine/core/random.h"
 #include "engine/map/inventory.h"
 #include "engine/server/server.h"
@@ -88,5 +90,30 @@ void VkrLoot::fill_inventory(engine::Inventory& inv, const std::string& listname
 }
 
 void load_vkr_loot(Game& game) { game.vkr_loot = std::make_unique<VkrLoot>(game); }
+
+LootEntry loot_entry(const LootRow& row) {
+  LootEntry e;
+  e.itemstring = row.item;
+  e.weight = row.weight;
+  if (row.amount_max > 0) {
+    e.amount_min = row.amount_min;
+    e.amount_max = row.amount_max;
+  }
+  return e;
+}
+
+std::vector<LootDefinition> loot_pools(std::span<const LootStacks> stacks,
+                                       std::span<const LootRow> rows, int pools) {
+  const size_t n = std::min(static_cast<size_t>(std::max(pools, 0)), stacks.size());
+  std::vector<LootDefinition> out(n);
+  for (size_t p = 0; p < n; ++p) {
+    out[p].stacks_min = stacks[p].min;
+    out[p].stacks_max = stacks[p].max;
+  }
+  for (const LootRow& row : rows)
+    if (row.pool >= 1 && static_cast<size_t>(row.pool) <= n)
+      out[static_cast<size_t>(row.pool - 1)].items.push_back(loot_entry(row));
+  return out;
+}
 
 }  // namespace survival

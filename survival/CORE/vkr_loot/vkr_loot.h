@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,27 @@ struct LootDefinition {
   std::optional<int> stacks_min, stacks_max;  // 1 when absent
   std::vector<LootEntry> items;
 };
+
+// A loot entry written as a row of a table: the pool it belongs to (1-based), its item (""
+// is the blank draw, which fills no slot), its weight and its count range (0, 0: one item,
+// no count drawn).
+struct LootRow {
+  int pool = 1;
+  const char* item;
+  int weight;
+  int amount_min = 0, amount_max = 0;
+};
+
+// How many stacks a pool of a table draws.
+struct LootStacks {
+  int min, max;
+};
+
+LootEntry loot_entry(const LootRow& row);
+// The first `pools` pools of a table: pool p draws stacks[p - 1] stacks from its rows, in
+// the rows' order; rows of later pools are left out.
+std::vector<LootDefinition> loot_pools(std::span<const LootStacks> stacks,
+                                       std::span<const LootRow> rows, int pools);
 
 class VkrLoot {
  public:

@@ -10,20 +10,9 @@ namespace survival {
 
 namespace {
 
-struct PoolRow {
-  int pool;
-  const char* item;  // "" is the blank draw
-  int weight;
-  int amount_min = 0, amount_max = 0;  // 0: no count drawn
-};
+constexpr LootStacks kStacks[] = {{1, 1}, {2, 4}, {3, 3}, {0, 1}, {1, 3}};
 
-struct PoolStacks {
-  int min, max;
-};
-
-constexpr PoolStacks kStacks[] = {{1, 1}, {2, 4}, {3, 3}, {0, 1}, {1, 3}};
-
-constexpr PoolRow kRows[] = {
+constexpr LootRow kRows[] = {
     {.pool = 1, .item = "vkr_mobs:nametag", .weight = 30},
     {.pool = 1, .item = "vkr_core:apple_gold", .weight = 20},
     {.pool = 1, .item = "vkr_books:book", .weight = 10},
@@ -67,24 +56,7 @@ constexpr PoolRow kRows[] = {
 }  // namespace
 
 std::vector<LootDefinition> RvqRailcorridors::treasure_pools(bool v6) {
-  const int pools = v6 ? 5 : 4;
-  std::vector<LootDefinition> out(static_cast<size_t>(pools));
-  for (int p = 0; p < pools; ++p) {
-    out[static_cast<size_t>(p)].stacks_min = kStacks[p].min;
-    out[static_cast<size_t>(p)].stacks_max = kStacks[p].max;
-  }
-  for (const PoolRow& row : kRows) {
-    if (row.pool > pools) continue;
-    LootEntry e;
-    e.itemstring = row.item;
-    e.weight = row.weight;
-    if (row.amount_max > 0) {
-      e.amount_min = row.amount_min;
-      e.amount_max = row.amount_max;
-    }
-    out[static_cast<size_t>(row.pool - 1)].items.push_back(std::move(e));
-  }
-  return out;
+  return loot_pools(kStacks, kRows, v6 ? 5 : 4);
 }
 
 std::vector<std::string> RvqRailcorridors::get_treasures(engine::RandomSource& pr) const {

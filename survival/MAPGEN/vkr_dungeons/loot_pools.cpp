@@ -4,26 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "survival/CORE/vkr_loot/vkr_loot.h"
 #include "survival/MAPGEN/vkr_dungeons/vkr_dungeons.h"
 
 namespace survival {
 
 namespace {
 
-struct PoolRow {
-  int pool;
-  const char* item;  // "" is the empty entry
-  int weight;
-  int amount_min = 0, amount_max = 0;  // 0: one item
-};
+constexpr LootStacks kStacks[] = {{1, 3}, {1, 4}, {3, 3}, {1, 3}};
 
-struct PoolStacks {
-  int min, max;
-};
-
-constexpr PoolStacks kStacks[] = {{1, 3}, {1, 4}, {3, 3}, {1, 3}};
-
-constexpr PoolRow kRows[] = {
+constexpr LootRow kRows[] = {
     {.pool = 1, .item = "vkr_mobs:nametag", .weight = 20},
     {.pool = 1, .item = "vkr_mobitems:saddle", .weight = 20},
     {.pool = 1, .item = "vkr_jukebox:record_1", .weight = 15},
@@ -68,24 +58,7 @@ constexpr PoolRow kRows[] = {
 }  // namespace
 
 std::vector<LootDefinition> VkrDungeons::loot_pools(bool v6) {
-  const int pools = v6 ? 4 : 3;
-  std::vector<LootDefinition> out(static_cast<size_t>(pools));
-  for (int p = 0; p < pools; ++p) {
-    out[static_cast<size_t>(p)].stacks_min = kStacks[p].min;
-    out[static_cast<size_t>(p)].stacks_max = kStacks[p].max;
-  }
-  for (const PoolRow& row : kRows) {
-    if (row.pool > pools) continue;
-    LootEntry e;
-    e.itemstring = row.item;
-    e.weight = row.weight;
-    if (row.amount_max > 0) {
-      e.amount_min = row.amount_min;
-      e.amount_max = row.amount_max;
-    }
-    out[static_cast<size_t>(row.pool - 1)].items.push_back(std::move(e));
-  }
-  return out;
+  return survival::loot_pools(kStacks, kRows, v6 ? 4 : 3);
 }
 
 }  // namespace survival

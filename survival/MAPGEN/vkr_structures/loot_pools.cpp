@@ -3,32 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "survival/CORE/vkr_loot/vkr_loot.h"
 #include "survival/MAPGEN/vkr_structures/vkr_structures.h"
 
 namespace survival {
 
 namespace {
 
-struct PoolRow {
-  const char* item;  // "" is the empty entry, which fills no slot
-  int weight;
-  int amount_min = 0, amount_max = 0;  // 0: one item, no count drawn
-};
-
-LootDefinition pool(int stacks_min, int stacks_max, const std::vector<PoolRow>& rows) {
+LootDefinition pool(int stacks_min, int stacks_max, const std::vector<LootRow>& rows) {
   LootDefinition def;
   def.stacks_min = stacks_min;
   def.stacks_max = stacks_max;
-  for (const PoolRow& row : rows) {
-    LootEntry e;
-    e.itemstring = row.item;
-    e.weight = row.weight;
-    if (row.amount_max > 0) {
-      e.amount_min = row.amount_min;
-      e.amount_max = row.amount_max;
-    }
-    def.items.push_back(std::move(e));
-  }
+  for (const LootRow& row : rows) def.items.push_back(loot_entry(row));
   return def;
 }
 
