@@ -51,14 +51,23 @@ if "${CXX:-c++}" -fsanitize=address,undefined "$probe_dir/main.cpp" -o "$probe_d
     -DQUARRY_BENCH=OFF -DQUARRY_COMPILE_JOBS="$jobs"
   ninja -C build-sanitize -j "$jobs" engine_tests survival_tests tutorial_tests app_tests \
     quarry_with_test_game
-  # Each test program runs in as many shards as there are jobs, side by side, one program
+  # A sanitized shard of the largest test program holds up to about 2.5 GB, so no more
+  # shards run side by side than the available memory holds (at most one per job).
+  shards="$jobs"
+  mem_kb="$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null || true)"
+  if [ -n "$mem_kb" ] && [ "$mem_kb" -gt 0 ]; then
+    fit=$((mem_kb / (2560 * 1024)))
+    [ "$fit" -lt 1 ] && fit=1
+    [ "$fit" -lt "$shards" ] && shards="$fit"
+  fi
+  # Each test program runs in that many shards, side by side, one program
   # after the other; any sanitizer report fails its shard.
   sanitize_failed=0
   for t in engine/engine_tests survival/survival_tests tutorial/tutorial_tests app/app_tests; do
     pids=()
-    for ((shard = 0; shard < jobs; ++shard)); do
+    for ((shard = 0; shard < shards; ++shard)); do
       log="build-sanitize/$(basename "$t").$shard.log"
-      GTEST_TOTAL_SHARDS="$jobs" GTEST_SHARD_INDEX="$shard" UBSAN_OPTIONS=print_stacktrace=1 \
+      GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard" UBSAN_OPTIONS=print_stacktrace=1 \
         "build-sanitize/$t" --gtest_brief=1 >"$log" 2>&1 &
       pids+=("$!:$log")
     done
