@@ -194,6 +194,7 @@ void Registry::register_alias(const std::string& old_name, const std::string& ne
     return;
   }
   aliases_[old_name] = new_name;
+  ++alias_changes_;
 }
 
 void Registry::override_item(const std::string& name, const DefinitionChanges& changes) {

@@ -3,6 +3,7 @@
 // Part of the engine's surface for games.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -74,6 +75,9 @@ class Registry {
   const std::vector<const ItemDef*>& registered_tools() const { return order_tools_; }
   const std::vector<const ItemDef*>& registered_craft_items() const { return order_craft_; }
   const std::map<std::string, std::string>& aliases() const { return aliases_; }
+  // Grows with every alias registered, so that lookups cached by alias can tell when to
+  // build again.
+  uint64_t alias_changes() const { return alias_changes_; }
 
   // Content ids of blocks: names resolved once, at load, never in a hot loop.
   ContentId content_id(const std::string& name);  // 0 for a name without definition (logged once)
@@ -125,6 +129,7 @@ class Registry {
   std::vector<const ItemDef*> order_all_, order_tools_, order_craft_;
   std::vector<const NodeDef*> order_blocks_;
   std::map<std::string, std::string> aliases_;
+  uint64_t alias_changes_ = 0;
   std::vector<std::shared_ptr<NodeDef>> by_id_;  // index = content id
   std::unordered_map<std::string, ContentId> ids_;
   std::vector<std::string> unknown_names_;  // id 0x8000 + i

@@ -309,29 +309,34 @@ std::pair<CraftResult, std::vector<ItemStack>> Crafting::single_input_result(
       method == CraftMethod::Cooking ? CraftRecipe::Kind::Cooking : CraftRecipe::Kind::Fuel;
   const Registry& reg = server_.registry();
   // Recipes naming the item itself come before those naming a group.
-  for (bool groups : {false, true}) {
-    for (const Stored& r : recipes_) {
-      if (r.def.kind != kind || r.groups != groups || !matches(r.def.input, input)) continue;
-      CraftResult& result = out.first;
-      ItemStack& cell = out.second[index];
-      result.time = r.def.time.value_or(0);
-      cell.take(1);
-      if (kind == CraftRecipe::Kind::Cooking) {
-        result.item = stack_from_text(reg, r.def.output);
-        return out;
-      }
-      for (const auto& [ingredient, replacement] : r.def.replacements) {
-        if (!matches(ingredient, input)) continue;
-        ItemStack rep = stack_from_text(reg, replacement);
-        if (rep.is_empty()) break;
-        if (cell.is_empty())
-          cell = rep;
-        else
-          result.replacements.push_back(rep);
-        break;
-      }
+  const Index& idx = lookups();
+  const int k = kind == CraftRecipe::Kind::Cooking ? 0 : 1;
+  std::vector<size_t> candidates;
+  auto named = idx.by_input[k].find(reg.resolve_alias(input.get_name()));
+  if (named != idx.by_input[k].end()) candidates.push_back(named->second);
+  candidates.insert(candidates.end(), idx.group_inputs[k].begin(), idx.group_inputs[k].end());
+  for (size_t i : candidates) {
+    const Stored& r = recipes_[i];
+    if (!matches(r.def.input, input)) continue;
+    CraftResult& result = out.first;
+    ItemStack& cell = out.second[index];
+    result.time = r.def.time.value_or(0);
+    cell.take(1);
+    if (kind == CraftRecipe::Kind::Cooking) {
+      result.item = stack_from_text(reg, r.def.output);
       return out;
     }
+    for (const auto& [ingredient, replacement] : r.def.replacements) {
+      if (!matches(ingredient, input)) continue;
+      ItemStack rep = stack_from_text(reg, replacement);
+      if (rep.is_empty()) break;
+      if (cell.is_empty())
+        cell = rep;
+      else
+        result.replacements.push_back(rep);
+      break;
+    }
+    return out;
   }
   return out;
 }
@@ -357,14 +362,41 @@ std::string Crafting::output_name(const std::string& output) const {
   return server_.registry().resolve_alias(ItemStack::from_string(output).get_name());
 }
 
+const Crafting::Index& Crafting::lookups() {
+  const Registry& reg = server_.registry();
+  const uint64_t aliases = reg.alias_changes();
+  if (index_.built && index_.recipes == recipes_.size() && index_.aliases == aliases) return index_;
+  index_ = Index{};
+  for (size_t i = 0; i < recipes_.size(); ++i) {
+    const Stored& r = recipes_[i];
+    const auto kind = r.def.kind;
+    if (kind == CraftRecipe::Kind::Cooking || kind == CraftRecipe::Kind::Fuel) {
+      const int k = kind == CraftRecipe::Kind::Cooking ? 0 : 1;
+      if (r.groups)
+        index_.group_inputs[k].push_back(i);
+      else
+        index_.by_input[k].emplace(reg.resolve_alias(r.def.input), i);  // the first one stays
+    }
+    if (kind == CraftRecipe::Kind::Fuel || kind == CraftRecipe::Kind::ToolRepair) continue;
+    std::string out = output_name(r.def.output);
+    if (!out.empty()) index_.by_output[std::move(out)].push_back(i);
+  }
+  index_.recipes = recipes_.size();
+  index_.aliases = aliases;
+  index_.built = true;
+  return index_;
+}
+
 std::vector<RecipeInfo> Crafting::recipes_for(const std::string& output) {
   std::vector<RecipeInfo> out;
   const std::string wanted = output_name(output);
   if (wanted.empty()) return out;
-  for (const Stored& r : recipes_) {
+  const Index& idx = lookups();
+  auto found = idx.by_output.find(wanted);
+  if (found == idx.by_output.end()) return out;
+  for (size_t i : found->second) {
+    const Stored& r = recipes_[i];
     const auto kind = r.def.kind;
-    if (kind == CraftRecipe::Kind::Fuel || kind == CraftRecipe::Kind::ToolRepair) continue;
-    if (output_name(r.def.output) != wanted) continue;
     RecipeInfo info;
     info.output = r.def.output;
     if (kind == CraftRecipe::Kind::Shaped) {

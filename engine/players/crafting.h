@@ -2,9 +2,11 @@
 // Part of the engine's surface for games.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -103,9 +105,22 @@ class Crafting {
   std::pair<CraftResult, std::vector<ItemStack>> single_input_result(
       CraftMethod method, const std::vector<ItemStack>& items);
   std::string output_name(const std::string& output) const;
+  // Lookups over the recipes, built when first needed and again after a recipe or an
+  // alias is added (names with aliases resolved, indices in registration order).
+  struct Index {
+    std::unordered_map<std::string, std::vector<size_t>> by_output;
+    // Cooking [0] and fuel [1]: the first recipe naming each input, and those naming groups.
+    std::unordered_map<std::string, size_t> by_input[2];
+    std::vector<size_t> group_inputs[2];
+    size_t recipes = 0;
+    uint64_t aliases = 0;
+    bool built = false;
+  };
+  const Index& lookups();
 
   Server& server_;
   std::vector<Stored> recipes_;  // registration order
+  Index index_;
   bool updating_preview_ = false;
 };
 

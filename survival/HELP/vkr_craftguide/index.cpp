@@ -2,7 +2,9 @@
 // recipes that use it, built once when every package has loaded; and the lookups on it.
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -61,9 +63,36 @@ void VkrCraftguide::get_init_items() {
       prepared.push_back(std::move(p));
     }
   }
+  // Each item is looked for only in the recipes that name it and in those with a group cell.
+  std::unordered_map<std::string, std::vector<size_t>> naming;
+  std::vector<size_t> with_groups;
+  for (size_t i = 0; i < prepared.size(); ++i) {
+    bool groups = false;
+    size_t cell = 0;
+    for (const auto& entry : prepared[i].recipe->items) {
+      if (prepared[i].cell_groups[cell++].empty()) {
+        std::vector<size_t>& list = naming[entry.second];
+        if (list.empty() || list.back() != i) list.push_back(i);
+      } else {
+        groups = true;
+      }
+    }
+    if (groups) with_groups.push_back(i);
+  }
   std::vector<BookRecipes> usages;
   usages.reserve(init_items_.size());
-  for (const std::string& item : init_items_) usages.push_back(get_item_usages(item, prepared));
+  std::vector<size_t> candidates;
+  for (const std::string& item : init_items_) {
+    candidates.clear();
+    auto named = naming.find(item);
+    if (named == naming.end()) {
+      candidates = with_groups;
+    } else {
+      std::set_union(named->second.begin(), named->second.end(), with_groups.begin(),
+                     with_groups.end(), std::back_inserter(candidates));
+    }
+    usages.push_back(get_item_usages(item, prepared, candidates));
+  }
   for (size_t i = 0; i < init_items_.size(); ++i)
     usages_cache_[init_items_[i]] = std::move(usages[i]);
   searched_strings_.clear();
@@ -83,7 +112,8 @@ BookRecipes VkrCraftguide::cache_recipes(const std::string& item) const {
 }
 
 BookRecipes VkrCraftguide::get_item_usages(const std::string& item,
-                                           const std::vector<PreparedRecipe>& recipes) const {
+                                           const std::vector<PreparedRecipe>& recipes,
+                                           const std::vector<size_t>& candidates) const {
   BookRecipes out;
   const engine::ItemDef* def = server_.registry().item(item);
   auto admits = [def](const std::vector<std::string>& groups) {
@@ -92,7 +122,8 @@ BookRecipes VkrCraftguide::get_item_usages(const std::string& item,
       if (def->group(g) == 0) return false;
     return true;
   };
-  for (const PreparedRecipe& p : recipes) {
+  for (size_t index : candidates) {
+    const PreparedRecipe& p = recipes[index];
     bool holds = false;
     const std::string* group_cell = nullptr;
     size_t i = 0;

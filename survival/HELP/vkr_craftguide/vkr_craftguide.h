@@ -194,8 +194,10 @@ class VkrCraftguide {
     const BookRecipe* recipe;
     std::vector<std::vector<std::string>> cell_groups;  // in cell order; empty: no group
   };
-  BookRecipes get_item_usages(const std::string& item,
-                              const std::vector<PreparedRecipe>& recipes) const;
+  // The usages of an item among the prepared recipes at `candidates` (ascending indices:
+  // every recipe naming the item in a cell or having a group cell).
+  BookRecipes get_item_usages(const std::string& item, const std::vector<PreparedRecipe>& recipes,
+                              const std::vector<size_t>& candidates) const;
   bool has_groups(const std::string& item, const std::vector<std::string>& groups) const;
   std::string searched_string(const std::string& item) const;
   void remember_search(const std::string& query, const std::vector<std::string>& result);
