@@ -196,6 +196,34 @@ TEST_F(CraftTest, RecipesForAnOutput) {
   EXPECT_FALSE(craft().recipe_for("t:bucket"));  // only a fuel replacement
 }
 
+// Lookups made while packages still load see the recipes and aliases registered after them.
+TEST(CraftLookups, SeeRecipesAndAliasesAddedAfterAnEarlierLookup) {
+  TestWorld w({testing::test_package("t", [](Server& s) {
+    Registry& reg = s.registry();
+    for (const char* n : {"t:ore", "t:ingot", "t:log", "t:plank"}) {
+      ItemDef d;
+      d.name = n;
+      reg.register_craft_item(d);
+    }
+    Crafting& c = s.crafting();
+    c.register_craft(CraftRecipe::shapeless("t:plank", {"t:log"}));
+    c.register_craft(CraftRecipe::cooking("t:ingot", "t:ore"));
+    EXPECT_EQ(c.recipes_for("t:plank").size(), 1u);
+    EXPECT_EQ(c.craft_result("fuel", 1, {ItemStack("t:log")}).first.time, 0);
+    EXPECT_TRUE(c.craft_result("cooking", 1, {ItemStack("t:rock")}).first.item.is_empty());
+
+    c.register_craft(CraftRecipe::shaped("t:plank 2", {{"t:log"}, {"t:log"}}));
+    c.register_craft(CraftRecipe::fuel("t:log", 15));
+    reg.register_alias("t:rock", "t:ore");
+    reg.register_alias("t:board", "t:plank");
+    EXPECT_EQ(c.recipes_for("t:plank").size(), 2u);
+    EXPECT_EQ(c.recipes_for("t:board").size(), 2u);
+    EXPECT_EQ(c.craft_result("fuel", 1, {ItemStack("t:log")}).first.time, 15);
+    EXPECT_EQ(c.craft_result("cooking", 1, {ItemStack("t:rock")}).first.item, ItemStack("t:ingot"));
+  })});
+  EXPECT_FALSE(w->start_failed()) << w->start_error();
+}
+
 TEST(CraftRegistration, IncompleteRecipesStopTheStart) {
   const std::vector<CraftRecipe> bad = {
       CraftRecipe::shaped("t:x", {{"a"}, {"a"}, {"a"}, {"a"}}),
