@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/registry.h"
@@ -41,6 +42,10 @@ constexpr std::array<int32_t, 26> kNeighbourOffsets = [] {
     if (d != 13) out[n++] = (d / 9 - 1) * 256 + ((d / 3) % 3 - 1) * 16 + (d % 3 - 1);
   return out;
 }();
+
+// The neighbour tests a section makes one by one before it maps its cells beside blocks of
+// the condition at once (about the cost of the map).
+constexpr int kExactTestsBeforeMap = 32;
 
 std::string rule_name(const TimedRule& r) { return "timed rule \"" + r.label + "\""; }
 
@@ -251,42 +256,142 @@ void Rules::run_timed(size_t index) {
     if (!near.empty() && std::none_of(std::begin(around), std::end(around),
                                       [&](const Section* s) { return lists_any(s, near); }))
       continue;
+    // Which cells can have a neighbour of the condition at all: a cell away from the
+    // section's faces only when the section itself holds such blocks, a cell on a face,
+    // edge or corner only when the section or one of the neighbours it touches there does.
+    // Indexed by the cell's place: per axis -1 (low face), 0 (inside), 1 (high face).
+    bool reachable[27] = {};
+    bool own_near = true;
+    auto find_reachable = [&]() {
+      if (near.empty()) return;
+      bool holds[27];
+      for (int d = 0; d < 27; ++d) holds[d] = lists_any(around[d], near);
+      own_near = holds[13];
+      for (int c = 0; c < 27; ++c) {
+        bool any = own_near;
+        const int b[3] = {c % 3 - 1, (c / 3) % 3 - 1, c / 9 - 1};
+        for (int d = 0; d < 27 && !any; ++d) {
+          if (d == 13 || !holds[d]) continue;
+          const int o[3] = {d % 3 - 1, (d / 3) % 3 - 1, d / 9 - 1};
+          bool touches = true;
+          for (int k = 0; k < 3; ++k) touches = touches && (o[k] == 0 || o[k] == b[k]);
+          any = touches;
+        }
+        reachable[c] = any;
+      }
+    };
+    find_reachable();
+    // Per row (z, y) of the section, bit x: a block of the neighbour condition lies in the
+    // cell or one of its 26 neighbours.
+    uint32_t near_map[16][16];
+    bool near_map_built = false, near_map_valid = true;
+    int exact_tests = 0;
+    auto build_near_map = [&]() {
+      // The rows of the section and the layer of cells around it, bit x + 1 for x -1..16.
+      uint32_t rows[18][18];
+      for (int32_t pz = -1; pz <= 16; ++pz)
+        for (int32_t py = -1; py <= 16; ++py) {
+          const int sz = pz < 0 ? 0 : pz > 15 ? 2 : 1, sy = py < 0 ? 0 : py > 15 ? 2 : 1;
+          const int32_t row = ((pz + 16) % 16) * 256 + ((py + 16) % 16) * 16;
+          uint32_t bits = 0;
+          for (int sx = 0; sx < 3; ++sx) {
+            const Section* from = around[sz * 9 + sy * 3 + sx];
+            const int32_t x0 = sx == 0 ? -1 : sx == 1 ? 0 : 16, x1 = sx == 1 ? 15 : x0;
+            for (int32_t px = x0; px <= x1; ++px) {
+              const ContentId id = from ? from->ids[row + (px + 16) % 16] : kIdIgnore;
+              bits |= static_cast<uint32_t>(near[id] != 0) << (px + 1);
+            }
+          }
+          rows[pz + 1][py + 1] = bits | (bits << 1) | (bits >> 1);
+        }
+      for (int32_t z = 0; z < 16; ++z)
+        for (int32_t y = 0; y < 16; ++y) {
+          uint32_t bits = 0;
+          for (int dz = 0; dz < 3; ++dz)
+            bits |= rows[z + dz][y] | rows[z + dz][y + 1] | rows[z + dz][y + 2];
+          near_map[z][y] = (bits >> 1) & 0xffffu;
+        }
+      near_map_built = true;
+      return true;
+    };
+    auto place_of = [](int32_t l) { return l == 0 ? 0 : l == 15 ? 2 : 1; };
     auto id_at = [&](v3i p) -> ContentId {
       const v3i s = section_of(p) - key;
       const Section* sec = around[(s.z + 1) * 9 + (s.y + 1) * 3 + (s.x + 1)];
       return sec ? sec->ids[cell_index(p)] : kIdIgnore;
     };
-    for (int32_t i = 0; i < kSectionVolume; ++i) {
-      Section* sec = around[13];
-      if (!match[sec->ids[i]]) continue;
-      const v3i pos = cell_of_index(key, i);
-      if ((rule.min_y && pos.y < *rule.min_y) || (rule.max_y && pos.y > *rule.max_y)) continue;
-      if (!near.empty()) {
-        bool found = false;
-        const int32_t lx = i % 16, ly = (i / 16) % 16, lz = i / 256;
-        if (lx > 0 && lx < 15 && ly > 0 && ly < 15 && lz > 0 && lz < 15) {
-          // Away from the section's faces every neighbour is in the same cell array.
-          for (int32_t off : kNeighbourOffsets)
-            if (near[sec->ids[i + off]]) {
-              found = true;
-              break;
-            }
-        } else {
-          for (int d = 0; d < 27 && !found; ++d) {
-            if (d == 13) continue;
-            found = near[id_at(pos + v3i{d % 3 - 1, (d / 3) % 3 - 1, d / 9 - 1})] != 0;
-          }
-        }
-        if (!found) continue;
+    // The cells are visited row by row (x along a row): the cells of a row that hold one of
+    // the rule's blocks, and, while the map of cells beside the condition holds, lie beside
+    // it, are picked out of the row's ids at once; each is then tested as one cell.
+    auto row_candidates = [&](int32_t row) -> uint32_t {
+      const ContentId* ids = around[13]->ids.data() + row * 16;
+      uint32_t bits = 0;
+      for (int32_t x = 0; x < 16; ++x) bits |= static_cast<uint32_t>(match[ids[x]] != 0) << x;
+      if (near.empty()) return bits;
+      const int32_t ly = row % 16, lz = row / 16;
+      if (!own_near && ly > 0 && ly < 15 && lz > 0 && lz < 15) bits &= 0x8001u;
+      if (near_map_built && near_map_valid) {
+        // (A cell that is itself of the condition is tested one by one.)
+        uint32_t self = 0;
+        for (int32_t x = 0; x < 16; ++x) self |= static_cast<uint32_t>(near[ids[x]] != 0) << x;
+        bits &= near_map[lz][ly] | self;
       }
-      const bool hit =
-          dice_ ? dice_(rule, pos, chance) : server_.rule_random().next(1, chance) == 1;
-      if (!hit) continue;
-      const Node node{reg.content_name(sec->ids[i]), sec->light[i], sec->state[i]};
-      if (!objects) objects.emplace(count_objects(key, false), count_objects(key, true));
-      rule.action(pos, node, objects->first, objects->second);
-      refetch();  // the action may have loaded, generated or dropped sections
-      if (!around[13]) break;
+      return bits;
+    };
+    bool section_gone = false;
+    for (int32_t row = 0; row < kSectionSize * kSectionSize && !section_gone; ++row) {
+      uint32_t todo = row_candidates(row);
+      while (todo) {
+        const int32_t x = std::countr_zero(todo);
+        todo &= todo - 1;
+        const int32_t i = row * 16 + x;
+        Section* sec = around[13];
+        if (!near.empty()) {
+          const int32_t lx = i % 16, ly = (i / 16) % 16, lz = i / 256;
+          if (!reachable[place_of(lz) * 9 + place_of(ly) * 3 + place_of(lx)]) continue;
+        }
+        if (!match[sec->ids[i]]) continue;
+        const v3i pos = cell_of_index(key, i);
+        if ((rule.min_y && pos.y < *rule.min_y) || (rule.max_y && pos.y > *rule.max_y)) continue;
+        if (!near.empty()) {
+          bool found = false;
+          const int32_t lx = i % 16, ly = (i / 16) % 16, lz = i / 256;
+          // A section with many cells to test builds the map of the cells beside a block of
+          // the condition once; it holds until an action may have written blocks. (A cell
+          // that is itself such a block is in that map whatever its neighbours are.)
+          if (near_map_valid && !near[sec->ids[i]] &&
+              (near_map_built || (++exact_tests > kExactTestsBeforeMap && build_near_map()))) {
+            found = (near_map[lz][ly] >> lx) & 1;
+          } else if (lx > 0 && lx < 15 && ly > 0 && ly < 15 && lz > 0 && lz < 15) {
+            // Away from the section's faces every neighbour is in the same cell array.
+            for (int32_t off : kNeighbourOffsets)
+              if (near[sec->ids[i + off]]) {
+                found = true;
+                break;
+              }
+          } else {
+            for (int d = 0; d < 27 && !found; ++d) {
+              if (d == 13) continue;
+              found = near[id_at(pos + v3i{d % 3 - 1, (d / 3) % 3 - 1, d / 9 - 1})] != 0;
+            }
+          }
+          if (!found) continue;
+        }
+        const bool hit =
+            dice_ ? dice_(rule, pos, chance) : server_.rule_random().next(1, chance) == 1;
+        if (!hit) continue;
+        const Node node{reg.content_name(sec->ids[i]), sec->light[i], sec->state[i]};
+        if (!objects) objects.emplace(count_objects(key, false), count_objects(key, true));
+        rule.action(pos, node, objects->first, objects->second);
+        refetch();  // the action may have loaded, generated or dropped sections
+        if (!around[13]) {
+          section_gone = true;
+          break;
+        }
+        find_reachable();  // and written blocks of the neighbour condition
+        near_map_valid = false;
+        todo = row_candidates(row) & ~((2u << x) - 1);
+      }
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "engine/map/map.h"
 #include "engine/map/voxel_buffer.h"
@@ -197,6 +198,61 @@ TEST(TimedRules, TheActionSeesBlocksAsEarlierActionsOfTheRunLeftThem) {
   for (int x = 0; x < 4; ++x) rw.set({x, 1, 1}, "test:a");
   rw.world->step(1, 1.0);
   EXPECT_EQ(acted, (std::vector<v3i>{{0, 1, 1}, {2, 1, 1}}));
+}
+
+// A section with many cells of a rule with a neighbour condition: the cells beside a block of
+// the condition, inside the section or across its face, are acted on, and a block of the
+// condition that an action writes or removes counts for the cells visited after it.
+TEST(TimedRules, ManyCellsWithANeighbourConditionSeeTheBlocksActionsWriteOrRemove) {
+  struct Case {
+    const char* name;
+    const char* first_action_writes;  // at `at`; nullptr: nothing
+    v3i at;
+    std::set<v3i> fired;
+  };
+  auto square = [](int32_t cx, int32_t cz) {
+    std::set<v3i> out;
+    for (int32_t z = cz - 1; z <= cz + 1; ++z)
+      for (int32_t x = cx - 1; x <= cx + 1; ++x) out.insert({x, 8, z});
+    return out;
+  };
+  auto join = [](std::set<v3i> a, const std::set<v3i>& b) {
+    a.insert(b.begin(), b.end());
+    return a;
+  };
+  const std::set<v3i> across{{15, 8, 0}, {15, 8, 1}};
+  const Case cases[] = {
+      {"blocks as they stand", nullptr, {}, join(square(5, 5), across)},
+      {"a block written", "test:n", {10, 9, 10}, join(join(square(5, 5), across), square(10, 10))},
+      {"a block removed", "test:b", {5, 9, 5}, join(across, {{4, 8, 4}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RuleWorld rw;
+    TimedRule r = rw.rule("near", {"test:a"}, 1, 1);
+    r.neighbors = {"test:n"};
+    Server* server = nullptr;
+    bool written = false;
+    std::set<v3i> fired;
+    r.action = [&](v3i p, const Node&, int, int) {
+      fired.insert(p);
+      if (c.first_action_writes && !written && p.x < 15) {
+        written = true;
+        server->map().set_block(c.at, Node{c.first_action_writes, 0, 0});
+      }
+    };
+    rw.rules = {r};
+    rw.open();
+    server = &rw.server();
+    rw.world->activate_area({0, 0, 0}, {31, 15, 15});
+    // A layer of the rule's blocks across the whole section, more than a few to test.
+    for (int32_t z = 0; z < 16; ++z)
+      for (int32_t x = 0; x < 16; ++x) rw.set({x, 8, z}, "test:a");
+    rw.set({5, 9, 5}, "test:n");   // above the layer
+    rw.set({16, 8, 0}, "test:n");  // in the next section, beside the layer's edge
+    rw.world->step(1, 1.0);
+    EXPECT_EQ(fired, c.fired);
+  }
 }
 
 // A run skips sections that hold none of a rule's blocks; a block written after an earlier
