@@ -107,8 +107,15 @@ void BM_ServerLoad(benchmark::State& state) {
     state.counters["loaded_sections"] = static_cast<double>(s.map().loaded_sections().size());
     std::printf("server load: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms (step %zu)\n",
                 median, p99, worst, worst_step);
-    for (size_t i = 0; i < times.size(); ++i)
-      if (times[i] > 40) std::printf("  step %zu: %.1f ms\n", i, times[i]);
+    // The slowest steps, in the order they ran: what the 99th percentile and the worst are.
+    std::vector<size_t> slow(times.size());
+    for (size_t i = 0; i < slow.size(); ++i) slow[i] = i;
+    const size_t shown = std::min<size_t>(10, slow.size());
+    std::partial_sort(slow.begin(), slow.begin() + static_cast<std::ptrdiff_t>(shown), slow.end(),
+                      [&](size_t a, size_t b) { return times[a] > times[b]; });
+    slow.resize(shown);
+    std::sort(slow.begin(), slow.end());
+    for (size_t i : slow) std::printf("  step %zu: %.1f ms\n", i, times[i]);
     state.ResumeTiming();
   }
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <map>
 
 #include "engine/core/registry.h"
 #include "engine/map/map.h"
@@ -115,7 +116,13 @@ void Rules::check_tables() {
   timed_nodes_.clear();
   timed_neighbors_.clear();
   load_nodes_.clear();
+  timed_near_list_.clear();
+  std::map<std::vector<std::string>, int> lists;
   for (const TimedRule& r : timed_) {
+    timed_near_list_.push_back(
+        r.neighbors.empty()
+            ? -1
+            : lists.emplace(r.neighbors, static_cast<int>(lists.size())).first->second);
     timed_nodes_.push_back(build_table(r.nodes));
     timed_neighbors_.push_back(r.neighbors.empty() ? std::vector<uint8_t>()
                                                    : build_table(r.neighbors));
@@ -168,6 +175,8 @@ void Rules::run_timed(size_t index) {
   // when a rule first needs them).
   if (area.version() != cached_area_ || map.sections_version() != cached_sections_) {
     around_cache_.assign(active.size(), Around{});
+    near_maps_.resize(active.size());
+    for (NearMap& m : near_maps_) m.table = -1;
     for (size_t n = 0; n < active.size(); ++n)
       around_cache_[n].s[13] = map.loaded_section(active[n]);
     cached_area_ = area.version();
@@ -283,8 +292,18 @@ void Rules::run_timed(size_t index) {
     find_reachable();
     // Per row (z, y) of the section, bit x: a block of the neighbour condition lies in the
     // cell or one of its 26 neighbours.
-    uint32_t near_map[16][16];
+    // (Kept with the section for the next rules of the same list while no section was
+    // loaded or dropped; a writer of cells sets `modified`, which counts the change.)
+    uint32_t own_map[16][16];
+    NearMap* shared = cached && !near.empty() ? &near_maps_[n] : nullptr;
+    uint32_t(*near_map)[16] = shared ? shared->rows : own_map;
     bool near_map_built = false, near_map_valid = true;
+    if (shared && shared->table == timed_near_list_[index]) {
+      near_map_built = true;
+      for (int d = 0; d < 27 && near_map_built; ++d)
+        near_map_built = shared->from[d] == around[d] &&
+                         (!around[d] || around[d]->modified.changes() == shared->changes[d]);
+    }
     int exact_tests = 0;
     auto build_near_map = [&]() {
       // The rows of the section and the layer of cells around it, bit x + 1 for x -1..16.
@@ -312,6 +331,13 @@ void Rules::run_timed(size_t index) {
           near_map[z][y] = (bits >> 1) & 0xffffu;
         }
       near_map_built = true;
+      if (shared) {
+        shared->table = timed_near_list_[index];
+        for (int d = 0; d < 27; ++d) {
+          shared->from[d] = around[d];
+          shared->changes[d] = around[d] ? around[d]->modified.changes() : 0;
+        }
+      }
       return true;
     };
     auto place_of = [](int32_t l) { return l == 0 ? 0 : l == 15 ? 2 : 1; };

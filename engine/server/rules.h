@@ -128,6 +128,19 @@ class Rules {
     bool neighbours = false;
   };
   std::vector<Around> around_cache_;
+  // Per section of around_cache_: the map of its cells beside a block of a neighbour
+  // condition (per row (z, y), bit x), built for the rules whose neighbour lists are the same
+  // (`table`, -1: none), and the 27 sections with their change counts it was built from;
+  // a later rule with that list takes it while none of them was written since.
+  struct NearMap {
+    int table = -1;
+    const Section* from[27] = {};
+    uint64_t changes[27] = {};
+    uint32_t rows[16][16];
+  };
+  std::vector<NearMap> near_maps_;
+  // Per timed rule: which list of neighbours it has among the rules (-1: none).
+  std::vector<int> timed_near_list_;
   uint64_t cached_area_ = ~uint64_t{0}, cached_sections_ = ~uint64_t{0};
 };
 

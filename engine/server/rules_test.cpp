@@ -255,6 +255,53 @@ TEST(TimedRules, ManyCellsWithANeighbourConditionSeeTheBlocksActionsWriteOrRemov
   }
 }
 
+// Two rules with the same neighbour list over many cells: the second sees the blocks of the
+// condition as the first one's actions left them, and both see the blocks written between
+// steps by the map's writers.
+TEST(TimedRules, RulesWithTheSameNeighbourListSeeBlocksWrittenBeforeTheirRun) {
+  RuleWorld rw;
+  TimedRule first = rw.rule("first", {"test:a"}, 1, 1);
+  first.neighbors = {"test:n"};
+  TimedRule second = rw.rule("second", {"test:a"}, 1, 1);
+  second.neighbors = {"test:n"};
+  Server* server = nullptr;
+  bool moved = false;
+  std::set<v3i> fired_second;
+  first.action = [&](v3i, const Node&, int, int) {
+    if (moved) return;
+    moved = true;  // the block of the condition moves from above (5, 5) to above (10, 10)
+    server->map().set_block({5, 9, 5}, Node{"test:b", 0, 0});
+    server->map().set_block({10, 9, 10}, Node{"test:n", 0, 0});
+  };
+  second.action = [&](v3i p, const Node&, int, int) { fired_second.insert(p); };
+  rw.rules = {first, second};
+  rw.open();
+  server = &rw.server();
+  rw.world->activate_area({0, 0, 0}, {15, 15, 15});
+  for (int32_t z = 0; z < 16; ++z)
+    for (int32_t x = 0; x < 16; ++x) rw.set({x, 8, z}, "test:a");
+  rw.set({5, 9, 5}, "test:n");
+  auto square = [](int32_t cx, int32_t cz) {
+    std::set<v3i> out;
+    for (int32_t z = cz - 1; z <= cz + 1; ++z)
+      for (int32_t x = cx - 1; x <= cx + 1; ++x) out.insert({x, 8, z});
+    return out;
+  };
+  rw.world->step(1, 1.0);
+  EXPECT_EQ(fired_second, square(10, 10));
+
+  // Between steps: a raw write adds one, a voxel buffer removes the other.
+  Map& map = rw.server().map();
+  ASSERT_TRUE(map.set_raw({2, 9, 12}, rw.server().registry().content_id("test:n"), 0));
+  VoxelBuffer buffer(map);
+  buffer.read_box({10, 9, 10}, {10, 9, 10});
+  buffer.ids()[buffer.index({10, 9, 10})] = rw.server().registry().content_id("test:b");
+  ASSERT_EQ(buffer.write_back(false), 1u);
+  fired_second.clear();
+  rw.world->step(1, 1.0);
+  EXPECT_EQ(fired_second, square(2, 12));
+}
+
 // A run skips sections that hold none of a rule's blocks; a block written after an earlier
 // run, by any of the map's writers, is still found.
 TEST(TimedRules, BlocksWrittenByEveryWriterAreFoundByTheNextRun) {
