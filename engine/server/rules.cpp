@@ -44,6 +44,22 @@ constexpr std::array<int32_t, 26> kNeighbourOffsets = [] {
   return out;
 }();
 
+// Per neighbour section (index (dz + 1) * 9 + (dy + 1) * 3 + dx + 1): the places of a
+// section's cells that touch it, as bits of the same index per axis (-1: the low face, 0:
+// inside, 1: the high face), so that a cell's place c has a neighbour there when bit c is set.
+constexpr std::array<uint32_t, 27> kPlacesBeside = [] {
+  std::array<uint32_t, 27> out{};
+  for (int d = 0; d < 27; ++d)
+    for (int c = 0; c < 27; ++c) {
+      const int o[3] = {d % 3 - 1, (d / 3) % 3 - 1, d / 9 - 1};
+      const int b[3] = {c % 3 - 1, (c / 3) % 3 - 1, c / 9 - 1};
+      bool touches = d != 13;
+      for (int k = 0; k < 3; ++k) touches = touches && (o[k] == 0 || o[k] == b[k]);
+      if (touches) out[d] |= 1u << c;
+    }
+  return out;
+}();
+
 // The neighbour tests a section makes one by one before it maps its cells beside blocks of
 // the condition at once (about the cost of the map).
 constexpr int kExactTestsBeforeMap = 32;
@@ -273,21 +289,11 @@ void Rules::run_timed(size_t index) {
     bool own_near = true;
     auto find_reachable = [&]() {
       if (near.empty()) return;
-      bool holds[27];
-      for (int d = 0; d < 27; ++d) holds[d] = lists_any(around[d], near);
-      own_near = holds[13];
-      for (int c = 0; c < 27; ++c) {
-        bool any = own_near;
-        const int b[3] = {c % 3 - 1, (c / 3) % 3 - 1, c / 9 - 1};
-        for (int d = 0; d < 27 && !any; ++d) {
-          if (d == 13 || !holds[d]) continue;
-          const int o[3] = {d % 3 - 1, (d / 3) % 3 - 1, d / 9 - 1};
-          bool touches = true;
-          for (int k = 0; k < 3; ++k) touches = touches && (o[k] == 0 || o[k] == b[k]);
-          any = touches;
-        }
-        reachable[c] = any;
-      }
+      own_near = lists_any(around[13], near);
+      uint32_t places = own_near ? (1u << 27) - 1 : 0;
+      for (int d = 0; d < 27; ++d)
+        if (d != 13 && !own_near && lists_any(around[d], near)) places |= kPlacesBeside[d];
+      for (int c = 0; c < 27; ++c) reachable[c] = (places >> c) & 1;
     };
     find_reachable();
     // Per row (z, y) of the section, bit x: a block of the neighbour condition lies in the
@@ -350,18 +356,16 @@ void Rules::run_timed(size_t index) {
     // the rule's blocks, and, while the map of cells beside the condition holds, lie beside
     // it, are picked out of the row's ids at once; each is then tested as one cell.
     auto row_candidates = [&](int32_t row) -> uint32_t {
+      if (!near.empty() && near_map_built && near_map_valid && !near_map[row / 16][row % 16])
+        return 0;
       const ContentId* ids = around[13]->ids.data() + row * 16;
       uint32_t bits = 0;
       for (int32_t x = 0; x < 16; ++x) bits |= static_cast<uint32_t>(match[ids[x]] != 0) << x;
       if (near.empty()) return bits;
       const int32_t ly = row % 16, lz = row / 16;
       if (!own_near && ly > 0 && ly < 15 && lz > 0 && lz < 15) bits &= 0x8001u;
-      if (near_map_built && near_map_valid) {
-        // (A cell that is itself of the condition is tested one by one.)
-        uint32_t self = 0;
-        for (int32_t x = 0; x < 16; ++x) self |= static_cast<uint32_t>(near[ids[x]] != 0) << x;
-        bits &= near_map[lz][ly] | self;
-      }
+      // (The map also holds a cell that is itself of the condition, tested one by one.)
+      if (near_map_built && near_map_valid) bits &= near_map[lz][ly];
       return bits;
     };
     bool section_gone = false;
