@@ -115,10 +115,10 @@ AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& name
           const v3i p{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z)};
           const v3i sp = section_of(p);
           const int64_t run_end = std::min<int64_t>(hi.x, int64_t{section_origin(sp).x} + 15);
-          const size_t slot = (static_cast<size_t>(sp.z - smin.z) * nsy +
-                               static_cast<size_t>(sp.y - smin.y)) *
-                                  nsx +
-                              static_cast<size_t>(sp.x - smin.x);
+          const size_t slot =
+              (static_cast<size_t>(sp.z - smin.z) * nsy + static_cast<size_t>(sp.y - smin.y)) *
+                  nsx +
+              static_cast<size_t>(sp.x - smin.x);
           const Section* s = held[slot];
           if (s && !may_match[slot]) {
             x = run_end + 1;

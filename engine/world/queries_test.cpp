@@ -100,8 +100,14 @@ TEST(FindInArea, FindsBlocksWrittenAfterAnEarlierSearchByEveryWriter) {
     std::function<void(QueryWorld&, v3i)> write;
   };
   const std::vector<Case> cases = {
-      {"set_block", [](QueryWorld& w, v3i p) { w.map().set_block(p, Node{"q:stone", 0, 0}); }},
-      {"swap_block", [](QueryWorld& w, v3i p) { w.map().swap_block(p, Node{"q:stone", 0, 0}); }},
+      {"set_block",
+       [](QueryWorld& w, v3i p) {
+         w.map().set_block(p, Node{"q:stone", 0, 0});
+       }},
+      {"swap_block",
+       [](QueryWorld& w, v3i p) {
+         w.map().swap_block(p, Node{"q:stone", 0, 0});
+       }},
       {"set_raw", [](QueryWorld& w, v3i p) { w.put(p, "q:stone"); }},
       {"voxel write-back",
        [](QueryWorld& w, v3i p) {
