@@ -716,10 +716,11 @@ TEST(Program, EndlessAndOverlongInputIsBounded) {
     EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
     EXPECT_NE(r.out.find(c.out), std::string::npos) << c.what << "\n" << r.out;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << "\n" << r.err;
-    if (c.status == 0)
+    if (c.status == 0) {
       EXPECT_NE(r.out.find("a line longer than 65536 bytes was refused"), std::string::npos)
           << c.what << "\n"
           << r.out;
+    }
   }
 }
 

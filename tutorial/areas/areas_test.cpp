@@ -116,7 +116,7 @@ TEST(Areas, ThePlayersLineNamesTheAreasOfTheRoundedPosition) {
 }
 
 TEST(Areas, WithoutAnAreaListThereAreNoAreasAndTheLineIsEmpty) {
-  for (const std::optional<std::string> file :
+  for (const std::optional<std::string>& file :
        {std::optional<std::string>(), std::optional<std::string>("return \"not a table\"")}) {
     SCOPED_TRACE(file.value_or("no file"));
     AreasWorld w(file);

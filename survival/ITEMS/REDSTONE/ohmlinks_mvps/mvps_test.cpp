@@ -143,31 +143,37 @@ TEST_F(Mover, TheLimitCountsEveryBlockOfTheRowAndAFreeStartMovesNothing) {
 }
 
 TEST_F(Mover, AChestKeepsItsContentsTimersStayAndHeatMoves) {
-  set(kBase, kStone);
-  set(kBase + kZ, kChest);
-  engine::BlockMeta* meta = s().map().meta(kBase + kZ);
-  ASSERT_NE(meta, nullptr);
-  ASSERT_EQ(meta->inventory().get_list("main").size(), 27u);
-  meta->inventory().set_stack("main", 3, engine::ItemStack(kStone, 17));
-  meta->set_string("note", "kept");
-  s().map().timer(kBase).start(30);
-  o().set_heat(kBase, 3);
+  // The plain and the trapped chest, side by side.
+  const std::vector<std::string> chests = {kChest, "vkr_chests:trapped_chest"};
+  for (size_t i = 0; i < chests.size(); ++i) {
+    SCOPED_TRACE(chests[i]);
+    const v3i base = kBase + kX * static_cast<int32_t>(3 * i);
+    set(base, kStone);
+    set(base + kZ, chests[i]);
+    engine::BlockMeta* meta = s().map().meta(base + kZ);
+    ASSERT_NE(meta, nullptr);
+    ASSERT_EQ(meta->inventory().get_list("main").size(), 27u);
+    meta->inventory().set_stack("main", 3, engine::ItemStack(kStone, 17));
+    meta->set_string("note", "kept");
+    s().map().timer(base).start(30);
+    o().set_heat(base, 3);
 
-  ASSERT_TRUE(o().mvps_push(kBase, kZ, 12));
-  EXPECT_EQ(at(kBase), "air");
-  EXPECT_EQ(at(kBase + kZ), kStone);
-  EXPECT_EQ(at(kBase + kZ * 2), kChest);
-  const engine::BlockMeta* moved = s().map().find_meta(kBase + kZ * 2);
-  ASSERT_NE(moved, nullptr);
-  EXPECT_EQ(moved->inventory().get_stack("main", 3).to_string(), "vkr_core:stone 17");
-  EXPECT_EQ(moved->get_string("note"), "kept");
-  // Nothing was dropped on the way, and the chest's old cell keeps nothing.
-  EXPECT_TRUE(w->server().entities().objects_in_radius(engine::v3f(kBase + kZ), 2).empty());
-  EXPECT_EQ(s().map().find_meta(kBase + kZ), nullptr);
-  // The stone's timer stayed behind (and stopped with the block); its heat went with it.
-  EXPECT_FALSE(s().map().timer(kBase + kZ).is_started());
-  EXPECT_EQ(o().get_heat(kBase), 0);
-  EXPECT_EQ(o().get_heat(kBase + kZ), 3);
+    ASSERT_TRUE(o().mvps_push(base, kZ, 12));
+    EXPECT_EQ(at(base), "air");
+    EXPECT_EQ(at(base + kZ), kStone);
+    EXPECT_EQ(at(base + kZ * 2), chests[i]);
+    const engine::BlockMeta* moved = s().map().find_meta(base + kZ * 2);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->inventory().get_stack("main", 3).to_string(), "vkr_core:stone 17");
+    EXPECT_EQ(moved->get_string("note"), "kept");
+    // Nothing was dropped on the way, and the chest's old cell keeps nothing.
+    EXPECT_TRUE(w->server().entities().objects_in_radius(engine::v3f(base + kZ), 2).empty());
+    EXPECT_EQ(s().map().find_meta(base + kZ), nullptr);
+    // The stone's timer stayed behind (and stopped with the block); its heat went with it.
+    EXPECT_FALSE(s().map().timer(base + kZ).is_started());
+    EXPECT_EQ(o().get_heat(base), 0);
+    EXPECT_EQ(o().get_heat(base + kZ), 3);
+  }
 }
 
 TEST_F(Mover, AMovedPowerBlockSwitchesWhatItTouches) {
