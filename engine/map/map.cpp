@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "engine/core/format.h"
 #include "engine/map/map_background_save.h"
@@ -26,15 +28,20 @@ std::string pos_text(v3i p) {
 const std::vector<ContentId>& Section::content_ids() const {
   if (content_ids_known_) return content_ids_;
   content_ids_.clear();
+  // One flag per possible id, per thread (generation workers list their sections too), set
+  // for the ids listed so far and cleared again at the end: no search through the list.
+  thread_local std::vector<uint8_t> seen(size_t{std::numeric_limits<ContentId>::max()} + 1, 0);
   ContentId last = kIdIgnore;
   bool any = false;
   for (ContentId id : ids) {
     if (any && id == last) continue;  // runs of one block are the common case
     any = true;
     last = id;
-    if (std::find(content_ids_.begin(), content_ids_.end(), id) == content_ids_.end())
-      content_ids_.push_back(id);
+    if (seen[id]) continue;
+    seen[id] = 1;
+    content_ids_.push_back(id);
   }
+  for (ContentId id : content_ids_) seen[id] = 0;
   content_ids_known_ = true;
   return content_ids_;
 }

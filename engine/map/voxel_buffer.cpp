@@ -42,28 +42,6 @@ void copy_row(const T* from, T* to) {
   std::memcpy(to, from, 16 * sizeof(T));
 }
 
-// Calls fn(section) for each covered section, then row(buffer index, section cell index,
-// position) for each of its 16-cell rows; fn returns false to skip the section's rows.
-template <class Fn, class Row>
-void for_each_row(v3i emin, v3i emax, v3i extent, Fn&& fn, Row&& row) {
-  const v3i smin = section_of(emin), smax = section_of(emax);
-  for (int32_t sz = smin.z; sz <= smax.z; ++sz)
-    for (int32_t sy = smin.y; sy <= smax.y; ++sy)
-      for (int32_t sx = smin.x; sx <= smax.x; ++sx) {
-        const v3i sp{sx, sy, sz};
-        if (!fn(sp)) continue;
-        const v3i o = section_origin(sp) - emin;
-        for (int32_t z = 0; z < 16; ++z)
-          for (int32_t y = 0; y < 16; ++y) {
-            const size_t b =
-                (static_cast<size_t>(o.z + z) * extent.y + static_cast<size_t>(o.y + y)) *
-                    extent.x +
-                static_cast<size_t>(o.x);
-            row(b, (z * 16 + y) * 16, section_origin(sp) + v3i{0, y, z});
-          }
-      }
-}
-
 }  // namespace
 
 uint8_t LightLevels::byte() const {
@@ -101,39 +79,55 @@ std::pair<v3i, v3i> VoxelBuffer::read_box(v3i p1, v3i p2) {
   // Which of the sections not in memory are stored: one query of the map database (it
   // waits for no writer). Never-generated ones are then not asked for again.
   const v3i smin = section_of(emin_), smax = section_of(emax_);
-  std::vector<SectionState> states;
-  map_.section_states(smin, smax, states);
-  std::vector<uint8_t> stored(states.size());
-  for (size_t i = 0; i < states.size(); ++i)
-    stored[i] = states[i] == SectionState::NeverGenerated ? 0 : 1;
+  std::vector<SectionState> section_states;
+  map_.section_states(smin, smax, section_states);
+  std::vector<uint8_t> stored(section_states.size());
+  for (size_t i = 0; i < section_states.size(); ++i)
+    stored[i] = section_states[i] == SectionState::NeverGenerated ? 0 : 1;
+  // Raw pointers, and each section's arrays looked up once: the byte stores below would
+  // otherwise make the compiler reload every array's address after each one.
+  ContentId* const ids = ids_.data();
+  ContentId* const ids0 = ids0_.data();
+  uint8_t* const light = light_.data();
+  uint8_t* const light0 = light0_.data();
+  uint8_t* const states = states_.data();
+  uint8_t* const states0 = states0_.data();
   size_t k = 0;
-  const Section* s = nullptr;
-  for_each_row(
-      emin_, emax_, extent_,
-      [&](v3i sp) {
+  for (int32_t sz = smin.z; sz <= smax.z; ++sz)
+    for (int32_t sy = smin.y; sy <= smax.y; ++sy)
+      for (int32_t sx = smin.x; sx <= smax.x; ++sx) {
+        const v3i sp{sx, sy, sz};
         // Forced loading; never-generated, unreadable and out-of-limit sections stay "ignore"
         // (a section loaded since the check above is taken as it is).
-        s = stored[k++] ? map_.load_section(sp) : map_.loaded_section(sp);
-        return true;
-      },
-      [&](size_t b, int32_t c, v3i) {
-        const auto at = static_cast<std::ptrdiff_t>(b);
-        if (s) {
-          copy_row(s->ids.data() + c, ids_.data() + at);
-          copy_row(s->light.data() + c, light_.data() + at);
-          copy_row(s->state.data() + c, states_.data() + at);
-          copy_row(s->ids.data() + c, ids0_.data() + at);
-          copy_row(s->light.data() + c, light0_.data() + at);
-          copy_row(s->state.data() + c, states0_.data() + at);
-        } else {
-          std::fill_n(ids_.begin() + at, 16, kIdIgnore);
-          std::fill_n(light_.begin() + at, 16, 0);
-          std::fill_n(states_.begin() + at, 16, 0);
-          std::fill_n(ids0_.begin() + at, 16, kIdIgnore);
-          std::fill_n(light0_.begin() + at, 16, 0);
-          std::fill_n(states0_.begin() + at, 16, 0);
-        }
-      });
+        const Section* s = stored[k++] ? map_.load_section(sp) : map_.loaded_section(sp);
+        const ContentId* const from_ids = s ? s->ids.data() : nullptr;
+        const uint8_t* const from_light = s ? s->light.data() : nullptr;
+        const uint8_t* const from_states = s ? s->state.data() : nullptr;
+        const v3i o = section_origin(sp) - emin_;
+        for (int32_t z = 0; z < 16; ++z)
+          for (int32_t y = 0; y < 16; ++y) {
+            const size_t b =
+                (static_cast<size_t>(o.z + z) * extent_.y + static_cast<size_t>(o.y + y)) *
+                    extent_.x +
+                static_cast<size_t>(o.x);
+            if (s) {
+              const size_t c = static_cast<size_t>((z * 16 + y) * 16);
+              copy_row(from_ids + c, ids + b);
+              copy_row(from_light + c, light + b);
+              copy_row(from_states + c, states + b);
+              copy_row(from_ids + c, ids0 + b);
+              copy_row(from_light + c, light0 + b);
+              copy_row(from_states + c, states0 + b);
+            } else {
+              std::fill_n(ids + b, 16, kIdIgnore);
+              std::fill_n(light + b, 16, uint8_t{0});
+              std::fill_n(states + b, 16, uint8_t{0});
+              std::fill_n(ids0 + b, 16, kIdIgnore);
+              std::fill_n(light0 + b, 16, uint8_t{0});
+              std::fill_n(states0 + b, 16, uint8_t{0});
+            }
+          }
+      }
   return {emin_, emax_};
 }
 

@@ -761,11 +761,20 @@ void Mapgen::to_map(World& w, Slot& slot) {
     // (An existing one may have been unloaded while the chunk was generated in the background.)
     const bool live = (c.fills[k] == SectionFill::Existing && map.load_section(sp)) ||
                       map.loaded_section(sp) != nullptr;
+    // Set once a write found the section neither loaded nor stored: the other cells then
+    // become pending writes as that write did, without asking the database again each.
+    bool absent = false;
     for_each_cell(buf, sp, [&](size_t i, int32_t cell) {
       if (ids[i] == c.ids_before[i] && states[i] == c.states_before[i]) return;
       if (ids[i] == kIdIgnore) return;
       const v3i p = cell_of_index(sp, cell);
-      if (!map.set_raw(p, ids[i], states[i]) || !live) return;
+      if (absent) {
+        if (map.in_limits(p) && !map.is_unreadable(sp)) map.add_pending_write(p, ids[i], states[i]);
+        return;
+      }
+      const bool written = map.set_raw(p, ids[i], states[i]);
+      if (!live && map.in_limits(p) && !map.loaded_section(sp)) absent = true;
+      if (!written || !live) return;
       relight = true;
       lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
       hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};

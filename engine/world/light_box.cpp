@@ -11,6 +11,15 @@ namespace {
 // Directions in the order +Y, -Y, +X, -X, +Z, -Z (index 1 is straight down).
 constexpr int kDown = 1;
 
+// The light table's row of an id through a local pointer and size, which the byte stores of
+// a loop cannot change (LightTable's own would be reloaded after each store).
+struct LocalTable {
+  explicit LocalTable(const LightTable& t) : props(t.props.data()), known(t.props.size()) {}
+  uint8_t operator[](ContentId id) const { return id < known ? props[id] : props[kIdUnknown]; }
+  const uint8_t* props;
+  size_t known;
+};
+
 class BoxPass {
  public:
   BoxPass(VoxelBuffer& b, const LightTable& t, int water_level, v3i lo, v3i hi, bool open_sky,
@@ -93,8 +102,14 @@ class BoxPass {
     return sun_source(c, props, f & 15, box_cell);
   }
 
-  // Every held cell of the box starts from its own sources in both banks.
+  // Every held cell of the box starts from its own sources in both banks. Raw pointers in
+  // the loops: the byte stores would otherwise make the compiler reload every array's
+  // address after each one.
   void reset_box(LightSpreader& block) {
+    const ContentId* const ids = ids_.data();
+    uint8_t* const light = light_.data();
+    const bool floors = buf_.has_light_floors();
+    const LocalTable t(t_);
     for (size_t z = z0_; z <= z1_; ++z)
       for (size_t y = y0_; y <= y1_; ++y) {
         const size_t row = (z * sy_ + y) * sx_;
@@ -102,14 +117,14 @@ class BoxPass {
         const bool sky_row = (open_top_ && y == y1_) || y + 1 == sy_;
         for (size_t x = x0_; x <= x1_; ++x) {
           const size_t i = row + x;
-          if (!held(i)) continue;
-          const uint8_t props = t_[ids_[i]];
-          const uint8_t f = floor(i);
+          if (ids[i] == kIdIgnore) continue;
+          const uint8_t props = t[ids[i]];
+          const uint8_t f = floors ? floor(i) : 0;
           const int b = std::max(LightTable::source(props), f >> 4);
-          const int s = sky_row || !held(i + sx_)
+          const int s = sky_row || ids[i + sx_] == kIdIgnore
                             ? sun_source(Cell{i, x, y, z}, props, f & 15, true)
                             : f & 15;
-          light_[i] = static_cast<uint8_t>((b << 4) | s);
+          light[i] = static_cast<uint8_t>((b << 4) | s);
           if (b > 0) block.push(i, b);
         }
       }
@@ -119,14 +134,19 @@ class BoxPass {
   // row first: the spread would give these cells 15 too (the cells above all spread), so
   // they take it at once.
   void sun_columns() {
+    const ContentId* const ids = ids_.data();
+    uint8_t* const light = light_.data();
+    const LocalTable t(t_);
     for (size_t z = z0_; z <= z1_; ++z)
       for (size_t y = y1_ + 1; y-- > y0_;) {
         if (y + 1 >= sy_) continue;
         const size_t row = (z * sy_ + y) * sx_;
         for (size_t x = x0_; x <= x1_; ++x) {
           const size_t i = row + x, up = i + sx_;
-          if ((light_[up] & 15) != 15 || (light_[i] & 15) == 15 || !held(i) || !held(up)) continue;
-          if ((t_[ids_[i]] & 3) == 3 && LightTable::passes(t_[ids_[up]])) light_[i] |= 15;
+          if ((light[up] & 15) != 15 || (light[i] & 15) == 15 || ids[i] == kIdIgnore ||
+              ids[up] == kIdIgnore)
+            continue;
+          if ((t[ids[i]] & 3) == 3 && LightTable::passes(t[ids[up]])) light[i] |= 15;
         }
       }
   }
@@ -134,13 +154,15 @@ class BoxPass {
   // The lit cells of the box spread; a full-sun cell only when a neighbour could still gain
   // from it (light never falls while it spreads, so the others would give nothing).
   void seed_sun(LightSpreader& sun) {
+    const ContentId* const ids = ids_.data();
+    const uint8_t* const light = light_.data();
     for (size_t z = z0_; z <= z1_; ++z)
       for (size_t y = y0_; y <= y1_; ++y) {
         const size_t row = (z * sy_ + y) * sx_;
         for (size_t x = x0_; x <= x1_; ++x) {
           const size_t i = row + x;
-          const int v = light_[i] & 15;
-          if (v == 0 || !held(i)) continue;
+          const int v = light[i] & 15;
+          if (v == 0 || ids[i] == kIdIgnore) continue;
           if (v < 15 || full_sun_gives(Cell{i, x, y, z})) sun.push(i, v);
         }
       }
@@ -148,15 +170,16 @@ class BoxPass {
   bool full_sun_gives(const Cell& c) const {
     const bool ok[6] = {c.y + 1 < sy_, c.y > 0, c.x + 1 < sx_, c.x > 0, c.z + 1 < sz_, c.z > 0};
     const size_t to[6] = {c.i + sx_, c.i - sx_, c.i + 1, c.i - 1, c.i + layer_, c.i - layer_};
+    const ContentId* const ids = ids_.data();
+    const uint8_t* const light = light_.data();
     for (int d = 0; d < 6; ++d) {
       if (!ok[d]) continue;
       const size_t n = to[d];
-      const int l = light_[n] & 15;
-      if (l == 15 || (l == 14 && d != kDown) || !held(n)) continue;
-      const uint8_t p = t_[ids_[n]];
+      const int l = light[n] & 15;
+      if (l == 15 || (l == 14 && d != kDown) || ids[n] == kIdIgnore) continue;
+      const uint8_t p = t_[ids[n]];
       if (!LightTable::carries(p)) continue;
-      const bool undimmed =
-          d == kDown && LightTable::passes(p) && LightTable::passes(t_[ids_[c.i]]);
+      const bool undimmed = d == kDown && LightTable::passes(p) && LightTable::passes(t_[ids[c.i]]);
       if (l < (undimmed ? 15 : 14)) return true;
     }
     return false;

@@ -87,6 +87,27 @@ AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& name
   };
   const bool ignore_wanted = set.contains(kIdIgnore);
   if (!set.empty()) {
+    // The sections of the box, looked up once each: the loaded ones whose content-id list
+    // names none of the blocks hold no match, and their runs are skipped.
+    const v3i smin = section_of(lo), smax = section_of(hi);
+    const size_t nsx = static_cast<size_t>(smax.x - smin.x + 1),
+                 nsy = static_cast<size_t>(smax.y - smin.y + 1),
+                 nsz = static_cast<size_t>(smax.z - smin.z + 1);
+    std::vector<const Section*> held(nsx * nsy * nsz, nullptr);
+    std::vector<uint8_t> may_match(held.size(), 0);
+    size_t k = 0;
+    for (int32_t sz = smin.z; sz <= smax.z; ++sz)
+      for (int32_t sy = smin.y; sy <= smax.y; ++sy)
+        for (int32_t sx = smin.x; sx <= smax.x; ++sx, ++k) {
+          const Section* s = map.loaded_section(v3i{sx, sy, sz});
+          held[k] = s;
+          if (!s) continue;
+          for (ContentId id : s->content_ids())
+            if (set.contains(id)) {
+              may_match[k] = 1;
+              break;
+            }
+        }
     for (int64_t z = lo.z; z <= hi.z; ++z)
       for (int64_t y = lo.y; y <= hi.y; ++y)
         // One run of cells per section along x.
@@ -94,7 +115,15 @@ AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& name
           const v3i p{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z)};
           const v3i sp = section_of(p);
           const int64_t run_end = std::min<int64_t>(hi.x, int64_t{section_origin(sp).x} + 15);
-          const Section* s = map.loaded_section(sp);
+          const size_t slot =
+              (static_cast<size_t>(sp.z - smin.z) * nsy + static_cast<size_t>(sp.y - smin.y)) *
+                  nsx +
+              static_cast<size_t>(sp.x - smin.x);
+          const Section* s = held[slot];
+          if (s && !may_match[slot]) {
+            x = run_end + 1;
+            continue;
+          }
           if (s && under_air) {
             // The cells above the run: in the same section, or at its top in the section
             // above (none above the world's top cell, and none in a section not loaded).

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
+#include "engine/map/voxel_buffer.h"
 #include "engine/world/query_test_world.h"
 
 namespace engine {
@@ -86,6 +89,58 @@ TEST(FindInArea, RefusesBoxesOverTheCellLimit) {
   EXPECT_TRUE(w.world.logged("find_in_area: the box has 4259840 cells", LogLevel::Error));
   EXPECT_TRUE(q.find_in_area_under_air({0, 0, 0}, {5000, 5000, 0}, {"q:stone"}).positions.empty());
   EXPECT_TRUE(w.world.logged("find_in_area_under_air", LogLevel::Error));
+}
+
+// The search skips the sections whose list of held blocks names none of the wanted ones:
+// a block written after a first search (which worked the lists out) by any of the map's
+// writers is found by the next one, under air or not, beside sections that hold none.
+TEST(FindInArea, FindsBlocksWrittenAfterAnEarlierSearchByEveryWriter) {
+  struct Case {
+    const char* writer;
+    std::function<void(QueryWorld&, v3i)> write;
+  };
+  const std::vector<Case> cases = {
+      {"set_block",
+       [](QueryWorld& w, v3i p) {
+         w.map().set_block(p, Node{"q:stone", 0, 0});
+       }},
+      {"swap_block",
+       [](QueryWorld& w, v3i p) {
+         w.map().swap_block(p, Node{"q:stone", 0, 0});
+       }},
+      {"set_raw", [](QueryWorld& w, v3i p) { w.put(p, "q:stone"); }},
+      {"voxel write-back",
+       [](QueryWorld& w, v3i p) {
+         VoxelBuffer buf(w.map());
+         buf.read_box(p, p);
+         buf.set_block_at(p, Node{"q:stone", 0, 0});
+         buf.write_back(false);
+       }},
+  };
+  for (const Case& c : cases) {
+    QueryWorld w;
+    w.prepare({0, 0, 0}, {47, 31, 15});
+    w.put({40, 3, 5}, "q:stone");  // a section that already held one
+    Queries& q = w.server().queries();
+    for (bool under_air : {false, true}) {
+      auto find = [&] {
+        return under_air ? q.find_in_area_under_air({0, 0, 0}, {47, 31, 15}, {"q:stone"})
+                         : q.find_in_area({0, 0, 0}, {47, 31, 15}, {"q:stone"});
+      };
+      EXPECT_EQ(find().positions, (std::vector<v3i>{{40, 3, 5}})) << c.writer;
+    }
+    // The top cell of a section (under air from the section above) and one deep inside.
+    c.write(w, {20, 15, 2});
+    c.write(w, {5, 20, 7});
+    for (bool under_air : {false, true}) {
+      const AreaMatches m = under_air
+                                ? q.find_in_area_under_air({0, 0, 0}, {47, 31, 15}, {"q:stone"})
+                                : q.find_in_area({0, 0, 0}, {47, 31, 15}, {"q:stone"});
+      EXPECT_EQ(m.positions, (std::vector<v3i>{{20, 15, 2}, {40, 3, 5}, {5, 20, 7}}))
+          << c.writer << (under_air ? " under air" : "");
+      EXPECT_EQ(m.counts.at("q:stone"), 3) << c.writer;
+    }
+  }
 }
 
 TEST(FindInAreaUnderAir, KeepsCellsWithAirDirectlyAbove) {
