@@ -42,6 +42,13 @@ void copy_row(const T* from, T* to) {
   std::memcpy(to, from, 16 * sizeof(T));
 }
 
+// The index of the first cell of a section's row (y, z) in a buffer of that extent, the
+// section's origin at `o` from the buffer's lowest corner.
+size_t row_start(v3i extent, v3i o, int32_t y, int32_t z) {
+  return (static_cast<size_t>(o.z + z) * extent.y + static_cast<size_t>(o.y + y)) * extent.x +
+         static_cast<size_t>(o.x);
+}
+
 }  // namespace
 
 uint8_t LightLevels::byte() const {
@@ -106,10 +113,7 @@ std::pair<v3i, v3i> VoxelBuffer::read_box(v3i p1, v3i p2) {
         const v3i o = section_origin(sp) - emin_;
         for (int32_t z = 0; z < 16; ++z)
           for (int32_t y = 0; y < 16; ++y) {
-            const size_t b =
-                (static_cast<size_t>(o.z + z) * extent_.y + static_cast<size_t>(o.y + y)) *
-                    extent_.x +
-                static_cast<size_t>(o.x);
+            const size_t b = row_start(extent_, o, y, z);
             if (s) {
               const size_t c = static_cast<size_t>((z * 16 + y) * 16);
               copy_row(from_ids + c, ids + b);
@@ -210,10 +214,7 @@ size_t VoxelBuffer::write_back(bool compute_light) {
         ContentId last_id = kIdIgnore;
         for (int32_t z = 0; z < 16; ++z)
           for (int32_t y = 0; y < 16; ++y) {
-            const size_t b =
-                (static_cast<size_t>(o.z + z) * extent_.y + static_cast<size_t>(o.y + y)) *
-                    extent_.x +
-                static_cast<size_t>(o.x);
+            const size_t b = row_start(extent_, o, y, z);
             // Most rows of a buffer are unchanged: compared eight bytes at a time first.
             if (!row_differs(b)) continue;
             // Which cells of the row differ from what was read, "ignore" aside: it is never
