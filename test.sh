@@ -47,8 +47,11 @@ trap 'rm -rf "$probe_dir"' EXIT
 printf 'int main() { return 0; }\n' >"$probe_dir/main.cpp"
 if "${CXX:-c++}" -fsanitize=address,undefined "$probe_dir/main.cpp" -o "$probe_dir/main" \
      >/dev/null 2>&1 && "$probe_dir/main"; then
+  # -O1 with line tables only: about half the compile time of -O2 with full debug
+  # information, and the reports still name files and lines.
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARRY_SANITIZE=ON \
-    -DQUARRY_BENCH=OFF -DQUARRY_COMPILE_JOBS="$jobs"
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DQUARRY_BENCH=OFF \
+    -DQUARRY_COMPILE_JOBS="$jobs"
   ninja -C build-sanitize -j "$jobs" engine_tests survival_tests tutorial_tests app_tests \
     quarry_with_test_game
   # A sanitized shard of the largest test program holds up to about 2.5 GB, so no more
