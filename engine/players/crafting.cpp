@@ -311,20 +311,16 @@ std::pair<CraftResult, std::vector<ItemStack>> Crafting::single_input_result(
   // Recipes naming the item itself come before those naming a group.
   const Index& idx = lookups();
   const int k = kind == CraftRecipe::Kind::Cooking ? 0 : 1;
-  std::vector<size_t> candidates;
-  auto named = idx.by_input[k].find(reg.resolve_alias(input.get_name()));
-  if (named != idx.by_input[k].end()) candidates.push_back(named->second);
-  candidates.insert(candidates.end(), idx.group_inputs[k].begin(), idx.group_inputs[k].end());
-  for (size_t i : candidates) {
-    const Stored& r = recipes_[i];
-    if (!matches(r.def.input, input)) continue;
+  // Applies the recipe when it takes the input; true when it did.
+  auto apply = [&](const Stored& r) {
+    if (!matches(r.def.input, input)) return false;
     CraftResult& result = out.first;
     ItemStack& cell = out.second[index];
     result.time = r.def.time.value_or(0);
     cell.take(1);
     if (kind == CraftRecipe::Kind::Cooking) {
       result.item = stack_from_text(reg, r.def.output);
-      return out;
+      return true;
     }
     for (const auto& [ingredient, replacement] : r.def.replacements) {
       if (!matches(ingredient, input)) continue;
@@ -336,8 +332,12 @@ std::pair<CraftResult, std::vector<ItemStack>> Crafting::single_input_result(
         result.replacements.push_back(rep);
       break;
     }
-    return out;
-  }
+    return true;
+  };
+  auto named = idx.by_input[k].find(reg.resolve_alias(input.get_name()));
+  if (named != idx.by_input[k].end() && apply(recipes_[named->second])) return out;
+  for (size_t i : idx.group_inputs[k])
+    if (apply(recipes_[i])) return out;
   return out;
 }
 
