@@ -37,7 +37,9 @@ else
   echo "clang-format 14 not found: formatting check skipped"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARRY_COMPILE_JOBS="$jobs"
+# Line tables only: full debug information of every test program would fill about 19 GB.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DQUARRY_COMPILE_JOBS="$jobs"
 ninja -C build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
