@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "engine/core/registry.h"
@@ -86,6 +87,8 @@ void Rules::register_timed_rule(TimedRule rule) {
   if (!rule.action) throw RegistrationError(rule_name(rule) + ": field \"action\" is required");
   timed_.push_back(std::move(rule));
   accumulators_.push_back(0);
+  last_run_.push_back(0);
+  candidates_.emplace_back();
   tables_for_blocks_ = 0;
 }
 
@@ -133,6 +136,7 @@ void Rules::check_tables() {
   timed_neighbors_.clear();
   load_nodes_.clear();
   timed_near_list_.clear();
+  timed_overlap_.clear();
   std::map<std::vector<std::string>, int> lists;
   for (const TimedRule& r : timed_) {
     timed_near_list_.push_back(
@@ -142,6 +146,10 @@ void Rules::check_tables() {
     timed_nodes_.push_back(build_table(r.nodes));
     timed_neighbors_.push_back(r.neighbors.empty() ? std::vector<uint8_t>()
                                                    : build_table(r.neighbors));
+    const std::vector<uint8_t>&match = timed_nodes_.back(), &near = timed_neighbors_.back();
+    bool overlap = false;
+    for (size_t id = 0; id < near.size() && !overlap; ++id) overlap = match[id] && near[id];
+    timed_overlap_.push_back(overlap);
   }
   for (const LoadRule& r : load_) load_nodes_.push_back(build_table(r.nodes));
   tables_for_blocks_ = blocks;
@@ -156,6 +164,13 @@ void Rules::step(double dtime) {
     // At most one run per step; lag never makes bursts.
     acc = std::min(acc - timed_[i].interval, timed_[i].interval);
     run_timed(i);
+  }
+  // Catch-up entries are dropped once every rule has run since the section became active
+  // (looked at only when the oldest last run moved on).
+  const uint64_t oldest = *std::min_element(last_run_.begin(), last_run_.end());
+  if (oldest > pruned_below_) {
+    std::erase_if(catch_up_, [&](const auto& entry) { return entry.second.since < oldest; });
+    pruned_below_ = oldest;
   }
 }
 
@@ -198,22 +213,69 @@ void Rules::run_timed(size_t index) {
     cached_area_ = area.version();
     cached_sections_ = map.sections_version();
   }
-  for (size_t n = 0; n < active.size(); ++n) {
-    const v3i key = active[n];
-    const int y0 = key.y * kSectionSize, y1 = y0 + kSectionSize - 1;
-    if ((rule.min_y && y1 < *rule.min_y) || (rule.max_y && y0 > *rule.max_y)) continue;
-    int chance = rule.chance;
-    auto cu = catch_up_.find(key);
-    if (cu != catch_up_.end() && index < cu->second.pending.size() && cu->second.pending[index]) {
-      cu->second.pending[index] = false;
-      if (rule.catch_up) {
-        const double k = std::floor(cu->second.inactive_for / rule.interval) + 1;
-        chance = std::max(1, static_cast<int>(std::floor(rule.chance / k)));
-      }
-      if (std::none_of(cu->second.pending.begin(), cu->second.pending.end(),
-                       [](bool b) { return b; }))
-        catch_up_.erase(cu);
+  // Most sections hold none of the rule's blocks, or nothing of its neighbour condition
+  // in or around them: their cells need not be visited. The section itself is looked at
+  // first, its neighbours only when it holds some of the rule's blocks.
+  auto lists_any = [](const Section* s, const std::vector<uint8_t>& table) {
+    if (!s) return table[kIdIgnore] != 0;
+    for (ContentId id : s->content_ids())
+      if (table[id]) return true;
+    return false;
+  };
+  // The sections that may hold the rule's blocks are listed once and kept while the area,
+  // the loaded sections and every section's list of ids stay as they were: a run then
+  // touches no other section.
+  Candidates& cand = candidates_[index];
+  if (cand.area != cached_area_ || cand.sections != cached_sections_ ||
+      cand.lists != Section::content_lists_version() || cand.blocks != tables_for_blocks_) {
+    cand.at.clear();
+    for (size_t n = 0; n < active.size(); ++n) {
+      const int y0 = active[n].y * kSectionSize, y1 = y0 + kSectionSize - 1;
+      if ((rule.min_y && y1 < *rule.min_y) || (rule.max_y && y0 > *rule.max_y)) continue;
+      const Section* s = around_cache_[n].s[13];
+      if (!s || !s->generated || lists_any(s, match)) cand.at.push_back(static_cast<uint32_t>(n));
     }
+    cand.area = cached_area_;
+    cand.sections = cached_sections_;
+    cand.lists = Section::content_lists_version();
+    cand.blocks = tables_for_blocks_;
+  }
+  // A section's catch-up run is due when it became active after the rule's last run.
+  const uint64_t last_run = last_run_[index];
+  const uint64_t this_run = ++runs_;
+  last_run_[index] = this_run;
+  const std::vector<uint32_t> candidates = cand.at;
+  // Without a test's dice the cells acted on are drawn as gaps: the number of cells that
+  // pass every test before the next one acted on is geometric with p = 1/chance, the odds
+  // of a draw for each cell, so that a run draws once per cell acted on and passes over
+  // whole rows of candidates at once. (Where the chance changes, a new gap is drawn: the
+  // odds of the cells still to come stay the same.)
+  int64_t gap = 0;
+  int gap_chance = 0;
+  auto draw_gap = [&](int c) -> int64_t {
+    if (c <= 1) return 0;
+    const double u = (static_cast<double>(server_.rule_random().next()) + 0.5) / 4294967296.0;
+    const double k = std::floor(std::log(u) / std::log1p(-1.0 / c));
+    return k < 9e18 ? static_cast<int64_t>(k) : std::numeric_limits<int64_t>::max();
+  };
+  auto prepare_gap = [&](int c) {
+    if (gap_chance == c) return;
+    gap = draw_gap(c);
+    gap_chance = c;
+  };
+  // One cell that passed every test: whether it is acted on.
+  auto trial = [&](v3i pos, int c) {
+    if (dice_) return dice_(rule, pos, c);
+    prepare_gap(c);
+    if (gap > 0) {
+      --gap;
+      return false;
+    }
+    gap = draw_gap(c);
+    return true;
+  };
+  for (const uint32_t n : candidates) {
+    const v3i key = active[n];
     // The section and, for a neighbour condition, its 26 neighbours (null when not
     // loaded: their cells read "ignore").
     Section* around[27] = {};
@@ -224,15 +286,6 @@ void Rules::run_timed(size_t index) {
     auto fetch = [&]() {
       for (int i = 0; i < 27; ++i)
         if (i == 13 || !near.empty()) fetch_one(i);
-    };
-    // Most sections hold none of the rule's blocks, or nothing of its neighbour condition
-    // in or around them: their cells need not be visited. The section itself is looked at
-    // first, its neighbours only when it holds some of the rule's blocks.
-    auto lists_any = [](const Section* s, const std::vector<uint8_t>& table) {
-      if (!s) return table[kIdIgnore] != 0;
-      for (ContentId id : s->content_ids())
-        if (table[id]) return true;
-      return false;
     };
     // (An action of this run that loaded or dropped sections leaves the cache behind.)
     const bool cached = map.sections_version() == cached_sections_;
@@ -281,6 +334,14 @@ void Rules::run_timed(size_t index) {
     if (!near.empty() && std::none_of(std::begin(around), std::end(around),
                                       [&](const Section* s) { return lists_any(s, near); }))
       continue;
+    int chance = rule.chance;
+    if (rule.catch_up && !catch_up_.empty()) {
+      auto cu = catch_up_.find(key);
+      if (cu != catch_up_.end() && cu->second.since > last_run && cu->second.since < this_run) {
+        const double k = std::floor(cu->second.inactive_for / rule.interval) + 1;
+        chance = std::max(1, static_cast<int>(std::floor(rule.chance / k)));
+      }
+    }
     // Which cells can have a neighbour of the condition at all: a cell away from the
     // section's faces only when the section itself holds such blocks, a cell on a face,
     // edge or corner only when the section or one of the neighbours it touches there does.
@@ -370,7 +431,21 @@ void Rules::run_timed(size_t index) {
     };
     bool section_gone = false;
     for (int32_t row = 0; row < kSectionSize * kSectionSize && !section_gone; ++row) {
+      const int32_t row_y = key.y * kSectionSize + row % 16;
+      if ((rule.min_y && row_y < *rule.min_y) || (rule.max_y && row_y > *rule.max_y)) continue;
       uint32_t todo = row_candidates(row);
+      // While the row's candidates are exactly the cells that pass every test, the gap
+      // passes over them without looking at each.
+      if (todo && !dice_ &&
+          (near.empty() || (near_map_built && near_map_valid && !timed_overlap_[index]))) {
+        prepare_gap(chance);
+        const int count = std::popcount(todo);
+        if (gap >= count) {
+          gap -= count;
+          continue;
+        }
+        for (; gap > 0; --gap) todo &= todo - 1;
+      }
       while (todo) {
         const int32_t x = std::countr_zero(todo);
         todo &= todo - 1;
@@ -407,9 +482,7 @@ void Rules::run_timed(size_t index) {
           }
           if (!found) continue;
         }
-        const bool hit =
-            dice_ ? dice_(rule, pos, chance) : server_.rule_random().next(1, chance) == 1;
-        if (!hit) continue;
+        if (!trial(pos, chance)) continue;
         const Node node{reg.content_name(sec->ids[i]), sec->light[i], sec->state[i]};
         if (!objects) objects.emplace(count_objects(key, false), count_objects(key, true));
         rule.action(pos, node, objects->first, objects->second);
@@ -443,7 +516,7 @@ void Rules::section_activated(v3i section, double inactive_for) {
   if (timed_.empty()) return;
   CatchUp& c = catch_up_[section];
   c.inactive_for = std::max(0.0, inactive_for);
-  c.pending.assign(timed_.size(), true);
+  c.since = ++runs_;
 }
 
 void Rules::section_deactivated(v3i section) { catch_up_.erase(section); }
