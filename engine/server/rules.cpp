@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 
@@ -60,6 +61,20 @@ constexpr std::array<uint32_t, 27> kPlacesBeside = [] {
     }
   return out;
 }();
+
+// The bits x of a row of 16 cells whose ids `table` lists. Most rows hold one block (a layer
+// of stone, of air): those take one look-up.
+uint32_t row_bits(const ContentId* ids, const std::vector<uint8_t>& table) {
+  static_assert(sizeof(ContentId) == 2);
+  uint64_t words[4];
+  std::memcpy(words, ids, sizeof(words));
+  const uint64_t same = uint64_t{ids[0]} * 0x0001000100010001u;
+  if (words[0] == same && words[1] == same && words[2] == same && words[3] == same)
+    return table[ids[0]] ? 0xffffu : 0u;
+  uint32_t bits = 0;
+  for (int32_t x = 0; x < 16; ++x) bits |= static_cast<uint32_t>(table[ids[x]] != 0) << x;
+  return bits;
+}
 
 // The neighbour tests a section makes one by one before it maps its cells beside blocks of
 // the condition at once (about the cost of the map).
@@ -379,14 +394,14 @@ void Rules::run_timed(size_t index) {
         for (int32_t py = -1; py <= 16; ++py) {
           const int sz = pz < 0 ? 0 : pz > 15 ? 2 : 1, sy = py < 0 ? 0 : py > 15 ? 2 : 1;
           const int32_t row = ((pz + 16) % 16) * 256 + ((py + 16) % 16) * 16;
-          uint32_t bits = 0;
-          for (int sx = 0; sx < 3; ++sx) {
+          const Section* middle = around[sz * 9 + sy * 3 + 1];
+          uint32_t bits = middle ? row_bits(middle->ids.data() + row, near) << 1
+                                 : (near[kIdIgnore] ? 0x1fffeu : 0u);
+          for (int sx = 0; sx < 3; sx += 2) {
             const Section* from = around[sz * 9 + sy * 3 + sx];
-            const int32_t x0 = sx == 0 ? -1 : sx == 1 ? 0 : 16, x1 = sx == 1 ? 15 : x0;
-            for (int32_t px = x0; px <= x1; ++px) {
-              const ContentId id = from ? from->ids[row + (px + 16) % 16] : kIdIgnore;
-              bits |= static_cast<uint32_t>(near[id] != 0) << (px + 1);
-            }
+            const int32_t px = sx == 0 ? -1 : 16;
+            const ContentId id = from ? from->ids[row + (px + 16) % 16] : kIdIgnore;
+            bits |= static_cast<uint32_t>(near[id] != 0) << (px + 1);
           }
           rows[pz + 1][py + 1] = bits | (bits << 1) | (bits >> 1);
         }
@@ -419,9 +434,7 @@ void Rules::run_timed(size_t index) {
     auto row_candidates = [&](int32_t row) -> uint32_t {
       if (!near.empty() && near_map_built && near_map_valid && !near_map[row / 16][row % 16])
         return 0;
-      const ContentId* ids = around[13]->ids.data() + row * 16;
-      uint32_t bits = 0;
-      for (int32_t x = 0; x < 16; ++x) bits |= static_cast<uint32_t>(match[ids[x]] != 0) << x;
+      uint32_t bits = row_bits(around[13]->ids.data() + row * 16, match);
       if (near.empty()) return bits;
       const int32_t ly = row % 16, lz = row / 16;
       if (!own_near && ly > 0 && ly < 15 && lz > 0 && lz < 15) bits &= 0x8001u;
