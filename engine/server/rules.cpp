@@ -289,8 +289,20 @@ void Rules::run_timed(size_t index) {
     gap = draw_gap(c);
     return true;
   };
-  for (const uint32_t n : candidates) {
+  // While no section was loaded or dropped and no list of ids changed, only the listed
+  // sections are visited; after an action that added blocks somewhere (or loaded sections),
+  // every section left in the run is looked at, so that blocks written by earlier actions
+  // of the run are found.
+  size_t next_candidate = 0;
+  for (size_t n = 0; n < active.size(); ++n) {
+    if (Section::content_lists_version() == cand.lists && map.sections_version() == cand.sections) {
+      while (next_candidate < candidates.size() && candidates[next_candidate] < n) ++next_candidate;
+      if (next_candidate == candidates.size()) break;
+      n = candidates[next_candidate];
+    }
     const v3i key = active[n];
+    const int y0 = key.y * kSectionSize, y1 = y0 + kSectionSize - 1;
+    if ((rule.min_y && y1 < *rule.min_y) || (rule.max_y && y0 > *rule.max_y)) continue;
     // The section and, for a neighbour condition, its 26 neighbours (null when not
     // loaded: their cells read "ignore").
     Section* around[27] = {};

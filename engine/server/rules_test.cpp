@@ -226,6 +226,31 @@ TEST(TimedRules, TheActionSeesBlocksAsEarlierActionsOfTheRunLeftThem) {
   EXPECT_EQ(acted, (std::vector<v3i>{{0, 1, 1}, {2, 1, 1}}));
 }
 
+// A block of the rule that an action writes into a later section, which held none before,
+// is acted on in the same run; the sections the next run visits include it.
+TEST(TimedRules, ABlockAnActionWritesIntoALaterSectionIsFoundInTheSameRun) {
+  RuleWorld rw;
+  TimedRule r = rw.rule("seed", {"test:a"}, 1, 1);
+  std::vector<v3i> acted;
+  Server* server = nullptr;
+  const v3i first{1, 1, 1}, planted{20, 1, 1};  // sections (0,0,0) and (1,0,0)
+  r.action = [&](v3i p, const Node&, int, int) {
+    acted.push_back(p);
+    if (p == first && server->map().get_block(planted).name != "test:a")
+      server->map().set_block(planted, Node{"test:a", 0, 0});
+  };
+  rw.rules = {r};
+  rw.open();
+  server = &rw.server();
+  rw.world->activate_area({0, 0, 0}, {31, 15, 15});
+  rw.set(first, "test:a");
+  rw.world->step(1, 1.0);
+  EXPECT_EQ(acted, (std::vector<v3i>{first, planted}));
+  acted.clear();
+  rw.world->step(1, 1.0);
+  EXPECT_EQ(acted, (std::vector<v3i>{first, planted}));
+}
+
 // A section with many cells of a rule with a neighbour condition: the cells beside a block of
 // the condition, inside the section or across its face, are acted on, and a block of the
 // condition that an action writes or removes counts for the cells visited after it.
