@@ -76,6 +76,9 @@ uint32_t row_bits(const ContentId* ids, const std::vector<uint8_t>& table) {
   return bits;
 }
 
+// Of a local coordinate -1..16: 0 below the section, 1 inside, 2 above.
+constexpr int place_of_local(int32_t l) { return l < 0 ? 0 : l > 15 ? 2 : 1; }
+
 // The neighbour tests a section makes one by one before it maps its cells beside blocks of
 // the condition at once (about the cost of the map).
 constexpr int kExactTestsBeforeMap = 32;
@@ -435,10 +438,12 @@ void Rules::run_timed(size_t index) {
       return true;
     };
     auto place_of = [](int32_t l) { return l == 0 ? 0 : l == 15 ? 2 : 1; };
-    auto id_at = [&](v3i p) -> ContentId {
-      const v3i s = section_of(p) - key;
-      const Section* sec = around[(s.z + 1) * 9 + (s.y + 1) * 3 + (s.x + 1)];
-      return sec ? sec->ids[cell_index(p)] : kIdIgnore;
+    // The id of the cell at local coordinates -1..16 of the section (beyond a face: in the
+    // neighbour there).
+    auto id_beside = [&](int32_t x, int32_t y, int32_t z) -> ContentId {
+      const Section* sec =
+          around[place_of_local(z) * 9 + place_of_local(y) * 3 + place_of_local(x)];
+      return sec ? sec->ids[(z & 15) * 256 + (y & 15) * 16 + (x & 15)] : kIdIgnore;
     };
     // The cells are visited row by row (x along a row): the cells of a row that hold one of
     // the rule's blocks, and, while the map of cells beside the condition holds, lie beside
@@ -502,7 +507,7 @@ void Rules::run_timed(size_t index) {
           } else {
             for (int d = 0; d < 27 && !found; ++d) {
               if (d == 13) continue;
-              found = near[id_at(pos + v3i{d % 3 - 1, (d / 3) % 3 - 1, d / 9 - 1})] != 0;
+              found = near[id_beside(lx + d % 3 - 1, ly + (d / 3) % 3 - 1, lz + d / 9 - 1)] != 0;
             }
           }
           if (!found) continue;
