@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -145,12 +146,23 @@ struct Section {
   const std::vector<ContentId>& content_ids() const;
   void id_written(ContentId id) {
     if (content_ids_known_ &&
-        std::find(content_ids_.begin(), content_ids_.end(), id) == content_ids_.end())
+        std::find(content_ids_.begin(), content_ids_.end(), id) == content_ids_.end()) {
       content_ids_.push_back(id);
+      lists_changed();
+    }
   }
-  void ids_changed() { content_ids_known_ = false; }
+  void ids_changed() {
+    content_ids_known_ = false;
+    lists_changed();
+  }
+  // Counts the changes of any section's list (an id added, the cells replaced), in every
+  // map and generation buffer, so that what was worked out from the lists of many sections
+  // is known to hold while the count keeps its value.
+  static uint64_t content_lists_version() { return lists_version_.load(std::memory_order_relaxed); }
 
  private:
+  static void lists_changed() { lists_version_.fetch_add(1, std::memory_order_relaxed); }
+  static inline std::atomic<uint64_t> lists_version_{0};
   mutable std::vector<ContentId> content_ids_;
   mutable bool content_ids_known_ = false;
 };

@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <map>
 
 #include "engine/core/registry.h"
@@ -60,6 +62,20 @@ constexpr std::array<uint32_t, 27> kPlacesBeside = [] {
   return out;
 }();
 
+// The bits x of a row of 16 cells whose ids `table` lists. Most rows hold one block (a layer
+// of stone, of air): those take one look-up.
+uint32_t row_bits(const ContentId* ids, const std::vector<uint8_t>& table) {
+  static_assert(sizeof(ContentId) == 2);
+  uint64_t words[4];
+  std::memcpy(words, ids, sizeof(words));
+  const uint64_t same = uint64_t{ids[0]} * 0x0001000100010001u;
+  if (words[0] == same && words[1] == same && words[2] == same && words[3] == same)
+    return table[ids[0]] ? 0xffffu : 0u;
+  uint32_t bits = 0;
+  for (int32_t x = 0; x < 16; ++x) bits |= static_cast<uint32_t>(table[ids[x]] != 0) << x;
+  return bits;
+}
+
 // The neighbour tests a section makes one by one before it maps its cells beside blocks of
 // the condition at once (about the cost of the map).
 constexpr int kExactTestsBeforeMap = 32;
@@ -86,6 +102,8 @@ void Rules::register_timed_rule(TimedRule rule) {
   if (!rule.action) throw RegistrationError(rule_name(rule) + ": field \"action\" is required");
   timed_.push_back(std::move(rule));
   accumulators_.push_back(0);
+  last_run_.push_back(0);
+  candidates_.emplace_back();
   tables_for_blocks_ = 0;
 }
 
@@ -133,6 +151,7 @@ void Rules::check_tables() {
   timed_neighbors_.clear();
   load_nodes_.clear();
   timed_near_list_.clear();
+  timed_overlap_.clear();
   std::map<std::vector<std::string>, int> lists;
   for (const TimedRule& r : timed_) {
     timed_near_list_.push_back(
@@ -142,6 +161,10 @@ void Rules::check_tables() {
     timed_nodes_.push_back(build_table(r.nodes));
     timed_neighbors_.push_back(r.neighbors.empty() ? std::vector<uint8_t>()
                                                    : build_table(r.neighbors));
+    const std::vector<uint8_t>&match = timed_nodes_.back(), &near = timed_neighbors_.back();
+    bool overlap = false;
+    for (size_t id = 0; id < near.size() && !overlap; ++id) overlap = match[id] && near[id];
+    timed_overlap_.push_back(overlap);
   }
   for (const LoadRule& r : load_) load_nodes_.push_back(build_table(r.nodes));
   tables_for_blocks_ = blocks;
@@ -156,6 +179,13 @@ void Rules::step(double dtime) {
     // At most one run per step; lag never makes bursts.
     acc = std::min(acc - timed_[i].interval, timed_[i].interval);
     run_timed(i);
+  }
+  // Catch-up entries are dropped once every rule has run since the section became active
+  // (looked at only when the oldest last run moved on).
+  const uint64_t oldest = *std::min_element(last_run_.begin(), last_run_.end());
+  if (oldest > pruned_below_) {
+    std::erase_if(catch_up_, [&](const auto& entry) { return entry.second.since < oldest; });
+    pruned_below_ = oldest;
   }
 }
 
@@ -198,22 +228,69 @@ void Rules::run_timed(size_t index) {
     cached_area_ = area.version();
     cached_sections_ = map.sections_version();
   }
-  for (size_t n = 0; n < active.size(); ++n) {
-    const v3i key = active[n];
-    const int y0 = key.y * kSectionSize, y1 = y0 + kSectionSize - 1;
-    if ((rule.min_y && y1 < *rule.min_y) || (rule.max_y && y0 > *rule.max_y)) continue;
-    int chance = rule.chance;
-    auto cu = catch_up_.find(key);
-    if (cu != catch_up_.end() && index < cu->second.pending.size() && cu->second.pending[index]) {
-      cu->second.pending[index] = false;
-      if (rule.catch_up) {
-        const double k = std::floor(cu->second.inactive_for / rule.interval) + 1;
-        chance = std::max(1, static_cast<int>(std::floor(rule.chance / k)));
-      }
-      if (std::none_of(cu->second.pending.begin(), cu->second.pending.end(),
-                       [](bool b) { return b; }))
-        catch_up_.erase(cu);
+  // Most sections hold none of the rule's blocks, or nothing of its neighbour condition
+  // in or around them: their cells need not be visited. The section itself is looked at
+  // first, its neighbours only when it holds some of the rule's blocks.
+  auto lists_any = [](const Section* s, const std::vector<uint8_t>& table) {
+    if (!s) return table[kIdIgnore] != 0;
+    for (ContentId id : s->content_ids())
+      if (table[id]) return true;
+    return false;
+  };
+  // The sections that may hold the rule's blocks are listed once and kept while the area,
+  // the loaded sections and every section's list of ids stay as they were: a run then
+  // touches no other section.
+  Candidates& cand = candidates_[index];
+  if (cand.area != cached_area_ || cand.sections != cached_sections_ ||
+      cand.lists != Section::content_lists_version() || cand.blocks != tables_for_blocks_) {
+    cand.at.clear();
+    for (size_t n = 0; n < active.size(); ++n) {
+      const int y0 = active[n].y * kSectionSize, y1 = y0 + kSectionSize - 1;
+      if ((rule.min_y && y1 < *rule.min_y) || (rule.max_y && y0 > *rule.max_y)) continue;
+      const Section* s = around_cache_[n].s[13];
+      if (!s || !s->generated || lists_any(s, match)) cand.at.push_back(static_cast<uint32_t>(n));
     }
+    cand.area = cached_area_;
+    cand.sections = cached_sections_;
+    cand.lists = Section::content_lists_version();
+    cand.blocks = tables_for_blocks_;
+  }
+  // A section's catch-up run is due when it became active after the rule's last run.
+  const uint64_t last_run = last_run_[index];
+  const uint64_t this_run = ++runs_;
+  last_run_[index] = this_run;
+  const std::vector<uint32_t> candidates = cand.at;
+  // Without a test's dice the cells acted on are drawn as gaps: the number of cells that
+  // pass every test before the next one acted on is geometric with p = 1/chance, the odds
+  // of a draw for each cell, so that a run draws once per cell acted on and passes over
+  // whole rows of candidates at once. (Where the chance changes, a new gap is drawn: the
+  // odds of the cells still to come stay the same.)
+  int64_t gap = 0;
+  int gap_chance = 0;
+  auto draw_gap = [&](int c) -> int64_t {
+    if (c <= 1) return 0;
+    const double u = (static_cast<double>(server_.rule_random().next()) + 0.5) / 4294967296.0;
+    const double k = std::floor(std::log(u) / std::log1p(-1.0 / c));
+    return k < 9e18 ? static_cast<int64_t>(k) : std::numeric_limits<int64_t>::max();
+  };
+  auto prepare_gap = [&](int c) {
+    if (gap_chance == c) return;
+    gap = draw_gap(c);
+    gap_chance = c;
+  };
+  // One cell that passed every test: whether it is acted on.
+  auto trial = [&](v3i pos, int c) {
+    if (dice_) return dice_(rule, pos, c);
+    prepare_gap(c);
+    if (gap > 0) {
+      --gap;
+      return false;
+    }
+    gap = draw_gap(c);
+    return true;
+  };
+  for (const uint32_t n : candidates) {
+    const v3i key = active[n];
     // The section and, for a neighbour condition, its 26 neighbours (null when not
     // loaded: their cells read "ignore").
     Section* around[27] = {};
@@ -224,15 +301,6 @@ void Rules::run_timed(size_t index) {
     auto fetch = [&]() {
       for (int i = 0; i < 27; ++i)
         if (i == 13 || !near.empty()) fetch_one(i);
-    };
-    // Most sections hold none of the rule's blocks, or nothing of its neighbour condition
-    // in or around them: their cells need not be visited. The section itself is looked at
-    // first, its neighbours only when it holds some of the rule's blocks.
-    auto lists_any = [](const Section* s, const std::vector<uint8_t>& table) {
-      if (!s) return table[kIdIgnore] != 0;
-      for (ContentId id : s->content_ids())
-        if (table[id]) return true;
-      return false;
     };
     // (An action of this run that loaded or dropped sections leaves the cache behind.)
     const bool cached = map.sections_version() == cached_sections_;
@@ -281,6 +349,14 @@ void Rules::run_timed(size_t index) {
     if (!near.empty() && std::none_of(std::begin(around), std::end(around),
                                       [&](const Section* s) { return lists_any(s, near); }))
       continue;
+    int chance = rule.chance;
+    if (rule.catch_up && !catch_up_.empty()) {
+      auto cu = catch_up_.find(key);
+      if (cu != catch_up_.end() && cu->second.since > last_run && cu->second.since < this_run) {
+        const double k = std::floor(cu->second.inactive_for / rule.interval) + 1;
+        chance = std::max(1, static_cast<int>(std::floor(rule.chance / k)));
+      }
+    }
     // Which cells can have a neighbour of the condition at all: a cell away from the
     // section's faces only when the section itself holds such blocks, a cell on a face,
     // edge or corner only when the section or one of the neighbours it touches there does.
@@ -318,14 +394,14 @@ void Rules::run_timed(size_t index) {
         for (int32_t py = -1; py <= 16; ++py) {
           const int sz = pz < 0 ? 0 : pz > 15 ? 2 : 1, sy = py < 0 ? 0 : py > 15 ? 2 : 1;
           const int32_t row = ((pz + 16) % 16) * 256 + ((py + 16) % 16) * 16;
-          uint32_t bits = 0;
-          for (int sx = 0; sx < 3; ++sx) {
+          const Section* middle = around[sz * 9 + sy * 3 + 1];
+          uint32_t bits = middle ? row_bits(middle->ids.data() + row, near) << 1
+                                 : (near[kIdIgnore] ? 0x1fffeu : 0u);
+          for (int sx = 0; sx < 3; sx += 2) {
             const Section* from = around[sz * 9 + sy * 3 + sx];
-            const int32_t x0 = sx == 0 ? -1 : sx == 1 ? 0 : 16, x1 = sx == 1 ? 15 : x0;
-            for (int32_t px = x0; px <= x1; ++px) {
-              const ContentId id = from ? from->ids[row + (px + 16) % 16] : kIdIgnore;
-              bits |= static_cast<uint32_t>(near[id] != 0) << (px + 1);
-            }
+            const int32_t px = sx == 0 ? -1 : 16;
+            const ContentId id = from ? from->ids[row + (px + 16) % 16] : kIdIgnore;
+            bits |= static_cast<uint32_t>(near[id] != 0) << (px + 1);
           }
           rows[pz + 1][py + 1] = bits | (bits << 1) | (bits >> 1);
         }
@@ -358,9 +434,7 @@ void Rules::run_timed(size_t index) {
     auto row_candidates = [&](int32_t row) -> uint32_t {
       if (!near.empty() && near_map_built && near_map_valid && !near_map[row / 16][row % 16])
         return 0;
-      const ContentId* ids = around[13]->ids.data() + row * 16;
-      uint32_t bits = 0;
-      for (int32_t x = 0; x < 16; ++x) bits |= static_cast<uint32_t>(match[ids[x]] != 0) << x;
+      uint32_t bits = row_bits(around[13]->ids.data() + row * 16, match);
       if (near.empty()) return bits;
       const int32_t ly = row % 16, lz = row / 16;
       if (!own_near && ly > 0 && ly < 15 && lz > 0 && lz < 15) bits &= 0x8001u;
@@ -370,7 +444,21 @@ void Rules::run_timed(size_t index) {
     };
     bool section_gone = false;
     for (int32_t row = 0; row < kSectionSize * kSectionSize && !section_gone; ++row) {
+      const int32_t row_y = key.y * kSectionSize + row % 16;
+      if ((rule.min_y && row_y < *rule.min_y) || (rule.max_y && row_y > *rule.max_y)) continue;
       uint32_t todo = row_candidates(row);
+      // While the row's candidates are exactly the cells that pass every test, the gap
+      // passes over them without looking at each.
+      if (todo && !dice_ &&
+          (near.empty() || (near_map_built && near_map_valid && !timed_overlap_[index]))) {
+        prepare_gap(chance);
+        const int count = std::popcount(todo);
+        if (gap >= count) {
+          gap -= count;
+          continue;
+        }
+        for (; gap > 0; --gap) todo &= todo - 1;
+      }
       while (todo) {
         const int32_t x = std::countr_zero(todo);
         todo &= todo - 1;
@@ -407,9 +495,7 @@ void Rules::run_timed(size_t index) {
           }
           if (!found) continue;
         }
-        const bool hit =
-            dice_ ? dice_(rule, pos, chance) : server_.rule_random().next(1, chance) == 1;
-        if (!hit) continue;
+        if (!trial(pos, chance)) continue;
         const Node node{reg.content_name(sec->ids[i]), sec->light[i], sec->state[i]};
         if (!objects) objects.emplace(count_objects(key, false), count_objects(key, true));
         rule.action(pos, node, objects->first, objects->second);
@@ -443,7 +529,7 @@ void Rules::section_activated(v3i section, double inactive_for) {
   if (timed_.empty()) return;
   CatchUp& c = catch_up_[section];
   c.inactive_for = std::max(0.0, inactive_for);
-  c.pending.assign(timed_.size(), true);
+  c.since = ++runs_;
 }
 
 void Rules::section_deactivated(v3i section) { catch_up_.erase(section); }

@@ -70,7 +70,8 @@ class Rules {
   // Test seam: runs the first rule with this label on one position, skipping the chance
   // (and the block match). False for an unknown label.
   bool run_rule_now(const std::string& label, v3i pos);
-  // Null restores the draw rule_random().next(1, chance) == 1.
+  // Null restores the draws from rule_random(): each cell that passes every test is acted on
+  // with probability 1/chance (drawn as the number of such cells to the next one acted on).
   void set_rule_dice(RuleDice dice) { dice_ = std::move(dice); }
   // Installed by the entities module; without it every count is 0.
   void set_object_counter(ObjectCounter fn) { object_counter_ = std::move(fn); }
@@ -95,9 +96,11 @@ class Rules {
   void restore_introduced(std::map<std::string, double> set) { introduced_ = std::move(set); }
 
  private:
+  // A section's catch-up run of a rule is the first run of that rule that starts after the
+  // section became active (`since`, on the count of activations and rule runs).
   struct CatchUp {
     double inactive_for = 0;
-    std::vector<bool> pending;  // per timed rule: its first run is still to come
+    uint64_t since = 0;
   };
 
   void check_tables();
@@ -114,6 +117,11 @@ class Rules {
   std::vector<std::vector<uint8_t>> timed_nodes_, timed_neighbors_, load_nodes_;
   size_t tables_for_blocks_ = 0;
   std::map<v3i, CatchUp> catch_up_;
+  // Activations and rule runs counted together; per timed rule, the count its last run
+  // started at. Entries of catch_up_ older than every rule's last run are dropped.
+  uint64_t runs_ = 0;
+  std::vector<uint64_t> last_run_;
+  uint64_t pruned_below_ = 0;
   std::map<std::string, double> introduced_;
   RuleDice dice_;
   ObjectCounter object_counter_;
@@ -139,8 +147,18 @@ class Rules {
     uint32_t rows[16][16];
   };
   std::vector<NearMap> near_maps_;
+  // Per timed rule: the places in the active list whose sections may hold the rule's blocks
+  // (with those not loaded or still being generated), and what that list was worked out at.
+  struct Candidates {
+    uint64_t area = ~uint64_t{0}, sections = ~uint64_t{0}, lists = ~uint64_t{0};
+    size_t blocks = 0;
+    std::vector<uint32_t> at;
+  };
+  std::vector<Candidates> candidates_;
   // Per timed rule: which list of neighbours it has among the rules (-1: none).
   std::vector<int> timed_near_list_;
+  // Per timed rule: some block is both among its blocks and among its neighbours.
+  std::vector<bool> timed_overlap_;
   uint64_t cached_area_ = ~uint64_t{0}, cached_sections_ = ~uint64_t{0};
 };
 

@@ -99,6 +99,32 @@ TEST(TimedRules, ChanceFiveActsOnAboutAFifthWithTheSeededRuleGenerator) {
   EXPECT_EQ(again.fired, rw.fired);
 }
 
+// Many cells beside a neighbour block, in several sections: the share acted on follows the
+// chance, and every layer of cells gets its share (whole rows of candidates are passed over
+// at once between the cells acted on).
+TEST(TimedRules, ChanceFourWithANeighbourConditionActsOnAboutAQuarterOfEveryLayer) {
+  RuleWorld rw;
+  TimedRule r = rw.rule("quarter", {"test:a"}, 1, 4);
+  r.neighbors = {"test:n"};
+  rw.rules = {r};
+  rw.open();
+  rw.world->activate_area({0, 0, 0}, {31, 15, 15});
+  for (int x = 0; x < 32; ++x)
+    for (int y = 0; y < 16; ++y)
+      for (int z = 0; z < 16; ++z) rw.set({x, y, z}, y % 2 == 0 ? "test:a" : "test:n");
+  rw.world->step(10, 1.0);  // 10 runs over 4096 cells: 10240 expected, sd 88
+  EXPECT_GT(rw.total(), 9800);
+  EXPECT_LT(rw.total(), 10700);
+  std::map<int, int> per_layer;
+  for (const auto& [p, n] : rw.fired) per_layer[p.y] += n;
+  ASSERT_EQ(per_layer.size(), 8u);
+  for (const auto& [y, n] : per_layer) {
+    EXPECT_EQ(y % 2, 0);
+    EXPECT_GT(n, 1100) << "layer " << y;  // 1280 expected, sd 31
+    EXPECT_LT(n, 1460) << "layer " << y;
+  }
+}
+
 TEST(TimedRules, ALongStepRunsARuleOnceAndKeepsAtMostOneIntervalInHand) {
   RuleWorld rw;
   rw.rules.push_back(rw.rule("lag", {"test:a"}, 2, 1));
