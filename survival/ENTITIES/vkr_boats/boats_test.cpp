@@ -86,7 +86,9 @@ TEST_F(Boats, HoldingForwardGainsEightHundredthsAStepUpToFive) {
     step();
     ++steps;
     const double now = v(boat);
-    if (now < 5) EXPECT_NEAR(now - last, 0.08, 1e-6) << steps;
+    if (now < 5) {
+      EXPECT_NEAR(now - last, 0.08, 1e-6) << steps;
+    }
     last = now;
   }
   EXPECT_DOUBLE_EQ(last, 5);
@@ -109,7 +111,9 @@ TEST_F(Boats, ReleasedItLosesTwoHundredthsAStepAndStopsDeadBeforeZero) {
   while (boat->get_velocity() != v3f{0, 0, 0} && steps < 100) {
     step();
     ++steps;
-    if (v(boat) != 0) EXPECT_NEAR(last - v(boat), 0.02, 1e-6) << steps;
+    if (v(boat) != 0) {
+      EXPECT_NEAR(last - v(boat), 0.02, 1e-6) << steps;
+    }
     last = v(boat);
   }
   EXPECT_GE(steps, 39);
@@ -194,7 +198,9 @@ TEST_F(Boats, FloatingSinkingRisingAndStandingOnLand) {
       EXPECT_EQ(v(boat), 0);
       EXPECT_EQ(boat->get_velocity().x, 0);
     }
-    if (!std::isnan(c.y_after)) EXPECT_DOUBLE_EQ(boat->get_pos().y, c.y_after);
+    if (!std::isnan(c.y_after)) {
+      EXPECT_DOUBLE_EQ(boat->get_pos().y, c.y_after);
+    }
     boat->remove();
   }
 }

@@ -149,15 +149,18 @@ TEST_F(FallingBlocks, CrushDamageOncePerPlayerByDepthAndKind) {
       EXPECT_TRUE(announced);
     } else {
       EXPECT_EQ(p->health(), 20 - c.damage);
-      if (*c.message)
+      if (*c.message) {
         EXPECT_EQ(w.game().vkr_death_messages->pending_message("ana").value_or(""), c.message);
+      }
     }
     // Falling on down the shaft with the player beside it: never struck again.
     for (int i = 0; i < 20 && e->is_valid(); ++i) {
       p->set_pos(e->get_pos());
       w.world().step(1, 1.0 / 16);
     }
-    if (!deadly) EXPECT_EQ(p->health(), 20 - c.damage);
+    if (!deadly) {
+      EXPECT_EQ(p->health(), 20 - c.damage);
+    }
     if (e->is_valid()) e->remove();
     p->set_pos({3, 0.5, 3});  // out of the shaft
     w.step_seconds(1.1);      // the pending text is forgotten

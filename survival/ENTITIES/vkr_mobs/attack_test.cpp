@@ -202,8 +202,9 @@ TEST_F(CreatureAttacks, NextToWaterTheBlastBreaksRadiusOneButHurtsWithItsFullRad
         const bool gone = w->s().map().get_block({x, y, z}).name == "air";
         if (inside && gone) ++broken;
         const bool free = z == 0 && (y == 0 || y == 1) && (x == 1 || x == 2);
-        if (!inside && !free)
+        if (!inside && !free) {
           EXPECT_NE(w->s().map().get_block({x, y, z}).name, "air") << x << " " << y << " " << z;
+        }
       }
   EXPECT_EQ(broken, 19) << "radius 1 only";
   EXPECT_EQ(ana.health(), 8) << "4 / 2 x 6 = 12 at damage radius 6";
@@ -221,7 +222,9 @@ TEST_F(CreatureAttacks, DogshootShootsForHalfItsCountThenClosesInForTheFullCount
   while (m.dogshoot_switch == 1 && t < 10) {
     w->step();
     t += kStep;
-    if (m.dogshoot_switch == 1) EXPECT_EQ(Mobs::get_velocity(m), 0) << "it stands to shoot";
+    if (m.dogshoot_switch == 1) {
+      EXPECT_EQ(Mobs::get_velocity(m), 0) << "it stands to shoot";
+    }
   }
   EXPECT_NEAR(t, 2.5, 0.06);
   EXPECT_GE(entities_named(kBall), 2u);

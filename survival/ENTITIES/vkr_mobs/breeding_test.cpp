@@ -303,7 +303,9 @@ TEST_F(Farm, GrazingNeedsStillFeetGriefingAnAdultAndTheKindsConsent) {
     EXPECT_EQ(w->s().map().get_block({0, 0, 0}).name, c.eats ? "air" : kTallGrass) << c.what;
     EXPECT_EQ(sheep.gotten, !c.eats) << c.what;
     // Grazing gives a shorn creature its own looks back.
-    if (c.eats) EXPECT_EQ(sheep.object->get_properties().textures, sheep.textures) << c.what;
+    if (c.eats) {
+      EXPECT_EQ(sheep.object->get_properties().textures, sheep.textures) << c.what;
+    }
   }
 }
 

@@ -200,8 +200,12 @@ TEST_F(Riding, LeavingDyingOrAShutdownUnseatsTheRider) {
     EXPECT_EQ(seen.eye, (engine::v3f{0, 0, 0})) << how;
     EXPECT_EQ(seen.size, (engine::v3f{1, 1, 1})) << how;
     EXPECT_EQ(seen.animation_speed, 30) << how;
-    if (way != "leave") EXPECT_EQ(seen.animation, "stand") << how;
-    if (way != "shutdown") EXPECT_FALSE(llama.driver.lock()) << how;
+    if (way != "leave") {
+      EXPECT_EQ(seen.animation, "stand") << how;
+    }
+    if (way != "shutdown") {
+      EXPECT_FALSE(llama.driver.lock()) << how;
+    }
   }
 }
 

@@ -251,7 +251,9 @@ TEST_F(FurtherKinds, IronAndGoldHorseArmorCookIntoNuggets) {
             .craft_result(engine::CraftMethod::Cooking, 1, {engine::ItemStack(c.armor)})
             .first;
     EXPECT_EQ(r.item.get_name(), c.nugget) << c.armor;
-    if (*c.nugget) EXPECT_EQ(r.time, 10) << c.armor;
+    if (*c.nugget) {
+      EXPECT_EQ(r.time, 10) << c.armor;
+    }
   }
 }
 

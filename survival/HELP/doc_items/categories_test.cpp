@@ -159,7 +159,9 @@ TEST_F(ItemHelpCategories, TakingFromAChestAndEatingRevealAtOnce) {
                                   engine::ItemStack::from_string(c.stack));
     w.server().interact().secondary(*player, engine::PointedThing{});
     EXPECT_TRUE(doc().entry_revealed("ana", "craftitems", c.revealed));
-    if (c.not_revealed) EXPECT_FALSE(doc().entry_revealed("ana", "craftitems", c.not_revealed));
+    if (c.not_revealed) {
+      EXPECT_FALSE(doc().entry_revealed("ana", "craftitems", c.not_revealed));
+    }
   }
 }
 

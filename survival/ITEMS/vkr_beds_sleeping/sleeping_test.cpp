@@ -127,7 +127,9 @@ TEST_F(Sleeping, LyingDownIsAllowedFromDuskToDawnAndInAnyThunderstorm) {
     p->set_pos({0, 0.5, 0});
     click(*p, kFootPos);
     EXPECT_EQ(in_bed(), c.allowed);
-    if (!c.allowed) EXPECT_TRUE(last_chat() == kByDay || last_chat() == kNewSpawnByDay);
+    if (!c.allowed) {
+      EXPECT_TRUE(last_chat() == kByDay || last_chat() == kNewSpawnByDay);
+    }
     if (in_bed()) beds().kick_player(*p);
   }
 }

@@ -316,7 +316,9 @@ TEST_F(CreativeShulkerBox, OnlyAFilledBoxExistsOnce) {
     ASSERT_TRUE(testing::dig_as_player(*w, *p, kBase).dug);
     const std::vector<ItemStack> thrown = dropped_at(kBase);
     ASSERT_EQ(thrown.size(), c.leaves_item ? 1u : 0u);
-    if (c.leaves_item) EXPECT_EQ(thrown[0].meta().get_legacy_text(), three_slots_text());
+    if (c.leaves_item) {
+      EXPECT_EQ(thrown[0].meta().get_legacy_text(), three_slots_text());
+    }
   }
 }
 

@@ -25,7 +25,7 @@ void register_lamp(Game& g) {
   Ohmlink& o = *g.ohmlink;
   engine::NodeDef lamp = engine::testing::test_block(":test:lamp", {{"handy", 1}});
   auto part = [&g, &o](bool lit) {
-    return ohmlinks::NodeVariant{.apply = [&g, &o, lit](engine::NodeDef& def) {
+    auto apply = [&g, &o, lit](engine::NodeDef& def) {
       ohmlinks::Effector e;
       e.rules = {o.rules.alldirs, {}};
       auto swap_to = [&g](const char* name) {
@@ -40,7 +40,8 @@ void register_lamp(Game& g) {
       ohmlinks::SignalDef s;
       s.effector = e;
       ohmlinks::kOhmlinks.set(def, s);
-    }};
+    };
+    return ohmlinks::NodeVariant{.apply = std::move(apply), .drop = {}};
   };
   o.register_node(":test:lamp", lamp, part(false), part(true));
 }

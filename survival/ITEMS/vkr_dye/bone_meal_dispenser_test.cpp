@@ -89,7 +89,9 @@ TEST_F(BoneMealDispenser, FertilizesTheBlockBelowTheAirInFrontOrThePlantInFront)
       EXPECT_GT(plants_in_front_layer(), 0);  // the cell in front among them, now and then
     else
       EXPECT_EQ(at(kFront), *c.after ? c.after : c.front);
-    if (!c.plants && std::string(c.front) == "air") EXPECT_EQ(plants_in_front_layer(), 0);
+    if (!c.plants && std::string(c.front) == "air") {
+      EXPECT_EQ(plants_in_front_layer(), 0);
+    }
     EXPECT_EQ(slots().get_stack("main", 0), ItemStack(kBoneMeal, c.used ? 2 : 3));
     EXPECT_TRUE(testing::dropped_items(*w, kFront, 1.5).empty());
   }

@@ -177,10 +177,18 @@ TEST_F(BoneMeal, EachKindOfPlantTakesItsOwnStep) {
         ASSERT_FALSE(changed) << "changed the scene and kept the bone meal";
       }
     }
-    if (c.effects.empty()) EXPECT_EQ(took, 0);
-    if (!c.effects.empty()) EXPECT_GT(took, 0);
-    if (!c.effects.empty() && !c.by_chance) EXPECT_EQ(kept, 0);
-    if (c.by_chance) EXPECT_GT(kept, 0);
+    if (c.effects.empty()) {
+      EXPECT_EQ(took, 0);
+    }
+    if (!c.effects.empty()) {
+      EXPECT_GT(took, 0);
+    }
+    if (!c.effects.empty() && !c.by_chance) {
+      EXPECT_EQ(kept, 0);
+    }
+    if (c.by_chance) {
+      EXPECT_GT(kept, 0);
+    }
   }
 }
 
@@ -203,7 +211,9 @@ TEST_F(BoneMeal, SaplingsTakeOneGrowthStepNowAndThen) {
     } else {
       ++steps;
       ASSERT_EQ(left, 4);
-      if (name(at) == "vkr_core:sapling") EXPECT_EQ(stage(), before + 1);
+      if (name(at) == "vkr_core:sapling") {
+        EXPECT_EQ(stage(), before + 1);
+      }
     }
   }
   EXPECT_EQ(name(at), "vkr_core:tree");  // the oak grew
@@ -315,14 +325,17 @@ TEST_F(HugeMushroom, GrowsFromItsSchematicIntoAirAndLeaves) {
             const v3i cell = at + c.corner + v3i{x, y, z};
             bool leaf = false;
             for (const Cell& a : around) leaf = leaf || at + a.at == cell;
-            if (leaf)
+            if (leaf) {
               EXPECT_EQ(name(cell), "vkr_core:leaves");
-            else if (e.name != "air")
+            } else if (e.name != "air") {
               EXPECT_EQ(name(cell), e.name) << cell.x << " " << cell.y << " " << cell.z;
+            }
           }
       EXPECT_EQ(name(at - kUp), c.ground);
     }
-    if (sch) EXPECT_GT(kept, 0);
+    if (sch) {
+      EXPECT_GT(kept, 0);
+    }
   }
 }
 

@@ -99,7 +99,8 @@ engine::NodeDef huge_common(const Species& sp) {
   vkr_autogroup::kBlastResistance.set(def, 1);
   vkr_autogroup::kHardness.set(def, 0.2);
   engine::DropTable drops;
-  for (int k = 0; k < 2; ++k) drops.items.push_back({.items = {sp.small}, .rarity = 2});
+  for (int k = 0; k < 2; ++k)
+    drops.items.push_back({.items = {sp.small}, .rarity = 2, .tools = {}, .extra = {}});
   def.drop = drops;
   return def;
 }

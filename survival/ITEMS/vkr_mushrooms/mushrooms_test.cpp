@@ -118,7 +118,9 @@ TEST_F(Mushrooms, DyingInLightUnlessOnMycelium) {
     EXPECT_EQ(name(at), c.dies ? "air" : vm::kRed);
     const auto dropped = testing::dropped_items(*w, at, 2);
     ASSERT_EQ(dropped.size(), c.dies ? 1u : 0u);
-    if (c.dies) EXPECT_EQ(engine::ItemStack::from_string(dropped[0]).get_name(), vm::kRed);
+    if (c.dies) {
+      EXPECT_EQ(engine::ItemStack::from_string(dropped[0]).get_name(), vm::kRed);
+    }
   }
 }
 
@@ -287,7 +289,9 @@ TEST(VkrMushroomsSchematics, EachFileHasItsSizeAndAStemOverTheMiddle) {
     EXPECT_TRUE(at(mid, 1, mid).force);
     // Every block it names exists.
     for (const engine::SchematicEntry& e : schematic->palette)
-      if (e.name != "air") EXPECT_NE(w.server().registry().block(e.name), nullptr) << e.name;
+      if (e.name != "air") {
+        EXPECT_NE(w.server().registry().block(e.name), nullptr) << e.name;
+      }
   }
   // The decorations of the whole game find every mushroom file.
   testing::SurvivalWorld game(std::map<std::string, std::string>{{"mg_name", "v7"}});

@@ -82,7 +82,9 @@ TEST(NetherEternalFire, IgnitionSetsEternalFireOnlyOnTheTopFaceWithAirAbove) {
     EXPECT_EQ((*ignite)(ref(p), engine::PointedThing::node(c.rock, c.rock + c.face)), c.handled);
     EXPECT_EQ(w.server().map().get_block(c.rock + kUp).name, c.handled ? kEternalFire : c.above);
     // A side face's own cell is left to the fire starter.
-    if (c.face != kUp) EXPECT_EQ(w.server().map().get_block(c.rock + c.face).name, "air");
+    if (c.face != kUp) {
+      EXPECT_EQ(w.server().map().get_block(c.rock + c.face).name, "air");
+    }
     const bool violated = c.rock + kUp == protected_cell;
     EXPECT_EQ(w.server().interact().protection_violations().size(),
               violations + (violated ? 1 : 0));

@@ -80,8 +80,9 @@ TEST(NetherWart, GrowsOnSoulSandInTheOverworldTheEndAndTheNetherInDarkness) {
     for (const Case& c : cases) {
       EXPECT_EQ(s.map().get_block(c.pos).name, stage) << c.dimension;
       EXPECT_EQ(s.map().get_block(c.pos).state, 3) << c.dimension;
-      if (std::string(c.dimension) == "overworld")
+      if (std::string(c.dimension) == "overworld") {
         EXPECT_EQ(s.light().light_at(c.pos, 0.5).value_or(99), 0);
+      }
     }
   }
 }
@@ -162,7 +163,9 @@ TEST(NetherWart, TheWartItemPlantsTheFirstStageWhereTheCellStandsOnSoulSand) {
     testing::wield(p, engine::ItemStack::from_string("vkr_nether:nether_wart_item 5"));
     s.interact().secondary(p, engine::PointedThing::node(block, cell));
     EXPECT_EQ(s.map().get_block(cell).name, c.result);
-    if (std::string(c.result) == kNetherWartStages[0]) EXPECT_EQ(s.map().get_block(cell).state, 3);
+    if (std::string(c.result) == kNetherWartStages[0]) {
+      EXPECT_EQ(s.map().get_block(cell).state, 3);
+    }
     EXPECT_EQ(p.wielded().to_string(), c.wielded);
     EXPECT_EQ(s.interact().protection_violations().size(), c.is_protected ? 1u : 0u);
   }

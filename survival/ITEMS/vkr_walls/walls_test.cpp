@@ -151,8 +151,9 @@ TEST_F(Walls, EveryWallHasItsFamilyOfBlocksAndItsRecipe) {
       }
     }
     // The textures are the source block's when it is part of the game.
-    if (const engine::NodeDef* src = reg.block(source))
+    if (const engine::NodeDef* src = reg.block(source)) {
       EXPECT_EQ(reg.block(wall)->tiles, src->tiles);
+    }
     std::vector<engine::ItemStack> grid(9);
     for (int i = 0; i < 6; ++i) grid[i] = engine::ItemStack(source);
     EXPECT_EQ(s().crafting().craft_result(engine::CraftMethod::Normal, 3, grid).first.item,

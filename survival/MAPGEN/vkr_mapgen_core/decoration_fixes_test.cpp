@@ -131,7 +131,9 @@ TEST(DecorationFixesClay, OnlyUnderWaterInChunksReachingHeightsMinusFiveToZero) 
       // Water lies only above height 0: a candidate qualifies there alone.
       EXPECT_EQ(heights, std::set<int32_t>{0});
     }
-    if (c.minp_y > 0 || c.maxp_y < -5) EXPECT_EQ(w.server().random().state(), before);
+    if (c.minp_y > 0 || c.maxp_y < -5) {
+      EXPECT_EQ(w.server().random().state(), before);
+    }
   }
 }
 
@@ -510,7 +512,9 @@ TEST(DecorationFixesCaveMushrooms, OnlyInDarkCavesOfTheBandAboveTheLavaSeas) {
     const int n = mushrooms_on(w, floor);
     EXPECT_EQ(n > 0, r.mushrooms) << n;
     // 3 in 1000 of 4096 cells, three times: about 37.
-    if (r.mushrooms) EXPECT_LT(n, 120);
+    if (r.mushrooms) {
+      EXPECT_LT(n, 120);
+    }
   }
 }
 

@@ -109,7 +109,9 @@ TEST(V6Decorations, HeightsGroundsAndNeighboursOfTheRowsThatDiffer) {
     const engine::DecorationDef& d = r[row.n - 1];
     EXPECT_EQ(d.y_min, row.y_min);
     EXPECT_EQ(d.y_max, row.y_max);
-    if (!row.place_on.empty()) EXPECT_EQ(d.place_on, row.place_on);
+    if (!row.place_on.empty()) {
+      EXPECT_EQ(d.place_on, row.place_on);
+    }
     EXPECT_EQ(d.neighbours, row.neighbours);
     EXPECT_EQ(d.neighbour_count, row.neighbours.empty() ? -1 : 1);
   }

@@ -90,8 +90,9 @@ TEST(CallStruct, EveryStyleBuildsFromItsShippedFile) {
     std::string rotation;
     EXPECT_TRUE(w.st().call_struct(pos, style, "random", &rotation).has_value());
     EXPECT_LT(w.s().queries().find_in_area(p1, p2, {"air"}).positions.size(), air_before);
-    if (std::string(style) == "igloo")
+    if (std::string(style) == "igloo") {
       EXPECT_TRUE(rotation == "0" || rotation == "90" || rotation == "180" || rotation == "270");
+    }
   }
 }
 

@@ -58,9 +58,10 @@ TEST_P(Igloo, ShaftAndBasementFollowTheTopsRotation) {
     EXPECT_EQ(w.at(cell), "vkr_core:ladder") << y;
     EXPECT_EQ(w.state(cell), c.ladder_mount) << y;
     // The lowest cells lie in the basement's ceiling, which has its own bricks.
-    if (y < depth - 5)
+    if (y < depth - 5) {
       for (const v3i side : {v3i{-1, 0, 0}, v3i{1, 0, 0}, v3i{0, 0, -1}, v3i{0, 0, 1}})
         EXPECT_EQ(w.at(cell + side), c.brick) << y;
+    }
   }
   const v3i chest = pos - v3i{0, depth, 0} + c.chest;
   ASSERT_EQ(w.at(chest), "vkr_chests:chest");

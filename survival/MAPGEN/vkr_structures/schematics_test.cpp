@@ -93,7 +93,9 @@ TEST(ShippedSchematics, EveryFileLoadsWithKnownBlocksAndWhatItsBuilderSeeks) {
     loaded[c.file] = s;
     for (const engine::SchematicEntry& e : s->palette)
       EXPECT_TRUE(e.name == "air" || w.s().registry().block(e.name)) << e.name;
-    if (c.size) EXPECT_EQ(s->size, *c.size);
+    if (c.size) {
+      EXPECT_EQ(s->size, *c.size);
+    }
     const Contents got = contents(*s);
     for (const auto& [name, fewest] : c.at_least) {
       auto it = got.counts.find(name);

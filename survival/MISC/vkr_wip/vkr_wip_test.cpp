@@ -91,7 +91,9 @@ TEST(WorkInProgressMarks, EveryListedItemGetsTheRedLineAndLeavesTheRecipeBook) {
                                   : "Thing " + std::string(name);
     EXPECT_EQ(def->description, marked(first));
     EXPECT_EQ(def->group("not_in_craft_guide"), 1);
-    if (own == kRegistered.end()) EXPECT_EQ(def->group("tool"), 1);  // the other groups stay
+    if (own == kRegistered.end()) {
+      EXPECT_EQ(def->group("tool"), 1);  // the other groups stay
+    }
   }
   EXPECT_FALSE(w.world().logged("[vkr_wip]"));
 }

@@ -180,7 +180,8 @@ void register_pairs(Game& game) {
   for (const std::string& name : states) {
     engine::NodeDef d = engine::testing::test_block(":" + name);
     ohmlinks::SignalDef sig;
-    sig.conductor = ohmlinks::Conductor{.state = "", .rules = {groups, {}}, .states = states};
+    sig.conductor = ohmlinks::Conductor{
+        .state = "", .rules = {groups, {}}, .onstate = "", .offstate = "", .states = states};
     ohmlinks::kOhmlinks.set(d, sig);
     game.server().registry().register_block(d);
   }
@@ -264,14 +265,18 @@ TEST(OhmlinkBits, DigitsAndMultiStateSections) {
 
 TEST(OhmlinkBits, AStatesListWithoutItsOwnNameStopsTheStart) {
   testing::SurvivalWorldOptions options = core_options();
-  options.game_packages.push_back(
-      {"test_bad_states", [](Game& game) {
-         engine::NodeDef d = engine::testing::test_block(":test:lost");
-         ohmlinks::SignalDef sig;
-         sig.conductor = ohmlinks::Conductor{.states = {"test:one", "test:two"}};
-         ohmlinks::kOhmlinks.set(d, sig);
-         game.server().registry().register_block(d);
-       }});
+  auto bad_states = [](Game& game) {
+    engine::NodeDef d = engine::testing::test_block(":test:lost");
+    ohmlinks::SignalDef sig;
+    sig.conductor = ohmlinks::Conductor{.state = "",
+                                        .rules = {},
+                                        .onstate = "",
+                                        .offstate = "",
+                                        .states = {"test:one", "test:two"}};
+    ohmlinks::kOhmlinks.set(d, sig);
+    game.server().registry().register_block(d);
+  };
+  options.game_packages.push_back({"test_bad_states", bad_states});
   testing::SurvivalWorld w(options);
   EXPECT_FALSE(w.ok());
   EXPECT_NE(w.server().start_error().find(

@@ -49,11 +49,12 @@ class Circuit : public ::testing::Test {
       d.carries_light = true;
       d.blocks_movement = false;
       auto part = [rules](const char* state) {
-        return ohmlinks::NodeVariant{.apply = [rules, state](engine::NodeDef& def) {
+        auto apply = [rules, state](engine::NodeDef& def) {
           ohmlinks::SignalDef s;
           s.receptor = ohmlinks::Receptor{state, {rules, {}}};
           ohmlinks::kOhmlinks.set(def, s);
-        }};
+        };
+        return ohmlinks::NodeVariant{.apply = std::move(apply), .drop = {}};
       };
       o.register_node(name, d, part("off"), part("on"));
     };
@@ -65,7 +66,7 @@ class Circuit : public ::testing::Test {
 
     engine::NodeDef lamp = engine::testing::test_block(":test:lamp", {{"handy", 1}});
     auto lamp_part = [this, &o](bool lit) {
-      return ohmlinks::NodeVariant{.apply = [this, &o, lit](engine::NodeDef& def) {
+      auto apply = [this, &o, lit](engine::NodeDef& def) {
         ohmlinks::Effector e;
         e.rules = {o.rules.alldirs, {}};
         auto swap_to = [this](const char* name, const char* what) {
@@ -81,7 +82,8 @@ class Circuit : public ::testing::Test {
         ohmlinks::SignalDef s;
         s.effector = e;
         ohmlinks::kOhmlinks.set(def, s);
-      }};
+      };
+      return ohmlinks::NodeVariant{.apply = std::move(apply), .drop = {}};
     };
     o.register_node(":test:lamp", lamp, lamp_part(false), lamp_part(true));
 
@@ -89,14 +91,16 @@ class Circuit : public ::testing::Test {
     wire.carries_light = true;
     wire.blocks_movement = false;
     auto wire_part = [&o](bool on) {
-      return ohmlinks::NodeVariant{.apply = [&o, on](engine::NodeDef& def) {
+      auto apply = [&o, on](engine::NodeDef& def) {
         ohmlinks::SignalDef s;
         s.conductor = ohmlinks::Conductor{.state = on ? "on" : "off",
                                           .rules = {o.rules.alldirs, {}},
                                           .onstate = "test:wire_on",
-                                          .offstate = "test:wire_off"};
+                                          .offstate = "test:wire_off",
+                                          .states = {}};
         ohmlinks::kOhmlinks.set(def, s);
-      }};
+      };
+      return ohmlinks::NodeVariant{.apply = std::move(apply), .drop = {}};
     };
     o.register_node(":test:wire", wire, wire_part(false), wire_part(true));
 

@@ -108,54 +108,54 @@ void register_button(Game& game, const ButtonKind& k) {
   ohmlinks_button::kTimer.set(common, time);
 
   auto variant = [&o, &game, &s, k, pressed, released](bool on) {
-    return ohmlinks::NodeVariant{
-        .apply = [&o, &game, &s, k, pressed, released, on](engine::NodeDef& d) {
-          ohmlinks::SignalDef sig;
-          sig.receptor = ohmlinks::Receptor{
-              on ? "on" : "off", {{}, [&o](const Node& b) { return o.rules.wallmounted_get(b); }}};
-          ohmlinks::kOhmlinks.set(d, sig);
-          d.box = button_box(on ? 1.0f / 16 : 2.0f / 16);
-          d.groups["button"] = on ? 2 : 1;
-          if (on) {
-            d.groups["not_in_creative_inventory"] = 1;
-            d.description = "";
-            doc_items::kCreateEntry.set(d, false);
-            d.on_timer = [&game, &s, k, pressed, released](v3i pos, double) {
-              const Node node = s.map().get_block(pos);
-              if (node.name != pressed) return false;
-              if (k.wood) {
-                for (const engine::ObjectRef& obj :
-                     s.entities().objects_in_radius(engine::v3f(pos), 1.0))
-                  if (obj && obj->kind_name() == ohmlinks_button::kArrow) return true;
-              }
-              s.map().set_block(pos, Node{released, 0, node.state});
-              play_at(s, "ohmlinks_button_pop", pos);
-              game.ohmlink->receptor_off(pos, game.ohmlink->rules.wallmounted_get(node));
-              return false;
-            };
-          } else {
-            d.description = k.description;
-            const std::string seconds = k.wood ? "1.5 seconds" : "1 second";
-            std::string text = std::string("A ") + (k.wood ? "wooden" : "stone") +
-                               " button is a redstone component made out of " +
-                               (k.wood ? "wood" : "stone") +
-                               " which can be pushed to provide redstone power. When pushed, it "
-                               "powers adjacent redstone components for " +
-                               seconds + ".";
-            if (k.wood) text += " It can also be pushed by arrows.";
-            doc_items::kLongdesc.set(d, text);
-            doc_items::kUsagehelp.set(d, std::string("Use the button to push it."));
-            d.on_right_click = [&game](v3i pos, const Node& node, const engine::ObjectRef&,
-                                       engine::ItemStack stack, const engine::PointedThing&) {
-              push_button(game, pos, node);
-              return std::optional<engine::ItemStack>(stack);
-            };
-            d.on_place = [&game](engine::ItemStack stack, const engine::ObjectRef& placer,
-                                 const engine::PointedThing& pointed) {
-              return place_mounted(game, std::move(stack), placer, pointed, {});
-            };
+    auto apply = [&o, &game, &s, k, pressed, released, on](engine::NodeDef& d) {
+      ohmlinks::SignalDef sig;
+      sig.receptor = ohmlinks::Receptor{
+          on ? "on" : "off", {{}, [&o](const Node& b) { return o.rules.wallmounted_get(b); }}};
+      ohmlinks::kOhmlinks.set(d, sig);
+      d.box = button_box(on ? 1.0f / 16 : 2.0f / 16);
+      d.groups["button"] = on ? 2 : 1;
+      if (on) {
+        d.groups["not_in_creative_inventory"] = 1;
+        d.description = "";
+        doc_items::kCreateEntry.set(d, false);
+        d.on_timer = [&game, &s, k, pressed, released](v3i pos, double) {
+          const Node node = s.map().get_block(pos);
+          if (node.name != pressed) return false;
+          if (k.wood) {
+            for (const engine::ObjectRef& obj :
+                 s.entities().objects_in_radius(engine::v3f(pos), 1.0))
+              if (obj && obj->kind_name() == ohmlinks_button::kArrow) return true;
           }
-        }};
+          s.map().set_block(pos, Node{released, 0, node.state});
+          play_at(s, "ohmlinks_button_pop", pos);
+          game.ohmlink->receptor_off(pos, game.ohmlink->rules.wallmounted_get(node));
+          return false;
+        };
+      } else {
+        d.description = k.description;
+        const std::string seconds = k.wood ? "1.5 seconds" : "1 second";
+        std::string text = std::string("A ") + (k.wood ? "wooden" : "stone") +
+                           " button is a redstone component made out of " +
+                           (k.wood ? "wood" : "stone") +
+                           " which can be pushed to provide redstone power. When pushed, it "
+                           "powers adjacent redstone components for " +
+                           seconds + ".";
+        if (k.wood) text += " It can also be pushed by arrows.";
+        doc_items::kLongdesc.set(d, text);
+        doc_items::kUsagehelp.set(d, std::string("Use the button to push it."));
+        d.on_right_click = [&game](v3i pos, const Node& node, const engine::ObjectRef&,
+                                   engine::ItemStack stack, const engine::PointedThing&) {
+          push_button(game, pos, node);
+          return std::optional<engine::ItemStack>(stack);
+        };
+        d.on_place = [&game](engine::ItemStack stack, const engine::ObjectRef& placer,
+                             const engine::PointedThing& pointed) {
+          return place_mounted(game, std::move(stack), placer, pointed, {});
+        };
+      }
+    };
+    return ohmlinks::NodeVariant{.apply = std::move(apply), .drop = {}};
   };
   o.register_node(common.name, common, variant(false), variant(true));
   s.crafting().register_craft(engine::CraftRecipe::shapeless(released, {k.material}));

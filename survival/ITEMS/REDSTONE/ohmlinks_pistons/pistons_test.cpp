@@ -197,7 +197,9 @@ TEST_F(Pistons, PlantsInTheRowAreDugAndReplaceableEndsAreOverwritten) {
     flip(kP - kX);
     w->step_seconds(0.5);
     EXPECT_EQ(at(kP), c.extends ? kNormalOn : kNormalOff);
-    if (!c.extends) EXPECT_EQ(at(kP + kZ), kStone);
+    if (!c.extends) {
+      EXPECT_EQ(at(kP + kZ), kStone);
+    }
     for (size_t i = 0; i < c.after.size(); ++i)
       EXPECT_EQ(at(kP + kZ * static_cast<int>(i + 2)), c.after[i]) << i;
     EXPECT_EQ(testing::dropped_items(*w, kP + kZ * 2, 1.6),
@@ -663,9 +665,10 @@ TEST_F(Pistons, AMoveIntoAnAreaProtectedAgainstThePlacerChangesNothing) {
     flip(kP - kX);
     w->step_seconds(0.5);
     EXPECT_EQ(at(kP), c.extends ? kNormalOn : kNormalOff);
-    if (!c.extends)
+    if (!c.extends) {
       for (size_t i = 0; i < c.row.size(); ++i)
         EXPECT_EQ(at(kP + kZ * static_cast<int>(i + 1)), c.row[i]) << i;
+    }
   }
 }
 

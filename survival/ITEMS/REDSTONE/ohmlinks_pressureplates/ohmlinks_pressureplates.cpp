@@ -136,7 +136,7 @@ void register_plate(Game& game, const PlateKind& k) {
   common.on_timer = [&game](v3i pos, double) { return check_plate(game, pos); };
 
   auto variant = [&o, k](bool on) {
-    return ohmlinks::NodeVariant{.apply = [&o, k, on](engine::NodeDef& d) {
+    auto apply = [&o, k, on](engine::NodeDef& d) {
       ohmlinks::SignalDef sig;
       sig.receptor = ohmlinks::Receptor{on ? "on" : "off", {o.rules.pplate, {}}};
       ohmlinks::kOhmlinks.set(d, sig);
@@ -158,7 +158,8 @@ void register_plate(Game& game, const PlateKind& k) {
                                     "a player or mob stands on top of it. It is not triggered "
                                     "by anything else."));
       }
-    }};
+    };
+    return ohmlinks::NodeVariant{.apply = std::move(apply), .drop = {}};
   };
   o.register_node(base, common, variant(false), variant(true));
   const std::string released = base + "_off";

@@ -111,8 +111,9 @@ TEST_F(Sensor, UsingItTogglesTheKindAndTheOutputTogether) {
     EXPECT_EQ(at(p + kZ), on ? ohmlinks_lightstone::kLampOn : ohmlinks_lightstone::kLampOff);
     // In daylight the rules leave a sensor that the toggle turned off (normal to
     // inverted) or on (inverted to normal) as it is.
-    if (std::string(c.to) == kInvertedOff || std::string(c.to) == kSensorOn)
+    if (std::string(c.to) == kInvertedOff || std::string(c.to) == kSensorOn) {
       EXPECT_EQ(check(p), c.to);
+    }
   }
   // A refused protection check changes nothing.
   s().interact().set_protection_check([](v3i, const std::string&) { return true; });

@@ -134,7 +134,7 @@ void load_ohmlinks_walllever(Game& game) {
   common.on_right_click = flip;
 
   auto variant = [&o](bool on) {
-    return ohmlinks::NodeVariant{.apply = [&o, on](engine::NodeDef& d) {
+    auto apply = [&o, on](engine::NodeDef& d) {
       ohmlinks::SignalDef sig;
       sig.receptor = ohmlinks::Receptor{
           on ? "on" : "off", {{}, [&o](const Node& b) { return o.rules.buttonlike_get(b); }}};
@@ -151,7 +151,8 @@ void load_ohmlinks_walllever(Game& game) {
                                                 "state."));
         doc_items::kUsagehelp.set(d, std::string("Use the lever to flip it on or off."));
       }
-    }};
+    };
+    return ohmlinks::NodeVariant{.apply = std::move(apply), .drop = {}};
   };
   ohmlinks::NodeVariant off = variant(false);
   auto off_apply = off.apply;

@@ -200,13 +200,14 @@ void register_wire(Ohmlink& o, const std::string& code, const ohmlinks::RuleList
   const bool dot = code == kDot;
   engine::NodeDef common = common_def(code);
   auto variant = [&](bool on) {
-    return ohmlinks::NodeVariant{.apply = [code, rules, dot, on](engine::NodeDef& d) {
+    auto apply = [code, rules, dot, on](engine::NodeDef& d) {
       ohmlinks::SignalDef s;
       s.conductor =
           ohmlinks::Conductor{.state = on ? "on" : "off",
                               .rules = {rules, {}},
                               .onstate = on ? "" : ohmlinks_wires::wire_name(code, true),
-                              .offstate = on ? ohmlinks_wires::wire_name(code, false) : ""};
+                              .offstate = on ? ohmlinks_wires::wire_name(code, false) : "",
+                              .states = {}};
       ohmlinks::kOhmlinks.set(d, s);
       const int tint = on ? 192 : 128;
       const std::string colour = "^[colorize:#FF0000:" + std::to_string(tint);
@@ -251,7 +252,8 @@ void register_wire(Ohmlink& o, const std::string& code, const ohmlinks::RuleList
         d.description = text;
         doc_items::kCreateEntry.set(d, false);
       }
-    }};
+    };
+    return ohmlinks::NodeVariant{.apply = std::move(apply), .drop = {}};
   };
   o.register_node(common.name, common, variant(false), variant(true));
 }

@@ -69,7 +69,9 @@ TEST_F(Wire, EveryShapeExistsAndDropsOneRedstone) {
   for (const std::string& code : codes) {
     // A climb only where there is an arm on that side.
     for (int side = 0; side < 4; ++side)
-      if (code[side + 4] == '1') EXPECT_EQ(code[side], '1') << code;
+      if (code[side + 4] == '1') {
+        EXPECT_EQ(code[side], '1') << code;
+      }
     for (bool on : {false, true}) {
       Node wire{ohmlinks_wires::wire_name(code, on), 0, 0};
       EXPECT_EQ(s().interact().drops_for(wire, ""), (std::vector<std::string>{kDot})) << wire.name;

@@ -113,7 +113,9 @@ TEST_F(Observer, ASteepLookDownPlacesTheDownwardObserver) {
     p.set_wielded(engine::ItemStack(kObserver));
     ASSERT_TRUE(s().interact().secondary(p, engine::PointedThing::node(kO - kY, kO)));
     EXPECT_EQ(at(kO), c.placed);
-    if (c.placed != kObserver) EXPECT_EQ(s().map().get_block(kO).state, 0);
+    if (c.placed != kObserver) {
+      EXPECT_EQ(s().map().get_block(kO).state, 0);
+    }
   }
   // The upward observer watches above and outputs below.
   s().map().remove_block(kO - kY);
