@@ -749,8 +749,11 @@ void Mapgen::to_map(World& w, Slot& slot) {
   map.set_on_section_generated(generated_callback_);
   const std::vector<ContentId>& ids = buf.ids();
   const std::vector<uint8_t>& states = buf.states();
-  v3i lo = late_lo, hi = late_hi;
-  bool relight = late;
+  // The light of the changed cells is computed again box by box: the late writes into the
+  // chunk, then the changes of each neighbouring section (a box around all of them would
+  // hold the whole chunk when two sides changed, and its light would all be computed anew).
+  const bool lit = w.params.flags.light && map.voxel_hooks().relight_map_box;
+  if (late && lit) map.voxel_hooks().relight_map_box(nullptr, late_lo, late_hi);
   for (size_t k = 0; k < c.sections.size(); ++k) {
     const v3i sp = c.sections[k];
     if (c.fills[k] == SectionFill::Unusable) continue;
@@ -764,6 +767,8 @@ void Mapgen::to_map(World& w, Slot& slot) {
     // Set once a write found the section neither loaded nor stored: the other cells then
     // become pending writes as that write did, without asking the database again each.
     bool absent = false;
+    v3i lo = c.emax, hi = c.emin;
+    bool relight = false;
     for_each_cell(buf, sp, [&](size_t i, int32_t cell) {
       if (ids[i] == c.ids_before[i] && states[i] == c.states_before[i]) return;
       if (ids[i] == kIdIgnore) return;
@@ -779,9 +784,8 @@ void Mapgen::to_map(World& w, Slot& slot) {
       lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
       hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
     });
+    if (relight && lit) map.voxel_hooks().relight_map_box(nullptr, lo, hi);
   }
-  if (relight && w.params.flags.light && map.voxel_hooks().relight_map_box)
-    map.voxel_hooks().relight_map_box(nullptr, lo, hi);
 }
 
 // Step 6: the generation hooks in registration order, each protected from the others.
