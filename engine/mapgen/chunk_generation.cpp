@@ -711,6 +711,13 @@ void Mapgen::to_map(World& w, Slot& slot) {
   map.pending_in_box(cmin, cmax, may_hold);
   const size_t cnx = static_cast<size_t>(cmax.x - cmin.x + 1),
                cny = static_cast<size_t>(cmax.y - cmin.y + 1);
+  c.installed.clear();
+  c.installed_changes.clear();
+  auto note_installed = [&](v3i sp) {
+    const Section* in = map.loaded_section(sp);
+    c.installed.push_back(sp);
+    c.installed_changes.push_back(in ? in->modified.changes() : 0);
+  };
   for (size_t k = 0; k < c.sections.size(); ++k) {
     const v3i sp = c.sections[k];
     if (!c.install[k] || !c.built[k]) continue;
@@ -724,7 +731,7 @@ void Mapgen::to_map(World& w, Slot& slot) {
         static_cast<size_t>(sp.x - cmin.x);
     if (!may_hold[in_box]) {
       map.install_section(sp, std::move(s), true);
-      c.installed.push_back(sp);
+      note_installed(sp);
       continue;
     }
     for (const auto& [cell, write] : map.pending_writes(sp)) {
@@ -744,7 +751,7 @@ void Mapgen::to_map(World& w, Slot& slot) {
     }
     map.install_section(sp, std::move(s), true);
     map.clear_pending_writes(sp);
-    c.installed.push_back(sp);
+    note_installed(sp);
   }
   map.set_on_section_generated(generated_callback_);
   const std::vector<ContentId>& ids = buf.ids();
@@ -855,9 +862,13 @@ void Mapgen::finish(World& w, Slot& slot) {
   if (sorted && !server_.hooks().generated.empty() && slot.buffer) {
     const std::vector<ContentId>& ids = slot.buffer->ids();
     const std::vector<uint8_t>& states = slot.buffer->states();
-    for (const v3i& sp : c.installed) {
-      const Section* s = map.loaded_section(sp);
-      if (!s || !sorted) continue;
+    for (size_t n = 0; n < c.installed.size() && sorted; ++n) {
+      const Section* s = map.loaded_section(c.installed[n]);
+      if (!s) continue;
+      // Not written since it went in: it holds what the worker found its liquids in.
+      if (n < c.installed_changes.size() && s->modified.changes() == c.installed_changes[n])
+        continue;
+      const v3i sp = c.installed[n];
       for_each_cell(*slot.buffer, sp, [&](size_t i, int32_t cell) {
         const size_t k = static_cast<size_t>(cell);
         if (s->ids[k] != ids[i] || s->state[k] != states[i]) sorted = false;
