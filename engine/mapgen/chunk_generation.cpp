@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -776,7 +777,7 @@ void Mapgen::to_map(World& w, Slot& slot) {
     bool absent = false;
     v3i lo = c.emax, hi = c.emin;
     bool relight = false;
-    for_each_cell(buf, sp, [&](size_t i, int32_t cell) {
+    auto write = [&](size_t i, int32_t cell) {
       if (ids[i] == c.ids_before[i] && states[i] == c.states_before[i]) return;
       if (ids[i] == kIdIgnore) return;
       const v3i p = cell_of_index(sp, cell);
@@ -790,6 +791,13 @@ void Mapgen::to_map(World& w, Slot& slot) {
       relight = true;
       lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
       hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    };
+    // Rows the passes left as read are passed over whole; the cells of the others in order.
+    for_each_row(buf, sp, [&](size_t i, int32_t cell) {
+      if (std::memcmp(&ids[i], &c.ids_before[i], 16 * sizeof(ContentId)) == 0 &&
+          std::memcmp(&states[i], &c.states_before[i], 16) == 0)
+        return;
+      for (int32_t x = 0; x < 16; ++x) write(i + static_cast<size_t>(x), cell + x);
     });
     if (relight && lit) map.voxel_hooks().relight_map_box(nullptr, lo, hi);
   }
