@@ -340,6 +340,10 @@ void BaseTerrain::fill_rock(std::vector<ContentId>& ids, size_t base, int32_t x,
     run(y_top, y_bottom, roles_[Role::Stone]);
     return;
   }
+  const size_t col = column(x, z);
+  // The levels that choose the column's nearest biome of all lay its stone in one run.
+  const BiomeId nearest = levels_.nearest_of_any(col, heat_map_[col], humidity_map_[col]);
+  const ContentId nearest_stone = biomes_[nearest].stone;
   for (int32_t y = y_top; y >= y_bottom;) {
     // Levels whose possible biomes share their stone: no choice, one run.
     const int32_t shared = levels_.uniform_stone(y);
@@ -349,8 +353,14 @@ void BaseTerrain::fill_rock(std::vector<ContentId>& ids, size_t base, int32_t x,
       y = bottom - 1;
       continue;
     }
+    const int32_t held = levels_.holder_run_bottom(nearest, y);
+    if (held <= y) {
+      const int32_t bottom = std::max(y_bottom, held);
+      run(y, bottom, nearest_stone);
+      y = bottom - 1;
+      continue;
+    }
     const int32_t bottom = std::max(y_bottom, levels_.run_bottom(y));
-    const size_t col = column(x, z);
     run(y, bottom,
         biomes_[levels_.at_column(col, heat_map_[col], humidity_map_[col], x, y, z)].stone);
     y = bottom - 1;

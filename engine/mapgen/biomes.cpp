@@ -211,7 +211,9 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
       for (const Class& other : classes_)
         if (other.grid == grid.get()) slot = other.slot;
       if (slot == slots_) ++slots_;
-      classes_.push_back(Class{members, blends, grid.get(), slot});
+      std::vector<uint8_t> is_member(set.size(), 0);
+      for (BiomeId id : members) is_member[id] = 1;
+      classes_.push_back(Class{members, blends, grid.get(), slot, std::move(is_member)});
     }
     class_of_level_[static_cast<size_t>(y - y_min)] = static_cast<uint16_t>(c);
     if (blends)
@@ -222,8 +224,49 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
       }
     blend_begin_.push_back(static_cast<uint32_t>(blenders_.size()));
   }
-  chosen_.assign(slots_, -1);
+  // Levels with only a few blenders compare them at once.
+  constexpr uint32_t kBlendersForGrid = 4;
+  blend_grid_.assign(class_of_level_.size(), nullptr);
+  for (size_t l = 0; l < class_of_level_.size(); ++l) {
+    if (blend_begin_[l + 1] - blend_begin_[l] <= kBlendersForGrid) continue;
+    std::vector<BiomeId> list(blenders_.begin() + blend_begin_[l],
+                              blenders_.begin() + blend_begin_[l + 1]);
+    std::unique_ptr<NearestBiomeGrid>& grid = grids_[list];
+    if (!grid) grid = std::make_unique<NearestBiomeGrid>(set, std::move(list));
+    blend_grid_[l] = grid.get();
+  }
+  std::vector<BiomeId> any;
+  for (const Class& cls : classes_) any.insert(any.end(), cls.members.begin(), cls.members.end());
+  std::sort(any.begin(), any.end());
+  any.erase(std::unique(any.begin(), any.end()), any.end());
+  std::unique_ptr<NearestBiomeGrid>& any_grid = grids_[any];
+  if (!any_grid) any_grid = std::make_unique<NearestBiomeGrid>(set, any);
+  any_grid_ = any_grid.get();
+  chosen_.assign(slots_ + 1, -1);
   column_chosen_.clear();
+  // A blender that is a member somewhere is no nearer than the nearest of all members, and
+  // registered after it when as near: it cannot win over that choice.
+  std::vector<uint8_t> in_any(set.size(), 0);
+  for (BiomeId id : any) in_any[id] = 1;
+  std::vector<uint8_t> blend_cannot_win(levels(), 1);
+  for (size_t i = 0; i < levels(); ++i)
+    for (uint32_t k = blend_begin_[i]; k < blend_begin_[i + 1]; ++k)
+      if (!in_any[blenders_[k]]) blend_cannot_win[i] = 0;
+  holder_run_bottom_.assign(set.size() * levels(), 0);
+  for (size_t id = 0; id < set.size(); ++id)
+    for (size_t i = 0; i < levels(); ++i) {
+      const int32_t y = y_min + static_cast<int32_t>(i);
+      const Class& cls = classes_[class_of_level_[i]];
+      const bool holds = cls.is_member[id] != 0 && (!cls.blends || blend_cannot_win[i]);
+      int32_t& bottom = holder_run_bottom_[id * levels() + i];
+      if (!holds) {
+        bottom = y + 1;
+      } else {
+        bottom = (i > 0 && holder_run_bottom_[id * levels() + i - 1] < y)
+                     ? holder_run_bottom_[id * levels() + i - 1]
+                     : y;
+      }
+    }
   run_bottom_.assign(class_of_level_.size(), y_min);
   for (size_t i = 0; i < class_of_level_.size(); ++i) {
     const int32_t y = y_min + static_cast<int32_t>(i);
@@ -267,7 +310,9 @@ void BiomeLevels::begin_column(double heat, double humidity) {
   std::fill(chosen_.begin(), chosen_.end(), -1);
 }
 
-void BiomeLevels::reset_columns(size_t columns) { column_chosen_.assign(columns * slots_, -1); }
+void BiomeLevels::reset_columns(size_t columns) {
+  column_chosen_.assign(columns * (slots_ + 1), -1);
+}
 
 // The same choice as BiomeSet::biome_at: the smallest distance among the eligible biomes,
 // ties to the earlier registration. The members' choice is the column's; a biome whose blend
@@ -277,10 +322,23 @@ BiomeId BiomeLevels::choose(int32_t* chosen, double heat, double humidity, int32
   const size_t level = static_cast<size_t>(y - y0_);
   const size_t c = class_of_level_[level];
   int32_t& choice = chosen[classes_[c].slot];
-  if (choice < 0) choice = classes_[c].grid->nearest(heat, humidity);
+  if (choice < 0) {
+    int32_t& any = chosen[slots_];
+    if (any < 0) any = any_grid_->nearest(heat, humidity);
+    choice = (any != kDefaultBiome && classes_[c].is_member[static_cast<size_t>(any)])
+                 ? any
+                 : classes_[c].grid->nearest(heat, humidity);
+  }
   BiomeId best = static_cast<BiomeId>(choice);
   if (!classes_[c].blends) return best;
   double best_d = best == kDefaultBiome ? 0 : set_->distance(best, heat, humidity);
+  // A blender wins only when nearer than the choice, or as near and registered before it:
+  // the nearest blender (the earliest of the nearest) tells whether any can.
+  if (NearestBiomeGrid* grid = blend_grid_[level]; grid && best != kDefaultBiome) {
+    const BiomeId nb = grid->nearest(heat, humidity);
+    const double dn = set_->distance(nb, heat, humidity);
+    if (dn > best_d || (dn == best_d && nb > best)) return best;
+  }
   for (uint32_t k = blend_begin_[level]; k < blend_begin_[level + 1]; ++k) {
     const BiomeId id = blenders_[k];
     const double d = set_->distance(id, heat, humidity);

@@ -109,7 +109,22 @@ class BiomeLevels {
   // The biome at (x, y, z) of column number `column` with this heat and humidity (the same
   // for every call of that column until the next reset; y inside the built range).
   BiomeId at_column(size_t column, double heat, double humidity, int32_t x, int32_t y, int32_t z) {
-    return choose(column_chosen_.data() + column * slots_, heat, humidity, x, y, z);
+    return choose(column_chosen_.data() + column * (slots_ + 1), heat, humidity, x, y, z);
+  }
+
+  // The nearest of every member of any class for column number `column` (kept like its
+  // other choices). Every level whose class holds it chooses it, unless a blender that is
+  // no member of any class reaches the level.
+  BiomeId nearest_of_any(size_t column, double heat, double humidity) {
+    int32_t& any = column_chosen_[column * (slots_ + 1) + slots_];
+    if (any < 0) any = any_grid_->nearest(heat, humidity);
+    return static_cast<BiomeId>(any);
+  }
+  // The lowest level of the run of levels below y (y included) whose classes hold biome id
+  // and whose blenders (if any) are members of some class: id is the choice there of a
+  // column whose nearest_of_any is id. y + 1 when level y is not such a level.
+  int32_t holder_run_bottom(BiomeId id, int32_t y) const {
+    return holder_run_bottom_[static_cast<size_t>(id) * levels() + static_cast<size_t>(y - y0_)];
   }
 
   // The lowest level of the run of levels below y (y included) that share y's choice for
@@ -137,6 +152,8 @@ class BiomeLevels {
     // The slot of the column's choice among the members: classes with the same members
     // (that differ in their blends) share it.
     size_t slot = 0;
+    // Per biome id: whether it is a member.
+    std::vector<uint8_t> is_member;
   };
   size_t levels() const { return class_of_level_.size(); }
   // The nearest of the class's members (kept in `chosen`, -1 unknown), or of those and the
@@ -149,12 +166,20 @@ class BiomeLevels {
   std::vector<uint16_t> class_of_level_;
   std::vector<int32_t> run_bottom_;
   std::vector<int32_t> uniform_stone_, stone_run_bottom_, water_biome_;
+  std::vector<int32_t> holder_run_bottom_;  // per biome id and level
   std::vector<Class> classes_;
   // Per level: the biomes whose vertical blend reaches it, blenders_[blend_begin_[l] ...
   // blend_begin_[l + 1]).
   std::vector<uint32_t> blend_begin_;
   std::vector<BiomeId> blenders_;
-  size_t slots_ = 0;                    // distinct member lists among the classes
+  // Per level with many blenders: the grid of its blenders. When even the nearest of them
+  // cannot beat the members' choice, no blender can, and none is hashed or compared.
+  std::vector<NearestBiomeGrid*> blend_grid_;
+  size_t slots_ = 0;  // distinct member lists among the classes
+  // The nearest of every member of any class: a class that holds it chooses it (it is no
+  // farther than any other member, and the earliest of those as near), so most choices of a
+  // column need no search. Its choice is kept after the slots' (slot number slots_).
+  NearestBiomeGrid* any_grid_ = nullptr;
   std::vector<int32_t> chosen_;         // per slot: the biome of the current column, -1 unknown
   std::vector<int32_t> column_chosen_;  // per column and slot, the same
   // The grids of the candidate lists met so far, kept from chunk to chunk.
