@@ -173,6 +173,45 @@ TEST(Biomes, VerticalBlendThinsOutAboveTheTopOfTheRange) {
     for (int x = 0; x < 30; ++x) ASSERT_EQ(levels.at(x, y, 7), set.biome_at(x, y, 7, 50, 50));
 }
 
+// Many biomes blending up into the levels of a few: the per-level shortcut of generation
+// chooses as the run-time query does for every climate, ties of distance included.
+TEST(Biomes, ManyBlendersChooseAsTheRunTimeQuery) {
+  Logger log;
+  log.set_stderr_enabled(false);
+  Registry reg(log);
+  RoleIds roles;
+  roles.resolve(reg, {});
+  std::vector<BiomeDef> defs;
+  auto add = [&](int y_min, int y_max, int blend, double heat, double humidity) {
+    BiomeDef b;
+    b.name = "b" + std::to_string(defs.size());
+    b.y_min = y_min;
+    b.y_max = y_max;
+    b.vertical_blend = blend;
+    b.heat_point = heat;
+    b.humidity_point = humidity;
+    defs.push_back(b);
+  };
+  // Blenders as near as a biome of the levels above, registered before it and after it.
+  add(-31000, 10, 5, 50, 50);
+  for (int k = 0; k < 7; ++k) add(-31000, 10, 3 + k % 3, 10.0 + 12 * k, 90.0 - 11 * k);
+  add(11, 31000, 0, 50, 50);
+  add(11, 31000, 0, 20, 80);
+  add(-31000, 10, 5, 20, 80);
+  BiomeSet set;
+  set.build(defs, reg, roles);
+  BiomeLevels levels;
+  levels.build(set, 0, 20);
+  for (double heat = -10; heat <= 110; heat += 6.5)
+    for (double humidity = -10; humidity <= 110; humidity += 6.5) {
+      levels.begin_column(heat, humidity);
+      for (int y = 0; y <= 20; ++y)
+        for (int x = 0; x < 12; ++x)
+          ASSERT_EQ(levels.at(x, y, 3), set.biome_at(x, y, 3, heat, humidity))
+              << heat << " " << humidity << " " << y;
+    }
+}
+
 TEST(Biomes, TheBiomeMapAgreesWithTheRunTimeQueryAndTheLayersHaveTheirDepths) {
   auto w = gen_world({{"mg_flags", "nocaves,nodecorations"}}, "13", register_table);
   Server& s = w->server();
