@@ -341,9 +341,10 @@ void BaseTerrain::fill_rock(std::vector<ContentId>& ids, size_t base, int32_t x,
     return;
   }
   const size_t col = column(x, z);
-  // The levels that choose the column's nearest biome of all lay its stone in one run.
-  const BiomeId nearest = levels_.nearest_of_any(col, heat_map_[col], humidity_map_[col]);
-  const ContentId nearest_stone = biomes_[nearest].stone;
+  // The levels whose stone does not depend on the cell, in runs of one stone (looked up
+  // once a level needs a choice).
+  const BiomeLevels::StoneTable* known = nullptr;
+  const int32_t y0 = emin_.y;
   for (int32_t y = y_top; y >= y_bottom;) {
     // Levels whose possible biomes share their stone: no choice, one run.
     const int32_t shared = levels_.uniform_stone(y);
@@ -353,10 +354,11 @@ void BaseTerrain::fill_rock(std::vector<ContentId>& ids, size_t base, int32_t x,
       y = bottom - 1;
       continue;
     }
-    const int32_t held = levels_.holder_run_bottom(nearest, y);
-    if (held <= y) {
-      const int32_t bottom = std::max(y_bottom, held);
-      run(y, bottom, nearest_stone);
+    const size_t level = static_cast<size_t>(y - y0);
+    if (!known) known = &levels_.column_stones(col, heat_map_[col], humidity_map_[col]);
+    if (known->stone[level] >= 0) {
+      const int32_t bottom = std::max(y_bottom, known->bottom[level]);
+      run(y, bottom, static_cast<ContentId>(known->stone[level]));
       y = bottom - 1;
       continue;
     }

@@ -184,6 +184,68 @@ BiomeId NearestBiomeGrid::nearest(double heat, double humidity) {
   return best;
 }
 
+void NearestBiomeGrid::nearest_all(double heat, double humidity, std::vector<BiomeId>& out) {
+  out.clear();
+  const BiomeId best = nearest(heat, humidity);
+  if (best == kDefaultBiome) return;
+  const double best_d = set_.distance(best, heat, humidity);
+  const double gx = (heat - kOrigin) / kCell, gy = (humidity - kOrigin) / kCell;
+  const BiomeId* first = candidates_.data();
+  size_t count = candidates_.size();
+  if (gx >= 0 && gx < kCells && gy >= 0 && gy < kCells) {
+    // The cell's kept candidates hold every candidate as near as the nearest.
+    const int32_t start =
+        cell_start_[static_cast<size_t>(static_cast<int>(gy) * kCells + static_cast<int>(gx))];
+    first = kept_.data() + start + 1;
+    count = kept_[static_cast<size_t>(start)];
+  }
+  // A distance that is not a number equals none: the nearest alone.
+  out.push_back(best);
+  for (size_t k = 0; k < count; ++k)
+    if (first[k] != best && set_.distance(first[k], heat, humidity) == best_d)
+      out.push_back(first[k]);
+  std::sort(out.begin(), out.end());
+}
+
+const BiomeLevels::StoneTable& BiomeLevels::column_stones(size_t column, double heat,
+                                                          double humidity) {
+  if (column_table_.size() <= column) column_table_.resize(column + 1, nullptr);
+  if (const StoneTable* t = column_table_[column]) return *t;
+  any_grid_->nearest_all(heat, humidity, ties_);
+  auto [it, fresh] = stone_tables_.try_emplace(ties_);
+  StoneTable& t = it->second;
+  if (fresh) {
+    // Per level: the earliest of the nearest that is a member is the choice, unless a blender
+    // that is no member anywhere, or one of the nearest registered before the choice, may
+    // win at the cell.
+    t.stone.assign(levels(), -1);
+    t.bottom.assign(levels(), 0);
+    for (size_t i = 0; i < levels(); ++i) {
+      const Class& cls = classes_[class_of_level_[i]];
+      int32_t choice = -1;
+      for (BiomeId id : ties_)
+        if (cls.is_member[id]) {
+          choice = id;
+          break;
+        }
+      if (choice >= 0 && cls.blends) {
+        bool may_win = !blenders_known_[i];
+        for (uint32_t k = blend_begin_[i]; k < blend_begin_[i + 1] && !may_win; ++k)
+          may_win =
+              blenders_[k] < choice && std::binary_search(ties_.begin(), ties_.end(), blenders_[k]);
+        if (may_win) choice = -1;
+      }
+      const int32_t y = y0_ + static_cast<int32_t>(i);
+      t.stone[i] =
+          choice >= 0 ? static_cast<int32_t>((*set_)[static_cast<BiomeId>(choice)].stone) : -1;
+      t.bottom[i] =
+          (i > 0 && t.stone[i] >= 0 && t.stone[i - 1] == t.stone[i]) ? t.bottom[i - 1] : y;
+    }
+  }
+  column_table_[column] = &t;
+  return t;
+}
+
 void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
   if (set_ != &set) grids_.clear();
   set_ = &set;
@@ -244,29 +306,15 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
   any_grid_ = any_grid.get();
   chosen_.assign(slots_ + 1, -1);
   column_chosen_.clear();
-  // A blender that is a member somewhere is no nearer than the nearest of all members, and
-  // registered after it when as near: it cannot win over that choice.
+  // A blender that is a member somewhere is no nearer than the nearest of all members.
   std::vector<uint8_t> in_any(set.size(), 0);
   for (BiomeId id : any) in_any[id] = 1;
-  std::vector<uint8_t> blend_cannot_win(levels(), 1);
+  blenders_known_.assign(levels(), 1);
   for (size_t i = 0; i < levels(); ++i)
     for (uint32_t k = blend_begin_[i]; k < blend_begin_[i + 1]; ++k)
-      if (!in_any[blenders_[k]]) blend_cannot_win[i] = 0;
-  holder_run_bottom_.assign(set.size() * levels(), 0);
-  for (size_t id = 0; id < set.size(); ++id)
-    for (size_t i = 0; i < levels(); ++i) {
-      const int32_t y = y_min + static_cast<int32_t>(i);
-      const Class& cls = classes_[class_of_level_[i]];
-      const bool holds = cls.is_member[id] != 0 && (!cls.blends || blend_cannot_win[i]);
-      int32_t& bottom = holder_run_bottom_[id * levels() + i];
-      if (!holds) {
-        bottom = y + 1;
-      } else {
-        bottom = (i > 0 && holder_run_bottom_[id * levels() + i - 1] < y)
-                     ? holder_run_bottom_[id * levels() + i - 1]
-                     : y;
-      }
-    }
+      if (!in_any[blenders_[k]]) blenders_known_[i] = 0;
+  stone_tables_.clear();
+  column_table_.clear();
   run_bottom_.assign(class_of_level_.size(), y_min);
   for (size_t i = 0; i < class_of_level_.size(); ++i) {
     const int32_t y = y_min + static_cast<int32_t>(i);
@@ -312,6 +360,7 @@ void BiomeLevels::begin_column(double heat, double humidity) {
 
 void BiomeLevels::reset_columns(size_t columns) {
   column_chosen_.assign(columns * (slots_ + 1), -1);
+  column_table_.assign(columns, nullptr);
 }
 
 // The same choice as BiomeSet::biome_at: the smallest distance among the eligible biomes,

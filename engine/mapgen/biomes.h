@@ -76,6 +76,9 @@ class NearestBiomeGrid {
  public:
   NearestBiomeGrid(const BiomeSet& set, std::vector<BiomeId> candidates);
   BiomeId nearest(double heat, double humidity);
+  // Every candidate as near as the nearest (the nearest alone when the distance is not a
+  // number; none without candidates), in registration order.
+  void nearest_all(double heat, double humidity, std::vector<BiomeId>& out);
 
  private:
   static constexpr double kOrigin = -60, kCell = 2;
@@ -112,20 +115,15 @@ class BiomeLevels {
     return choose(column_chosen_.data() + column * (slots_ + 1), heat, humidity, x, y, z);
   }
 
-  // The nearest of every member of any class for column number `column` (kept like its
-  // other choices). Every level whose class holds it chooses it, unless a blender that is
-  // no member of any class reaches the level.
-  BiomeId nearest_of_any(size_t column, double heat, double humidity) {
-    int32_t& any = column_chosen_[column * (slots_ + 1) + slots_];
-    if (any < 0) any = any_grid_->nearest(heat, humidity);
-    return static_cast<BiomeId>(any);
-  }
-  // The lowest level of the run of levels below y (y included) whose classes hold biome id
-  // and whose blenders (if any) are members of some class: id is the choice there of a
-  // column whose nearest_of_any is id. y + 1 when level y is not such a level.
-  int32_t holder_run_bottom(BiomeId id, int32_t y) const {
-    return holder_run_bottom_[static_cast<size_t>(id) * levels() + static_cast<size_t>(y - y0_)];
-  }
+  // The stone that the choice lays at each level for a column with this heat and humidity
+  // (column number `column`, kept until the next reset), where it does not depend on the
+  // cell: found from the biomes nearest of all (the earliest of them that is a member of a
+  // level's class is its choice). Per level: the stone or -1; the lowest level of the run
+  // below it (it included) with the same stone.
+  struct StoneTable {
+    std::vector<int32_t> stone, bottom;
+  };
+  const StoneTable& column_stones(size_t column, double heat, double humidity);
 
   // The lowest level of the run of levels below y (y included) that share y's choice for
   // every column: the biome at y holds down to there. y itself when the choice depends on
@@ -166,7 +164,13 @@ class BiomeLevels {
   std::vector<uint16_t> class_of_level_;
   std::vector<int32_t> run_bottom_;
   std::vector<int32_t> uniform_stone_, stone_run_bottom_, water_biome_;
-  std::vector<int32_t> holder_run_bottom_;  // per biome id and level
+  // Per level: whether every biome blending into it is a member of some class.
+  std::vector<uint8_t> blenders_known_;
+  // The stone tables of the sets of nearest biomes met since the last build, and each
+  // column's.
+  std::map<std::vector<BiomeId>, StoneTable> stone_tables_;
+  std::vector<const StoneTable*> column_table_;
+  std::vector<BiomeId> ties_;
   std::vector<Class> classes_;
   // Per level: the biomes whose vertical blend reaches it, blenders_[blend_begin_[l] ...
   // blend_begin_[l + 1]).
