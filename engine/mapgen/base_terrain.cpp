@@ -270,11 +270,16 @@ void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z,
                ? biomes_[levels_.at_column(col, heat_map_[col], humidity_map_[col], x, y, z)]
                : biomes_[kDefaultBiome];
   };
-  // A level whose possible biomes all share the stone (or the water) needs no choice.
+  // A level whose possible biomes all share the stone (or the water) needs no choice, nor
+  // one whose stone the column's nearest biomes decide.
+  const BiomeLevels::StoneTable* known = nullptr;
   auto stone = [&](int32_t y) -> ContentId {
     if (use_biomes_) {
       const int32_t s = levels_.uniform_stone(y);
       if (s >= 0) return static_cast<ContentId>(s);
+      if (!known) known = &levels_.column_stones(col, heat_map_[col], humidity_map_[col]);
+      const int32_t k = known->stone[static_cast<size_t>(y - emin_.y)];
+      if (k >= 0) return static_cast<ContentId>(k);
     }
     return biome(y).stone;
   };
