@@ -232,13 +232,21 @@ void LevelBlocks::build(const ChunkCells& cells, size_t id_count) {
       auto note = [&](ContentId id) {
         if ((id >> 6) < words_) level[id >> 6] |= uint64_t{1} << (id & 63);
       };
-      ContentId last = ids[row];
-      note(last);
-      for (size_t i = row + 1; i < row + static_cast<size_t>(w); ++i)
-        if (ids[i] != last) {
-          last = ids[i];
-          note(last);
+      // Sixteen cells of one block (the common case) are one test, which compilers turn
+      // into vector code; the others note each cell (setting a bit that is set needs no test).
+      const ContentId* const r = ids.data() + row;
+      const size_t n = static_cast<size_t>(w);
+      size_t i = 0;
+      for (; i + 16 <= n; i += 16) {
+        uint32_t differs = 0;
+        for (size_t k = 0; k < 16; ++k) differs |= static_cast<uint32_t>(r[i + k] ^ r[i]);
+        if (differs == 0) {
+          note(r[i]);
+        } else {
+          for (size_t k = 0; k < 16; ++k) note(r[i + k]);
         }
+      }
+      for (; i < n; ++i) note(r[i]);
     }
   }
 }
