@@ -145,7 +145,23 @@ void DecorationFloors::start(const ChunkCells& cells, const IdSet& liquids) {
   width_ = cells.width();
   const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(maxp_.z - minp_.z + 1);
   columns_.resize(count);
-  made_.assign(count, 0);
+  // Every column at once, row by row in the buffer's order (a column alone steps through
+  // memory a whole row at a time): the same lists as scanning each column when first asked
+  // for, since every placement refreshes the columns it may have changed.
+  for (std::vector<int32_t>& col : columns_) col.clear();
+  const std::vector<ContentId>& ids = cells.buffer.ids();
+  const size_t stride = static_cast<size_t>(cells.buffer.extent().x);
+  for (int32_t z = minp_.z; z <= maxp_.z; ++z) {
+    std::vector<int32_t>* const row_cols =
+        columns_.data() + static_cast<size_t>(z - minp_.z) * static_cast<size_t>(width_);
+    for (int32_t y = maxp_.y; y >= minp_.y; --y) {
+      const size_t i = cells.buffer.index(minp_.x, y, z);
+      for (int32_t k = 0; k < width_; ++k)
+        if (is_floor(ids, liquids, i + static_cast<size_t>(k), i + static_cast<size_t>(k) + stride))
+          row_cols[k].push_back(y);
+    }
+  }
+  made_.assign(count, 1);
 }
 
 void DecorationFloors::scan(int32_t x, int32_t z, int32_t y_top, int32_t y_bottom,
