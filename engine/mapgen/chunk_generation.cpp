@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -279,16 +280,20 @@ size_t Mapgen::generate_queued(size_t max_chunks) {
     error("generating queued chunks refused: another chunk is being generated");
     return b.queued.size();
   }
+  // With a limit, the reads of a group and the commits of chunks go to different calls.
+  const bool limited = max_chunks != SIZE_MAX;
   size_t put = 0;
+  bool started = false;
   for (;;) {
     if (!b.active()) {
-      if (b.groups.empty()) break;
+      if (b.groups.empty() || (limited && put > 0)) break;
       World& w = world();
       report_unknown_blocks(w);
       start_queued_group(w);
+      started = true;
       continue;
     }
-    if (put >= max_chunks) break;
+    if (put >= max_chunks || (limited && started)) break;
     if (b.computing) {
       std::lock_guard<std::mutex> lock(b.mutex);
       if (!b.done[b.next]) break;

@@ -194,6 +194,32 @@ TEST(WorkerGeneration, QueuedChunksGoInFewPerCallInOrderAndAsABatchMakesThem) {
   }
 }
 
+// A step with a limit either reads the map for a new group or puts chunks in, never both:
+// the reads of eight chunks and a chunk's commit would otherwise add up in one step.
+TEST(WorkerGeneration, AQueuedGroupIsReadInACallThatPutsNoChunkIn) {
+  const std::vector<v3i> order = block_of_chunks(32, false);
+  for (const char* threads : {"0", "3"}) {
+    SCOPED_TRACE(std::string("threads ") + threads);
+    auto w = gen_world({{"mapgen_threads", threads}, {"chunksize", "2"}}, "77", contents);
+    Server& s = w->server();
+    size_t hooked = 0;
+    s.hooks().generated.push_back([&](v3i, v3i, uint32_t) { ++hooked; });
+    s.mapgen().queue_sections(order);
+    size_t calls = 0, reading_calls = 0;
+    while (s.mapgen().queued_chunks() > 0 && calls++ < 100000) {
+      const size_t before = hooked;
+      const double reads = s.mapgen().totals().reads;
+      s.mapgen().generate_queued(8);
+      const bool read = s.mapgen().totals().reads > reads;
+      if (read) ++reading_calls;
+      EXPECT_FALSE(read && hooked > before) << "call " << calls;
+      if (!read && hooked == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(hooked, order.size());
+    EXPECT_EQ(reading_calls, (order.size() + 7) / 8);
+  }
+}
+
 TEST(WorkerGeneration, AChunkAskedForWhileAQueuedGroupIsInFlightWaitsForTheGroup) {
   auto w = gen_world({{"mapgen_threads", "3"}, {"chunksize", "2"}}, "77", contents);
   Server& s = w->server();
