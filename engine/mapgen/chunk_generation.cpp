@@ -94,6 +94,19 @@ Mapgen::Slot& Mapgen::slot(World& w, size_t i) {
   return s;
 }
 
+void Mapgen::prepare_buffers() {
+  const MapgenParams params =
+      read_mapgen_params([&](const std::string& key) { return server_.generator_setting(key); });
+  // A chunk and its margin of one section on each side, as start_chunk reads it.
+  const int32_t n = params.chunk_cells();
+  const v3i lo{-16, -16, -16}, hi{n + 15, n + 15, n + 15};
+  while (slots_.size() < kGenerationGroup) slots_.push_back(std::make_unique<Slot>());
+  for (const std::unique_ptr<Slot>& s : slots_) {
+    if (!s->buffer) s->buffer = std::make_unique<VoxelBuffer>(server_.map());
+    s->buffer->create_box(lo, hi, kIdAir);
+  }
+}
+
 namespace {
 
 // Marks the generator busy for as long as it lives.

@@ -128,6 +128,10 @@ class Mapgen {
   size_t generate_queued(size_t max_chunks);
   // Chunks queued and not yet in the map.
   size_t queued_chunks() const;
+  // Allocates the buffers of a whole group of chunks now (the host calls it once the
+  // packages are loaded), so that the first chunks a player makes do not pay for them in a
+  // step. Nothing else changes: what is generated is the same with or without it.
+  void prepare_buffers();
   // During the generation hooks of a chunk: what they see; null at any other time.
   GenerationContext* generation_context() { return context_.get(); }
   bool generating() const { return generating_; }

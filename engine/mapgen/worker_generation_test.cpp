@@ -163,9 +163,18 @@ TEST(WorkerGeneration, QueuedChunksGoInFewPerCallInOrderAndAsABatchMakesThem) {
   auto reference = gen_world({{"mapgen_threads", "0"}, {"chunksize", "2"}}, "77", contents);
   Server& r = reference->server();
   EXPECT_TRUE(r.map().prepare_sections(order));
-  for (const char* threads : {"0", "1", "3"}) {
-    SCOPED_TRACE(std::string("threads ") + threads);
-    auto w = gen_world({{"mapgen_threads", threads}, {"chunksize", "2"}}, "77", contents);
+  // With background generation set, the buffers of a group are made when the packages are
+  // loaded: the chunks come out the same.
+  struct Case {
+    const char* threads;
+    const char* per_step;
+  };
+  for (const Case& k : {Case{"0", "0"}, Case{"1", "0"}, Case{"3", "0"}, Case{"3", "2"}}) {
+    const char* threads = k.threads;
+    SCOPED_TRACE(std::string("threads ") + threads + ", per step " + k.per_step);
+    auto w = gen_world(
+        {{"mapgen_threads", threads}, {"chunksize", "2"}, {"mapgen_chunks_per_step", k.per_step}},
+        "77", contents);
     Server& s = w->server();
     std::vector<v3i> hooked;
     s.hooks().generated.push_back([&](v3i minp, v3i, uint32_t) { hooked.push_back(minp); });
