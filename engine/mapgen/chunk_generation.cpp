@@ -767,8 +767,11 @@ void Mapgen::to_map(World& w, Slot& slot) {
   map.set_on_section_generated(generated_callback_);
   const std::vector<ContentId>& ids = buf.ids();
   const std::vector<uint8_t>& states = buf.states();
-  v3i lo = late_lo, hi = late_hi;
-  bool relight = late;
+  // The boxes to relight: the late writes, and the changed cells of each section apart. One
+  // box over all of them would often span the whole chunk (decorations spilling into
+  // neighbours on opposite sides) and relight a hundred times the cells that changed.
+  std::vector<std::pair<v3i, v3i>> boxes;
+  if (late) boxes.emplace_back(late_lo, late_hi);
   for (size_t k = 0; k < c.sections.size(); ++k) {
     const v3i sp = c.sections[k];
     if (c.fills[k] == SectionFill::Unusable) continue;
@@ -782,6 +785,8 @@ void Mapgen::to_map(World& w, Slot& slot) {
     // Set once a write found the section neither loaded nor stored: the other cells then
     // become pending writes as that write did, without asking the database again each.
     bool absent = false;
+    bool relight = false;
+    v3i lo = section_origin(sp) + v3i{15, 15, 15}, hi = section_origin(sp);
     for_each_cell(buf, sp, [&](size_t i, int32_t cell) {
       if (ids[i] == c.ids_before[i] && states[i] == c.states_before[i]) return;
       if (ids[i] == kIdIgnore) return;
@@ -797,9 +802,13 @@ void Mapgen::to_map(World& w, Slot& slot) {
       lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
       hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
     });
+    if (relight) boxes.emplace_back(lo, hi);
   }
-  if (relight && w.params.flags.light && map.voxel_hooks().relight_map_box)
-    map.voxel_hooks().relight_map_box(nullptr, lo, hi);
+  // Each relight brings the light of the map back to what its blocks give, whatever was lit
+  // before it: the boxes may be lit one after the other.
+  if (w.params.flags.light && map.voxel_hooks().relight_map_box)
+    for (const auto& [box_lo, box_hi] : boxes)
+      map.voxel_hooks().relight_map_box(nullptr, box_lo, box_hi);
 }
 
 // Step 6: the generation hooks in registration order, each protected from the others.
