@@ -515,14 +515,29 @@ void Rules::run_timed(size_t index) {
         if (!trial(pos, chance)) continue;
         const Node node{reg.content_name(sec->ids[i]), sec->light[i], sec->state[i]};
         if (!objects) objects.emplace(count_objects(key, false), count_objects(key, true));
+        // What the action finds, to tell afterwards whether it wrote any of these sections.
+        const Section* before[27];
+        uint64_t changes_before[27];
+        for (int d = 0; d < 27; ++d) {
+          before[d] = around[d];
+          changes_before[d] = around[d] ? around[d]->modified.changes() : 0;
+        }
         rule.action(pos, node, objects->first, objects->second);
         refetch();  // the action may have loaded, generated or dropped sections
         if (!around[13]) {
           section_gone = true;
           break;
         }
-        find_reachable();  // and written blocks of the neighbour condition
-        near_map_valid = false;
+        // An action that wrote none of the 27 sections (most find their cell unfit and
+        // leave) leaves what was worked out of their cells standing.
+        bool unchanged = true;
+        for (int d = 0; d < 27 && unchanged; ++d)
+          unchanged = around[d] == before[d] &&
+                      (!around[d] || around[d]->modified.changes() == changes_before[d]);
+        if (!unchanged) {
+          find_reachable();  // and written blocks of the neighbour condition
+          near_map_valid = false;
+        }
         todo = row_candidates(row) & ~((2u << x) - 1);
       }
     }
