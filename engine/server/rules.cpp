@@ -244,6 +244,7 @@ void Rules::run_timed(size_t index) {
     near_maps_.resize(active.size());
     for (NearMap& m : near_maps_) m.table = -1;
     cell_counts_.assign(active.size(), {});
+    row_bits_.assign(active.size(), {});
     for (size_t n = 0; n < active.size(); ++n)
       around_cache_[n].s[13] = map.loaded_section(active[n]);
     cached_area_ = area.version();
@@ -517,10 +518,38 @@ void Rules::run_timed(size_t index) {
     // The cells are visited row by row (x along a row): the cells of a row that hold one of
     // the rule's blocks, and, while the map of cells beside the condition holds, lie beside
     // it, are picked out of the row's ids at once; each is then tested as one cell.
+    // The rows of the rule's blocks, kept for the rules with the same list while the section
+    // is unchanged.
+    const RowBits* rows_of = nullptr;
+    if (cached) {
+      RowBits* r = nullptr;
+      for (RowBits& e : row_bits_[n])
+        if (e.nodes == timed_node_list_[index]) r = &e;
+      if (!r) {
+        r = &row_bits_[n].emplace_back();
+        r->nodes = timed_node_list_[index];
+      }
+      if (r->of != around[13] || r->changes != around[13]->modified.changes()) {
+        for (uint64_t& w : r->any) w = 0;
+        for (int32_t row = 0; row < kSectionSize * kSectionSize; ++row) {
+          r->rows[row] = static_cast<uint16_t>(row_bits(around[13]->ids.data() + row * 16, match));
+          if (r->rows[row]) r->any[row >> 6] |= uint64_t{1} << (row & 63);
+        }
+        r->of = around[13];
+        r->changes = around[13]->modified.changes();
+      }
+      rows_of = r;
+    }
+    // (An action that wrote into the section leaves them behind.)
+    auto rows_current = [&]() {
+      return rows_of && rows_of->of == around[13] &&
+             around[13]->modified.changes() == rows_of->changes;
+    };
     auto row_candidates = [&](int32_t row) -> uint32_t {
       if (!near.empty() && near_map_built && near_map_valid && !near_map[row / 16][row % 16])
         return 0;
-      uint32_t bits = row_bits(around[13]->ids.data() + row * 16, match);
+      uint32_t bits =
+          rows_current() ? rows_of->rows[row] : row_bits(around[13]->ids.data() + row * 16, match);
       if (near.empty()) return bits;
       const int32_t ly = row % 16, lz = row / 16;
       if (!own_near && ly > 0 && ly < 15 && lz > 0 && lz < 15) bits &= 0x8001u;
@@ -534,7 +563,8 @@ void Rules::run_timed(size_t index) {
       if (!near.empty() && !near_map_built) build_near_map();
       uint32_t cells = 0;
       for (int32_t row = 0; row < kSectionSize * kSectionSize; ++row) {
-        uint32_t bits = row_bits(around[13]->ids.data() + row * 16, match);
+        uint32_t bits =
+            rows_of ? rows_of->rows[row] : row_bits(around[13]->ids.data() + row * 16, match);
         if (!near.empty()) bits &= near_map[row / 16][row % 16];
         cells += static_cast<uint32_t>(std::popcount(bits));
       }
@@ -548,6 +578,14 @@ void Rules::run_timed(size_t index) {
     }
     bool section_gone = false;
     for (int32_t row = 0; row < kSectionSize * kSectionSize && !section_gone; ++row) {
+      // Rows without the rule's blocks are passed over.
+      if (rows_current()) {
+        int word = row >> 6;
+        uint64_t left = rows_of->any[word] & (~uint64_t{0} << (row & 63));
+        while (!left && ++word < 4) left = rows_of->any[word];
+        if (!left) break;
+        row = word * 64 + std::countr_zero(left);
+      }
       const int32_t row_y = key.y * kSectionSize + row % 16;
       if ((rule.min_y && row_y < *rule.min_y) || (rule.max_y && row_y > *rule.max_y)) continue;
       uint32_t todo = row_candidates(row);

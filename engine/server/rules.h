@@ -167,6 +167,18 @@ class Rules {
     uint32_t cells = 0;
   };
   std::vector<std::vector<CellCount>> cell_counts_;
+  // Per section of around_cache_ and list of blocks (`nodes`): the cells of the section that
+  // hold one of the blocks (per row (z, y), bit x) and the rows with any (bit row), read at
+  // the section's change count `changes`; the rules with that list read them instead of the
+  // cells while the section is unchanged.
+  struct RowBits {
+    int nodes = -1;
+    const Section* of = nullptr;
+    uint64_t changes = 0;
+    uint64_t any[4] = {};
+    uint16_t rows[256] = {};
+  };
+  std::vector<std::vector<RowBits>> row_bits_;
   // Per timed rule: the bits of the ids of its blocks and of its neighbours, as sections
   // keep them (Section::content_id_bits).
   std::vector<std::array<uint64_t, 4>> timed_node_bits_, timed_near_bits_;

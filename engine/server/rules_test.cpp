@@ -226,6 +226,47 @@ TEST(TimedRules, TheActionSeesBlocksAsEarlierActionsOfTheRunLeftThem) {
   EXPECT_EQ(acted, (std::vector<v3i>{{0, 1, 1}, {2, 1, 1}}));
 }
 
+// A section whose rows of a rule's blocks were read by an earlier run: blocks written since,
+// in those rows or in rows that held none, by an action of the run or between runs, are
+// found; blocks written away are not acted on.
+TEST(TimedRules, BlocksWrittenIntoASectionReadBeforeAreFoundInTheirRows) {
+  RuleWorld rw;
+  TimedRule r = rw.rule("b", {"test:b"}, 1, 1);
+  Server* server = nullptr;
+  bool write_in_run = false;
+  r.action = [&](v3i p, const Node&, int, int) {
+    ++rw.fired[p];
+    if (write_in_run && p == v3i{1, 1, 1}) {
+      write_in_run = false;
+      server->map().set_block({9, 1, 1}, Node{"test:b", 0, 0});   // later in the same row
+      server->map().set_block({4, 12, 3}, Node{"test:b", 0, 0});  // a later row without any
+      server->map().set_block({5, 14, 9}, Node{"test:a", 0, 0});  // one of the run's cells
+    }
+  };
+  rw.rules = {r};
+  rw.open();
+  server = &rw.server();
+  rw.world->activate_area({0, 0, 0}, {15, 15, 15});
+  rw.set({1, 1, 1}, "test:b");
+  rw.set({5, 14, 9}, "test:b");
+  rw.world->step(1, 1.0);
+  EXPECT_EQ(rw.fired, (std::map<v3i, int>{{{1, 1, 1}, 1}, {{5, 14, 9}, 1}}));
+
+  rw.fired.clear();
+  write_in_run = true;
+  rw.world->step(1, 1.0);
+  EXPECT_EQ(rw.fired, (std::map<v3i, int>{{{1, 1, 1}, 1}, {{9, 1, 1}, 1}, {{4, 12, 3}, 1}}));
+
+  // Between runs: beside a block of the row, and in a row of its own.
+  rw.set({2, 1, 1}, "test:b");
+  rw.set({7, 3, 2}, "test:b");
+  rw.fired.clear();
+  rw.world->step(1, 1.0);
+  EXPECT_EQ(rw.fired,
+            (std::map<v3i, int>{
+                {{1, 1, 1}, 1}, {{2, 1, 1}, 1}, {{9, 1, 1}, 1}, {{4, 12, 3}, 1}, {{7, 3, 2}, 1}}));
+}
+
 // A block of the rule that an action writes into a later section, which held none before,
 // is acted on in the same run; the sections the next run visits include it.
 TEST(TimedRules, ABlockAnActionWritesIntoALaterSectionIsFoundInTheSameRun) {
