@@ -20,9 +20,9 @@ namespace engine {
 
 namespace {
 
-// The writer's niceness: about a seventieth of a core against a busy server thread, all of
-// an idle one.
-constexpr int kWriterNice = 19;
+// The writer's niceness: about a tenth of a core against a busy server thread (enough to
+// finish a save before the sections it holds are due to unload), all of an idle one.
+constexpr int kWriterNice = 10;
 
 // The writer yields to the server thread where the two share a core: its work can wait a
 // few steps, the steps cannot. (Where the system refuses, it runs at the usual priority.)
