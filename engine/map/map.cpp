@@ -50,7 +50,11 @@ const std::vector<ContentId>& Section::content_ids() const {
       content_ids_.push_back(id);
     }
   }
-  for (ContentId id : content_ids_) seen[id] = 0;
+  id_bits_ = {};
+  for (ContentId id : content_ids_) {
+    seen[id] = 0;
+    add_id_bit(id_bits_, id);
+  }
   content_ids_known_ = true;
   return content_ids_;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -144,10 +145,25 @@ struct Section {
   // from the cells when asked; every writer of `ids` reports the id it wrote (id_written),
   // or that the cells were replaced wholesale (ids_changed).
   const std::vector<ContentId>& content_ids() const;
+  // The same list as bits: bit (id % 256) is set for each id listed, so that a test for a
+  // set of ids with its own bits (`id_bits_of`) finds most sections that hold none of them
+  // without a look at the list.
+  using IdBits = std::array<uint64_t, 4>;
+  const IdBits& content_id_bits() const {
+    content_ids();
+    return id_bits_;
+  }
+  static void add_id_bit(IdBits& bits, ContentId id) {
+    bits[(id >> 6) & 3] |= uint64_t{1} << (id & 63);
+  }
+  static bool bits_meet(const IdBits& a, const IdBits& b) {
+    return ((a[0] & b[0]) | (a[1] & b[1]) | (a[2] & b[2]) | (a[3] & b[3])) != 0;
+  }
   void id_written(ContentId id) {
     if (content_ids_known_ &&
         std::find(content_ids_.begin(), content_ids_.end(), id) == content_ids_.end()) {
       content_ids_.push_back(id);
+      add_id_bit(id_bits_, id);
       lists_changed();
     }
   }
@@ -164,6 +180,7 @@ struct Section {
   static void lists_changed() { lists_version_.fetch_add(1, std::memory_order_relaxed); }
   static inline std::atomic<uint64_t> lists_version_{0};
   mutable std::vector<ContentId> content_ids_;
+  mutable IdBits id_bits_ = {};
   mutable bool content_ids_known_ = false;
 };
 

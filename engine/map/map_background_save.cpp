@@ -11,11 +11,29 @@
 #include "engine/map/map_database.h"
 #include "engine/map/section_codec.h"
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace engine {
 
 namespace {
 
+// The writer's niceness: about a tenth of a core against a busy server thread (enough to
+// finish a save before the sections it holds are due to unload), all of an idle one.
+constexpr int kWriterNice = 10;
+
+// The writer yields to the server thread where the two share a core: its work can wait a
+// few steps, the steps cannot. (Where the system refuses, it runs at the usual priority.)
+void lower_writer_priority() {
+#if defined(__linux__)
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWriterNice);
+#endif
+}
+
 void write_copies(MapDatabase& db, Map::BackgroundSave& job) {
+  lower_writer_priority();
   bool ok = db.begin();
   const NameOfId name_of = [&job](ContentId id) { return job.names.name(id); };
   for (const auto& copy : job.copies) {

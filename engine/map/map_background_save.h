@@ -55,7 +55,7 @@ class Map::SaveCopyPool {
   // within bounds per poll.
   static constexpr size_t kPollsPerRound = 40;
   static constexpr size_t kFewestLooks = 32, kMostLooks = 512;
-  static constexpr size_t kCopiesPerPoll = 24;  // a fraction of a millisecond a step
+  static constexpr size_t kCopiesPerPoll = 64;  // a fraction of a millisecond a step
   static constexpr size_t kFreedPerPoll = 256;
   static constexpr size_t kKeptBuffers = 64;
   static constexpr int kPollsBetweenCounts = 20;

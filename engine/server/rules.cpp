@@ -83,6 +83,10 @@ constexpr int place_of_local(int32_t l) { return l < 0 ? 0 : l > 15 ? 2 : 1; }
 // the condition at once (about the cost of the map).
 constexpr int kExactTestsBeforeMap = 32;
 
+// From this chance on, a rule acts on less than one cell of most sections' layer of cells
+// beside its condition: it keeps counts of the cells that pass (CellCount).
+constexpr int kCountedChance = 256;
+
 std::string rule_name(const TimedRule& r) { return "timed rule \"" + r.label + "\""; }
 
 }  // namespace
@@ -154,9 +158,14 @@ void Rules::check_tables() {
   timed_neighbors_.clear();
   load_nodes_.clear();
   timed_near_list_.clear();
+  timed_node_list_.clear();
+  timed_node_bits_.clear();
+  timed_near_bits_.clear();
   timed_overlap_.clear();
-  std::map<std::vector<std::string>, int> lists;
+  std::map<std::vector<std::string>, int> lists, node_lists;
   for (const TimedRule& r : timed_) {
+    timed_node_list_.push_back(
+        node_lists.emplace(r.nodes, static_cast<int>(node_lists.size())).first->second);
     timed_near_list_.push_back(
         r.neighbors.empty()
             ? -1
@@ -164,6 +173,14 @@ void Rules::check_tables() {
     timed_nodes_.push_back(build_table(r.nodes));
     timed_neighbors_.push_back(r.neighbors.empty() ? std::vector<uint8_t>()
                                                    : build_table(r.neighbors));
+    auto bits_of = [](const std::vector<uint8_t>& table) {
+      Section::IdBits bits = {};
+      for (size_t id = 0; id < table.size(); ++id)
+        if (table[id]) Section::add_id_bit(bits, static_cast<ContentId>(id));
+      return bits;
+    };
+    timed_node_bits_.push_back(bits_of(timed_nodes_.back()));
+    timed_near_bits_.push_back(bits_of(timed_neighbors_.back()));
     const std::vector<uint8_t>&match = timed_nodes_.back(), &near = timed_neighbors_.back();
     bool overlap = false;
     for (size_t id = 0; id < near.size() && !overlap; ++id) overlap = match[id] && near[id];
@@ -226,6 +243,8 @@ void Rules::run_timed(size_t index) {
     around_cache_.assign(active.size(), Around{});
     near_maps_.resize(active.size());
     for (NearMap& m : near_maps_) m.table = -1;
+    cell_counts_.assign(active.size(), {});
+    row_bits_.assign(active.size(), {});
     for (size_t n = 0; n < active.size(); ++n)
       around_cache_[n].s[13] = map.loaded_section(active[n]);
     cached_area_ = area.version();
@@ -234,8 +253,14 @@ void Rules::run_timed(size_t index) {
   // Most sections hold none of the rule's blocks, or nothing of its neighbour condition
   // in or around them: their cells need not be visited. The section itself is looked at
   // first, its neighbours only when it holds some of the rule's blocks.
-  auto lists_any = [](const Section* s, const std::vector<uint8_t>& table) {
+  const Section::IdBits& match_bits = timed_node_bits_[index];
+  const Section::IdBits& near_bits = timed_near_bits_[index];
+  // (The bits pass over most sections that list none of the blocks without a look at the
+  // list.)
+  auto lists_any = [](const Section* s, const std::vector<uint8_t>& table,
+                      const Section::IdBits& bits) {
     if (!s) return table[kIdIgnore] != 0;
+    if (!Section::bits_meet(s->content_id_bits(), bits)) return false;
     for (ContentId id : s->content_ids())
       if (table[id]) return true;
     return false;
@@ -251,7 +276,8 @@ void Rules::run_timed(size_t index) {
       const int y0 = active[n].y * kSectionSize, y1 = y0 + kSectionSize - 1;
       if ((rule.min_y && y1 < *rule.min_y) || (rule.max_y && y0 > *rule.max_y)) continue;
       const Section* s = around_cache_[n].s[13];
-      if (!s || !s->generated || lists_any(s, match)) cand.at.push_back(static_cast<uint32_t>(n));
+      if (!s || !s->generated || lists_any(s, match, match_bits))
+        cand.at.push_back(static_cast<uint32_t>(n));
     }
     cand.area = cached_area_;
     cand.sections = cached_sections_;
@@ -263,6 +289,11 @@ void Rules::run_timed(size_t index) {
   const uint64_t this_run = ++runs_;
   last_run_[index] = this_run;
   const std::vector<uint32_t> candidates = cand.at;
+  // Rules that act on few of many cells keep counts of the cells that pass (the counts
+  // serve while the draws are gaps and every cell of the rule's blocks beside the condition
+  // passes).
+  const bool counted = !dice_ && rule.chance >= kCountedChance && !rule.min_y && !rule.max_y &&
+                       (near.empty() || !timed_overlap_[index]);
   // Without a test's dice the cells acted on are drawn as gaps: the number of cells that
   // pass every test before the next one acted on is geometric with p = 1/chance, the odds
   // of a draw for each cell, so that a run draws once per cell acted on and passes over
@@ -327,7 +358,7 @@ void Rules::run_timed(size_t index) {
       take_cached(13);
     else
       fetch_one(13);
-    if (!around[13] || !lists_any(around[13], match)) continue;
+    if (!around[13] || !lists_any(around[13], match, match_bits)) continue;
     if (!near.empty()) {
       if (cached) {
         Around& c = around_cache_[n];
@@ -361,9 +392,6 @@ void Rules::run_timed(size_t index) {
     };
     // The object counts of the section, the same for the whole run.
     std::optional<std::pair<int, int>> objects;
-    if (!near.empty() && std::none_of(std::begin(around), std::end(around),
-                                      [&](const Section* s) { return lists_any(s, near); }))
-      continue;
     int chance = rule.chance;
     if (rule.catch_up && !catch_up_.empty()) {
       auto cu = catch_up_.find(key);
@@ -371,6 +399,47 @@ void Rules::run_timed(size_t index) {
         const double k = std::floor(cu->second.inactive_for / rule.interval) + 1;
         chance = std::max(1, static_cast<int>(std::floor(rule.chance / k)));
       }
+    }
+    // The count of the cells that pass every test, kept from an earlier run of a rule with
+    // the same lists while none of the sections was written since; a gap that passes over
+    // them all passes over the section. (Otherwise the cells are visited as below, which
+    // draws the same gaps.)
+    CellCount* count = nullptr;
+    if (counted && cached) {
+      std::vector<CellCount>& counts = cell_counts_[n];
+      for (CellCount& c : counts)
+        if (c.nodes == timed_node_list_[index] && c.near == timed_near_list_[index]) count = &c;
+      if (!count) {
+        counts.push_back(
+            CellCount{.nodes = timed_node_list_[index], .near = timed_near_list_[index]});
+        count = &counts.back();
+      }
+      bool current = true;
+      for (int d = 0; d < 27 && current; ++d)
+        current = count->from[d] == around[d] &&
+                  (!around[d] || around[d]->modified.changes() == count->changes[d]);
+      if (current) {
+        if (count->cells == 0) continue;
+        prepare_gap(chance);
+        if (gap >= count->cells) {
+          gap -= count->cells;
+          continue;
+        }
+        count = nullptr;  // visited as below
+      }
+    }
+    auto note_count = [&](uint32_t cells) {
+      for (int d = 0; d < 27; ++d) {
+        count->from[d] = around[d];
+        count->changes[d] = around[d] ? around[d]->modified.changes() : 0;
+      }
+      count->cells = cells;
+    };
+    if (!near.empty() && std::none_of(std::begin(around), std::end(around), [&](const Section* s) {
+          return lists_any(s, near, near_bits);
+        })) {
+      if (count) note_count(0);
+      continue;
     }
     // Which cells can have a neighbour of the condition at all: a cell away from the
     // section's faces only when the section itself holds such blocks, a cell on a face,
@@ -380,10 +449,11 @@ void Rules::run_timed(size_t index) {
     bool own_near = true;
     auto find_reachable = [&]() {
       if (near.empty()) return;
-      own_near = lists_any(around[13], near);
+      own_near = lists_any(around[13], near, near_bits);
       uint32_t places = own_near ? (1u << 27) - 1 : 0;
       for (int d = 0; d < 27; ++d)
-        if (d != 13 && !own_near && lists_any(around[d], near)) places |= kPlacesBeside[d];
+        if (d != 13 && !own_near && lists_any(around[d], near, near_bits))
+          places |= kPlacesBeside[d];
       for (int c = 0; c < 27; ++c) reachable[c] = (places >> c) & 1;
     };
     find_reachable();
@@ -448,10 +518,38 @@ void Rules::run_timed(size_t index) {
     // The cells are visited row by row (x along a row): the cells of a row that hold one of
     // the rule's blocks, and, while the map of cells beside the condition holds, lie beside
     // it, are picked out of the row's ids at once; each is then tested as one cell.
+    // The rows of the rule's blocks, kept for the rules with the same list while the section
+    // is unchanged.
+    const RowBits* rows_of = nullptr;
+    if (cached) {
+      RowBits* r = nullptr;
+      for (RowBits& e : row_bits_[n])
+        if (e.nodes == timed_node_list_[index]) r = &e;
+      if (!r) {
+        r = &row_bits_[n].emplace_back();
+        r->nodes = timed_node_list_[index];
+      }
+      if (r->of != around[13] || r->changes != around[13]->modified.changes()) {
+        for (uint64_t& w : r->any) w = 0;
+        for (int32_t row = 0; row < kSectionSize * kSectionSize; ++row) {
+          r->rows[row] = static_cast<uint16_t>(row_bits(around[13]->ids.data() + row * 16, match));
+          if (r->rows[row]) r->any[row >> 6] |= uint64_t{1} << (row & 63);
+        }
+        r->of = around[13];
+        r->changes = around[13]->modified.changes();
+      }
+      rows_of = r;
+    }
+    // (An action that wrote into the section leaves them behind.)
+    auto rows_current = [&]() {
+      return rows_of && rows_of->of == around[13] &&
+             around[13]->modified.changes() == rows_of->changes;
+    };
     auto row_candidates = [&](int32_t row) -> uint32_t {
       if (!near.empty() && near_map_built && near_map_valid && !near_map[row / 16][row % 16])
         return 0;
-      uint32_t bits = row_bits(around[13]->ids.data() + row * 16, match);
+      uint32_t bits =
+          rows_current() ? rows_of->rows[row] : row_bits(around[13]->ids.data() + row * 16, match);
       if (near.empty()) return bits;
       const int32_t ly = row % 16, lz = row / 16;
       if (!own_near && ly > 0 && ly < 15 && lz > 0 && lz < 15) bits &= 0x8001u;
@@ -459,8 +557,35 @@ void Rules::run_timed(size_t index) {
       if (near_map_built && near_map_valid) bits &= near_map[lz][ly];
       return bits;
     };
+    if (count) {
+      // Without a block of the rule's own list among its neighbours, the cells that pass
+      // are those of the rule's blocks beside a block of the condition.
+      if (!near.empty() && !near_map_built) build_near_map();
+      uint32_t cells = 0;
+      for (int32_t row = 0; row < kSectionSize * kSectionSize; ++row) {
+        uint32_t bits =
+            rows_of ? rows_of->rows[row] : row_bits(around[13]->ids.data() + row * 16, match);
+        if (!near.empty()) bits &= near_map[row / 16][row % 16];
+        cells += static_cast<uint32_t>(std::popcount(bits));
+      }
+      note_count(cells);
+      if (cells == 0) continue;
+      prepare_gap(chance);
+      if (gap >= cells) {
+        gap -= cells;
+        continue;
+      }
+    }
     bool section_gone = false;
     for (int32_t row = 0; row < kSectionSize * kSectionSize && !section_gone; ++row) {
+      // Rows without the rule's blocks are passed over.
+      if (rows_current()) {
+        int word = row >> 6;
+        uint64_t left = rows_of->any[word] & (~uint64_t{0} << (row & 63));
+        while (!left && ++word < 4) left = rows_of->any[word];
+        if (!left) break;
+        row = word * 64 + std::countr_zero(left);
+      }
       const int32_t row_y = key.y * kSectionSize + row % 16;
       if ((rule.min_y && row_y < *rule.min_y) || (rule.max_y && row_y > *rule.max_y)) continue;
       uint32_t todo = row_candidates(row);
@@ -515,14 +640,29 @@ void Rules::run_timed(size_t index) {
         if (!trial(pos, chance)) continue;
         const Node node{reg.content_name(sec->ids[i]), sec->light[i], sec->state[i]};
         if (!objects) objects.emplace(count_objects(key, false), count_objects(key, true));
+        // What the action finds, to tell afterwards whether it wrote any of these sections.
+        const Section* before[27];
+        uint64_t changes_before[27];
+        for (int d = 0; d < 27; ++d) {
+          before[d] = around[d];
+          changes_before[d] = around[d] ? around[d]->modified.changes() : 0;
+        }
         rule.action(pos, node, objects->first, objects->second);
         refetch();  // the action may have loaded, generated or dropped sections
         if (!around[13]) {
           section_gone = true;
           break;
         }
-        find_reachable();  // and written blocks of the neighbour condition
-        near_map_valid = false;
+        // An action that wrote none of the 27 sections (most find their cell unfit and
+        // leave) leaves what was worked out of their cells standing.
+        bool unchanged = true;
+        for (int d = 0; d < 27 && unchanged; ++d)
+          unchanged = around[d] == before[d] &&
+                      (!around[d] || around[d]->modified.changes() == changes_before[d]);
+        if (!unchanged) {
+          find_reachable();  // and written blocks of the neighbour condition
+          near_map_valid = false;
+        }
         todo = row_candidates(row) & ~((2u << x) - 1);
       }
     }

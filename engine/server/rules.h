@@ -2,6 +2,7 @@
 // Part of the engine's surface for games.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -159,6 +160,34 @@ class Rules {
     std::vector<uint32_t> at;
   };
   std::vector<Candidates> candidates_;
+  // Per section of around_cache_, for the rules with a large chance: how many cells pass
+  // the tests of the rules with one list of blocks (`nodes`) and one of neighbours (`near`,
+  // -1: none), with the 27 sections and change counts they were counted from. A run whose
+  // gap to the next cell acted on passes over the whole count need not visit the cells.
+  struct CellCount {
+    int nodes = -1, near = -1;
+    const Section* from[27] = {};
+    uint64_t changes[27] = {};
+    uint32_t cells = 0;
+  };
+  std::vector<std::vector<CellCount>> cell_counts_;
+  // Per section of around_cache_ and list of blocks (`nodes`): the cells of the section that
+  // hold one of the blocks (per row (z, y), bit x) and the rows with any (bit row), read at
+  // the section's change count `changes`; the rules with that list read them instead of the
+  // cells while the section is unchanged.
+  struct RowBits {
+    int nodes = -1;
+    const Section* of = nullptr;
+    uint64_t changes = 0;
+    uint64_t any[4] = {};
+    uint16_t rows[256] = {};
+  };
+  std::vector<std::vector<RowBits>> row_bits_;
+  // Per timed rule: the bits of the ids of its blocks and of its neighbours, as sections
+  // keep them (Section::content_id_bits).
+  std::vector<std::array<uint64_t, 4>> timed_node_bits_, timed_near_bits_;
+  // Per timed rule: which list of blocks it has among the rules.
+  std::vector<int> timed_node_list_;
   // Per timed rule: which list of neighbours it has among the rules (-1: none).
   std::vector<int> timed_near_list_;
   // Per timed rule: some block is both among its blocks and among its neighbours.

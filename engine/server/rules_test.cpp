@@ -226,6 +226,47 @@ TEST(TimedRules, TheActionSeesBlocksAsEarlierActionsOfTheRunLeftThem) {
   EXPECT_EQ(acted, (std::vector<v3i>{{0, 1, 1}, {2, 1, 1}}));
 }
 
+// A section whose rows of a rule's blocks were read by an earlier run: blocks written since,
+// in those rows or in rows that held none, by an action of the run or between runs, are
+// found; blocks written away are not acted on.
+TEST(TimedRules, BlocksWrittenIntoASectionReadBeforeAreFoundInTheirRows) {
+  RuleWorld rw;
+  TimedRule r = rw.rule("b", {"test:b"}, 1, 1);
+  Server* server = nullptr;
+  bool write_in_run = false;
+  r.action = [&](v3i p, const Node&, int, int) {
+    ++rw.fired[p];
+    if (write_in_run && p == v3i{1, 1, 1}) {
+      write_in_run = false;
+      server->map().set_block({9, 1, 1}, Node{"test:b", 0, 0});   // later in the same row
+      server->map().set_block({4, 12, 3}, Node{"test:b", 0, 0});  // a later row without any
+      server->map().set_block({5, 14, 9}, Node{"test:a", 0, 0});  // one of the run's cells
+    }
+  };
+  rw.rules = {r};
+  rw.open();
+  server = &rw.server();
+  rw.world->activate_area({0, 0, 0}, {15, 15, 15});
+  rw.set({1, 1, 1}, "test:b");
+  rw.set({5, 14, 9}, "test:b");
+  rw.world->step(1, 1.0);
+  EXPECT_EQ(rw.fired, (std::map<v3i, int>{{{1, 1, 1}, 1}, {{5, 14, 9}, 1}}));
+
+  rw.fired.clear();
+  write_in_run = true;
+  rw.world->step(1, 1.0);
+  EXPECT_EQ(rw.fired, (std::map<v3i, int>{{{1, 1, 1}, 1}, {{9, 1, 1}, 1}, {{4, 12, 3}, 1}}));
+
+  // Between runs: beside a block of the row, and in a row of its own.
+  rw.set({2, 1, 1}, "test:b");
+  rw.set({7, 3, 2}, "test:b");
+  rw.fired.clear();
+  rw.world->step(1, 1.0);
+  EXPECT_EQ(rw.fired,
+            (std::map<v3i, int>{
+                {{1, 1, 1}, 1}, {{2, 1, 1}, 1}, {{9, 1, 1}, 1}, {{4, 12, 3}, 1}, {{7, 3, 2}, 1}}));
+}
+
 // A block of the rule that an action writes into a later section, which held none before,
 // is acted on in the same run; the sections the next run visits include it.
 TEST(TimedRules, ABlockAnActionWritesIntoALaterSectionIsFoundInTheSameRun) {
@@ -382,6 +423,55 @@ TEST(TimedRules, BlocksWrittenByEveryWriterAreFoundByTheNextRun) {
   EXPECT_EQ(rw.fired,
             (std::map<v3i, int>{
                 {by_set, 1}, {by_swap, 1}, {by_raw, 1}, {by_buffer, 1}, {{15, 8, 8}, 1}}));
+}
+
+// Rules that act on few of many cells pass over sections by counts of the cells that pass
+// their tests, kept between runs and shared by rules with the same lists: a block written
+// between runs, by a writer of either list, is still found, and no cell without the
+// condition is acted on.
+TEST(TimedRules, RulesWithALargeChanceFindTheCellsOfBlocksWrittenBetweenRuns) {
+  struct Case {
+    const char* name;
+    const char* writes;  // over the layer y = 9 of the first section, or beside it
+    v3i from, to;
+  };
+  const Case cases[] = {
+      {"the condition written above the layer", "test:n", {0, 9, 0}, {15, 9, 15}},
+      {"the condition written in the next section", "test:n", {16, 8, 0}, {16, 8, 15}},
+      {"the rule's blocks written beside the condition", "test:a", {0, 10, 0}, {15, 10, 15}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RuleWorld rw;
+    TimedRule first = rw.rule("first", {"test:a"}, 1, 300);
+    first.neighbors = {"test:n"};
+    TimedRule second = first;
+    second.label = "second";
+    rw.rules = {first, second};
+    rw.open();
+    rw.world->activate_area({0, 0, 0}, {31, 15, 15});
+    // A layer of the rule's blocks, at first beside none of the condition (the layer
+    // y = 11 holds it: the cells of y = 10, when written, are beside it).
+    for (int32_t z = 0; z < 16; ++z)
+      for (int32_t x = 0; x < 16; ++x) {
+        rw.set({x, 8, z}, "test:a");
+        rw.set({x, 11, z}, "test:n");
+      }
+    rw.world->step(20, 1.0);
+    EXPECT_EQ(rw.total(), 0);
+    for (int32_t z = c.from.z; z <= c.to.z; ++z)
+      for (int32_t y = c.from.y; y <= c.to.y; ++y)
+        for (int32_t x = c.from.x; x <= c.to.x; ++x) rw.set({x, y, z}, c.writes);
+    // 2 rules x 100 runs over 256 or 16 cells at 1/300: about 170 or 11 expected.
+    rw.world->step(100, 1.0);
+    EXPECT_GT(rw.total(), 0);
+    for (const auto& [p, n] : rw.fired) {
+      const bool beside_written = c.writes == std::string("test:a") ? p.y == 10
+                                  : c.from.x == 16                  ? p.x == 15 && p.y == 8
+                                                                    : p.y == 8;
+      EXPECT_TRUE(beside_written) << p.x << " " << p.y << " " << p.z;
+    }
+  }
 }
 
 TEST(TimedRules, ObjectCountsComeFromTheInstalledCounter) {
