@@ -31,15 +31,24 @@ const std::vector<ContentId>& Section::content_ids() const {
   // One flag per possible id, per thread (generation workers list their sections too), set
   // for the ids listed so far and cleared again at the end: no search through the list.
   thread_local std::vector<uint8_t> seen(size_t{std::numeric_limits<ContentId>::max()} + 1, 0);
-  ContentId last = kIdIgnore;
-  bool any = false;
-  for (ContentId id : ids) {
-    if (any && id == last) continue;  // runs of one block are the common case
-    any = true;
-    last = id;
-    if (seen[id]) continue;
-    seen[id] = 1;
-    content_ids_.push_back(id);
+  uint8_t* const flag = seen.data();
+  const ContentId* const cell = ids.data();
+  for (size_t row = 0; row < ids.size(); row += 16) {
+    const ContentId* const r = cell + row;
+    // Rows of one block are the common case: one test, which compilers turn into vector
+    // code, instead of a test per cell; in the other rows the flag of a listed id is the
+    // test, which is nearly always the same.
+    const size_t len = std::min<size_t>(16, ids.size() - row);
+    uint32_t differs = len == 16 ? 0 : 1;
+    if (len == 16)
+      for (size_t k = 0; k < 16; ++k) differs |= static_cast<uint32_t>(r[k] ^ r[0]);
+    const size_t n = differs == 0 ? 1 : len;
+    for (size_t k = 0; k < n; ++k) {
+      const ContentId id = r[k];
+      if (flag[id]) continue;
+      flag[id] = 1;
+      content_ids_.push_back(id);
+    }
   }
   for (ContentId id : content_ids_) seen[id] = 0;
   content_ids_known_ = true;

@@ -270,11 +270,16 @@ void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z,
                ? biomes_[levels_.at_column(col, heat_map_[col], humidity_map_[col], x, y, z)]
                : biomes_[kDefaultBiome];
   };
-  // A level whose possible biomes all share the stone (or the water) needs no choice.
+  // A level whose possible biomes all share the stone (or the water) needs no choice, nor
+  // one whose stone the column's nearest biomes decide.
+  const BiomeLevels::StoneTable* known = nullptr;
   auto stone = [&](int32_t y) -> ContentId {
     if (use_biomes_) {
       const int32_t s = levels_.uniform_stone(y);
       if (s >= 0) return static_cast<ContentId>(s);
+      if (!known) known = &levels_.column_stones(col, heat_map_[col], humidity_map_[col]);
+      const int32_t k = known->stone[static_cast<size_t>(y - emin_.y)];
+      if (k >= 0) return static_cast<ContentId>(k);
     }
     return biome(y).stone;
   };
@@ -340,6 +345,11 @@ void BaseTerrain::fill_rock(std::vector<ContentId>& ids, size_t base, int32_t x,
     run(y_top, y_bottom, roles_[Role::Stone]);
     return;
   }
+  const size_t col = column(x, z);
+  // The levels whose stone does not depend on the cell, in runs of one stone (looked up
+  // once a level needs a choice).
+  const BiomeLevels::StoneTable* known = nullptr;
+  const int32_t y0 = emin_.y;
   for (int32_t y = y_top; y >= y_bottom;) {
     // Levels whose possible biomes share their stone: no choice, one run.
     const int32_t shared = levels_.uniform_stone(y);
@@ -349,8 +359,15 @@ void BaseTerrain::fill_rock(std::vector<ContentId>& ids, size_t base, int32_t x,
       y = bottom - 1;
       continue;
     }
+    const size_t level = static_cast<size_t>(y - y0);
+    if (!known) known = &levels_.column_stones(col, heat_map_[col], humidity_map_[col]);
+    if (known->stone[level] >= 0) {
+      const int32_t bottom = std::max(y_bottom, known->bottom[level]);
+      run(y, bottom, static_cast<ContentId>(known->stone[level]));
+      y = bottom - 1;
+      continue;
+    }
     const int32_t bottom = std::max(y_bottom, levels_.run_bottom(y));
-    const size_t col = column(x, z);
     run(y, bottom,
         biomes_[levels_.at_column(col, heat_map_[col], humidity_map_[col], x, y, z)].stone);
     y = bottom - 1;

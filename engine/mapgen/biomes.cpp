@@ -184,6 +184,68 @@ BiomeId NearestBiomeGrid::nearest(double heat, double humidity) {
   return best;
 }
 
+void NearestBiomeGrid::nearest_all(double heat, double humidity, std::vector<BiomeId>& out) {
+  out.clear();
+  const BiomeId best = nearest(heat, humidity);
+  if (best == kDefaultBiome) return;
+  const double best_d = set_.distance(best, heat, humidity);
+  const double gx = (heat - kOrigin) / kCell, gy = (humidity - kOrigin) / kCell;
+  const BiomeId* first = candidates_.data();
+  size_t count = candidates_.size();
+  if (gx >= 0 && gx < kCells && gy >= 0 && gy < kCells) {
+    // The cell's kept candidates hold every candidate as near as the nearest.
+    const int32_t start =
+        cell_start_[static_cast<size_t>(static_cast<int>(gy) * kCells + static_cast<int>(gx))];
+    first = kept_.data() + start + 1;
+    count = kept_[static_cast<size_t>(start)];
+  }
+  // A distance that is not a number equals none: the nearest alone.
+  out.push_back(best);
+  for (size_t k = 0; k < count; ++k)
+    if (first[k] != best && set_.distance(first[k], heat, humidity) == best_d)
+      out.push_back(first[k]);
+  std::sort(out.begin(), out.end());
+}
+
+const BiomeLevels::StoneTable& BiomeLevels::column_stones(size_t column, double heat,
+                                                          double humidity) {
+  if (column_table_.size() <= column) column_table_.resize(column + 1, nullptr);
+  if (const StoneTable* t = column_table_[column]) return *t;
+  any_grid_->nearest_all(heat, humidity, ties_);
+  auto [it, fresh] = stone_tables_.try_emplace(ties_);
+  StoneTable& t = it->second;
+  if (fresh) {
+    // Per level: the earliest of the nearest that is a member is the choice, unless a blender
+    // that is no member anywhere, or one of the nearest registered before the choice, may
+    // win at the cell.
+    t.stone.assign(levels(), -1);
+    t.bottom.assign(levels(), 0);
+    for (size_t i = 0; i < levels(); ++i) {
+      const Class& cls = classes_[class_of_level_[i]];
+      int32_t choice = -1;
+      for (BiomeId id : ties_)
+        if (cls.is_member[id]) {
+          choice = id;
+          break;
+        }
+      if (choice >= 0 && cls.blends) {
+        bool may_win = !blenders_known_[i];
+        for (uint32_t k = blend_begin_[i]; k < blend_begin_[i + 1] && !may_win; ++k)
+          may_win =
+              blenders_[k] < choice && std::binary_search(ties_.begin(), ties_.end(), blenders_[k]);
+        if (may_win) choice = -1;
+      }
+      const int32_t y = y0_ + static_cast<int32_t>(i);
+      t.stone[i] =
+          choice >= 0 ? static_cast<int32_t>((*set_)[static_cast<BiomeId>(choice)].stone) : -1;
+      t.bottom[i] =
+          (i > 0 && t.stone[i] >= 0 && t.stone[i - 1] == t.stone[i]) ? t.bottom[i - 1] : y;
+    }
+  }
+  column_table_[column] = &t;
+  return t;
+}
+
 void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
   if (set_ != &set) grids_.clear();
   set_ = &set;
@@ -211,7 +273,9 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
       for (const Class& other : classes_)
         if (other.grid == grid.get()) slot = other.slot;
       if (slot == slots_) ++slots_;
-      classes_.push_back(Class{members, blends, grid.get(), slot});
+      std::vector<uint8_t> is_member(set.size(), 0);
+      for (BiomeId id : members) is_member[id] = 1;
+      classes_.push_back(Class{members, blends, grid.get(), slot, std::move(is_member)});
     }
     class_of_level_[static_cast<size_t>(y - y_min)] = static_cast<uint16_t>(c);
     if (blends)
@@ -222,8 +286,35 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
       }
     blend_begin_.push_back(static_cast<uint32_t>(blenders_.size()));
   }
-  chosen_.assign(slots_, -1);
+  // Levels with only a few blenders compare them at once.
+  constexpr uint32_t kBlendersForGrid = 4;
+  blend_grid_.assign(class_of_level_.size(), nullptr);
+  for (size_t l = 0; l < class_of_level_.size(); ++l) {
+    if (blend_begin_[l + 1] - blend_begin_[l] <= kBlendersForGrid) continue;
+    std::vector<BiomeId> list(blenders_.begin() + blend_begin_[l],
+                              blenders_.begin() + blend_begin_[l + 1]);
+    std::unique_ptr<NearestBiomeGrid>& grid = grids_[list];
+    if (!grid) grid = std::make_unique<NearestBiomeGrid>(set, std::move(list));
+    blend_grid_[l] = grid.get();
+  }
+  std::vector<BiomeId> any;
+  for (const Class& cls : classes_) any.insert(any.end(), cls.members.begin(), cls.members.end());
+  std::sort(any.begin(), any.end());
+  any.erase(std::unique(any.begin(), any.end()), any.end());
+  std::unique_ptr<NearestBiomeGrid>& any_grid = grids_[any];
+  if (!any_grid) any_grid = std::make_unique<NearestBiomeGrid>(set, any);
+  any_grid_ = any_grid.get();
+  chosen_.assign(slots_ + 1, -1);
   column_chosen_.clear();
+  // A blender that is a member somewhere is no nearer than the nearest of all members.
+  std::vector<uint8_t> in_any(set.size(), 0);
+  for (BiomeId id : any) in_any[id] = 1;
+  blenders_known_.assign(levels(), 1);
+  for (size_t i = 0; i < levels(); ++i)
+    for (uint32_t k = blend_begin_[i]; k < blend_begin_[i + 1]; ++k)
+      if (!in_any[blenders_[k]]) blenders_known_[i] = 0;
+  stone_tables_.clear();
+  column_table_.clear();
   run_bottom_.assign(class_of_level_.size(), y_min);
   for (size_t i = 0; i < class_of_level_.size(); ++i) {
     const int32_t y = y_min + static_cast<int32_t>(i);
@@ -267,7 +358,10 @@ void BiomeLevels::begin_column(double heat, double humidity) {
   std::fill(chosen_.begin(), chosen_.end(), -1);
 }
 
-void BiomeLevels::reset_columns(size_t columns) { column_chosen_.assign(columns * slots_, -1); }
+void BiomeLevels::reset_columns(size_t columns) {
+  column_chosen_.assign(columns * (slots_ + 1), -1);
+  column_table_.assign(columns, nullptr);
+}
 
 // The same choice as BiomeSet::biome_at: the smallest distance among the eligible biomes,
 // ties to the earlier registration. The members' choice is the column's; a biome whose blend
@@ -277,10 +371,23 @@ BiomeId BiomeLevels::choose(int32_t* chosen, double heat, double humidity, int32
   const size_t level = static_cast<size_t>(y - y0_);
   const size_t c = class_of_level_[level];
   int32_t& choice = chosen[classes_[c].slot];
-  if (choice < 0) choice = classes_[c].grid->nearest(heat, humidity);
+  if (choice < 0) {
+    int32_t& any = chosen[slots_];
+    if (any < 0) any = any_grid_->nearest(heat, humidity);
+    choice = (any != kDefaultBiome && classes_[c].is_member[static_cast<size_t>(any)])
+                 ? any
+                 : classes_[c].grid->nearest(heat, humidity);
+  }
   BiomeId best = static_cast<BiomeId>(choice);
   if (!classes_[c].blends) return best;
   double best_d = best == kDefaultBiome ? 0 : set_->distance(best, heat, humidity);
+  // A blender wins only when nearer than the choice, or as near and registered before it:
+  // the nearest blender (the earliest of the nearest) tells whether any can.
+  if (NearestBiomeGrid* grid = blend_grid_[level]; grid && best != kDefaultBiome) {
+    const BiomeId nb = grid->nearest(heat, humidity);
+    const double dn = set_->distance(nb, heat, humidity);
+    if (dn > best_d || (dn == best_d && nb > best)) return best;
+  }
   for (uint32_t k = blend_begin_[level]; k < blend_begin_[level + 1]; ++k) {
     const BiomeId id = blenders_[k];
     const double d = set_->distance(id, heat, humidity);

@@ -76,6 +76,9 @@ class NearestBiomeGrid {
  public:
   NearestBiomeGrid(const BiomeSet& set, std::vector<BiomeId> candidates);
   BiomeId nearest(double heat, double humidity);
+  // Every candidate as near as the nearest (the nearest alone when the distance is not a
+  // number; none without candidates), in registration order.
+  void nearest_all(double heat, double humidity, std::vector<BiomeId>& out);
 
  private:
   static constexpr double kOrigin = -60, kCell = 2;
@@ -109,8 +112,18 @@ class BiomeLevels {
   // The biome at (x, y, z) of column number `column` with this heat and humidity (the same
   // for every call of that column until the next reset; y inside the built range).
   BiomeId at_column(size_t column, double heat, double humidity, int32_t x, int32_t y, int32_t z) {
-    return choose(column_chosen_.data() + column * slots_, heat, humidity, x, y, z);
+    return choose(column_chosen_.data() + column * (slots_ + 1), heat, humidity, x, y, z);
   }
+
+  // The stone that the choice lays at each level for a column with this heat and humidity
+  // (column number `column`, kept until the next reset), where it does not depend on the
+  // cell: found from the biomes nearest of all (the earliest of them that is a member of a
+  // level's class is its choice). Per level: the stone or -1; the lowest level of the run
+  // below it (it included) with the same stone.
+  struct StoneTable {
+    std::vector<int32_t> stone, bottom;
+  };
+  const StoneTable& column_stones(size_t column, double heat, double humidity);
 
   // The lowest level of the run of levels below y (y included) that share y's choice for
   // every column: the biome at y holds down to there. y itself when the choice depends on
@@ -137,6 +150,8 @@ class BiomeLevels {
     // The slot of the column's choice among the members: classes with the same members
     // (that differ in their blends) share it.
     size_t slot = 0;
+    // Per biome id: whether it is a member.
+    std::vector<uint8_t> is_member;
   };
   size_t levels() const { return class_of_level_.size(); }
   // The nearest of the class's members (kept in `chosen`, -1 unknown), or of those and the
@@ -149,12 +164,26 @@ class BiomeLevels {
   std::vector<uint16_t> class_of_level_;
   std::vector<int32_t> run_bottom_;
   std::vector<int32_t> uniform_stone_, stone_run_bottom_, water_biome_;
+  // Per level: whether every biome blending into it is a member of some class.
+  std::vector<uint8_t> blenders_known_;
+  // The stone tables of the sets of nearest biomes met since the last build, and each
+  // column's.
+  std::map<std::vector<BiomeId>, StoneTable> stone_tables_;
+  std::vector<const StoneTable*> column_table_;
+  std::vector<BiomeId> ties_;
   std::vector<Class> classes_;
   // Per level: the biomes whose vertical blend reaches it, blenders_[blend_begin_[l] ...
   // blend_begin_[l + 1]).
   std::vector<uint32_t> blend_begin_;
   std::vector<BiomeId> blenders_;
-  size_t slots_ = 0;                    // distinct member lists among the classes
+  // Per level with many blenders: the grid of its blenders. When even the nearest of them
+  // cannot beat the members' choice, no blender can, and none is hashed or compared.
+  std::vector<NearestBiomeGrid*> blend_grid_;
+  size_t slots_ = 0;  // distinct member lists among the classes
+  // The nearest of every member of any class: a class that holds it chooses it (it is no
+  // farther than any other member, and the earliest of those as near), so most choices of a
+  // column need no search. Its choice is kept after the slots' (slot number slots_).
+  NearestBiomeGrid* any_grid_ = nullptr;
   std::vector<int32_t> chosen_;         // per slot: the biome of the current column, -1 unknown
   std::vector<int32_t> column_chosen_;  // per column and slot, the same
   // The grids of the candidate lists met so far, kept from chunk to chunk.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "engine/core/hash.h"
 #include "engine/mapgen/biomes.h"
@@ -171,6 +173,45 @@ TEST(Biomes, VerticalBlendThinsOutAboveTheTopOfTheRange) {
     for (int x = 0; x < 30; ++x) ASSERT_EQ(levels.at(x, y, 7), set.biome_at(x, y, 7, 50, 50));
 }
 
+// Many biomes blending up into the levels of a few: the per-level shortcut of generation
+// chooses as the run-time query does for every climate, ties of distance included.
+TEST(Biomes, ManyBlendersChooseAsTheRunTimeQuery) {
+  Logger log;
+  log.set_stderr_enabled(false);
+  Registry reg(log);
+  RoleIds roles;
+  roles.resolve(reg, {});
+  std::vector<BiomeDef> defs;
+  auto add = [&](int y_min, int y_max, int blend, double heat, double humidity) {
+    BiomeDef b;
+    b.name = "b" + std::to_string(defs.size());
+    b.y_min = y_min;
+    b.y_max = y_max;
+    b.vertical_blend = blend;
+    b.heat_point = heat;
+    b.humidity_point = humidity;
+    defs.push_back(b);
+  };
+  // Blenders as near as a biome of the levels above, registered before it and after it.
+  add(-31000, 10, 5, 50, 50);
+  for (int k = 0; k < 7; ++k) add(-31000, 10, 3 + k % 3, 10.0 + 12 * k, 90.0 - 11 * k);
+  add(11, 31000, 0, 50, 50);
+  add(11, 31000, 0, 20, 80);
+  add(-31000, 10, 5, 20, 80);
+  BiomeSet set;
+  set.build(defs, reg, roles);
+  BiomeLevels levels;
+  levels.build(set, 0, 20);
+  for (double heat = -10; heat <= 110; heat += 6.5)
+    for (double humidity = -10; humidity <= 110; humidity += 6.5) {
+      levels.begin_column(heat, humidity);
+      for (int y = 0; y <= 20; ++y)
+        for (int x = 0; x < 12; ++x)
+          ASSERT_EQ(levels.at(x, y, 3), set.biome_at(x, y, 3, heat, humidity))
+              << heat << " " << humidity << " " << y;
+    }
+}
+
 TEST(Biomes, TheBiomeMapAgreesWithTheRunTimeQueryAndTheLayersHaveTheirDepths) {
   auto w = gen_world({{"mg_flags", "nocaves,nodecorations"}}, "13", register_table);
   Server& s = w->server();
@@ -205,6 +246,62 @@ TEST(Biomes, TheBiomeMapAgreesWithTheRunTimeQueryAndTheLayersHaveTheirDepths) {
       }
   }
   EXPECT_GT(layered, 2000u);
+}
+
+// Slices of two climates stacked by height, each with its own stone: the slices registered
+// first win ties of distance, the deep slices blend up into the land above them, and a
+// biome whose range lies below every generated cell blends up into the lower chunk. Deep in
+// the ground every cell holds the stone of the biome the run-time query names there.
+TEST(Biomes, RockHoldsTheStoneOfTheBiomeAtEachCell) {
+  struct Slice {
+    const char* name;
+    const char* stone;
+    int y_min, y_max, blend;
+    double heat, humidity;
+  };
+  static constexpr Slice kSlices[] = {
+      {"hot_under", "g:gravel", -31000, -61, 0, 90, 20},
+      {"cold_under", "g:snow", -31000, -61, 0, 10, 50},
+      {"hot_deep", "g:clay", -60, -41, 6, 90, 20},
+      {"cold_deep", "g:dirt", -60, -41, 6, 10, 50},
+      {"hot", "g:stone", -40, 31000, 0, 90, 20},
+      {"cold", "g:sand", -40, 31000, 0, 10, 50},
+      {"wet_far_below", "g:ore", -31000, -129, 25, 50, 90},
+  };
+  auto w = gen_world({{"mg_flags", "nocaves,nodecorations"}}, "13", [](Server& s) {
+    for (const Slice& t : kSlices) {
+      BiomeDef b;
+      b.name = t.name;
+      b.stone = t.stone;
+      b.y_min = t.y_min;
+      b.y_max = t.y_max;
+      b.vertical_blend = t.blend;
+      b.heat_point = t.heat;
+      b.humidity_point = t.humidity;
+      s.mapgen().register_biome(b);
+    }
+  });
+  Server& s = w->server();
+  Mapgen& m = s.mapgen();
+  std::map<std::string, size_t> seen;
+  for (const v3i cell :
+       {v3i{0, 0, 0}, v3i{0, -100, 0}, v3i{1600, 0, -800}, v3i{1600, -100, -800}}) {
+    const v3i minp = generate_at(s, cell);
+    for (int32_t z = minp.z; z < minp.z + 80; z += 3)
+      for (int32_t x = minp.x; x < minp.x + 80; x += 3) {
+        const int h = *m.surface_height(x, z);
+        // Below the top and filler layers (at most 1 + 3 + 3 deep with the defaults).
+        for (int32_t y = std::min(h - 8, minp.y + 79); y >= minp.y; --y) {
+          const BiomeId id = m.biome_data({x, y, z})->id;
+          ASSERT_GE(id, 1);
+          const std::string stone = kSlices[id - 1].stone;
+          ASSERT_EQ(name_at(s, {x, y, z}), stone) << x << " " << y << " " << z;
+          ++seen[stone];
+        }
+      }
+  }
+  // Every slice's stone is met, the blends' too.
+  for (const Slice& t : kSlices) EXPECT_GT(seen[t.stone], 0u) << t.name;
 }
 
 }  // namespace

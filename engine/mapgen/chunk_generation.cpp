@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -711,6 +712,13 @@ void Mapgen::to_map(World& w, Slot& slot) {
   map.pending_in_box(cmin, cmax, may_hold);
   const size_t cnx = static_cast<size_t>(cmax.x - cmin.x + 1),
                cny = static_cast<size_t>(cmax.y - cmin.y + 1);
+  c.installed.clear();
+  c.installed_changes.clear();
+  auto note_installed = [&](v3i sp) {
+    const Section* in = map.loaded_section(sp);
+    c.installed.push_back(sp);
+    c.installed_changes.push_back(in ? in->modified.changes() : 0);
+  };
   for (size_t k = 0; k < c.sections.size(); ++k) {
     const v3i sp = c.sections[k];
     if (!c.install[k] || !c.built[k]) continue;
@@ -724,7 +732,7 @@ void Mapgen::to_map(World& w, Slot& slot) {
         static_cast<size_t>(sp.x - cmin.x);
     if (!may_hold[in_box]) {
       map.install_section(sp, std::move(s), true);
-      c.installed.push_back(sp);
+      note_installed(sp);
       continue;
     }
     for (const auto& [cell, write] : map.pending_writes(sp)) {
@@ -744,13 +752,16 @@ void Mapgen::to_map(World& w, Slot& slot) {
     }
     map.install_section(sp, std::move(s), true);
     map.clear_pending_writes(sp);
-    c.installed.push_back(sp);
+    note_installed(sp);
   }
   map.set_on_section_generated(generated_callback_);
   const std::vector<ContentId>& ids = buf.ids();
   const std::vector<uint8_t>& states = buf.states();
-  v3i lo = late_lo, hi = late_hi;
-  bool relight = late;
+  // The light of the changed cells is computed again box by box: the late writes into the
+  // chunk, then the changes of each neighbouring section (a box around all of them would
+  // hold the whole chunk when two sides changed, and its light would all be computed anew).
+  const bool lit = w.params.flags.light && map.voxel_hooks().relight_map_box;
+  if (late && lit) map.voxel_hooks().relight_map_box(nullptr, late_lo, late_hi);
   for (size_t k = 0; k < c.sections.size(); ++k) {
     const v3i sp = c.sections[k];
     if (c.fills[k] == SectionFill::Unusable) continue;
@@ -764,7 +775,9 @@ void Mapgen::to_map(World& w, Slot& slot) {
     // Set once a write found the section neither loaded nor stored: the other cells then
     // become pending writes as that write did, without asking the database again each.
     bool absent = false;
-    for_each_cell(buf, sp, [&](size_t i, int32_t cell) {
+    v3i lo = c.emax, hi = c.emin;
+    bool relight = false;
+    auto write = [&](size_t i, int32_t cell) {
       if (ids[i] == c.ids_before[i] && states[i] == c.states_before[i]) return;
       if (ids[i] == kIdIgnore) return;
       const v3i p = cell_of_index(sp, cell);
@@ -778,10 +791,16 @@ void Mapgen::to_map(World& w, Slot& slot) {
       relight = true;
       lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
       hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    };
+    // Rows the passes left as read are passed over whole; the cells of the others in order.
+    for_each_row(buf, sp, [&](size_t i, int32_t cell) {
+      if (std::memcmp(&ids[i], &c.ids_before[i], 16 * sizeof(ContentId)) == 0 &&
+          std::memcmp(&states[i], &c.states_before[i], 16) == 0)
+        return;
+      for (int32_t x = 0; x < 16; ++x) write(i + static_cast<size_t>(x), cell + x);
     });
+    if (relight && lit) map.voxel_hooks().relight_map_box(nullptr, lo, hi);
   }
-  if (relight && w.params.flags.light && map.voxel_hooks().relight_map_box)
-    map.voxel_hooks().relight_map_box(nullptr, lo, hi);
 }
 
 // Step 6: the generation hooks in registration order, each protected from the others.
@@ -851,9 +870,13 @@ void Mapgen::finish(World& w, Slot& slot) {
   if (sorted && !server_.hooks().generated.empty() && slot.buffer) {
     const std::vector<ContentId>& ids = slot.buffer->ids();
     const std::vector<uint8_t>& states = slot.buffer->states();
-    for (const v3i& sp : c.installed) {
-      const Section* s = map.loaded_section(sp);
-      if (!s || !sorted) continue;
+    for (size_t n = 0; n < c.installed.size() && sorted; ++n) {
+      const Section* s = map.loaded_section(c.installed[n]);
+      if (!s) continue;
+      // Not written since it went in: it holds what the worker found its liquids in.
+      if (n < c.installed_changes.size() && s->modified.changes() == c.installed_changes[n])
+        continue;
+      const v3i sp = c.installed[n];
       for_each_cell(*slot.buffer, sp, [&](size_t i, int32_t cell) {
         const size_t k = static_cast<size_t>(cell);
         if (s->ids[k] != ids[i] || s->state[k] != states[i]) sorted = false;

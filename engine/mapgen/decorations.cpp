@@ -145,7 +145,39 @@ void DecorationFloors::start(const ChunkCells& cells, const IdSet& liquids) {
   width_ = cells.width();
   const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(maxp_.z - minp_.z + 1);
   columns_.resize(count);
-  made_.assign(count, 0);
+  // Every column at once, row by row in the buffer's order (a column alone steps through
+  // memory a whole row at a time): the same lists as scanning each column when first asked
+  // for, since every placement refreshes the columns it may have changed.
+  for (std::vector<int32_t>& col : columns_) col.clear();
+  const std::vector<ContentId>& ids = cells.buffer.ids();
+  const size_t stride = static_cast<size_t>(cells.buffer.extent().x);
+  for (int32_t z = minp_.z; z <= maxp_.z; ++z) {
+    std::vector<int32_t>* const row_cols =
+        columns_.data() + static_cast<size_t>(z - minp_.z) * static_cast<size_t>(width_);
+    for (int32_t y = maxp_.y; y >= minp_.y; --y) {
+      const size_t i = cells.buffer.index(minp_.x, y, z);
+      const ContentId* const here = ids.data() + i;
+      const ContentId* const above = here + stride;
+      const size_t n = static_cast<size_t>(width_);
+      for (size_t b = 0; b < n; b += 16) {
+        // Sixteen cells of one block under sixteen of one block (air over air, rock under
+        // rock: the common case) are all floors or none.
+        if (b + 16 <= n) {
+          uint32_t differs = 0;
+          for (size_t k = 0; k < 16; ++k)
+            differs |= static_cast<uint32_t>((here[b + k] ^ here[b]) | (above[b + k] ^ above[b]));
+          if (differs == 0) {
+            if (is_floor(ids, liquids, i + b, i + b + stride))
+              for (size_t k = 0; k < 16; ++k) row_cols[b + k].push_back(y);
+            continue;
+          }
+        }
+        for (size_t k = b; k < std::min(n, b + 16); ++k)
+          if (is_floor(ids, liquids, i + k, i + k + stride)) row_cols[k].push_back(y);
+      }
+    }
+  }
+  made_.assign(count, 1);
 }
 
 void DecorationFloors::scan(int32_t x, int32_t z, int32_t y_top, int32_t y_bottom,

@@ -175,7 +175,14 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
       }
       // The common row, in loops without branches: full sun falls on through a cell that
       // carries light and lets sunlight through.
-      for (size_t x = 0; x < sx; ++x) pr[x] = props_of[rid[x] < known ? rid[x] : kIdUnknown];
+      // A row of one block (air over the ground, rock under it) looks its properties up once.
+      uint32_t differs = 0;
+      for (size_t x = 0; x < sx; ++x) differs |= static_cast<uint32_t>(rid[x] ^ rid[0]);
+      if (differs == 0) {
+        std::fill_n(pr, sx, props_of[rid[0] < known ? rid[0] : kIdUnknown]);
+      } else {
+        for (size_t x = 0; x < sx; ++x) pr[x] = props_of[rid[x] < known ? rid[x] : kIdUnknown];
+      }
       const uint8_t flags = sun_row(rl + sx, pr, rl, sx);
       rows[static_cast<size_t>(z - emin.z) * sy + static_cast<size_t>(y - emin.y)] = flags;
       if (flags & kRowSource)

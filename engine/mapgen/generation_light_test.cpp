@@ -1,6 +1,6 @@
 // The one-pass light of a generated buffer equals the light module's recomputation of the
 // same buffer: random scenes and terrain-like ones, with water, light sources, cells that
-// let sunlight through, overhangs and "ignore".
+// let sunlight through, overhangs, "ignore" and whole layers of one block.
 #include <gtest/gtest.h>
 
 #include "engine/core/random.h"
@@ -49,6 +49,14 @@ TEST(GenerationLight, EqualsTheLightModulesRecomputation) {
          if (p.y % 9 == 0 && (p.x + p.z) % 5 != 0) return "g:stone";
          if (r.next(0, 300) == 0) return "g:lamp";
          return (p.x + p.y) % 11 == 0 ? "g:water" : "air";
+       }},
+      {"whole layers of one block",
+       {-32, 0, -32},
+       [](v3i p, Pcg32&) {
+         static const char* layers[] = {"air",     "g:glass", "air",      "g:water", "g:lamp",
+                                        "g:stone", "air",     "g:leaves", "g:stone", "air"};
+         if (p.y % 13 == 0 && p.z % 3 == 0) return p.x % 4 == 0 ? "air" : "g:stone";
+         return layers[(p.y / 5 % 10 + 10) % 10];
        }},
   };
   LightTable table;

@@ -102,6 +102,8 @@ struct Mapgen::Chunk {
   std::vector<Held> pending;
   std::map<uint32_t, std::vector<v3i>> notices;
   std::vector<v3i> installed;  // the sections of the chunk put into the map
+  // Each installed section's count of changes (Section::modified) right after it went in.
+  std::vector<uint64_t> installed_changes;
   // The maps the hooks get: biomes and surface heights per column.
   bool has_biome_map = false, has_heightmap = false;
   std::vector<BiomeId> biome_map;

@@ -41,9 +41,25 @@ struct OreWriter {
   // range): the host test on raw pointers first, which most rows mostly fail or pass, then
   // the whole test for the cells that pass it.
   void place_row(size_t i, int32_t x0, int32_t x1, int32_t y, int32_t z) const {
-    const ContentId* const id = ids.data();
+    ContentId* const id = ids.data();
     const uint8_t* const host = ore.hosts.data();
     const size_t host_count = ore.hosts.size();
+    // Without held cells or a biome list every host cell turns: one pass with no calls.
+    if (!cells.any_held && !(ore.biome_list && cells.biome)) {
+      uint8_t* const state = states.data();
+      const ContentId o = ore.ore;
+      const uint8_t st = ore.state;
+      bool placed = false;
+      for (int32_t x = x0; x <= x1; ++x, ++i) {
+        const ContentId v = id[i];
+        if (v >= host_count || host[v] == 0) continue;
+        id[i] = o;
+        state[i] = st;
+        placed = true;
+      }
+      if (placed) present.add(o, y);
+      return;
+    }
     for (int32_t x = x0; x <= x1; ++x, ++i) {
       const ContentId v = id[i];
       if (v >= host_count || host[v] == 0) continue;
@@ -94,32 +110,55 @@ void blob(const OreWriter& w, int64_t volume, Pcg32& rnd) {
   const v3i lo = w.cells.minp, hi = w.cells.maxp;
   const int32_t cs = std::max(1, ore.cluster_size);
   const int64_t n = cluster_count(ore, volume, rnd);
-  for (int64_t k = 0; k < n; ++k) {
-    const int32_t cx = static_cast<int32_t>(rnd.next(lo.x, hi.x));
-    const int32_t cy = static_cast<int32_t>(rnd.next(w.ylo, w.yhi));
-    const int32_t cz = static_cast<int32_t>(rnd.next(lo.z, hi.z));
-    const int32_t a = cs / 2;
+  // Every centre is drawn first (the same draws in the same order). A blob turns the same
+  // cells whatever blobs came before it (a host cell turns into the ore, which stays; the
+  // hosts found at each level only grow), so the blobs are then placed from the lowest z
+  // up: neighbouring blobs share the buffer's planes while they are in the cache.
+  std::vector<v3i> centres(static_cast<size_t>(std::max<int64_t>(0, n)));
+  for (v3i& c : centres) {
+    c.x = static_cast<int32_t>(rnd.next(lo.x, hi.x));
+    c.y = static_cast<int32_t>(rnd.next(w.ylo, w.yhi));
+    c.z = static_cast<int32_t>(rnd.next(lo.z, hi.z));
+  }
+  std::stable_sort(centres.begin(), centres.end(),
+                   [](const v3i& a, const v3i& b) { return a.z != b.z ? a.z < b.z : a.y < b.y; });
+  const int32_t a = cs / 2;
+  // Within distance cs / 2 of the centre: 4 (dx² + dy² + dz²) <= cs² (the same test in whole
+  // numbers), so the row at (dy, dz) from the centre holds the cells with |dx| <= m, -1 for a
+  // row outside: the same for every blob of the rule, worked out once.
+  const int64_t cs2 = int64_t{cs} * cs;
+  std::vector<int32_t> half(static_cast<size_t>(cs) * static_cast<size_t>(cs), -1);
+  for (int32_t dz = -a; dz < cs - a; ++dz)
+    for (int32_t dy = -a; dy < cs - a; ++dy) {
+      const int64_t rest = cs2 - 4 * (int64_t{dy} * dy + int64_t{dz} * dz);
+      if (rest < 0) continue;
+      int64_t m = static_cast<int64_t>(std::sqrt(static_cast<double>(rest) / 4.0));
+      while (4 * (m + 1) * (m + 1) <= rest) ++m;
+      while (m > 0 && 4 * m * m > rest) --m;
+      half[static_cast<size_t>(dz + a) * static_cast<size_t>(cs) + static_cast<size_t>(dy + a)] =
+          static_cast<int32_t>(m);
+    }
+  const VoxelBuffer& buffer = w.cells.buffer;
+  const size_t stride_y = static_cast<size_t>(buffer.extent().x);
+  for (const v3i& c : centres) {
+    const int32_t cx = c.x, cy = c.y, cz = c.z;
     // The cube clipped to the chunk and the ore's y range once, not per cell.
     const int32_t x0 = std::max(cx - a, lo.x), x1 = std::min(cx - a + cs - 1, hi.x);
     const int32_t y0 = std::max(cy - a, w.ylo), y1 = std::min(cy - a + cs - 1, w.yhi);
     const int32_t z0 = std::max(cz - a, lo.z), z1 = std::min(cz - a + cs - 1, hi.z);
     if (!w.any_host(y0, y1)) continue;
-    // Within distance cs / 2 of the centre: 4 (dx² + dy² + dz²) <= cs² (the same test in
-    // whole numbers), so each row holds the cells with |dx| <= m.
-    const int64_t cs2 = int64_t{cs} * cs;
-    for (int32_t z = z0; z <= z1; ++z)
-      for (int32_t y = y0; y <= y1; ++y) {
-        const int64_t dy = y - cy, dz = z - cz;
-        const int64_t rest = cs2 - 4 * (dy * dy + dz * dz);
-        if (rest < 0) continue;
-        int64_t m = static_cast<int64_t>(std::sqrt(static_cast<double>(rest) / 4.0));
-        while (4 * (m + 1) * (m + 1) <= rest) ++m;
-        while (m > 0 && 4 * m * m > rest) --m;
-        const int32_t xa = std::max<int32_t>(x0, static_cast<int32_t>(cx - m));
-        const int32_t xb = std::min<int32_t>(x1, static_cast<int32_t>(cx + m));
+    for (int32_t z = z0; z <= z1; ++z) {
+      const int32_t* const rows =
+          half.data() + static_cast<size_t>(z - cz + a) * static_cast<size_t>(cs);
+      size_t i = buffer.index(cx, y0, z);
+      for (int32_t y = y0; y <= y1; ++y, i += stride_y) {
+        const int32_t m = rows[y - cy + a];
+        if (m < 0) continue;
+        const int32_t xa = std::max(x0, cx - m), xb = std::min(x1, cx + m);
         if (xa > xb) continue;
-        w.place_row(w.cells.buffer.index(xa, y, z), xa, xb, y, z);
+        w.place_row(i - static_cast<size_t>(cx - xa), xa, xb, y, z);
       }
+    }
   }
 }
 
@@ -193,13 +232,21 @@ void LevelBlocks::build(const ChunkCells& cells, size_t id_count) {
       auto note = [&](ContentId id) {
         if ((id >> 6) < words_) level[id >> 6] |= uint64_t{1} << (id & 63);
       };
-      ContentId last = ids[row];
-      note(last);
-      for (size_t i = row + 1; i < row + static_cast<size_t>(w); ++i)
-        if (ids[i] != last) {
-          last = ids[i];
-          note(last);
+      // Sixteen cells of one block (the common case) are one test, which compilers turn
+      // into vector code; the others note each cell (setting a bit that is set needs no test).
+      const ContentId* const r = ids.data() + row;
+      const size_t n = static_cast<size_t>(w);
+      size_t i = 0;
+      for (; i + 16 <= n; i += 16) {
+        uint32_t differs = 0;
+        for (size_t k = 0; k < 16; ++k) differs |= static_cast<uint32_t>(r[i + k] ^ r[i]);
+        if (differs == 0) {
+          note(r[i]);
+        } else {
+          for (size_t k = 0; k < 16; ++k) note(r[i + k]);
         }
+      }
+      for (; i < n; ++i) note(r[i]);
     }
   }
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
+#include <tuple>
 
 #include "engine/mapgen/mapgen_test_world.h"
 
@@ -107,6 +110,54 @@ TEST(Ores, BlobsAreBalls) {
     int neighbours = 0;
     for (v3i d : kFaceDirs) neighbours += name_at(w.with->server(), p + d) == "g:ore";
     EXPECT_GE(neighbours, 1);
+  }
+}
+
+// One blob in the chunk (the rarity is the rule's volume there): its cells are exactly the
+// ball of its size around some centre (4 d² <= size², inside the cube of the size that starts
+// size / 2 below the centre), clipped to the chunk and the rule's y range, where stone stood.
+TEST(Ores, OneBlobIsExactlyTheBallOfItsSize) {
+  for (const int32_t size : {1, 4, 5, 7, 15}) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    OrePair w(
+        [size](Server& s) {
+          OreDef o = ore(OreType::Blob, "g:ore", {"g:stone"}, -100, -50);
+          o.rarity = 80 * 80 * 51;
+          o.cluster_size = size;
+          s.mapgen().register_ore(o);
+        },
+        {{"mg_flags", "nocaves"}});
+    const std::vector<v3i> cells = cells_with(w.with->server(), "g:ore");
+    ASSERT_FALSE(cells.empty());
+    std::set<std::tuple<int32_t, int32_t, int32_t>> got;
+    v3i lo = cells[0], hi = cells[0];
+    for (const v3i& p : cells) {
+      got.insert({p.x, p.y, p.z});
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    const int32_t a = size / 2;
+    auto ball = [&](v3i c) {
+      std::set<std::tuple<int32_t, int32_t, int32_t>> out;
+      for (int32_t dz = -a; dz < size - a; ++dz)
+        for (int32_t dy = -a; dy < size - a; ++dy)
+          for (int32_t dx = -a; dx < size - a; ++dx) {
+            const v3i p = c + v3i{dx, dy, dz};
+            if (4 * (dx * dx + dy * dy + dz * dz) > size * size) continue;
+            if (p.x < -32 || p.x > 47 || p.z < -32 || p.z > 47 || p.y < -100 || p.y > -50) continue;
+            if (name_at(w.without->server(), p) != "g:stone") continue;
+            out.insert({p.x, p.y, p.z});
+          }
+      return out;
+    };
+    // The centres whose cube holds every ore cell.
+    bool found = false;
+    const int32_t b = size - 1 - a;
+    for (int32_t z = hi.z - b; z <= lo.z + a && !found; ++z)
+      for (int32_t y = std::max(-100, hi.y - b); y <= std::min(-50, lo.y + a) && !found; ++y)
+        for (int32_t x = hi.x - b; x <= lo.x + a && !found; ++x)
+          if (x >= -32 && x <= 47 && z >= -32 && z <= 47) found = ball({x, y, z}) == got;
+    EXPECT_TRUE(found) << cells.size() << " ore cells, none of the balls around them";
   }
 }
 

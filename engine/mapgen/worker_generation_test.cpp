@@ -17,6 +17,7 @@
 #include "engine/map/voxel_buffer.h"
 #include "engine/mapgen/mapgen_test_world.h"
 #include "engine/mapgen/worker_pool.h"
+#include "engine/world/light.h"
 
 namespace engine {
 namespace {
@@ -156,6 +157,53 @@ TEST(WorkerGeneration, AChunkIsLitFromTheMapAsItStoodBeforeItsGroup) {
     ASSERT_NE(digests.back(), 0u);
   }
   EXPECT_EQ(digests[0], digests[1]);
+}
+
+// The trees of a chunk made between two chunks made before it spill into both: the cells
+// they changed there are lit as the light module computes them afresh.
+TEST(WorkerGeneration, ChangesInNeighboursOnTwoSidesAreLit) {
+  for (const char* threads : {"0", "3"}) {
+    SCOPED_TRACE(threads);
+    auto w = gen_world({{"mg_name", "v6"}, {"mapgen_threads", threads}}, "11", contents);
+    Server& s = w->server();
+    const int32_t n = s.mapgen().params().chunk_cells();
+    bool found = false;
+    // Rows of three chunks until one whose middle reaches into both sides.
+    for (int32_t row = 0; row < 12 && !found; ++row) {
+      const v3i mid = s.mapgen().chunk_min({0, 0, 3 * n * row});
+      const v3i west = mid - v3i{n, 0, 0}, east = mid + v3i{n, 0, 0};
+      ASSERT_TRUE(s.map().prepare_sections({section_of(west), section_of(east)}));
+      // The neighbours' cells beside the middle chunk, as they stand before it.
+      struct Cell {
+        v3i p;
+        ContentId before;
+      };
+      std::vector<Cell> beside;
+      for (int32_t z = mid.z; z < mid.z + n; ++z)
+        for (int32_t y = mid.y; y < mid.y + n; ++y)
+          for (int32_t d = 0; d < 16; ++d)
+            for (const v3i& p : {v3i{mid.x - 1 - d, y, z}, v3i{mid.x + n + d, y, z}})
+              beside.push_back({p, s.map().get_id(p)});
+      ASSERT_TRUE(s.map().prepare_sections({section_of(mid)}));
+      std::vector<v3i> changed;
+      bool west_changed = false, east_changed = false;
+      for (const Cell& c : beside) {
+        if (s.map().get_id(c.p) == c.before) continue;
+        changed.push_back(c.p);
+        (c.p.x < mid.x ? west_changed : east_changed) = true;
+      }
+      if (!west_changed || !east_changed) continue;
+      found = true;
+      std::vector<uint8_t> lit;
+      for (const v3i& p : changed) lit.push_back(s.map().get_light_byte(p));
+      s.light().compute_light(west, east + v3i{n - 1, n - 1, n - 1});
+      size_t differ = 0;
+      for (size_t i = 0; i < changed.size(); ++i)
+        differ += s.map().get_light_byte(changed[i]) != lit[i];
+      EXPECT_EQ(differ, 0u) << "of " << changed.size();
+    }
+    EXPECT_TRUE(found);
+  }
 }
 
 TEST(WorkerGeneration, QueuedChunksGoInFewPerCallInOrderAndAsABatchMakesThem) {

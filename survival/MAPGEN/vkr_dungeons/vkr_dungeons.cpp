@@ -72,8 +72,7 @@ bool VkrDungeons::try_room(const Room& r) {
   // Floor and ceiling: every column of x..x+dx by z..z+dz.
   for (int32_t x = r.x; x <= r.x + r.dx; ++x)
     for (int32_t z = r.z; z <= r.z + r.dz; ++z)
-      if (!blocks_movement(ids_[index({x, r.y, z})]) ||
-          !blocks_movement(ids_[index({x, r.y + 5, z})]))
+      if (!blocks_movement(id_at({x, r.y, z})) || !blocks_movement(id_at({x, r.y + 5, z})))
         return false;
 
   // Openings of the wall ring, by column (index (x - r.x) + (z - r.z) * (dx + 2)).
@@ -85,8 +84,7 @@ bool VkrDungeons::try_room(const Room& r) {
   int count = 0;
   std::vector<std::pair<int32_t, int32_t>> corners;
   auto visit = [&](int32_t x, int32_t z) {
-    if (ids_[index({x, r.y + 1, z})] != engine::kIdAir ||
-        ids_[index({x, r.y + 2, z})] != engine::kIdAir)
+    if (id_at({x, r.y + 1, z}) != engine::kIdAir || id_at({x, r.y + 2, z}) != engine::kIdAir)
       return;
     column(x, z) = 1;
     ++count;
@@ -124,26 +122,27 @@ bool VkrDungeons::try_room(const Room& r) {
       const bool wall = x == r.x || x == x1 || z == r.z || z == z1;
       const bool touches_wall = x == r.x + 1 || x == r.x + r.dx || z == r.z + 1 || z == r.z + r.dz;
       for (int32_t y = r.y; y <= r.y + 4; ++y) {
-        uint16_t& id = ids_[index({x, y, z})];
+        const v3i p{x, y, z};
+        const ContentId id = id_at(p);
         if (id != cobble_ && id != mossycobble_ && !ground_content(id)) continue;
         if (y == r.y) {
-          id = rng.next(1, 4) == 1 ? cobble_ : mossycobble_;
+          carve(p, rng.next(1, 4) == 1 ? cobble_ : mossycobble_);
         } else if (wall) {
           if (y == r.y + 4 || !column(x, z)) {
-            id = cobble_;
+            carve(p, cobble_);
           } else if (y <= r.y + 2) {
-            id = engine::kIdAir;
+            carve(p, engine::kIdAir);
           } else if (id != engine::kIdAir) {
-            id = cobble_;
+            carve(p, cobble_);
           }
         } else if (y == r.y + 1 && touches_wall) {
           ++slot;
           if (slot == first || slot == second)
-            chests_.push_back({x, y, z});
+            chests_.push_back(p);
           else
-            id = engine::kIdAir;
+            carve(p, engine::kIdAir);
         } else {
-          id = engine::kIdAir;
+          carve(p, engine::kIdAir);
         }
       }
     }
@@ -158,11 +157,11 @@ uint8_t VkrDungeons::chest_facing(v3i pos) {
     uint8_t facing;
   };
   constexpr Side kSides[] = {{{-1, 0, 0}, 1}, {{1, 0, 0}, 3}, {{0, 0, -1}, 0}, {{0, 0, 1}, 2}};
-  // The chests of this chunk are set on the map only after the buffer is written back; the
-  // buffer still holds what their cells held before. They are chests all the same: a
+  // The chests of this chunk are set on the map only after the rooms are written; their
+  // cells still hold what they held before. They are chests all the same: a
   // chest beside this one is no wall to turn its back to, nor an open side.
   auto at = [this](v3i p) {
-    return std::find(chests_.begin(), chests_.end(), p) != chests_.end() ? chest_ : ids_[index(p)];
+    return std::find(chests_.begin(), chests_.end(), p) != chests_.end() ? chest_ : id_at(p);
   };
   uint8_t candidates[4];
   int n = 0;
@@ -175,6 +174,16 @@ uint8_t VkrDungeons::chest_facing(v3i pos) {
   if (n == 0) return 0;
   return candidates[random().next(0, n - 1)];
 }
+
+ContentId VkrDungeons::id_at(v3i p) {
+  if (!carved_.empty()) {
+    const auto it = carved_.find(engine::pos_key(p));
+    if (it != carved_.end()) return it->second.second;
+  }
+  return cells_ ? cells_->id(p) : engine::kIdIgnore;
+}
+
+void VkrDungeons::carve(v3i p, ContentId id) { carved_[engine::pos_key(p)] = {p, id}; }
 
 void VkrDungeons::generate(v3i minp, v3i maxp) {
   engine::Server& s = game_.server();
@@ -192,10 +201,31 @@ void VkrDungeons::generate(v3i minp, v3i maxp) {
   if (low > high) return;
   if (walkable_.size() != s.registry().block_count()) index_blocks();
 
-  engine::VoxelBuffer& buf = ctx->buffer();
-  emin_ = buf.emin();
-  emax_ = buf.emax();
-  buf.read_ids(ids_);
+  // The attempts read the chunk and its margin of 16, as the generation hooks' buffer holds
+  // them: sections stored but not in memory are loaded first.
+  engine::Map& map = s.map();
+  const v3i emin = ctx->emin(), emax = ctx->emax();
+  {
+    const v3i smin = engine::section_of(emin), smax = engine::section_of(emax);
+    bool absent = false;
+    for (int32_t z = smin.z; z <= smax.z && !absent; ++z)
+      for (int32_t y = smin.y; y <= smax.y && !absent; ++y)
+        for (int32_t x = smin.x; x <= smax.x && !absent; ++x)
+          absent =
+              map.in_limits(engine::section_origin({x, y, z})) && !map.loaded_section({x, y, z});
+    if (absent) {
+      std::vector<engine::SectionState> states;
+      map.section_states(smin, smax, states);
+      size_t i = 0;
+      for (int32_t z = smin.z; z <= smax.z; ++z)
+        for (int32_t y = smin.y; y <= smax.y; ++y)
+          for (int32_t x = smin.x; x <= smax.x; ++x, ++i)
+            if (i < states.size() && states[i] == engine::SectionState::Stored)
+              map.load_section({x, y, z});
+    }
+  }
+  cells_ = std::make_unique<engine::CellReader>(map);
+  carved_.clear();
   chests_.clear();
   spawners_.clear();
 
@@ -218,23 +248,38 @@ void VkrDungeons::generate(v3i minp, v3i maxp) {
     lo = {std::min(lo.x, r.x), std::min(lo.y, r.y), std::min(lo.z, r.z)};
     hi = {std::max(hi.x, r.x + r.dx + 1), std::max(hi.y, r.y + 4), std::max(hi.z, r.z + r.dz + 1)};
   }
-  if (!built) return;
+  if (!built) {
+    cells_.reset();
+    return;
+  }
 
   std::vector<uint8_t> facings;
   facings.reserve(chests_.size());
   for (const v3i& p : chests_) facings.push_back(chest_facing(p));
+  // Whether each spawner's cell is still ground content (a later room may have carved it).
+  std::vector<uint8_t> spawner_ok;
+  for (const v3i& p : spawners_) spawner_ok.push_back(ground_content(id_at(p)) ? 1 : 0);
+  cells_.reset();
 
-  if (!buf.write_ids(ids_)) {
-    s.log().error("[vkr_dungeons] the dungeon array no longer matches the chunk's buffer");
-    return;
+  // The rooms into a buffer of the box around them, lit with the cells around them; the
+  // buffer reaches a light's range past that box (within the chunk's margin), so that the
+  // light computed is the one the whole margin would give.
+  const v3i one{1, 1, 1}, reach{16, 16, 16};
+  auto clamp = [&](v3i p) {
+    return v3i{std::clamp(p.x, emin.x, emax.x), std::clamp(p.y, emin.y, emax.y),
+               std::clamp(p.z, emin.z, emax.z)};
+  };
+  engine::VoxelBuffer buf(map);
+  buf.read_box(clamp(lo - one - reach), clamp(hi + one + reach));
+  for (const auto& [key, cell] : carved_) {
+    if (!buf.contains(cell.first)) continue;
+    buf.ids()[buf.index(cell.first)] = cell.second;
   }
-  // The light of the rooms and of the cells around them, then the write-back.
-  const v3i one{1, 1, 1};
+  carved_.clear();
   buf.compute_light(lo - one, hi + one);
   buf.write_back(false);
   buf.start_liquids();
 
-  engine::Map& map = s.map();
   for (size_t i = 0; i < chests_.size(); ++i) {
     map.set_block(chests_[i], {kChest, 0, facings[i]});
     engine::BlockMeta* meta = map.meta(chests_[i]);
@@ -242,8 +287,9 @@ void VkrDungeons::generate(v3i minp, v3i maxp) {
     game_.vkr_loot->fill_inventory(meta->inventory(), "main",
                                    game_.vkr_loot->get_multi_loot(pools_, loot_random));
   }
-  for (const v3i& p : spawners_) {
-    if (!ground_content(ids_[index(p)])) continue;
+  for (size_t i = 0; i < spawners_.size(); ++i) {
+    const v3i p = spawners_[i];
+    if (!spawner_ok[i]) continue;
     map.set_block(p, {VkrMobspawners::kSpawner, 0, 0});
     SpawnerSettings settings;
     settings.mob = kSpawnerMobs[rng.next(0, 3)];

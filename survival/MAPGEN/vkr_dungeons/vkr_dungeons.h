@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/geometry.h"
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
+#include "engine/map/cell_reader.h"
 #include "survival/CORE/vkr_loot/vkr_loot.h"
 
 namespace survival {
@@ -25,8 +28,9 @@ class VkrDungeons {
   static constexpr const char* kSpawnerMobs[] = {"zuva_da:zombie", "zuva_da:zombie",
                                                  "zuva_da:spider", "zuva_da:skeleton"};
 
-  // The generation hook: carves the rooms of the chunk minp..maxp into the chunk's shared
-  // buffer, writes it back once, then sets the chests and spawners on the map.
+  // The generation hook: tries the rooms of the chunk minp..maxp against the map, carves them
+  // into a buffer of the box around the rooms built, writes it back once, then sets the
+  // chests and spawners on the map.
   void generate(engine::v3i minp, engine::v3i maxp);
 
   // Where room positions, sizes, floors, chest slots, facings and creatures are drawn from:
@@ -56,15 +60,12 @@ class VkrDungeons {
   engine::ContentId cobble_ = engine::kIdAir, mossycobble_ = engine::kIdAir,
                     chest_ = engine::kIdAir;
   std::vector<uint8_t> walkable_, ground_;
-  // The chunk's buffer box and its block ids, kept and reused between chunks.
-  engine::v3i emin_{0, 0, 0}, emax_{-1, -1, -1};
-  std::vector<uint16_t> ids_;
-  size_t index(engine::v3i p) const {
-    const size_t sx = static_cast<size_t>(emax_.x - emin_.x + 1),
-                 sy = static_cast<size_t>(emax_.y - emin_.y + 1);
-    return (static_cast<size_t>(p.z - emin_.z) * sy + static_cast<size_t>(p.y - emin_.y)) * sx +
-           static_cast<size_t>(p.x - emin_.x);
-  }
+  // The cells the attempts look at: the map as it stands, under the cells the chunk's rooms
+  // carved so far (by cell key), which go into the map together at the end.
+  engine::ContentId id_at(engine::v3i p);
+  void carve(engine::v3i p, engine::ContentId id);
+  std::unique_ptr<engine::CellReader> cells_;
+  std::unordered_map<uint64_t, std::pair<engine::v3i, engine::ContentId>> carved_;
   // What the chunk's rooms leave to set on the map.
   std::vector<engine::v3i> chests_, spawners_;
 };

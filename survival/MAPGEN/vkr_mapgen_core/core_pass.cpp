@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "engine/core/hash.h"
-#include "engine/core/pos_text.h"
 #include "engine/map/voxel_buffer.h"
 #include "engine/mapgen/generation_context.h"
 #include "engine/mapgen/local_chunk.h"
@@ -46,6 +45,7 @@ constexpr IdRow kIdRows[] = {
     {"vkr_core:snow", &CoreBlockIds::top_snow},
     {"vkr_core:snowblock", &CoreBlockIds::snowblock},
     {"vkr_core:clay", &CoreBlockIds::clay},
+    {"vkr_core:tree", &CoreBlockIds::tree},
     {"vkr_core:leaves", &CoreBlockIds::leaves},
     {"vkr_core:jungleleaves", &CoreBlockIds::jungleleaves},
     {"vkr_core:jungletree", &CoreBlockIds::jungletree},
@@ -153,8 +153,7 @@ void VkrMapgenCore::core_pass(v3i minp, v3i maxp, uint32_t chunk_seed) {
   if (!singlenode) {
     margin_pass(minp, maxp);
     biome_map = ctx->biome_map();
-    if (generate_clay || generate_tree_decorations || overworld_fixes)
-      buffer_slots(minp, maxp, chunk_seed, biome_map);
+    if (generate_cocoa) generate_cocoa(minp, maxp, biome_map);
   }
   if (minp.y <= game_.vkr_vars->mg_end_max + 1 && maxp.y >= kEndLitMin - 1)
     end_light_across_faces(minp, maxp);
@@ -163,56 +162,6 @@ void VkrMapgenCore::core_pass(v3i minp, v3i maxp, uint32_t chunk_seed) {
     if (generate_nether_decorations) generate_nether_decorations(minp, maxp, chunk_seed);
     if (generate_structures) generate_structures(minp, maxp, chunk_seed, biome_map);
   }
-}
-
-void VkrMapgenCore::buffer_slots(v3i minp, v3i maxp, uint32_t chunk_seed,
-                                 const std::vector<engine::BiomeId>*& biome_map) {
-  const VkrVars& v = *game_.vkr_vars;
-  engine::GenerationContext* ctx = game_.server().mapgen().generation_context();
-  engine::VoxelBuffer& buf = ctx->buffer();
-  area = BufferArea{buf.emin(), buf.emax()};
-  buf.read_ids(block_ids);
-  buf.read_states(state_bytes);
-  bool changed = false;
-  if (generate_clay) changed = generate_clay(minp, maxp, chunk_seed, block_ids, area, changed);
-  biome_map = ctx->biome_map();
-  if (generate_tree_decorations)
-    changed = generate_tree_decorations(minp, maxp, chunk_seed, block_ids, state_bytes, area,
-                                        biome_map, changed);
-  if (overworld_fixes && area.emin.y <= v.mg_overworld_max && area.emax.y >= v.mg_overworld_min)
-    changed = overworld_fixes(minp, maxp, block_ids, state_bytes, area, buf, changed);
-  if (changed) write_back_arrays(buf, minp, maxp);
-}
-
-void VkrMapgenCore::write_back_arrays(engine::VoxelBuffer& buf, v3i minp, v3i maxp) {
-  find_changed_margin(buf, minp, maxp);
-  // A routine that resized an array would lose the chunk's changes: say so.
-  if (!buf.write_ids(block_ids) || !buf.write_states(state_bytes)) {
-    game_.server().log().error(
-        "[vkr_mapgen_core] the core pass arrays no longer match the buffer of the chunk at " +
-        engine::pos_to_text({double(minp.x), double(minp.y), double(minp.z)}) +
-        "; its changes are lost");
-    margin_boxes_.clear();
-    return;
-  }
-  // The light of the chunk, from the margin around it, with the End's rules: a chunk lit in
-  // full keeps 15 in both banks in every cell (only its six faces are computed, so that they
-  // shine into the margin as the whole chunk would), its lowest chunks are lit without
-  // shadow from above.
-  if (end_lit_in_full(minp.y, maxp.y)) {
-    buf.set_light(engine::LightLevels{15, 15}, minp, maxp);
-    const v3i faces[][2] = {
-        {minp, {minp.x, maxp.y, maxp.z}}, {{maxp.x, minp.y, minp.z}, maxp},
-        {minp, {maxp.x, minp.y, maxp.z}}, {{minp.x, maxp.y, minp.z}, maxp},
-        {minp, {maxp.x, maxp.y, minp.z}}, {{minp.x, minp.y, maxp.z}, maxp},
-    };
-    for (const auto& face : faces) buf.compute_light(face[0], face[1]);
-  } else if (minp.x <= maxp.x) {
-    buf.compute_light(minp, maxp, !end_open_sky(minp.y, maxp.y));
-  }
-  buf.write_back(false);
-  relight_changed_margin(buf);
-  buf.start_liquids();
 }
 
 void register_core_pass(Game& game) {

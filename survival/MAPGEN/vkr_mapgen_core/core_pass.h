@@ -6,15 +6,14 @@
 // chunk-local generation hook (engine/mapgen/local_chunk.h): on the generator's worker
 // threads, in the chunk's generation buffer, before the chunk is lit: the void, the realm
 // barrier, the bedrock, the flat Nether's open band, the lava seas, the Nether and End fixes,
-// the arrival platform and the End's light, each inside the chunk; the bedrock draws from a
-// generator of the chunk's own, seeded with the chunk's random seed (which the general random
-// generator's state gives, so that two worlds of one seed still differ in their bedrock).
-// The rest is the first ordinary generation hook, on the server thread once the chunk is in
-// the map: the lava seas and the dimension fixes in the margin cells of
-// neighbours generated before, the clay pass, the tree decorations and the overworld fixes
-// (in that order, when their packages have filled the slots; over the arrays of the chunk's
-// buffer read from the map, written back once), the light across the faces of End chunks lit
-// in full, then the live-map passes.
+// the arrival platform and the End's light, each inside the chunk; then the clay, the vines
+// and the overworld fixes (when their packages have filled the slots), inside the chunk too.
+// The bedrock and the clay draw from generators of the chunk's own, seeded with the chunk's
+// random seed (which the general random generator's state gives, so that two worlds of one
+// seed still differ in them). The rest is the first ordinary generation hook, on the server
+// thread once the chunk is in the map: the lava seas and the dimension fixes in the margin
+// cells of neighbours generated before, the cocoa pods (which need the chunk's light), the
+// light across the faces of End chunks lit in full, then the live-map passes.
 #pragma once
 
 #include <cstddef>
@@ -72,10 +71,10 @@ struct CoreBlockIds {
                     water = engine::kIdAir, soul_sand = engine::kIdAir, netherrack = engine::kIdAir,
                     nether_lava = engine::kIdAir, end_stone = engine::kIdAir,
                     realm_barrier = engine::kIdAir, top_snow = engine::kIdAir,
-                    snowblock = engine::kIdAir, clay = engine::kIdAir, leaves = engine::kIdAir,
-                    jungleleaves = engine::kIdAir, jungletree = engine::kIdAir,
-                    cocoa_1 = engine::kIdAir, cocoa_2 = engine::kIdAir, cocoa_3 = engine::kIdAir,
-                    vine = engine::kIdAir, air = engine::kIdAir;
+                    snowblock = engine::kIdAir, clay = engine::kIdAir, tree = engine::kIdAir,
+                    leaves = engine::kIdAir, jungleleaves = engine::kIdAir,
+                    jungletree = engine::kIdAir, cocoa_1 = engine::kIdAir, cocoa_2 = engine::kIdAir,
+                    cocoa_3 = engine::kIdAir, vine = engine::kIdAir, air = engine::kIdAir;
 };
 
 // What set_layers asks of a cell before writing it: nothing, that it holds a block id, or a
@@ -83,23 +82,18 @@ struct CoreBlockIds {
 using CellTest = std::function<bool(engine::v3i pos, engine::ContentId id)>;
 using LayerCheck = std::variant<std::monostate, engine::ContentId, CellTest>;
 
-// The passes the core pass calls, on the server thread after the chunk is in the map; empty
-// slots do nothing (the changed flag stays) until the packages that own them fill them in.
-// The clay pass: (minp, maxp, chunk seed, block ids, buffer box, changed) -> changed.
-using ClayPass =
-    std::function<bool(engine::v3i minp, engine::v3i maxp, uint32_t chunk_seed,
-                       std::vector<uint16_t>& ids, const BufferArea& area, bool changed)>;
-// The tree decorations: (..., block ids, state bytes, buffer box, biome map or null, changed).
-using TreeDecorationPass = std::function<bool(
-    engine::v3i minp, engine::v3i maxp, uint32_t chunk_seed, std::vector<uint16_t>& ids,
-    std::vector<uint8_t>& states, const BufferArea& area,
-    const std::vector<engine::BiomeId>* biome_map, bool changed)>;
-// The overworld fixes: `generated` is the chunk's buffer as read from the map (the generator's
-// output and the chunk-local layers), the arrays hold the changes of the passes before.
-using OverworldFixPass = std::function<bool(
-    engine::v3i minp, engine::v3i maxp, std::vector<uint16_t>& ids, std::vector<uint8_t>& states,
-    const BufferArea& area, const engine::VoxelBuffer& generated, bool changed)>;
-// The passes on the live map after the write-back.
+// The passes the core pass calls; empty slots do nothing until the packages that own them
+// fill them in.
+// The passes over the chunk alone (clay, vines, the overworld fixes), run by the chunk-local
+// part after its layers, in the chunk's generation buffer on the generator's threads: each
+// reads the buffer, writes only cells of the chunk and draws from generators seeded from the
+// chunk, so that the chunk comes out the same for any number of threads and any order.
+using LocalPass = std::function<void(engine::LocalChunk& chunk)>;
+// The cocoa pods of a new chunk on the live map (they need its light): (minp, maxp, biome
+// map or null).
+using CocoaPass = std::function<void(engine::v3i minp, engine::v3i maxp,
+                                     const std::vector<engine::BiomeId>* biome_map)>;
+// The passes on the live map.
 using LiveMapPass = std::function<void(engine::v3i minp, engine::v3i maxp, uint32_t chunk_seed)>;
 using StructurePass = std::function<void(engine::v3i minp, engine::v3i maxp, uint32_t chunk_seed,
                                          const std::vector<engine::BiomeId>* biome_map)>;
@@ -123,17 +117,18 @@ class VkrMapgenCore {
   const MapgenMode mode;
   CoreBlockIds blocks;
 
-  // The block ids and state bytes of the current chunk's buffer box, refilled from the
-  // buffer of every chunk that the server-thread part reads (kept between chunks), and that
-  // box. The chunk-local part works in the chunk's generation buffer instead.
+  // The block ids and state bytes of the box the server-thread part reads of the map around
+  // the current chunk (kept between chunks), and that box. The chunk-local part works in the
+  // chunk's generation buffer instead.
   std::vector<uint16_t> block_ids;
   std::vector<uint8_t> state_bytes;
   BufferArea area;
 
   // Slots filled by the decoration fixes and the structure pass.
-  ClayPass generate_clay;
-  TreeDecorationPass generate_tree_decorations;
-  OverworldFixPass overworld_fixes;
+  LocalPass generate_clay;
+  LocalPass generate_tree_decorations;  // the vines
+  LocalPass overworld_fixes;
+  CocoaPass generate_cocoa;
   LiveMapPass generate_underground_mushrooms;
   LiveMapPass generate_nether_decorations;
   StructurePass generate_structures;
@@ -164,13 +159,6 @@ class VkrMapgenCore {
   // The lava seas and the dimension fixes in the margin cells of generated neighbours, on
   // the map (a buffer of the bands read for it).
   void margin_pass(engine::v3i minp, engine::v3i maxp);
-  // The slots that work on the arrays (clay, tree decorations, overworld fixes), over the
-  // chunk's buffer read from the map, and their write-back.
-  void buffer_slots(engine::v3i minp, engine::v3i maxp, uint32_t chunk_seed,
-                    const std::vector<engine::BiomeId>*& biome_map);
-  // After changes of the arrays: the write-back with the chunk's light and the changed
-  // margin cells relit.
-  void write_back_arrays(engine::VoxelBuffer& buf, engine::v3i minp, engine::v3i maxp);
   // The light across the faces between an End chunk lit in full and its neighbours in the
   // map, whichever came first: a chunk lit in full shines into the neighbours generated
   // before it, and a chunk next to one takes the light it gives (each chunk is lit from the

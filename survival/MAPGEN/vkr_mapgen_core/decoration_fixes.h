@@ -1,5 +1,5 @@
 // The decoration fixes of new chunks that the core pass calls (clay under shallow water,
-// cocoa pods and vines, the overworld fixes, the mushrooms of dark caves and the Nether's
+// vines and cocoa pods, the overworld fixes, the mushrooms of dark caves and the Nether's
 // fire, mushrooms and nether wart), and the decoration rules of the "v6" generator.
 #pragma once
 
@@ -19,9 +19,10 @@ class Game;
 
 // Each pass does nothing for a sub-step whose block is not registered (the core pass
 // looks such names up as air), so that a game without the package writes no air.
-ClayPass make_clay_pass(Game& game);
-TreeDecorationPass make_tree_decoration_pass(Game& game);
-OverworldFixPass make_overworld_fix_pass(Game& game);
+LocalPass make_clay_pass(Game& game);
+LocalPass make_tree_decoration_pass(Game& game);  // the vines
+LocalPass make_overworld_fix_pass(Game& game);
+CocoaPass make_cocoa_pass(Game& game);
 LiveMapPass make_underground_mushroom_pass(Game& game);
 LiveMapPass make_nether_decoration_pass(Game& game);
 

@@ -1,6 +1,7 @@
-// The decoration fixes on hand-built scenes: the buffer passes over arrays read from a box
-// of the map (clay, cocoa pods and vines, the overworld fixes), the live-map passes over
-// carved rooms (cave mushrooms, the Nether's fire, mushrooms and wart).
+// The decoration fixes on hand-built scenes: the chunk-local passes over a box of the map read
+// into a buffer, as a chunk's generation buffer (clay, vines, the overworld fixes), the
+// live-map passes over the map (cocoa pods) and carved rooms (cave mushrooms, the Nether's
+// fire, mushrooms and wart).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -13,6 +14,7 @@
 #include "engine/core/noise.h"
 #include "engine/map/map.h"
 #include "engine/map/voxel_buffer.h"
+#include "engine/mapgen/local_chunk.h"
 #include "engine/mapgen/mapgen.h"
 #include "engine/world/light.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
@@ -25,7 +27,8 @@ namespace {
 using engine::v3i;
 using testing::SurvivalWorld;
 
-// A box of the map read into the arrays the buffer passes work on.
+// A box of the map read into a buffer, which the chunk-local passes work on as on a chunk's
+// generation buffer.
 struct Scene {
   explicit Scene(SurvivalWorld& w, v3i lo, v3i hi) : w(w), lo(lo), hi(hi), buf(w.server().map()) {
     w.world().activate_area(lo, hi);
@@ -38,32 +41,37 @@ struct Scene {
       for (int32_t y = a.y; y <= b.y; ++y)
         for (int32_t x = a.x; x <= b.x; ++x) set({x, y, z}, name);
   }
-  // Reads the box into the arrays (after the map is built).
-  void read() {
-    buf.read_box(lo, hi);
-    area = BufferArea{buf.emin(), buf.emax()};
-    buf.read_ids(ids);
-    buf.read_states(states);
+  // Reads the box into the buffer (after the map is built, again after a live-map pass).
+  void read() { buf.read_box(lo, hi); }
+  // Runs a chunk-local pass over the chunk minp..maxp of the buffer.
+  void run(const LocalPass& pass, v3i minp, v3i maxp,
+           const std::vector<engine::BiomeId>* biome_map = nullptr, uint64_t random_seed = 7) {
+    engine::LocalChunk chunk(buf, minp, maxp, 7, random_seed, biome_map, nullptr);
+    pass(chunk);
+    refused += chunk.refused();
   }
-  std::string name(v3i p) const { return w.server().registry().content_name(ids[area.index(p)]); }
-  uint8_t state(v3i p) const { return states[area.index(p)]; }
-  // The cells of the box whose array holds the block.
+  engine::ContentId id(const std::string& name) const {
+    return w.server().registry().content_id(name);
+  }
+  void put(v3i p, const std::string& name) { buf.ids()[buf.index(p)] = id(name); }
+  bool contains(v3i p) const { return buf.contains(p); }
+  std::string name(v3i p) const { return w.server().registry().content_name(buf.get_id_at(p)); }
+  uint8_t state(v3i p) const { return buf.get_block_at(p).state; }
+  // The cells of the box whose buffer holds the block.
   std::vector<v3i> cells(const std::string& block) const {
-    const engine::ContentId id = w.server().registry().content_id(block);
+    const engine::ContentId want = id(block);
     std::vector<v3i> out;
-    for (int32_t z = area.emin.z; z <= area.emax.z; ++z)
-      for (int32_t y = area.emin.y; y <= area.emax.y; ++y)
-        for (int32_t x = area.emin.x; x <= area.emax.x; ++x)
-          if (ids[area.index(x, y, z)] == id) out.push_back({x, y, z});
+    for (int32_t z = buf.emin().z; z <= buf.emax().z; ++z)
+      for (int32_t y = buf.emin().y; y <= buf.emax().y; ++y)
+        for (int32_t x = buf.emin().x; x <= buf.emax().x; ++x)
+          if (buf.get_id_at({x, y, z}) == want) out.push_back({x, y, z});
     return out;
   }
 
   SurvivalWorld& w;
   v3i lo, hi;
   engine::VoxelBuffer buf;
-  BufferArea area;
-  std::vector<uint16_t> ids;
-  std::vector<uint8_t> states;
+  size_t refused = 0;  // writes of the passes outside their chunk
 };
 
 std::string str(v3i p) {
@@ -74,7 +82,7 @@ VkrMapgenCore& core(SurvivalWorld& w) { return *w.game().vkr_mapgen_core; }
 
 // --- Clay -------------------------------------------------------------------------------
 
-// A chunk of 80 whose arrays hold a floor of `ground` at heights -8..0 under water at 1..3
+// A chunk of 80 whose buffer holds a floor of `ground` at heights -8..0 under water at 1..3
 // (or air), at any height of the chunk's box.
 struct ClayCase {
   const char* label;
@@ -87,11 +95,11 @@ struct ClayCase {
 TEST(DecorationFixesClay, OnlyUnderWaterInChunksReachingHeightsMinusFiveToZero) {
   SurvivalWorld w;
   ASSERT_TRUE(w.ok());
-  engine::Registry& reg = w.server().registry();
   const ClayCase cases[] = {
       {"a chunk across the sea floor", -32, 47, "vkr_core:dirt", true, true},
       {"sand of group sand 1", -32, 47, "vkr_core:sand", true, true},
-      {"a chunk ending at -5", -84, -5, "vkr_core:dirt", true, true},
+      // Its top is -5: the floor under the water lies in the chunk above.
+      {"a chunk ending at -5", -84, -5, "vkr_core:dirt", true, false},
       {"a chunk wholly below -5", -86, -6, "vkr_core:dirt", true, false},
       {"a chunk wholly above 0", 1, 80, "vkr_core:dirt", true, false},
       {"no water above", -32, 47, "vkr_core:dirt", false, false},
@@ -100,41 +108,56 @@ TEST(DecorationFixesClay, OnlyUnderWaterInChunksReachingHeightsMinusFiveToZero) 
   for (const ClayCase& c : cases) {
     SCOPED_TRACE(c.label);
     const v3i minp{0, c.minp_y, 0}, maxp{79, c.maxp_y, 79};
-    BufferArea area{{-16, -10, -16}, {95, 4, 95}};
-    std::vector<uint16_t> ids(area.index(area.emax) + 1, engine::kIdAir);
-    const engine::ContentId ground = reg.content_id(c.ground),
-                            water = reg.content_id("vkr_core:water_source");
-    for (int32_t z = area.emin.z; z <= area.emax.z; ++z)
-      for (int32_t x = area.emin.x; x <= area.emax.x; ++x) {
-        for (int32_t y = -10; y <= 0; ++y) ids[area.index(x, y, z)] = ground;
+    Scene s(w, {-16, -10, -16}, {95, 4, 95});
+    s.buf.create_box(minp - v3i{16, 16, 16}, maxp + v3i{16, 16, 16}, engine::kIdAir);
+    for (int32_t z = -16; z <= 95; ++z)
+      for (int32_t x = -16; x <= 95; ++x) {
+        for (int32_t y = -10; y <= 0; ++y)
+          if (s.contains({x, y, z})) s.put({x, y, z}, c.ground);
         if (c.water)
-          for (int32_t y = 1; y <= 3; ++y) ids[area.index(x, y, z)] = water;
+          for (int32_t y = 1; y <= 3; ++y)
+            if (s.contains({x, y, z})) s.put({x, y, z}, "vkr_core:water_source");
       }
-    const uint64_t before = w.server().random().state();
-    const bool changed = core(w).generate_clay(minp, maxp, 7, ids, area, false);
-    const engine::ContentId clay = reg.content_id("vkr_core:clay");
+    s.run(core(w).generate_clay, minp, maxp);
     std::set<int32_t> heights;
     int64_t count = 0;
-    for (int32_t z = area.emin.z; z <= area.emax.z; ++z)
-      for (int32_t y = area.emin.y; y <= area.emax.y; ++y)
-        for (int32_t x = area.emin.x; x <= area.emax.x; ++x)
-          if (ids[area.index(x, y, z)] == clay) {
-            ++count;
-            heights.insert(y);
-            // Around the candidate centres 4i + 2 (moved by one) with a radius of 3 at most.
-            EXPECT_GE(x, minp.x + 6 - 1 - 3);
-            EXPECT_LE(x, minp.x + 74 + 1 + 3);
-          }
-    EXPECT_EQ(changed, c.clay);
+    for (const v3i& p : s.cells("vkr_core:clay")) {
+      ++count;
+      heights.insert(p.y);
+      // Around the candidate centres 4i + 2 (moved by one) with a radius of 3 at most.
+      EXPECT_GE(p.x, minp.x + 6 - 1 - 3);
+      EXPECT_LE(p.x, minp.x + 74 + 1 + 3);
+    }
     EXPECT_EQ(count > 0, c.clay) << count;
     if (c.clay) {
       // Water lies only above height 0: a candidate qualifies there alone.
       EXPECT_EQ(heights, std::set<int32_t>{0});
     }
-    if (c.minp_y > 0 || c.maxp_y < -5) {
-      EXPECT_EQ(w.server().random().state(), before);
-    }
+    EXPECT_EQ(s.refused, 0u);
   }
+}
+
+TEST(DecorationFixesClay, TheChunksRandomSeedDrawsThePatches) {
+  SurvivalWorld w;
+  ASSERT_TRUE(w.ok());
+  // The same chunk with one random seed twice and with another: the patches follow the seed
+  // alone, not the general random generator or the chunks made before.
+  auto patches = [&](uint64_t seed) {
+    Scene s(w, {-16, -10, -16}, {95, 4, 95});
+    s.buf.create_box({-16, -48, -16}, {95, 63, 95}, engine::kIdAir);
+    for (int32_t z = -16; z <= 95; ++z)
+      for (int32_t x = -16; x <= 95; ++x) {
+        s.put({x, 0, z}, "vkr_core:dirt");
+        s.put({x, 1, z}, "vkr_core:water_source");
+      }
+    w.server().random().next(1, 1000);
+    s.run(core(w).generate_clay, {0, -32, 0}, {79, 47, 79}, nullptr, seed);
+    return s.cells("vkr_core:clay");
+  };
+  const std::vector<v3i> a = patches(11), again = patches(11), other = patches(12);
+  EXPECT_FALSE(a.empty());
+  EXPECT_EQ(a, again);
+  EXPECT_NE(a, other);
 }
 
 // --- Cocoa pods ---------------------------------------------------------------------------
@@ -171,12 +194,11 @@ TEST(DecorationFixesCocoa, PodsFaceTheirLeafyTrunkByDayAndNoneFormAtNight) {
     Scene s(w, {0, 1, 0}, {63, 40, 15});
     const Grove g = plant_grove(s);
     w.server().clock().set_time_of_day(c.time_of_day);
-    s.read();
     // Many tries, so that a 1 in 10 chance per trunk shows.
     int pods = 0;
     for (int round = 0; round < 6; ++round)
-      core(w).generate_tree_decorations({0, 0, 0}, {63, 40, 15}, 7, s.ids, s.states, s.area,
-                                        nullptr, false);
+      core(w).generate_cocoa({0, 0, 0}, {63, 40, 15}, nullptr);
+    s.read();
     const std::set<v3i> leafy(g.trunks_with_leaves.begin(), g.trunks_with_leaves.end());
     for (int stage = 1; stage <= 3; ++stage)
       for (const v3i& p : s.cells("vkr_cocoas:cocoa_" + std::to_string(stage))) {
@@ -201,9 +223,8 @@ void expect_vines_hang_from(const Scene& s, const std::set<std::string>& sources
     ASSERT_GE(mount, 2) << str(p);
     ASSERT_LE(mount, 5) << str(p);
     bool found = false;
-    for (v3i q = p; s.area.contains(q) && s.name(q) == "vkr_core:vine" && s.state(q) == mount;
-         q.y += 1)
-      if (s.area.contains(q + toward[mount]) && sources.count(s.name(q + toward[mount]))) {
+    for (v3i q = p; s.contains(q) && s.name(q) == "vkr_core:vine" && s.state(q) == mount; q.y += 1)
+      if (s.contains(q + toward[mount]) && sources.count(s.name(q + toward[mount]))) {
         found = true;
         break;
       }
@@ -260,8 +281,8 @@ TEST(DecorationFixesVines, TheBiomeMapChoosesWhichTreesAreDressed) {
       ASSERT_TRUE(id) << c.biomes[i];
       map[1000 + i] = *id;
     }
-    core(w).generate_tree_decorations({0, 0, 0}, {63, 63, 63}, 7, v.s.ids, v.s.states, v.s.area,
-                                      c.biomes.empty() ? nullptr : &map, false);
+    v.s.run(core(w).generate_tree_decorations, {0, 0, 0}, {63, 63, 63},
+            c.biomes.empty() ? nullptr : &map);
     std::set<std::string> jungle_kinds, oak_kinds;
     for (const v3i& p : v.s.cells("vkr_core:vine")) {
       const v3i sides[] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
@@ -293,8 +314,7 @@ TEST(DecorationFixesVines, DownwardVinesReachSevenOrFourteenWithDenseJungle) {
     float_blocks(s, "vkr_core:jungleleaves", 40);
     s.read();
     std::vector<engine::BiomeId> map(80 * 80, *w.server().mapgen().biome_id(c.biome));
-    core(w).generate_tree_decorations({0, 0, 0}, {63, 63, 63}, 7, s.ids, s.states, s.area, &map,
-                                      false);
+    s.run(core(w).generate_tree_decorations, {0, 0, 0}, {63, 63, 63}, &map);
     int32_t longest = 0;
     for (const v3i& p : s.cells("vkr_core:vine"))
       if (p.y == 40) {
@@ -350,8 +370,7 @@ TEST(DecorationFixesVines, UpwardVinesClimbAtMostFourBesideBlocksThatHoldThem) {
   ASSERT_GT(under_oak.size(), 2u);
   ASSERT_GT(under_grass.size(), 2u);
   s.read();
-  core(w).generate_tree_decorations({0, 0, 0}, {127, 63, 127}, 7, s.ids, s.states, s.area, nullptr,
-                                    false);
+  s.run(core(w).generate_tree_decorations, {0, 0, 0}, {127, 63, 127});
   auto run_up = [&](v3i c) {
     int32_t n = 0;
     for (v3i q = c; s.name(q) == "vkr_core:vine" && s.state(q) == 3; q.y += 1) ++n;
@@ -371,7 +390,7 @@ TEST(DecorationFixesVines, UpwardVinesClimbAtMostFourBesideBlocksThatHoldThem) {
 
 // --- Overworld fixes ----------------------------------------------------------------------
 
-TEST(DecorationFixesOverworld, WithV6BrokenTwoHighPlantsLoseTheirTopsAsTheGeneratorLeftThem) {
+TEST(DecorationFixesOverworld, WithV6BrokenTwoHighPlantsOfTheChunkLoseTheirTops) {
   SurvivalWorld w(std::map<std::string, std::string>{{"mg_name", "v6"}});
   ASSERT_TRUE(w.ok());
   ASSERT_EQ(core(w).mode.mg_name, "v6");
@@ -396,25 +415,25 @@ TEST(DecorationFixesOverworld, WithV6BrokenTwoHighPlantsLoseTheirTopsAsTheGenera
         p.top_stays ? std::string(p.below) + "_top" : std::string("vkr_flowers:double_grass_top");
     s.set({p.x, y + 1, 2}, top);
   }
-  // A complete plant whose bottom an earlier step of the pass removed from the arrays (the
-  // generator left it whole: its top stays), and the reverse.
-  s.set({10, y, 2}, "vkr_flowers:double_grass");
-  s.set({10, y + 1, 2}, "vkr_flowers:double_grass_top");
-  s.set({12, y, 2}, "vkr_core:jungletree");
-  s.set({12, y + 1, 2}, "vkr_flowers:double_grass_top");
+  // A top on the chunk's lowest layer whose bottom lies in the margin below (it stays), one
+  // there over a stone (it goes), and a broken plant in the margin above, which the chunk
+  // above fixes (it stays here).
+  s.set({10, y - 3, 2}, "vkr_flowers:double_grass");
+  s.set({10, y - 2, 2}, "vkr_flowers:double_grass_top");
+  s.set({12, y - 3, 2}, "vkr_core:stone");
+  s.set({12, y - 2, 2}, "vkr_flowers:double_grass_top");
+  s.set({14, y + 6, 2}, "vkr_flowers:double_grass_top");
   s.read();
-  s.ids[s.area.index(10, y, 2)] = engine::kIdAir;
-  s.ids[s.area.index(12, y, 2)] = w.server().registry().content_id("vkr_flowers:double_grass");
-  const bool changed = core(w).overworld_fixes({0, y - 2, 0}, {31, y + 4, 31}, s.ids, s.states,
-                                               s.area, s.buf, false);
-  EXPECT_TRUE(changed);
+  s.run(core(w).overworld_fixes, {0, y - 2, 0}, {31, y + 4, 31});
   for (const Plant& p : plants) {
     SCOPED_TRACE(p.label);
     EXPECT_EQ(s.name({p.x, y + 1, 2}) == "air", !p.top_stays) << s.name({p.x, y + 1, 2});
     EXPECT_EQ(s.name({p.x, y, 2}), p.below);
   }
-  EXPECT_EQ(s.name({10, y + 1, 2}), "vkr_flowers:double_grass_top");
-  EXPECT_EQ(s.name({12, y + 1, 2}), "air");
+  EXPECT_EQ(s.name({10, y - 2, 2}), "vkr_flowers:double_grass_top");
+  EXPECT_EQ(s.name({12, y - 2, 2}), "air");
+  EXPECT_EQ(s.name({14, y + 6, 2}), "vkr_flowers:double_grass_top");
+  EXPECT_EQ(s.refused, 0u);
 }
 
 TEST(DecorationFixesOverworld, OtherGeneratorsTurnSnowyGrassWithoutSnowIntoGrass) {
@@ -433,17 +452,20 @@ TEST(DecorationFixesOverworld, OtherGeneratorsTurnSnowyGrassWithoutSnowIntoGrass
     s.set({int32_t(2 * i), 2, 2}, "vkr_core:dirt_with_grass_snow");
     if (std::string(cases[i].above) != "air") s.set({int32_t(2 * i), 3, 2}, cases[i].above);
   }
-  // One the arrays no longer hold (an earlier step changed it): it is left alone.
-  s.set({12, 2, 2}, "vkr_core:dirt_with_grass_snow");
+  // On the chunk's top layer with snow in the margin above it (it stays), and one in the
+  // margin without snow (the chunk above turns it, not this one).
+  s.set({12, 7, 2}, "vkr_core:dirt_with_grass_snow");
+  s.set({12, 8, 2}, "vkr_core:snow");
+  s.set({14, 8, 2}, "vkr_core:dirt_with_grass_snow");
   s.read();
-  s.ids[s.area.index(12, 2, 2)] = w.server().registry().content_id("vkr_core:stone");
-  EXPECT_TRUE(
-      core(w).overworld_fixes({0, 1, 0}, {15, 8, 15}, s.ids, s.states, s.area, s.buf, false));
+  s.run(core(w).overworld_fixes, {0, 1, 0}, {15, 7, 15});
   for (size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(s.name({int32_t(2 * i), 2, 2}),
               cases[i].stays_snowy ? "vkr_core:dirt_with_grass_snow" : "vkr_core:dirt_with_grass")
         << cases[i].above;
-  EXPECT_EQ(s.name({12, 2, 2}), "vkr_core:stone");
+  EXPECT_EQ(s.name({12, 7, 2}), "vkr_core:dirt_with_grass_snow");
+  EXPECT_EQ(s.name({14, 8, 2}), "vkr_core:dirt_with_grass_snow");
+  EXPECT_EQ(s.refused, 0u);
 }
 
 // --- Live-map passes ----------------------------------------------------------------------
@@ -589,6 +611,7 @@ TEST(DecorationFixesSlots, TheCorePassFillsItsSlotsAndAGameWithoutTheBlocksWrite
   EXPECT_TRUE(c.generate_clay);
   EXPECT_TRUE(c.generate_tree_decorations);
   EXPECT_TRUE(c.overworld_fixes);
+  EXPECT_TRUE(c.generate_cocoa);
   EXPECT_TRUE(c.generate_underground_mushrooms);
   EXPECT_TRUE(c.generate_nether_decorations);
   // Without the clay and cocoa blocks the passes leave the arrays as they are.
@@ -599,11 +622,13 @@ TEST(DecorationFixesSlots, TheCorePassFillsItsSlotsAndAGameWithoutTheBlocksWrite
   plant_grove(s);
   w.server().clock().set_time_of_day(0.5);
   s.read();
-  const std::vector<uint16_t> before = s.ids;
-  for (int round = 0; round < 6; ++round)
-    EXPECT_FALSE(c.generate_tree_decorations({0, 0, 0}, {63, 40, 15}, 7, s.ids, s.states, s.area,
-                                             nullptr, false));
-  EXPECT_EQ(s.ids, before);
+  const std::vector<engine::ContentId> before = s.buf.ids();
+  for (int round = 0; round < 6; ++round) {
+    s.run(c.generate_tree_decorations, {0, 0, 0}, {63, 40, 15});
+    c.generate_cocoa({0, 0, 0}, {63, 40, 15}, nullptr);
+  }
+  s.read();
+  EXPECT_EQ(s.buf.ids(), before);
 }
 
 }  // namespace

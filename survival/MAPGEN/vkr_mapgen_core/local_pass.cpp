@@ -1,5 +1,6 @@
 // The chunk-local part of the core pass: the layers, the lava seas, the Nether and End fixes,
-// the arrival platform and the End's light, written into the chunk's generation buffer.
+// the arrival platform, the clay, the vines, the overworld fixes and the End's light, written
+// into the chunk's generation buffer.
 #include <algorithm>
 #include <span>
 
@@ -89,8 +90,9 @@ void VkrMapgenCore::core_pass_local(LocalChunk& chunk) const {
     // The dimension fixes: the first dimension whose heights the buffer box meets.
     const v3i emin = chunk.emin(), emax = chunk.emax();
     auto overlaps = [&](int32_t lo, int32_t hi) { return emin.y <= hi && emax.y >= lo; };
-    if (overlaps(v.mg_overworld_min, v.mg_overworld_max)) {
-      // The overworld fixes are a slot of the server-thread part.
+    const bool overworld = overlaps(v.mg_overworld_min, v.mg_overworld_max);
+    if (overworld) {
+      // The overworld fixes come after the clay and the vines.
     } else if (overlaps(v.mg_nether_min, v.mg_nether_max) || overlaps(v.mg_end_min, v.mg_end_max)) {
       const bool to_air = !overlaps(v.mg_nether_min, v.mg_nether_max);
       // Water as the generator leaves it everywhere; with "v6", whose terrain knows
@@ -124,6 +126,9 @@ void VkrMapgenCore::core_pass_local(LocalChunk& chunk) const {
                 chunk.set_id({x, y, z}, y == p.y ? blocks.obsidian : blocks.air);
       }
     }
+    if (generate_clay) generate_clay(chunk);
+    if (generate_tree_decorations) generate_tree_decorations(chunk);
+    if (overworld && overworld_fixes) overworld_fixes(chunk);
   }
 
   // The End's light: its upper chunks lit in full by day and night, its lowest two lit

@@ -1,63 +1,63 @@
-// The overworld fixes of a new chunk: with "v6" the top halves of two-high plants whose
-// bottom half the generator broke are removed; with the other generators snowy grass
-// blocks without snow on them become plain grass.
+// The overworld fixes of a new chunk, in its generation buffer: with "v6" the top halves of
+// two-high plants whose bottom half the generator broke are removed; with the other
+// generators snowy grass blocks without snow on them become plain grass. Cells of the chunk
+// only; the cell below or above may be the margin's.
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/core/registry.h"
-#include "engine/map/voxel_buffer.h"
+#include "engine/mapgen/local_chunk.h"
 #include "engine/server/server.h"
-#include "engine/world/queries.h"
 #include "survival/MAPGEN/vkr_mapgen_core/decoration_fixes.h"
 #include "survival/game.h"
 
 namespace survival {
 
-OverworldFixPass make_overworld_fix_pass(Game& game) {
-  // Per content id, its `double_plant` group rating; made on the first chunk.
-  auto halves = std::make_shared<std::vector<int8_t>>();
-  return [&game, halves](engine::v3i minp, engine::v3i maxp, std::vector<uint16_t>& ids,
-                         std::vector<uint8_t>&, const BufferArea& area,
-                         const engine::VoxelBuffer& generated, bool changed) {
-    engine::Server& s = game.server();
+LocalPass make_overworld_fix_pass(Game& game) {
+  // Per content id, its `double_plant` group rating; made once by the first chunk.
+  struct State {
+    std::once_flag made;
+    std::vector<int8_t> halves;
+  };
+  auto st = std::make_shared<State>();
+  return [&game, st](engine::LocalChunk& chunk) {
     const CoreBlockIds& b = game.vkr_mapgen_core->blocks;
-    if (game.vkr_mapgen_core->mode.mg_name == "v6") {
-      engine::Registry& reg = s.registry();
-      if (halves->size() != reg.block_count()) {
-        halves->assign(reg.block_count(), 0);
-        for (size_t id = 0; id < halves->size(); ++id)
-          (*halves)[id] = static_cast<int8_t>(
+    const engine::v3i minp = chunk.minp(), maxp = chunk.maxp();
+    const std::vector<engine::ContentId>& ids = chunk.ids();
+    const bool v6 = game.vkr_mapgen_core->mode.mg_name == "v6";
+    if (!v6 && (b.dirt_with_grass_snow == engine::kIdAir || b.dirt_with_grass == engine::kIdAir))
+      return;
+    if (v6)
+      std::call_once(st->made, [&] {
+        const engine::Registry& reg = game.server().registry();
+        st->halves.assign(reg.block_count(), 0);
+        for (size_t id = 0; id < st->halves.size(); ++id)
+          st->halves[id] = static_cast<int8_t>(
               reg.content_def(static_cast<engine::ContentId>(id)).group("double_plant"));
+      });
+    auto half = [&](engine::ContentId id) {
+      return id < st->halves.size() ? st->halves[id] : int8_t{0};
+    };
+    auto snow = [&](engine::ContentId id) {
+      return (id == b.top_snow && b.top_snow != engine::kIdAir) ||
+             (id == b.snowblock && b.snowblock != engine::kIdAir);
+    };
+    // Cells from the bottom up: a top removed leaves air under a top stacked on it, which
+    // goes too, as it would against the generator's output.
+    for (int32_t z = minp.z; z <= maxp.z; ++z)
+      for (int32_t y = minp.y; y <= maxp.y; ++y) {
+        const size_t row = chunk.index(minp.x, y, z);
+        for (int32_t x = minp.x; x <= maxp.x; ++x) {
+          const engine::ContentId id = ids[row + static_cast<size_t>(x - minp.x)];
+          if (v6) {
+            if (half(id) != 2 || half(chunk.id_at({x, y - 1, z})) == 1) continue;
+            chunk.set_id({x, y, z}, engine::kIdAir);
+          } else if (id == b.dirt_with_grass_snow && !snow(chunk.id_at({x, y + 1, z}))) {
+            chunk.set_id({x, y, z}, b.dirt_with_grass);
+          }
+        }
       }
-      auto half = [&](engine::ContentId id) {
-        return id < halves->size() ? (*halves)[id] : int8_t{0};
-      };
-      // The search reads the map, which still holds the generator's output; so does
-      // `generated`, unlike the arrays.
-      for (const engine::v3i& p : find_blocks(s, area.emin, area.emax, {"group:double_plant"})) {
-        if (half(generated.get_id_at(p)) != 2) continue;
-        if (half(generated.get_id_at({p.x, p.y - 1, p.z})) == 1) continue;
-        ids[area.index(p)] = engine::kIdAir;
-        changed = true;
-      }
-      return changed;
-    }
-    if (b.dirt_with_grass_snow == engine::kIdAir || b.dirt_with_grass == engine::kIdAir)
-      return changed;
-    for (const engine::v3i& p : find_blocks(s, minp, maxp, {"vkr_core:dirt_with_grass_snow"})) {
-      const size_t i = area.index(p);
-      if (ids[i] != b.dirt_with_grass_snow) continue;
-      const engine::v3i up{p.x, p.y + 1, p.z};
-      if (area.contains(up)) {
-        const uint16_t above = ids[area.index(up)];
-        if ((above == b.top_snow && b.top_snow != engine::kIdAir) ||
-            (above == b.snowblock && b.snowblock != engine::kIdAir))
-          continue;
-      }
-      ids[i] = b.dirt_with_grass;
-      changed = true;
-    }
-    return changed;
   };
 }
 

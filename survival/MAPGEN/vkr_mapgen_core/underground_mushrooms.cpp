@@ -48,9 +48,10 @@ LiveMapPass make_underground_mushroom_pass(Game& game) {
         hi{maxp.x, std::min(maxp.y, -1), maxp.z};
     for (const engine::v3i& c : find_blocks(s, lo, hi, kCaveFloors, true)) {
       const engine::v3i a{c.x, c.y + 1, c.z};
+      // The chance first: the light is looked up for the few floors it lets through.
+      if (random->next(1, 1000) >= 4) continue;
       const std::optional<int> light = s.light().light_at(a, 0.5);
       if (!light || *light > 12) continue;
-      if (random->next(1, 1000) >= 4) continue;
       s.map().set_block(a, mushrooms[random->next(1, 2) - 1]);
     }
   };

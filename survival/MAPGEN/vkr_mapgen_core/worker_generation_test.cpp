@@ -1,10 +1,11 @@
 // The whole game's generation on worker threads gives the same world, cell for cell, as
 // generation on the server thread: for chunks asked for in either of two orders, and for a
 // player who joins and travels, the keep range made at once or in the background (the
-// general random, which draws the bedrock rows, is seeded alike in every world). The
-// decorations whose draws follow the order in which chunks are made (clay, cocoa pods, the
-// mushrooms and the Nether's fire and wart, from generators that run on from chunk to
-// chunk) are left out: worlds made in other orders differ there by design.
+// general random, which gives the chunks' random seeds for the bedrock rows and the clay, is
+// seeded alike in every world; the vines and the overworld fixes are in). The decorations
+// whose draws follow the order in which chunks are made (cocoa pods, the mushrooms and the
+// Nether's fire and wart, from generators that run on from chunk to chunk) are left out:
+// worlds made in other orders differ there by design.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,8 +40,7 @@ std::unique_ptr<SurvivalWorld> world_with_threads(int threads, int per_step = 0,
                 {"active_block_range", std::to_string(range)}};
   auto w = std::make_unique<SurvivalWorld>(o);
   if (VkrMapgenCore* core = w->game().vkr_mapgen_core.get()) {
-    core->generate_clay = nullptr;
-    core->generate_tree_decorations = nullptr;
+    core->generate_cocoa = nullptr;
     core->generate_underground_mushrooms = nullptr;
     core->generate_nether_decorations = nullptr;
   }
