@@ -147,10 +147,11 @@ BENCHMARK(BM_SurvivalBatch)->Apply(engine::bench::batch_runs);
 // disk as by default). The worker threads (range(0)) and the keep range made at once
 // (range(1) = 0) or in the background, at most range(1) chunks put into the map per step;
 // -1 leaves the setting at its default. Counters: the longest step in milliseconds, the
-// chunks made, the steps taken, the seconds until the last keep range was in, and the longest
+// chunks made, the steps taken, the seconds until the last keep range was in, the longest
 // time a step spent on generation on the server thread (map reads, map writes, hooks, the
 // passes it ran itself and the waits for the worker threads; the rest of a step, such as a
-// periodic save, is not generation).
+// periodic save, is not generation), and the longest step that started a periodic save (its
+// copy of the changed sections) beside the longest of the other steps.
 void BM_SurvivalTravel(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -166,18 +167,24 @@ void BM_SurvivalTravel(benchmark::State& state) {
     int64_t made = 0;
     s.hooks().generated.push_back([&](engine::v3i, engine::v3i, uint32_t) { ++made; });
     state.ResumeTiming();
-    double longest = 0, longest_generation = 0;
+    double longest = 0, longest_generation = 0, longest_saving = 0, longest_other = 0;
     int64_t steps = 0;
     const auto t0 = Clock::now();
     auto step = [&] {
       const auto t = Clock::now();
       const engine::GenerationTotals g0 = s.mapgen().totals();
+      const bool writing = s.map().background_save_running();
       s.step(0.05);
+      const double took = seconds_since(t);
       const engine::GenerationTotals& g1 = s.mapgen().totals();
       longest_generation =
           std::max(longest_generation, g1.reads + g1.commits + g1.waits + g1.passes_here -
                                            g0.reads - g0.commits - g0.waits - g0.passes_here);
-      longest = std::max(longest, seconds_since(t));
+      longest = std::max(longest, took);
+      // A step that started the periodic save copied the sections it writes.
+      double& longest_kind =
+          !writing && s.map().background_save_running() ? longest_saving : longest_other;
+      longest_kind = std::max(longest_kind, took);
       ++steps;
     };
     engine::Player& p = w->join("traveller", {0, 10, 0});
@@ -196,6 +203,8 @@ void BM_SurvivalTravel(benchmark::State& state) {
         static_cast<double>(state.range(0) >= 0 ? state.range(0) : engine::usable_cores() - 1));
     state.counters["longest_step_ms"] = benchmark::Counter(1000.0 * longest);
     state.counters["longest_generation_ms"] = benchmark::Counter(1000.0 * longest_generation);
+    state.counters["longest_save_start_ms"] = benchmark::Counter(1000.0 * longest_saving);
+    state.counters["longest_other_ms"] = benchmark::Counter(1000.0 * longest_other);
     state.counters["chunks"] = benchmark::Counter(static_cast<double>(made));
     state.counters["steps"] = benchmark::Counter(static_cast<double>(steps));
     state.counters["seconds"] = benchmark::Counter(total);

@@ -80,6 +80,11 @@ bool Server::load_packages(const std::vector<PackageSpec>& packages) {
     return false;
   }
   rules_->record_introduced(world_created_ ? -1.0 : clock_.game_time_precise());
+  // What the first chunks and the first rule runs would otherwise build in a step (the
+  // buffers of a group only for background generation: about 45 MB).
+  rules_->prepare_tables();
+  if (map_->batch_generation() && settings_.get_int("mapgen_chunks_per_step", 0) > 0)
+    mapgen_->prepare_buffers();
   write_environment_conf();
   if (gen_settings_changed_) write_generator_conf();
   started_ = true;

@@ -404,6 +404,7 @@ class Map {
   std::priority_queue<UnloadNote, std::vector<UnloadNote>, std::greater<>> unload_queue_;
   std::unordered_set<v3i> waiting_active_, waiting_kept_, waiting_writing_;
   std::vector<v3i> deactivated_since_unload_;  // sections that left the active area
+  std::vector<v3i> active_sections_;           // marked active by update_active_sections, sorted
   std::vector<v3i> keep_centres_;              // of the last unload pass, sorted
   int keep_range_ = -1;
   std::set<v3i> timer_sections_;     // sections that may hold timers, (z, y, x) order

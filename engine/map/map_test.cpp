@@ -507,5 +507,46 @@ TEST(Map, UnloadingDropsExactlyWhatIsDueAndNotKept) {
   EXPECT_GT(dropped_in_all, 0u);
 }
 
+// Sections are loaded, dropped (active ones too) and loaded again between calls that mark
+// the active set, with lists in any order, with repeats and with sections not loaded: after
+// each call exactly the loaded sections of the list are active, and the call reports exactly
+// the sections whose mark changed, each in (z, y, x) order.
+TEST(Map, ActiveMarksFollowEachListWhateverCameAndWentBetween) {
+  TestMapWorld w;
+  Map& map = *w.map;
+  Pcg32 random(23);
+  auto draw = [&](int a, int b) { return static_cast<int32_t>(random.next_int(a, b)); };
+  auto any_section = [&] { return v3i{draw(-3, 3), draw(-1, 1), draw(-3, 3)}; };
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    switch (draw(0, 4)) {
+      case 0:
+      case 1: map.prepare_section(any_section()); break;
+      case 2: map.unload_section(any_section()); break;
+      default: {
+        std::vector<v3i> list;
+        for (int k = draw(0, 40); k > 0; --k) list.push_back(any_section());
+        std::vector<v3i> was_active;
+        for (const v3i& sp : map.loaded_sections())
+          if (map.loaded_section(sp)->active) was_active.push_back(sp);
+        const ActiveChanges changes = map.update_active_sections(list);
+        std::vector<v3i> expected_on, expected_off, activated;
+        for (const v3i& sp : map.loaded_sections()) {
+          const bool listed = std::find(list.begin(), list.end(), sp) != list.end();
+          const bool was = std::binary_search(was_active.begin(), was_active.end(), sp);
+          EXPECT_EQ(map.loaded_section(sp)->active, listed) << sp.x << "," << sp.y << "," << sp.z;
+          if (listed && !was) expected_on.push_back(sp);
+          if (!listed && was) expected_off.push_back(sp);
+        }
+        for (const auto& [sp, inactive_for] : changes.activated) activated.push_back(sp);
+        EXPECT_EQ(activated, expected_on);
+        EXPECT_EQ(changes.deactivated, expected_off);
+        break;
+      }
+    }
+    w.advance(0.5);
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -171,12 +171,22 @@ void Map::add_inactive_time(Section& s, double T) {
 }
 
 ActiveChanges Map::update_active_sections(const std::vector<v3i>& active) {
-  const std::set<v3i> want(active.begin(), active.end());
+  std::vector<v3i> want(active.begin(), active.end());
+  std::sort(want.begin(), want.end());
+  want.erase(std::unique(want.begin(), want.end()), want.end());
   const double t = now();
   ActiveChanges out;
-  for (v3i sp : loaded_sections()) {
-    Section& s = *sections_.at(sp);
-    const bool w = want.count(sp) > 0;
+  // Only the sections wanted now and those marked active by the last call can change (a
+  // section that is put into the map again starts inactive), so the other loaded sections,
+  // often many more in a world a player travels through, are not visited. Both lists are
+  // in (z, y, x) order and are merged in it.
+  std::vector<v3i> now_active;
+  now_active.reserve(want.size());
+  auto visit = [&](v3i sp, bool w) {
+    Section* found = find_loaded(sp);
+    if (!found) return;
+    Section& s = *found;
+    if (w) now_active.push_back(sp);
     if (w && !s.active) {
       const double T = s.inactive_since >= 0 ? std::max(0.0, t - s.inactive_since) : 0.0;
       add_inactive_time(s, T);
@@ -190,7 +200,20 @@ ActiveChanges Map::update_active_sections(const std::vector<v3i>& active) {
       out.deactivated.push_back(sp);
       if (s.unload_wait == kWaitActive) deactivated_since_unload_.push_back(sp);
     }
+  };
+  auto w = want.begin();
+  auto a = active_sections_.begin();
+  while (w != want.end() || a != active_sections_.end()) {
+    if (a == active_sections_.end() || (w != want.end() && *w < *a)) {
+      visit(*w++, true);
+    } else if (w == want.end() || *a < *w) {
+      visit(*a++, false);
+    } else {
+      visit(*w++, true);
+      ++a;
+    }
   }
+  active_sections_ = std::move(now_active);
   return out;
 }
 

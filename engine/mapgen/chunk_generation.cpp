@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -92,6 +93,19 @@ Mapgen::Slot& Mapgen::slot(World& w, size_t i) {
     s.world_serial = world_serial_;
   }
   return s;
+}
+
+void Mapgen::prepare_buffers() {
+  const MapgenParams params =
+      read_mapgen_params([&](const std::string& key) { return server_.generator_setting(key); });
+  // A chunk and its margin of one section on each side, as start_chunk reads it.
+  const int32_t n = params.chunk_cells();
+  const v3i lo{-16, -16, -16}, hi{n + 15, n + 15, n + 15};
+  while (slots_.size() < kGenerationGroup) slots_.push_back(std::make_unique<Slot>());
+  for (const std::unique_ptr<Slot>& s : slots_) {
+    if (!s->buffer) s->buffer = std::make_unique<VoxelBuffer>(server_.map());
+    s->buffer->create_box(lo, hi, kIdAir);
+  }
 }
 
 namespace {
@@ -280,16 +294,20 @@ size_t Mapgen::generate_queued(size_t max_chunks) {
     error("generating queued chunks refused: another chunk is being generated");
     return b.queued.size();
   }
+  // With a limit, the reads of a group and the commits of chunks go to different calls.
+  const bool limited = max_chunks != SIZE_MAX;
   size_t put = 0;
+  bool started = false;
   for (;;) {
     if (!b.active()) {
-      if (b.groups.empty()) break;
+      if (b.groups.empty() || (limited && put > 0)) break;
       World& w = world();
       report_unknown_blocks(w);
       start_queued_group(w);
+      started = true;
       continue;
     }
-    if (put >= max_chunks) break;
+    if (put >= max_chunks || (limited && started)) break;
     if (b.computing) {
       std::lock_guard<std::mutex> lock(b.mutex);
       if (!b.done[b.next]) break;

@@ -121,10 +121,17 @@ class Mapgen {
   // Puts at most max_chunks queued chunks whose passes have finished into the map, in queue
   // order (their hooks and the rest run here), and starts the next group as soon as one is
   // done. Waits for no chunk still on a worker thread; without worker threads the passes of
-  // the chunks it puts in run here. Returns the number of chunks still queued.
+  // the chunks it puts in run here. With a limit (max_chunks below SIZE_MAX) one call either
+  // starts a group (its map reads) or puts chunks in, never both, so that a step pays for
+  // the reads of a group and for a chunk's commit in different steps. Returns the number
+  // of chunks still queued.
   size_t generate_queued(size_t max_chunks);
   // Chunks queued and not yet in the map.
   size_t queued_chunks() const;
+  // Allocates the buffers of a whole group of chunks now (the host calls it once the
+  // packages are loaded), so that the first chunks a player makes do not pay for them in a
+  // step. Nothing else changes: what is generated is the same with or without it.
+  void prepare_buffers();
   // During the generation hooks of a chunk: what they see; null at any other time.
   GenerationContext* generation_context() { return context_.get(); }
   bool generating() const { return generating_; }

@@ -211,9 +211,18 @@ TEST(WorkerGeneration, QueuedChunksGoInFewPerCallInOrderAndAsABatchMakesThem) {
   auto reference = gen_world({{"mapgen_threads", "0"}, {"chunksize", "2"}}, "77", contents);
   Server& r = reference->server();
   EXPECT_TRUE(r.map().prepare_sections(order));
-  for (const char* threads : {"0", "1", "3"}) {
-    SCOPED_TRACE(std::string("threads ") + threads);
-    auto w = gen_world({{"mapgen_threads", threads}, {"chunksize", "2"}}, "77", contents);
+  // With background generation set, the buffers of a group are made when the packages are
+  // loaded: the chunks come out the same.
+  struct Case {
+    const char* threads;
+    const char* per_step;
+  };
+  for (const Case& k : {Case{"0", "0"}, Case{"1", "0"}, Case{"3", "0"}, Case{"3", "2"}}) {
+    const char* threads = k.threads;
+    SCOPED_TRACE(std::string("threads ") + threads + ", per step " + k.per_step);
+    auto w = gen_world(
+        {{"mapgen_threads", threads}, {"chunksize", "2"}, {"mapgen_chunks_per_step", k.per_step}},
+        "77", contents);
     Server& s = w->server();
     std::vector<v3i> hooked;
     s.hooks().generated.push_back([&](v3i minp, v3i, uint32_t) { hooked.push_back(minp); });
@@ -239,6 +248,32 @@ TEST(WorkerGeneration, QueuedChunksGoInFewPerCallInOrderAndAsABatchMakesThem) {
       ASSERT_NE(d, 0u);
       EXPECT_EQ(chunk_digest(s, minp), d);
     }
+  }
+}
+
+// A step with a limit either reads the map for a new group or puts chunks in, never both:
+// the reads of eight chunks and a chunk's commit would otherwise add up in one step.
+TEST(WorkerGeneration, AQueuedGroupIsReadInACallThatPutsNoChunkIn) {
+  const std::vector<v3i> order = block_of_chunks(32, false);
+  for (const char* threads : {"0", "3"}) {
+    SCOPED_TRACE(std::string("threads ") + threads);
+    auto w = gen_world({{"mapgen_threads", threads}, {"chunksize", "2"}}, "77", contents);
+    Server& s = w->server();
+    size_t hooked = 0;
+    s.hooks().generated.push_back([&](v3i, v3i, uint32_t) { ++hooked; });
+    s.mapgen().queue_sections(order);
+    size_t calls = 0, reading_calls = 0;
+    while (s.mapgen().queued_chunks() > 0 && calls++ < 100000) {
+      const size_t before = hooked;
+      const double reads = s.mapgen().totals().reads;
+      s.mapgen().generate_queued(8);
+      const bool read = s.mapgen().totals().reads > reads;
+      if (read) ++reading_calls;
+      EXPECT_FALSE(read && hooked > before) << "call " << calls;
+      if (!read && hooked == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(hooked, order.size());
+    EXPECT_EQ(reading_calls, (order.size() + 7) / 8);
   }
 }
 

@@ -93,6 +93,10 @@ class Rules {
   void record_introduced(double now);
   // The introduced set (load rule name -> game time), saved in environment.conf.
   const std::map<std::string, double>& introduced() const { return introduced_; }
+  // Resolves the rules' block lists to tables of content ids, now instead of at the first
+  // run or load (the host calls it once the packages are loaded; blocks registered later
+  // make the tables be built again).
+  void prepare_tables() { check_tables(); }
   void restore_introduced(std::map<std::string, double> set) { introduced_ = std::move(set); }
 
  private:
