@@ -2,6 +2,9 @@
 // floor, as densely placed either way: their
 // physics, the step loop of each (falling, turning, timers) and the once-a-second passes
 // (environment check, wandering states, jump test), spread over the steps as they come due.
+// Both sizes run the same steps (a fixed count after the same settling, two periodic saves
+// among them): left to choose, the benchmark would run the larger world for fewer and earlier
+// steps, where its first save (which asks every new creature for its record) weighs more.
 #include <benchmark/benchmark.h>
 
 #include "survival/ENTITIES/vkr_mobs/mobs_testing.h"
@@ -33,7 +36,11 @@ void BM_CreatureStepWalkers(benchmark::State& state) {
   for (auto _ : state) w.step();
   state.counters["creatures"] = n;
 }
-BENCHMARK(BM_CreatureStepWalkers)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreatureStepWalkers)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Iterations(400)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace survival

@@ -188,7 +188,8 @@ BENCHMARK(BM_TeleportMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 // One player travels 5,000 blocks along x in hops of 100 blocks, a second on each hop, in a
 // world with its periodic saves; then the world is saved at shutdown. For comparison the
 // same journey in a second world ends with a periodic save of what changed since the last
-// one: the work that the save at shutdown should not exceed.
+// one: the work that the save at shutdown should not exceed. The journeys differ a little
+// (generation runs on worker threads), so each world counts the sections that changed.
 void BM_SaveAtShutdownAfterTravel(benchmark::State& state) {
   auto travel = [](testing::SurvivalWorld& w) {
     engine::Player& p = w.join("traveller", {0, 10, 0});
@@ -202,10 +203,17 @@ void BM_SaveAtShutdownAfterTravel(benchmark::State& state) {
   };
   for (auto _ : state) {
     state.PauseTiming();
-    double changed_ms = 0, final_ms = 0, loaded = 0;
+    double changed_ms = 0, final_ms = 0, loaded = 0, changed_saved = 0, changed_shut = 0;
+    auto changed_sections = [](engine::Server& s) {
+      double n = 0;
+      for (const engine::v3i& sp : s.map().loaded_sections())
+        if (const engine::Section* sec = s.map().loaded_section(sp); sec && sec->modified) ++n;
+      return n;
+    };
     {
       testing::SurvivalWorld w(load_world());
       travel(w);
+      changed_saved = changed_sections(w.server());
       const auto t0 = Clock::now();
       w.server().save();
       changed_ms = ms_since(t0);
@@ -214,6 +222,7 @@ void BM_SaveAtShutdownAfterTravel(benchmark::State& state) {
       testing::SurvivalWorld w(load_world());
       travel(w);
       loaded = static_cast<double>(w.server().map().loaded_sections().size());
+      changed_shut = changed_sections(w.server());
       const auto t0 = Clock::now();
       w.server().shutdown();
       final_ms = ms_since(t0);
@@ -221,6 +230,8 @@ void BM_SaveAtShutdownAfterTravel(benchmark::State& state) {
     state.counters["save_at_shutdown_ms"] = final_ms;
     state.counters["save_of_changes_ms"] = changed_ms;
     state.counters["loaded_sections"] = loaded;
+    state.counters["changed_sections_save"] = changed_saved;
+    state.counters["changed_sections_shutdown"] = changed_shut;
     state.ResumeTiming();
   }
 }

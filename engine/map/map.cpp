@@ -84,6 +84,7 @@ Map::Map(MapContext context)
   std::filesystem::path file;
   if (!ctx_.world_path.empty()) file = ctx_.world_path / "map.sqlite";
   db_ = std::make_unique<MapDatabase>(file, ctx_.log);
+  for (const v3i& sp : db_->list_times()) stored_times_.insert(sp);
 }
 
 void Map::log_error(const std::string& text) { ctx_.log.error("[engine] " + text); }

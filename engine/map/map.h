@@ -323,9 +323,10 @@ class Map {
   // one transaction, after the saving callback has seen every loaded section.
   // Waits for a background save that is still running first.
   bool save(bool everything);
-  // The save at shutdown: the same for the modified sections and those whose stored times
+  // The save at shutdown: the same for the modified sections; of those whose stored times
   // are out of date (active ones, and those that became active or inactive since they were
-  // last saved); the others are stored as they are.
+  // last saved) only the times are written, beside their record; the others are stored as
+  // they are.
   bool save_for_shutdown();
   // The periodic save without the wait: copies the modified sections and the changed
   // pending writes, and a writer thread stores the copies in one transaction over a second
@@ -388,8 +389,14 @@ class Map {
   bool run_timer(v3i p, Section* s, int32_t index);
   void generate_default(v3i section);
   PendingEntry* pending_entry(v3i section, bool create);
-  bool write_sections(const std::vector<Section*>& list);
-  bool save_where(bool (*wanted)(const Section& s));
+  // Writes the sections' records, and for those of `times_only` (unchanged since they were
+  // stored) only their stored times, in one transaction with the changed pending writes.
+  bool write_sections(const std::vector<Section*>& list,
+                      const std::vector<Section*>& times_only = {});
+  // Saves the records of the sections `wanted` picks, and the times of those that only
+  // `times_wanted` picks.
+  bool save_where(bool (*wanted)(const Section& s),
+                  bool (*times_wanted)(const Section& s) = nullptr);
   bool take_in_background_save();
   bool in_background_save(v3i section) const;
   // Unloading: a loaded section waits for its unload time in unload_queue_ (by the last use
@@ -424,6 +431,8 @@ class Map {
   std::set<v3i> unreadable_;
   std::map<v3i, PendingEntry> pending_;
   std::unique_ptr<MapDatabase> db_;
+  // The sections whose stored times are kept beside their record (MapDatabase::Times).
+  std::unordered_set<v3i> stored_times_;
   // The background save's own connection and its log, whose lines are handed on to the
   // server's log on the server thread.
   Logger writer_log_;

@@ -11,7 +11,9 @@ constexpr std::string_view kSchema =
     "(x, y, z));"
     "CREATE TABLE IF NOT EXISTS pending (x INTEGER, y INTEGER, z INTEGER, data BLOB, PRIMARY KEY "
     "(x, y, z));"
-    "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value INTEGER);";
+    "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value INTEGER);"
+    "CREATE TABLE IF NOT EXISTS times (x INTEGER, y INTEGER, z INTEGER, timestamp REAL, "
+    "inactive_since REAL, PRIMARY KEY (x, y, z));";
 
 void bind_pos(SqliteStatement& st, v3i p) {
   st.bind(1, static_cast<int64_t>(p.x))
@@ -45,10 +47,18 @@ MapDatabase::MapDatabase(const std::filesystem::path& file, Logger& log) : log_(
   get_generation_ = db_.prepare("SELECT value FROM meta WHERE key = 'generation'");
   set_generation_ =
       db_.prepare("INSERT OR REPLACE INTO meta (key, value) VALUES ('generation', ?1)");
-  ok_ = get_generation_.valid() && set_generation_.valid() && load_.valid() && exists_.valid() &&
-        store_.valid() && remove_.valid() && list_.valid() && stored_box_.valid() &&
-        pending_box_.valid() && load_pending_.valid() && store_pending_.valid() &&
-        remove_pending_.valid();
+  load_times_ =
+      db_.prepare("SELECT timestamp, inactive_since FROM times WHERE x = ?1 AND y = ?2 AND z = ?3");
+  store_times_ = db_.prepare(
+      "INSERT OR REPLACE INTO times (x, y, z, timestamp, inactive_since) VALUES (?1, ?2, ?3, ?4, "
+      "?5)");
+  remove_times_ = db_.prepare("DELETE FROM times WHERE x = ?1 AND y = ?2 AND z = ?3");
+  list_times_ = db_.prepare("SELECT x, y, z FROM times");
+  ok_ = load_times_.valid() && store_times_.valid() && remove_times_.valid() &&
+        list_times_.valid() && get_generation_.valid() && set_generation_.valid() &&
+        load_.valid() && exists_.valid() && store_.valid() && remove_.valid() && list_.valid() &&
+        stored_box_.valid() && pending_box_.valid() && load_pending_.valid() &&
+        store_pending_.valid() && remove_pending_.valid();
   if (!ok_)
     log_.error("[engine] the map database " + file.string() +
                " has an unusable layout; nothing will be saved");
@@ -138,6 +148,41 @@ std::vector<v3i> MapDatabase::list_sections() {
                       static_cast<int32_t>(list_.column_int(1)),
                       static_cast<int32_t>(list_.column_int(2))});
   list_.reset();
+  return out;
+}
+
+std::optional<MapDatabase::Times> MapDatabase::load_times(v3i section) {
+  if (!ok_) return std::nullopt;
+  load_times_.reset();
+  bind_pos(load_times_, section);
+  std::optional<Times> out;
+  if (load_times_.next_row())
+    out = Times{load_times_.column_double(0), load_times_.column_double(1)};
+  load_times_.reset();
+  return out;
+}
+
+bool MapDatabase::store_times(v3i section, Times times) {
+  if (!ok_) return false;
+  store_times_.reset();
+  bind_pos(store_times_, section);
+  store_times_.bind(4, times.timestamp).bind(5, times.inactive_since);
+  const bool ok = store_times_.run();
+  store_times_.reset();
+  return ok;
+}
+
+bool MapDatabase::remove_times(v3i section) { return remove_from(remove_times_, section); }
+
+std::vector<v3i> MapDatabase::list_times() {
+  std::vector<v3i> out;
+  if (!ok_) return out;
+  list_times_.reset();
+  while (list_times_.next_row())
+    out.push_back(v3i{static_cast<int32_t>(list_times_.column_int(0)),
+                      static_cast<int32_t>(list_times_.column_int(1)),
+                      static_cast<int32_t>(list_times_.column_int(2))});
+  list_times_.reset();
   return out;
 }
 

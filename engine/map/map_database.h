@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,19 @@ class MapDatabase {
   std::vector<v3i> stored_in_box(v3i lo, v3i hi);
   std::vector<v3i> pending_in_box(v3i lo, v3i hi);
 
+  // Stored times of a section whose record is otherwise as it was stored (the save at
+  // shutdown writes only these for a section that did not change): the game time of that
+  // save and the time the section counts as inactive since. They hold over the record's own
+  // while they are newer than the record's timestamp.
+  struct Times {
+    double timestamp = 0;
+    double inactive_since = 0;
+  };
+  std::optional<Times> load_times(v3i section);
+  bool store_times(v3i section, Times times);
+  bool remove_times(v3i section);
+  std::vector<v3i> list_times();  // the sections with stored times, in no order
+
   // The save generation: how many saves completed into this file (0 when none was recorded).
   int64_t generation();
   bool set_generation(int64_t generation);
@@ -73,6 +87,7 @@ class MapDatabase {
   SqliteStatement load_, exists_, store_, remove_, list_, stored_box_, pending_box_;
   SqliteStatement load_pending_, store_pending_, remove_pending_;
   SqliteStatement get_generation_, set_generation_;
+  SqliteStatement load_times_, store_times_, remove_times_, list_times_;
 };
 
 }  // namespace engine

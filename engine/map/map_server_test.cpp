@@ -11,6 +11,7 @@
 #include "engine/core/table_text.h"
 #include "engine/map/map.h"
 #include "engine/map/map_database.h"
+#include "engine/server/active_area.h"
 #include "engine/server/rules.h"
 #include "engine/testing/fixtures.h"
 
@@ -295,6 +296,54 @@ TEST(MapInServer, TheSaveAtShutdownWritesWhatChangedSinceTheLastSave) {
   w.step_seconds(1.5, 0.5);
   ASSERT_FALSE(chances.empty());
   EXPECT_EQ(chances.front(), std::make_pair(active, 1000));  // back after no time away
+  EXPECT_FALSE(w.logged("", LogLevel::Error));
+}
+
+// The save at shutdown keeps the record of an active section that did not change and stores
+// only its times beside it: the section comes back with the times of that save. A record
+// written later (by a background save, which leaves the old times in the file) holds its own
+// times over those.
+TEST(MapInServer, TimesStoredAtShutdownHoldUntilALaterRecordOfTheSection) {
+  auto pkg = engine::testing::test_package(
+      "t", [](Server& s) { s.registry().register_block(engine::testing::test_block("t:a")); });
+  TestWorld w({pkg}, {{"map_save_interval", "5"},
+                      {"map_save_in_background", "true"},
+                      {"section_unload_timeout", "1000"}});
+  ASSERT_TRUE(w.ok());
+  const v3i sp = section_of(kP);
+  auto written_in_background = [&](uint8_t state) {
+    EXPECT_TRUE(w->map().set_block(kP, Node{"t:a", 0, state}));
+    w.step_seconds(6);  // one periodic save
+    while (w->map().background_save_running()) w.step(1, 0.001);
+    EXPECT_FALSE(w->map().loaded_section(sp)->modified);
+  };
+  w.activate_area(kP, kP);
+  w.step();
+  written_in_background(1);
+  const std::string record = w->map().database().load(sp).data;
+  w.step_seconds(30);  // active all the while, unchanged
+  const double shut_at = w->clock().game_time_precise();
+  ASSERT_TRUE(w.restart());
+
+  EXPECT_EQ(w->map().database().load(sp).data, record);
+  const Section* s = w->map().load_section(sp);
+  ASSERT_NE(s, nullptr);
+  EXPECT_DOUBLE_EQ(s->timestamp, shut_at);
+  EXPECT_DOUBLE_EQ(s->inactive_since, shut_at);
+
+  w.activate_area(kP, kP);
+  w.step();
+  const double changed_at = w->clock().game_time_precise();
+  written_in_background(2);
+  w->active_area().unforce_active(kP, kP);
+  w.step();
+  ASSERT_TRUE(w->map().unload_section(sp));
+  ASSERT_TRUE(w.restart());
+  s = w->map().load_section(sp);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(w->map().get_state(kP), 2);
+  EXPECT_GT(s->timestamp, changed_at);
+  EXPECT_GT(s->inactive_since, changed_at);
   EXPECT_FALSE(w.logged("", LogLevel::Error));
 }
 

@@ -95,6 +95,13 @@ Section* Map::load_section(v3i section) {
   s->modified = false;
   s->active = false;
   s->last_access = now();
+  // Times stored after the record (a save at shutdown that found it unchanged) hold.
+  if (stored_times_.count(section))
+    if (std::optional<MapDatabase::Times> t = db_->load_times(section);
+        t && t->timestamp > s->timestamp) {
+      s->timestamp = t->timestamp;
+      s->inactive_since = t->inactive_since;
+    }
   if (s->inactive_since < 0) s->inactive_since = s->timestamp;
   wire(*s);
   note_for_unload(*s);
@@ -161,10 +168,11 @@ void Map::generate_default(v3i section) {
   install_section(section, std::move(s));
 }
 
-bool Map::write_sections(const std::vector<Section*>& list) {
+bool Map::write_sections(const std::vector<Section*>& list,
+                         const std::vector<Section*>& times_only) {
   bool pending_dirty = false;
   for (const auto& [pos, e] : pending_) pending_dirty |= e.dirty && !e.unreadable;
-  if (list.empty() && !pending_dirty) return true;
+  if (list.empty() && times_only.empty() && !pending_dirty) return true;
   if (!db_->begin()) {
     log_error("saving the map: cannot start a transaction");
     return false;
@@ -176,7 +184,7 @@ bool Map::write_sections(const std::vector<Section*>& list) {
   const int level = static_cast<int>(
       std::clamp<int64_t>(ctx_.settings.get_int("map_compression_level", 1), -1, 9));
   std::vector<double> old_stamps;
-  old_stamps.reserve(list.size());
+  old_stamps.reserve(list.size() + times_only.size());
   bool ok = true;
   for (Section* s : list) {
     old_stamps.push_back(s->timestamp);
@@ -186,10 +194,18 @@ bool Map::write_sections(const std::vector<Section*>& list) {
     s->timestamp = t;
     std::string blob = encode_section(*s, name_of, level);
     s->inactive_since = inactive;
-    if (!db_->store(s->pos, blob)) {
+    // Its record now holds its times: older ones kept beside it go.
+    if (!db_->store(s->pos, blob) || (stored_times_.count(s->pos) && !db_->remove_times(s->pos))) {
       ok = false;
       break;
     }
+  }
+  for (Section* s : times_only) {
+    if (!ok) break;
+    old_stamps.push_back(s->timestamp);
+    const double inactive = s->active || s->inactive_since < 0 ? t : s->inactive_since;
+    s->timestamp = t;
+    ok = db_->store_times(s->pos, {t, inactive});
   }
   for (auto& [pos, e] : pending_) {
     if (!ok) break;
@@ -200,13 +216,19 @@ bool Map::write_sections(const std::vector<Section*>& list) {
   if (ok) ok = db_->commit();
   if (!ok) {
     db_->rollback();
-    for (size_t k = 0; k < old_stamps.size(); ++k) list[k]->timestamp = old_stamps[k];
+    for (size_t k = 0; k < old_stamps.size(); ++k)
+      (k < list.size() ? list[k] : times_only[k - list.size()])->timestamp = old_stamps[k];
     log_error("saving the map failed; the sections stay modified in memory");
     return false;
   }
   for (Section* s : list) {
     s->modified = false;
     s->activity_changed = false;
+    stored_times_.erase(s->pos);
+  }
+  for (Section* s : times_only) {
+    s->activity_changed = false;
+    stored_times_.insert(s->pos);
   }
   for (auto it = pending_.begin(); it != pending_.end();) {
     it->second.dirty = false;
@@ -222,21 +244,27 @@ bool Map::save(bool everything) {
 }
 
 bool Map::save_for_shutdown() {
-  return save_where([](const Section& s) { return s.modified || s.active || s.activity_changed; });
+  // The records of unchanged sections stand; only their times are out of date.
+  return save_where([](const Section& s) { return bool(s.modified); },
+                    [](const Section& s) { return s.active || s.activity_changed; });
 }
 
-bool Map::save_where(bool (*wanted)(const Section& s)) {
+bool Map::save_where(bool (*wanted)(const Section& s), bool (*times_wanted)(const Section& s)) {
   // Its sections are written before this save's, so this save's copies win.
   wait_background_save();
   if (on_saving_)
     for (v3i sp : loaded_sections())
       if (Section* s = find_loaded(sp)) on_saving_(*s, false);
-  std::vector<Section*> list;
+  std::vector<Section*> list, times_only;
   for (v3i sp : loaded_sections()) {
     Section* s = find_loaded(sp);
-    if (s && wanted(*s) && !is_unreadable(sp)) list.push_back(s);
+    if (!s || is_unreadable(sp)) continue;
+    if (wanted(*s))
+      list.push_back(s);
+    else if (times_wanted && times_wanted(*s))
+      times_only.push_back(s);
   }
-  return write_sections(list);
+  return write_sections(list, times_only);
 }
 
 bool Map::unload_section(v3i section) {

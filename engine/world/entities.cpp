@@ -262,14 +262,19 @@ void Entities::move_entity(Entity& e, double dtime) {
   const v3f v = e.get_velocity(), a = e.get_acceleration();
   const v3f v_new = v + a * dtime;
   const v3f d = v * dtime + a * (dtime * dtime / 2);
-  MoveResult r;
+  // The result goes into the entity's last move, whose collision list is reused step after
+  // step.
+  MoveResult& r = e.last_move;
   v3f pos = e.get_pos();
   v3f vel = v_new;
   if (!props.physical) {
+    r.touching_ground = false;
+    r.collides = false;
+    r.collisions.clear();
     pos += d;
   } else {
     Body body{pos, v_new, props.collision_box, props.step_height, e.touching_ground};
-    r = physics_.move(body, d);
+    physics_.move(body, d, r);
     pos = body.pos;
     vel = body.velocity;
   }
@@ -283,7 +288,6 @@ void Entities::move_entity(Entity& e, double dtime) {
   }
   // Most entities lie still: the same place needs no move (unless children follow it).
   if (!(pos == e.get_pos()) || !e.child_links().empty()) e.set_pos(pos);
-  e.last_move = std::move(r);
 }
 
 void Entities::place_attached(Object& child, int depth) {
@@ -314,7 +318,11 @@ void Entities::follow_parents() {
 
 void Entities::step(double dtime) {
   update_active();
+  // The list of this step (a member, so that its room is kept from step to step); a step
+  // run from within a handler takes a list of its own.
   std::vector<std::shared_ptr<Entity>> list;
+  list.swap(step_list_);
+  list.clear();
   list.reserve(active_.size());
   for (const auto& [id, e] : active_)
     if (e->is_valid()) list.push_back(e);
@@ -322,14 +330,19 @@ void Entities::step(double dtime) {
     if (!e->is_valid()) continue;
     if (e->attachment()) {
       place_attached(*e, 0);
-      e->last_move = MoveResult{};
+      e->last_move.touching_ground = false;
+      e->last_move.collides = false;
+      e->last_move.collisions.clear();
       e->touching_ground = false;
     } else {
       move_entity(*e, dtime);
     }
-    const MoveResult result = e->last_move;
-    e->run_on_step(dtime, result);
+    // Only this loop writes the last move, and it holds the entity: the handler reads it in
+    // place.
+    e->run_on_step(dtime, e->last_move);
   }
+  list.clear();
+  if (step_list_.capacity() < list.capacity()) step_list_.swap(list);
   follow_parents();
   end_step();
 }

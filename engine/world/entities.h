@@ -139,6 +139,8 @@ class Entities {
   // Section -> the entities of active_ standing in it (valid or not; searches check), in
   // ascending id; sections without entities have no list.
   std::unordered_map<v3i, std::vector<Entity*>> index_;
+  // The step's list of the entities to move, kept for its room (step).
+  std::vector<std::shared_ptr<Entity>> step_list_;
 };
 
 }  // namespace engine

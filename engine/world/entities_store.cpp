@@ -202,6 +202,8 @@ void Entities::end_step() {
   // deactivation runs handlers, so it and those after it are taken from a list.
   // Removed ones are dropped on the way.
   auto first_leaving = active_.end();
+  // Neighbours in id order mostly share a section: its activity is looked up once for them.
+  std::optional<v3i> last_active;
   for (auto it = active_.begin(); it != active_.end(); ++it) {
     while (it != active_.end() && !it->second->is_valid()) {
       index_remove(*it->second);
@@ -211,7 +213,10 @@ void Entities::end_step() {
     Entity& e = *it->second;
     const v3i k = section_at(e.get_pos());
     note_section(e, k);
-    if (!section_is_active(k)) {
+    if (last_active && *last_active == k) continue;
+    if (section_is_active(k)) {
+      last_active = k;
+    } else {
       first_leaving = it;
       break;
     }

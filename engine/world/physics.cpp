@@ -240,10 +240,18 @@ bool Physics::overlaps_any(const Box& b) const {
 }
 
 MoveResult Physics::move(Body& body, v3f d) {
-  ensure_index();
   MoveResult r;
+  move(body, d, r);
+  return r;
+}
+
+void Physics::move(Body& body, v3f d, MoveResult& r) {
+  ensure_index();
+  r.touching_ground = false;
+  r.collides = false;
+  r.collisions.clear();
   if (!std::isfinite(body.pos.x) || !std::isfinite(body.pos.y) || !std::isfinite(body.pos.z))
-    return r;
+    return;
   body.velocity = {finite_or_zero(body.velocity.x), finite_or_zero(body.velocity.y),
                    finite_or_zero(body.velocity.z)};
   d = {std::clamp(finite_or_zero(d.x), -kMaxMove, kMaxMove),
@@ -339,7 +347,6 @@ MoveResult Physics::move(Body& body, v3f d) {
   if (body.velocity.y <= 0) resting = sweep(box_at(p), 1, -kGroundGap).hit;
   r.touching_ground = landed || resting;
   body.touching_ground = r.touching_ground;
-  return r;
 }
 
 }  // namespace engine

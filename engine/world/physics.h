@@ -66,6 +66,8 @@ class Physics {
   // bottom lies inside a block that grew under it is lifted onto that block, when its top is
   // at most max(step height, 0.5) above the bottom and the lifted box overlaps no block.
   MoveResult move(Body& body, v3f displacement);
+  // The same into `out` (its collision list reused), for the per-step moves of many bodies.
+  void move(Body& body, v3f displacement, MoveResult& out);
 
   // The traits of a content id, and of the block at a cell ("ignore" when not loaded).
   const NodeTraits& traits(ContentId id);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "engine/world/entity_test_world.h"
@@ -96,6 +97,42 @@ TEST(Physics, FirstContactIsACollisionBelowWithTheOldSpeed) {
   EXPECT_EQ(first.node_pos, (v3i{0, -1, 0}));
   EXPECT_LT(first.old_velocity.y, -5);
   EXPECT_EQ(first.new_velocity.y, 0.0);
+}
+
+// The move a step handler receives is that step's own: after a landing (a collision below,
+// touching ground), a body that stops moving physically, or is attached, reports neither.
+TEST(Physics, EachStepReportsOnlyItsOwnMove) {
+  struct Case {
+    const char* name;
+    std::function<void(const ObjectRef& ball, const ObjectRef& other)> change;
+  };
+  const Case cases[] = {
+      {"no longer physical",
+       [](const ObjectRef& ball, const ObjectRef&) {
+         ball->properties().physical = false;
+         ball->set_acceleration({0, 0, 0});
+       }},
+      {"attached",
+       [](const ObjectRef& ball, const ObjectRef& other) {
+         ASSERT_TRUE(ball->attach_to(other, "", {0, 0, 0}, {0, 0, 0}));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BallWorld b(0.5);
+    // The other ball steps first (lower id): what the handler saw last is the ball's move.
+    ObjectRef other = b.spawn({3, 2, 0});
+    ObjectRef ball = b.spawn({0, 2, 0});
+    b.w->step_seconds(2, 0.05);
+    ASSERT_TRUE(b.seen->last.touching_ground);
+    b.w->step(1, 0.05);  // resting: the gravity's push is a collision below each step
+    ASSERT_FALSE(b.seen->last.collisions.empty());
+    c.change(ball, other);
+    b.w->step(1, 0.05);
+    EXPECT_TRUE(b.seen->last.collisions.empty());
+    EXPECT_FALSE(b.seen->last.collides);
+    EXPECT_FALSE(b.seen->last.touching_ground);
+  }
 }
 
 // A one-cell hole in the floor at x = 0, z = 0: a body falls in only when it fits
