@@ -94,6 +94,20 @@ std::string rule_name(const TimedRule& r) { return "timed rule \"" + r.label + "
 Rules::Rules(Server& server) : server_(server) {}
 Rules::~Rules() = default;
 
+void Rules::AroundStamp::take(Section* const (&around)[27]) {
+  for (int d = 0; d < 27; ++d) {
+    from[d] = around[d];
+    changes[d] = around[d] ? around[d]->modified.changes() : 0;
+  }
+}
+
+bool Rules::AroundStamp::holds(Section* const (&around)[27]) const {
+  for (int d = 0; d < 27; ++d)
+    if (from[d] != around[d] || (around[d] && around[d]->modified.changes() != changes[d]))
+      return false;
+  return true;
+}
+
 void Rules::register_timed_rule(TimedRule rule) {
   if (!server_.registry().window_open()) {
     server_.engine_log(LogLevel::Error,
@@ -414,11 +428,7 @@ void Rules::run_timed(size_t index) {
             CellCount{.nodes = timed_node_list_[index], .near = timed_near_list_[index]});
         count = &counts.back();
       }
-      bool current = true;
-      for (int d = 0; d < 27 && current; ++d)
-        current = count->from[d] == around[d] &&
-                  (!around[d] || around[d]->modified.changes() == count->changes[d]);
-      if (current) {
+      if (count->stamp.holds(around)) {
         if (count->cells == 0) continue;
         prepare_gap(chance);
         if (gap >= count->cells) {
@@ -429,10 +439,7 @@ void Rules::run_timed(size_t index) {
       }
     }
     auto note_count = [&](uint32_t cells) {
-      for (int d = 0; d < 27; ++d) {
-        count->from[d] = around[d];
-        count->changes[d] = around[d] ? around[d]->modified.changes() : 0;
-      }
+      count->stamp.take(around);
       count->cells = cells;
     };
     if (!near.empty() && std::none_of(std::begin(around), std::end(around), [&](const Section* s) {
@@ -641,12 +648,8 @@ void Rules::run_timed(size_t index) {
         const Node node{reg.content_name(sec->ids[i]), sec->light[i], sec->state[i]};
         if (!objects) objects.emplace(count_objects(key, false), count_objects(key, true));
         // What the action finds, to tell afterwards whether it wrote any of these sections.
-        const Section* before[27];
-        uint64_t changes_before[27];
-        for (int d = 0; d < 27; ++d) {
-          before[d] = around[d];
-          changes_before[d] = around[d] ? around[d]->modified.changes() : 0;
-        }
+        AroundStamp before;
+        before.take(around);
         rule.action(pos, node, objects->first, objects->second);
         refetch();  // the action may have loaded, generated or dropped sections
         if (!around[13]) {
@@ -655,11 +658,7 @@ void Rules::run_timed(size_t index) {
         }
         // An action that wrote none of the 27 sections (most find their cell unfit and
         // leave) leaves what was worked out of their cells standing.
-        bool unchanged = true;
-        for (int d = 0; d < 27 && unchanged; ++d)
-          unchanged = around[d] == before[d] &&
-                      (!around[d] || around[d]->modified.changes() == changes_before[d]);
-        if (!unchanged) {
+        if (!before.holds(around)) {
           find_reachable();  // and written blocks of the neighbour condition
           near_map_valid = false;
         }

@@ -164,10 +164,17 @@ class Rules {
   // the tests of the rules with one list of blocks (`nodes`) and one of neighbours (`near`,
   // -1: none), with the 27 sections and change counts they were counted from. A run whose
   // gap to the next cell acted on passes over the whole count need not visit the cells.
-  struct CellCount {
-    int nodes = -1, near = -1;
+  // The 27 sections around one with their change counts, to tell later whether any of them
+  // was replaced or written since.
+  struct AroundStamp {
     const Section* from[27] = {};
     uint64_t changes[27] = {};
+    void take(Section* const (&around)[27]);
+    bool holds(Section* const (&around)[27]) const;
+  };
+  struct CellCount {
+    int nodes = -1, near = -1;
+    AroundStamp stamp;
     uint32_t cells = 0;
   };
   std::vector<std::vector<CellCount>> cell_counts_;
