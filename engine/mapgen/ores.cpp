@@ -44,18 +44,30 @@ struct OreWriter {
     ContentId* const id = ids.data();
     const uint8_t* const host = ore.hosts.data();
     const size_t host_count = ore.hosts.size();
-    // Without held cells or a biome list every host cell turns: one pass with no calls.
-    if (!cells.any_held && !(ore.biome_list && cells.biome)) {
+    // Without a biome list every host cell that holds no pending write turns: one pass with
+    // no calls (a row of a chunk with pending writes tests their bytes in the same pass).
+    if (!(ore.biome_list && cells.biome)) {
       uint8_t* const state = states.data();
       const ContentId o = ore.ore;
       const uint8_t st = ore.state;
       bool placed = false;
-      for (int32_t x = x0; x <= x1; ++x, ++i) {
-        const ContentId v = id[i];
-        if (v >= host_count || host[v] == 0) continue;
-        id[i] = o;
-        state[i] = st;
-        placed = true;
+      if (cells.any_held) {
+        const uint8_t* const held = cells.held.data();
+        for (int32_t x = x0; x <= x1; ++x, ++i) {
+          const ContentId v = id[i];
+          if (v >= host_count || host[v] == 0 || held[i] != 0) continue;
+          id[i] = o;
+          state[i] = st;
+          placed = true;
+        }
+      } else {
+        for (int32_t x = x0; x <= x1; ++x, ++i) {
+          const ContentId v = id[i];
+          if (v >= host_count || host[v] == 0) continue;
+          id[i] = o;
+          state[i] = st;
+          placed = true;
+        }
       }
       if (placed) present.add(o, y);
       return;

@@ -48,6 +48,14 @@ LocalPass make_overworld_fix_pass(Game& game) {
     for (int32_t z = minp.z; z <= maxp.z; ++z)
       for (int32_t y = minp.y; y <= maxp.y; ++y) {
         const size_t row = chunk.index(minp.x, y, z);
+        // Most rows hold no snowy grass: one test over the row (vector code) passes them by.
+        if (!v6) {
+          const engine::ContentId* const r = ids.data() + row;
+          const size_t n = static_cast<size_t>(maxp.x - minp.x + 1);
+          bool found = false;
+          for (size_t k = 0; k < n; ++k) found |= r[k] == b.dirt_with_grass_snow;
+          if (!found) continue;
+        }
         for (int32_t x = minp.x; x <= maxp.x; ++x) {
           const engine::ContentId id = ids[row + static_cast<size_t>(x - minp.x)];
           if (v6) {
