@@ -522,8 +522,20 @@ void Mapgen::fill_terrain(World&, Slot& s) {
     c.held_ids.push_back(ids[i]);
     c.held_states.push_back(states[i]);
   }
-  c.ids_before = ids;
-  c.states_before = states;
+  // The copy that the margin's changes are found by: only the sections the chunk does not
+  // install are compared afterwards, so only their rows are copied (the arrays keep their
+  // size from chunk to chunk, and the other rows are never read).
+  c.ids_before.resize(ids.size());
+  c.states_before.resize(states.size());
+  for (size_t k = 0; k < c.sections.size(); ++k) {
+    if (c.install[k] || c.fills[k] == SectionFill::Unusable) continue;
+    for_each_row(buf, c.sections[k], [&](size_t i, int32_t) {
+      std::copy_n(ids.begin() + static_cast<std::ptrdiff_t>(i), 16,
+                  c.ids_before.begin() + static_cast<std::ptrdiff_t>(i));
+      std::copy_n(states.begin() + static_cast<std::ptrdiff_t>(i), 16,
+                  c.states_before.begin() + static_cast<std::ptrdiff_t>(i));
+    });
+  }
 }
 
 // Step 3: the ores, then the decorations (and the trees of "v6").
