@@ -72,11 +72,20 @@ struct OreWriter {
       if (placed) present.add(o, y);
       return;
     }
+    // With a biome list: the host and the pending write first, then the biome of the cells
+    // that pass them.
+    uint8_t* const state = states.data();
+    const uint8_t* const held = cells.any_held ? cells.held.data() : nullptr;
+    bool placed = false;
     for (int32_t x = x0; x <= x1; ++x, ++i) {
       const ContentId v = id[i];
-      if (v >= host_count || host[v] == 0) continue;
-      place_at(i, x, y, z);
+      if (v >= host_count || host[v] == 0 || (held && held[i] != 0)) continue;
+      if (!id_in(ore.biomes, cells.biome(x, y, z))) continue;
+      id[i] = ore.ore;
+      state[i] = ore.state;
+      placed = true;
     }
+    if (placed) present.add(ore.ore, y);
   }
   void place(int32_t x, int32_t y, int32_t z) const {
     if (y < ylo || y > yhi || !cells.in_chunk(x, y, z)) return;
