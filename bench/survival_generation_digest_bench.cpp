@@ -9,11 +9,13 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/map/map.h"
 #include "engine/mapgen/mapgen.h"
+#include "engine/testing/fixtures.h"
 #include "survival/testing/survival_world.h"
 
 namespace survival {
@@ -37,6 +39,11 @@ void BM_GenerationDigest(benchmark::State& state) {
     testing::SurvivalWorldOptions options;
     options.settings = {{"section_unload_timeout", "100000"}};
     if (!name.empty()) options.settings["mg_name"] = name;
+    // The cave mushrooms draw from a generator seeded by the wall clock at load: a fixed
+    // clock makes them the same from run to run.
+    options.insert_before = "vkr_mapgen_core";
+    options.inserted = {engine::testing::test_package(
+        "fixed_clock", [](engine::Server& s) { s.clock().set_wall_clock([] { return 1000; }); })};
     testing::SurvivalWorld w(options);
     engine::Server& s = w.server();
     engine::Mapgen& m = s.mapgen();
@@ -56,6 +63,22 @@ void BM_GenerationDigest(benchmark::State& state) {
       d.add(sec->ids.data(), sec->ids.size() * sizeof(sec->ids[0]));
       d.add(sec->light.data(), sec->light.size());
       d.add(sec->state.data(), sec->state.size());
+      if (std::getenv("DIGEST_SECTIONS")) {
+        Digest a, b, c;
+        a.add(sec->ids.data(), sec->ids.size() * sizeof(sec->ids[0]));
+        b.add(sec->light.data(), sec->light.size());
+        c.add(sec->state.data(), sec->state.size());
+        if (const char* f = std::getenv("DIGEST_DUMP")) {
+          const auto names = s.registry().content_names();
+          std::FILE* out = std::fopen(f, "a");
+          for (size_t i = 0; i < sec->ids.size(); ++i)
+            std::fprintf(out, "%d %d %d %zu %s %d %d\n", sp.x, sp.y, sp.z, i,
+                         names.name(sec->ids[i]).c_str(), sec->light[i], sec->state[i]);
+          std::fclose(out);
+        }
+        std::fprintf(stderr, "section %d %d %d %016" PRIx64 " %016" PRIx64 " %016" PRIx64 "\n",
+                     sp.x, sp.y, sp.z, a.h, b.h, c.h);
+      }
     }
   }
   std::fprintf(stderr, "digest %s %016" PRIx64 "\n", name.empty() ? "(unnamed)" : name.c_str(),
