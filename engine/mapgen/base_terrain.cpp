@@ -226,11 +226,18 @@ void BaseTerrain::fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
         }
       }
     }
+  // Column by column everything above the rock, then the rock of sixteen columns (one
+  // section column wide) row by row.
+  std::vector<int32_t> tops;
   for (int32_t z = emin_.z; z <= emax_.z; ++z)
-    for (int32_t x = emin_.x; x <= emax_.x; ++x) {
+    for (int i = 0; i < nsx; ++i) {
       const auto& r = runs[static_cast<size_t>((z - emin_.z) / 16) * static_cast<size_t>(nsx) +
-                           static_cast<size_t>((x - emin_.x) / 16)];
-      if (!r.empty()) fill_column(buffer, x, z, r);
+                           static_cast<size_t>(i)];
+      if (r.empty()) continue;
+      const int32_t x0 = emin_.x + 16 * i;
+      tops.assign(r.size() * 16, INT32_MIN);
+      for (int32_t k = 0; k < 16; ++k) fill_column(buffer, x0 + k, z, r, tops.data() + k);
+      fill_rock(buffer, x0, z, r, tops.data());
     }
   times_.terrain += seconds_since(t);
   t = std::chrono::steady_clock::now();
@@ -239,7 +246,7 @@ void BaseTerrain::fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
 }
 
 void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z,
-                              const std::vector<Run>& runs) {
+                              const std::vector<Run>& runs, int32_t* rock_tops) {
   std::vector<ContentId>& ids = buffer.ids();
   const size_t col = column(x, z);
   const ColumnShape& c = ring_[static_cast<size_t>(z - emin_.z + 1) * static_cast<size_t>(sx_ + 2) +
@@ -314,7 +321,8 @@ void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z,
   };
 
   Lattice::Column mountain(mountain_, x, z);
-  for (const Run& run : runs) {
+  for (size_t n = 0; n < runs.size(); ++n) {
+    const Run& run = runs[n];
     int32_t y = std::min(run.y1, std::max(h + 1, wl));
     // Above the ground: the mountain, water, the dust, air.
     for (; y >= run.y0 && y > g; --y) {
@@ -330,47 +338,50 @@ void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z,
     // The ground: the surface layers, then rock.
     const int32_t rock_top = std::min(y, h - layer_depth);
     for (; y >= run.y0 && y > rock_top; --y) at(y) = layer(y);
-    if (y >= run.y0) fill_rock(ids, base, x, z, y, run.y0);
+    if (y >= run.y0) rock_tops[16 * n] = y;
   }
 }
 
-void BaseTerrain::fill_rock(std::vector<ContentId>& ids, size_t base, int32_t x, int32_t z,
-                            int32_t y_top, int32_t y_bottom) {
-  const size_t stride = static_cast<size_t>(sx_);
-  auto run = [&](int32_t from, int32_t to, ContentId id) {
-    size_t i = base + static_cast<size_t>(to - emin_.y) * stride;
-    for (int32_t y = to; y <= from; ++y, i += stride) ids[i] = id;
-  };
-  if (!use_biomes_) {
-    run(y_top, y_bottom, roles_[Role::Stone]);
-    return;
-  }
-  const size_t col = column(x, z);
-  // The levels whose stone does not depend on the cell, in runs of one stone (looked up
-  // once a level needs a choice).
-  const BiomeLevels::StoneTable* known = nullptr;
-  const int32_t y0 = emin_.y;
-  for (int32_t y = y_top; y >= y_bottom;) {
-    // Levels whose possible biomes share their stone: no choice, one run.
-    const int32_t shared = levels_.uniform_stone(y);
-    if (shared >= 0) {
-      const int32_t bottom = std::max(y_bottom, levels_.stone_run_bottom(y));
-      run(y, bottom, static_cast<ContentId>(shared));
-      y = bottom - 1;
-      continue;
+void BaseTerrain::fill_rock(VoxelBuffer& buffer, int32_t x0, int32_t z,
+                            const std::vector<Run>& runs, const int32_t* tops) {
+  std::vector<ContentId>& ids = buffer.ids();
+  // Each column's table of stones, looked up once a level needs it.
+  const BiomeLevels::StoneTable* known[16] = {};
+  const size_t col0 = column(x0, z);
+  for (size_t n = 0; n < runs.size(); ++n) {
+    const int32_t* top = tops + 16 * n;
+    int32_t hi = INT32_MIN, lo = INT32_MAX;
+    for (int k = 0; k < 16; ++k) {
+      hi = std::max(hi, top[k]);
+      lo = std::min(lo, top[k]);
     }
-    const size_t level = static_cast<size_t>(y - y0);
-    if (!known) known = &levels_.column_stones(col, heat_map_[col], humidity_map_[col]);
-    if (known->stone[level] >= 0) {
-      const int32_t bottom = std::max(y_bottom, known->bottom[level]);
-      run(y, bottom, static_cast<ContentId>(known->stone[level]));
-      y = bottom - 1;
-      continue;
+    for (int32_t y = runs[n].y0; y <= hi; ++y) {
+      ContentId* row = ids.data() + buffer.index(x0, y, z);
+      // A stone shared by every column at this level: a run of sixteen cells, or the
+      // columns whose rock reaches the row.
+      int32_t shared = use_biomes_ ? levels_.uniform_stone(y) : roles_[Role::Stone];
+      if (shared >= 0) {
+        const auto id = static_cast<ContentId>(shared);
+        if (y <= lo) {
+          std::fill_n(row, 16, id);
+        } else {
+          for (int k = 0; k < 16; ++k) row[k] = y <= top[k] ? id : row[k];
+        }
+        continue;
+      }
+      // The stone of the column's nearest biomes, else the choice at the cell.
+      const size_t level = static_cast<size_t>(y - emin_.y);
+      for (int k = 0; k < 16; ++k) {
+        if (y > top[k]) continue;
+        const size_t col = col0 + static_cast<size_t>(k);
+        if (!known[k]) known[k] = &levels_.column_stones(col, heat_map_[col], humidity_map_[col]);
+        const int32_t s = known[k]->stone[level];
+        row[k] = s >= 0 ? static_cast<ContentId>(s)
+                        : biomes_[levels_.at_column(col, heat_map_[col], humidity_map_[col],
+                                                    x0 + k, y, z)]
+                              .stone;
+      }
     }
-    const int32_t bottom = std::max(y_bottom, levels_.run_bottom(y));
-    run(y, bottom,
-        biomes_[levels_.at_column(col, heat_map_[col], humidity_map_[col], x, y, z)].stone);
-    y = bottom - 1;
   }
 }
 

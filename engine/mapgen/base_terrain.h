@@ -92,9 +92,14 @@ class BaseTerrain {
   void shapes(int32_t x0, int32_t z0, int nx, int nz, std::vector<ColumnShape>& out) const;
   ColumnShape flat_column(double lakes, double hills) const;
   void compute_surfaces();
-  void fill_column(VoxelBuffer& buffer, int32_t x, int32_t z, const std::vector<Run>& runs);
-  void fill_rock(std::vector<ContentId>& ids, size_t base, int32_t x, int32_t z, int32_t y_top,
-                 int32_t y_bottom);
+  // Lays a column's cells above its rock; per run, the top of the rock below them (kept
+  // where the rock reaches into the run) in rock_tops[16 * run].
+  void fill_column(VoxelBuffer& buffer, int32_t x, int32_t z, const std::vector<Run>& runs,
+                   int32_t* rock_tops);
+  // The rock of the sixteen columns from x0 along x, row by row: in each run from its
+  // bottom up to the column's rock top (tops[16 * run + column]).
+  void fill_rock(VoxelBuffer& buffer, int32_t x0, int32_t z, const std::vector<Run>& runs,
+                 const int32_t* tops);
   void carve(VoxelBuffer& buffer, const std::vector<uint8_t>& fill);
 
   MapgenParams params_;

@@ -50,7 +50,21 @@ class Lattice {
   }
   // The eight corners of a lattice cell in the order (x, y, z) = 000, 100, 010, 110, 001,
   // 101, 011, 111.
-  void corners(int i, int j, int k, double c[8]) const;
+  void corners(int i, int j, int k, double c[8]) const {
+    const size_t p = point(i, j, k), dx = 1, dy = static_cast<size_t>(nx_),
+                 dz = static_cast<size_t>(nx_) * static_cast<size_t>(ny_);
+    const double* v = values_.data();
+    c[0] = v[p];
+    c[1] = v[p + dx];
+    c[2] = v[p + dy];
+    c[3] = v[p + dx + dy];
+    c[4] = v[p + dz];
+    c[5] = v[p + dx + dz];
+    c[6] = v[p + dy + dz];
+    c[7] = v[p + dx + dy + dz];
+  }
+  // The widest lattice cell whose blends across for_each_above keeps on the stack.
+  static constexpr int32_t kMaxRowBlends = 16;
 
   v3i origin_{0, 0, 0};
   int step_xz_ = 4, step_y_ = 4;
@@ -119,11 +133,37 @@ void Lattice::for_each_above(double floor, v3i lo, v3i hi, Fn&& fn) const {
                       yb = by + step_y_ - 1 < hi.y ? by + step_y_ - 1 : hi.y;
         const int32_t za = bz > lo.z ? bz : lo.z,
                       zb = bz + step_xz_ - 1 < hi.z ? bz + step_xz_ - 1 : hi.z;
+        // The blends across x of the four edges, per column of the lattice cell: the same
+        // steps as trilerp() takes, taken once instead of for every cell of a column.
+        const int32_t nx = xb - xa + 1;
+        if (nx > kMaxRowBlends) {
+          for (int32_t z = za; z <= zb; ++z) {
+            const double tz = (z - bz) * inv_xz;
+            for (int32_t y = ya; y <= yb; ++y) {
+              const double ty = (y - by) * inv_y;
+              for (int32_t x = xa; x <= xb; ++x)
+                fn(x, y, z, trilerp(c, (x - bx) * inv_xz, ty, tz));
+            }
+          }
+          continue;
+        }
+        double y0z0[kMaxRowBlends], y1z0[kMaxRowBlends], y0z1[kMaxRowBlends],
+            y1z1[kMaxRowBlends];
+        for (int32_t n = 0; n < nx; ++n) {
+          const double tx = (xa + n - bx) * inv_xz;
+          y0z0[n] = lattice_lerp(c[0], c[1], tx);
+          y1z0[n] = lattice_lerp(c[2], c[3], tx);
+          y0z1[n] = lattice_lerp(c[4], c[5], tx);
+          y1z1[n] = lattice_lerp(c[6], c[7], tx);
+        }
         for (int32_t z = za; z <= zb; ++z) {
           const double tz = (z - bz) * inv_xz;
           for (int32_t y = ya; y <= yb; ++y) {
             const double ty = (y - by) * inv_y;
-            for (int32_t x = xa; x <= xb; ++x) fn(x, y, z, trilerp(c, (x - bx) * inv_xz, ty, tz));
+            for (int32_t n = 0; n < nx; ++n)
+              fn(xa + n, y, z,
+                 lattice_lerp(lattice_lerp(y0z0[n], y1z0[n], ty), lattice_lerp(y0z1[n], y1z1[n], ty),
+                              tz));
           }
         }
       }
