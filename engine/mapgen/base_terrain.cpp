@@ -144,11 +144,21 @@ void BaseTerrain::compute_surfaces() {
       if (searched(c)) {
         const int32_t lowest = std::max(c.ground + 1, emin_.y - 1);
         Lattice::Column mountain(mountain_, x, z);
-        for (int32_t y = c.reach_top(); y >= lowest; --y)
-          if (TerrainShape::mountain_solid(c, y, mountain.at(y))) {
-            h = y;
-            break;
+        // Down through the lattice cells: one that is not solid at its bottom even at the
+        // bound of its values holds no solid cell (a higher cell needs a larger share of
+        // the reach).
+        for (int32_t y = c.reach_top(); y >= lowest && h == c.ground;) {
+          const int32_t bottom = std::max(lowest, mountain.cell_bottom(y));
+          if (!TerrainShape::mountain_solid(c, bottom, mountain.upper_bound(y))) {
+            y = bottom - 1;
+            continue;
           }
+          for (; y >= bottom; --y)
+            if (TerrainShape::mountain_solid(c, y, mountain.at(y))) {
+              h = y;
+              break;
+            }
+        }
       }
       int32_t low = c.ground;
       for (int32_t dz = -1; dz <= 1; ++dz)

@@ -32,6 +32,12 @@ class Lattice {
    public:
     Column(const Lattice& lattice, int32_t x, int32_t z);
     double at(int32_t y);
+    // The lowest cell of the lattice cell that holds y, and a bound that no value at() gives
+    // inside it exceeds (its largest corner and a margin above the rounding of the blends).
+    int32_t cell_bottom(int32_t y) const {
+      return l_.origin_.y + floor_div(y - l_.origin_.y, l_.step_y_) * l_.step_y_;
+    }
+    double upper_bound(int32_t y) const;
 
    private:
     const Lattice& l_;
@@ -108,6 +114,14 @@ inline double Lattice::Column::at(int32_t y) {
   const double inv_y = 1.0 / l_.step_y_;
   const double ty = (y - l_.origin_.y - j * l_.step_y_) * inv_y;
   return lattice_lerp(lattice_lerp(y0z0_, y1z0_, ty), lattice_lerp(y0z1_, y1z1_, ty), tz_);
+}
+
+inline double Lattice::Column::upper_bound(int32_t y) const {
+  double c[8];
+  l_.corners(i_, floor_div(y - l_.origin_.y, l_.step_y_), k_, c);
+  double top = c[0];
+  for (int n = 1; n < 8; ++n) top = c[n] > top ? c[n] : top;
+  return top + 1e-9 * (1.0 + (top < 0 ? -top : top));
 }
 
 template <class Fn>
