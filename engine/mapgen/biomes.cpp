@@ -201,6 +201,7 @@ void NearestBiomeGrid::nearest_all(double heat, double humidity, std::vector<Bio
   }
   // A distance that is not a number equals none: the nearest alone.
   out.push_back(best);
+  if (count == 1) return;
   for (size_t k = 0; k < count; ++k)
     if (first[k] != best && set_.distance(first[k], heat, humidity) == best_d)
       out.push_back(first[k]);
@@ -212,8 +213,15 @@ const BiomeLevels::StoneTable& BiomeLevels::column_stones(size_t column, double 
   if (column_table_.size() <= column) column_table_.resize(column + 1, nullptr);
   if (const StoneTable* t = column_table_[column]) return *t;
   any_grid_->nearest_all(heat, humidity, ties_);
+  // Most columns have one nearest biome: its table is found without comparing lists.
+  const StoneTable*& single = ties_.size() == 1 ? single_table_[ties_[0]] : no_single_;
+  if (single) {
+    column_table_[column] = single;
+    return *single;
+  }
   auto [it, fresh] = stone_tables_.try_emplace(ties_);
   StoneTable& t = it->second;
+  if (ties_.size() == 1) single = &t;
   if (fresh) {
     // Per level: the earliest of the nearest that is a member is the choice, unless a blender
     // that is no member anywhere, or one of the nearest registered before the choice, may
@@ -315,6 +323,7 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
       if (!in_any[blenders_[k]]) blenders_known_[i] = 0;
   stone_tables_.clear();
   column_table_.clear();
+  single_table_.assign(set.size(), nullptr);
   run_bottom_.assign(class_of_level_.size(), y_min);
   for (size_t i = 0; i < class_of_level_.size(); ++i) {
     const int32_t y = y_min + static_cast<int32_t>(i);

@@ -170,6 +170,9 @@ class BiomeLevels {
   // column's.
   std::map<std::vector<BiomeId>, StoneTable> stone_tables_;
   std::vector<const StoneTable*> column_table_;
+  // Per biome id: the table of the set that holds that biome alone, once made.
+  std::vector<const StoneTable*> single_table_;
+  const StoneTable* no_single_ = nullptr;
   std::vector<BiomeId> ties_;
   std::vector<Class> classes_;
   // Per level: the biomes whose vertical blend reaches it, blenders_[blend_begin_[l] ...

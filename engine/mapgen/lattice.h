@@ -42,8 +42,9 @@ class Lattice {
    private:
     const Lattice& l_;
     int i_, k_;
-    double tx_, tz_;
+    double tx_, tz_, inv_y_;
     int j_ = 0;
+    int32_t y_lo_ = 0;
     bool have_ = false;
     double y0z0_ = 0, y1z0_ = 0, y0z1_ = 0, y1z1_ = 0;
   };
@@ -96,12 +97,14 @@ inline Lattice::Column::Column(const Lattice& lattice, int32_t x, int32_t z)
   const double inv_xz = 1.0 / l_.step_xz_;
   tx_ = (x - l_.origin_.x - i_ * l_.step_xz_) * inv_xz;
   tz_ = (z - l_.origin_.z - k_ * l_.step_xz_) * inv_xz;
+  inv_y_ = 1.0 / l_.step_y_;
 }
 
-// The steps of trilerp(), the blends across kept per lattice cell.
+// The steps of trilerp(), the blends across kept per lattice cell (and the cell's span of
+// heights, so that a walk up or down a column divides once per lattice cell).
 inline double Lattice::Column::at(int32_t y) {
-  const int j = floor_div(y - l_.origin_.y, l_.step_y_);
-  if (!have_ || j != j_) {
+  if (!have_ || y < y_lo_ || y >= y_lo_ + l_.step_y_) {
+    const int j = floor_div(y - l_.origin_.y, l_.step_y_);
     double c[8];
     l_.corners(i_, j, k_, c);
     y0z0_ = lattice_lerp(c[0], c[1], tx_);
@@ -109,10 +112,10 @@ inline double Lattice::Column::at(int32_t y) {
     y0z1_ = lattice_lerp(c[4], c[5], tx_);
     y1z1_ = lattice_lerp(c[6], c[7], tx_);
     j_ = j;
+    y_lo_ = l_.origin_.y + j * l_.step_y_;
     have_ = true;
   }
-  const double inv_y = 1.0 / l_.step_y_;
-  const double ty = (y - l_.origin_.y - j * l_.step_y_) * inv_y;
+  const double ty = (y - l_.origin_.y - j_ * l_.step_y_) * inv_y_;
   return lattice_lerp(lattice_lerp(y0z0_, y1z0_, ty), lattice_lerp(y0z1_, y1z1_, ty), tz_);
 }
 
