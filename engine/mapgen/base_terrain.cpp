@@ -153,6 +153,11 @@ void BaseTerrain::compute_surfaces() {
             y = bottom - 1;
             continue;
           }
+          // Solid at its top even at the bound below its values: solid throughout.
+          if (TerrainShape::mountain_solid(c, mountain.cell_top(y), mountain.lower_bound(y))) {
+            h = y;
+            break;
+          }
           for (; y >= bottom; --y)
             if (TerrainShape::mountain_solid(c, y, mountain.at(y))) {
               h = y;
@@ -331,12 +336,26 @@ void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z,
   };
 
   Lattice::Column mountain(mountain_, x, z);
+  // Whether a mountain cell is solid, decided once for a whole lattice cell where the bounds
+  // of its values decide it (0: none solid, 1: all, 2: cell by cell).
+  int32_t cell_lo = INT32_MAX, cell_hi = INT32_MIN;
+  int cell_state = 2;
+  auto solid = [&](int32_t y) {
+    if (y < cell_lo || y > cell_hi) {
+      cell_lo = mountain.cell_bottom(y);
+      cell_hi = mountain.cell_top(y);
+      cell_state = !TerrainShape::mountain_solid(c, cell_lo, mountain.upper_bound(y))  ? 0
+                   : TerrainShape::mountain_solid(c, cell_hi, mountain.lower_bound(y)) ? 1
+                                                                                       : 2;
+    }
+    return cell_state == 2 ? TerrainShape::mountain_solid(c, y, mountain.at(y)) : cell_state == 1;
+  };
   for (size_t n = 0; n < runs.size(); ++n) {
     const Run& run = runs[n];
     int32_t y = std::min(run.y1, std::max(h + 1, wl));
     // Above the ground: the mountain, water, the dust, air.
     for (; y >= run.y0 && y > g; --y) {
-      if (y <= h && TerrainShape::mountain_solid(c, y, mountain.at(y))) {
+      if (y <= h && solid(y)) {
         at(y) = layer(y);
       } else if (y <= wl) {
         at(y) = water(y);

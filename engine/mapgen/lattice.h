@@ -38,6 +38,9 @@ class Lattice {
       return l_.origin_.y + floor_div(y - l_.origin_.y, l_.step_y_) * l_.step_y_;
     }
     double upper_bound(int32_t y) const;
+    // The same below: no value inside the lattice cell of y is smaller.
+    double lower_bound(int32_t y) const;
+    int32_t cell_top(int32_t y) const { return cell_bottom(y) + l_.step_y_ - 1; }
 
    private:
     const Lattice& l_;
@@ -125,6 +128,14 @@ inline double Lattice::Column::upper_bound(int32_t y) const {
   double top = c[0];
   for (int n = 1; n < 8; ++n) top = c[n] > top ? c[n] : top;
   return top + 1e-9 * (1.0 + (top < 0 ? -top : top));
+}
+
+inline double Lattice::Column::lower_bound(int32_t y) const {
+  double c[8];
+  l_.corners(i_, floor_div(y - l_.origin_.y, l_.step_y_), k_, c);
+  double low = c[0];
+  for (int n = 1; n < 8; ++n) low = c[n] < low ? c[n] : low;
+  return low - 1e-9 * (1.0 + (low < 0 ? -low : low));
 }
 
 template <class Fn>
