@@ -423,16 +423,32 @@ void BaseTerrain::carve(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
                     nsx +
                 static_cast<size_t>((x - emin_.x) >> 4)] != 0;
   };
+  // Whether the cells of a row are flagged: all, none, or one by one where the row crosses
+  // into the next section.
+  auto row_flags = [&](int32_t x, int32_t y, int32_t z, int32_t n, uint8_t* out) {
+    const bool first = flagged(x, y, z);
+    if (((x - emin_.x) >> 4) == ((x + n - 1 - emin_.x) >> 4)) {
+      std::fill_n(out, n, static_cast<uint8_t>(first));
+      return first;
+    }
+    bool any = false;
+    for (int32_t k = 0; k < n; ++k) any |= (out[k] = flagged(x + k, y, z)) != 0;
+    return any;
+  };
+  uint8_t flags[Lattice::kMaxRowBlends];
   int32_t top = INT32_MIN;
   for (int32_t t : cave_top_) top = std::max(top, t);
   const int32_t cave_hi = std::min(emax_.y, top - 1);
   if (cave_hi >= emin_.y) {
     cave_lattice_.sample(*caves_, emin_, {emax_.x, cave_hi, emax_.z}, 4, 4);
-    cave_lattice_.for_each_above(
+    cave_lattice_.for_each_row_above(
         kCaveThreshold, emin_, {emax_.x, cave_hi, emax_.z},
-        [&](int32_t x, int32_t y, int32_t z, double v) {
-          if (v > kCaveThreshold && y < cave_top_[column(x, z)] && flagged(x, y, z))
-            ids[buffer.index(x, y, z)] = kIdAir;
+        [&](int32_t x, int32_t y, int32_t z, int32_t n, const double* v) {
+          if (!row_flags(x, y, z, n, flags)) return;
+          const int32_t* cave_top = cave_top_.data() + column(x, z);
+          ContentId* row = ids.data() + buffer.index(x, y, z);
+          for (int32_t k = 0; k < n; ++k)
+            if (v[k] > kCaveThreshold && y < cave_top[k] && flags[k]) row[k] = kIdAir;
         });
   }
   if (!shape_) return;
@@ -444,18 +460,22 @@ void BaseTerrain::carve(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
   const int32_t cavern_hi = std::min(emax_.y, ceil_top - 1);
   if (cavern_hi < emin_.y) return;
   cavern_lattice_.sample(*caverns_, emin_, {emax_.x, cavern_hi, emax_.z}, 8, 8);
-  cavern_lattice_.for_each_above(kCavernThreshold, emin_, {emax_.x, cavern_hi, emax_.z},
-                                 [&](int32_t x, int32_t y, int32_t z, double v) {
-                                   const int32_t roof = ceiling(column(x, z));
-                                   if (y >= roof) return;
-                                   const int32_t below = roof - y;  // 1 ... under the ceiling
-                                   double threshold = kCavernThreshold;
-                                   if (below < kCavernRamp)
-                                     threshold += 0.6 * static_cast<double>(kCavernRamp - below) /
-                                                  kCavernRamp;
-                                   if (v > threshold && flagged(x, y, z))
-                                     ids[buffer.index(x, y, z)] = kIdAir;
-                                 });
+  cavern_lattice_.for_each_row_above(
+      kCavernThreshold, emin_, {emax_.x, cavern_hi, emax_.z},
+      [&](int32_t x, int32_t y, int32_t z, int32_t n, const double* v) {
+        if (!row_flags(x, y, z, n, flags)) return;
+        const size_t col = column(x, z);
+        ContentId* row = ids.data() + buffer.index(x, y, z);
+        for (int32_t k = 0; k < n; ++k) {
+          const int32_t roof = ceiling(col + static_cast<size_t>(k));
+          if (y >= roof) continue;
+          const int32_t below = roof - y;  // 1 ... under the ceiling
+          double threshold = kCavernThreshold;
+          if (below < kCavernRamp)
+            threshold += 0.6 * static_cast<double>(kCavernRamp - below) / kCavernRamp;
+          if (v[k] > threshold && flags[k]) row[k] = kIdAir;
+        }
+      });
 }
 
 }  // namespace engine
