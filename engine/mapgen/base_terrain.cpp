@@ -405,10 +405,11 @@ void BaseTerrain::fill_rock(VoxelBuffer& buffer, int32_t x0, int32_t z,
         const size_t col = col0 + static_cast<size_t>(k);
         if (!known[k]) known[k] = &levels_.column_stones(col, heat_map_[col], humidity_map_[col]);
         const int32_t s = known[k]->stone[level];
-        row[k] = s >= 0 ? static_cast<ContentId>(s)
-                        : biomes_[levels_.at_column(col, heat_map_[col], humidity_map_[col],
-                                                    x0 + k, y, z)]
-                              .stone;
+        row[k] =
+            s >= 0
+                ? static_cast<ContentId>(s)
+                : biomes_[levels_.at_column(col, heat_map_[col], humidity_map_[col], x0 + k, y, z)]
+                      .stone;
       }
     }
   }
