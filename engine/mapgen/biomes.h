@@ -81,6 +81,10 @@ class NearestBiomeGrid {
   void nearest_all(double heat, double humidity, std::vector<BiomeId>& out);
 
  private:
+  // The candidates that can be nearest at this climate: the kept candidates of its grid
+  // cell (found now if not yet), all of them outside the grid.
+  const BiomeId* cell(double heat, double humidity, size_t& count);
+
   static constexpr double kOrigin = -60, kCell = 2;
   static constexpr int kCells = 140;  // -60 ... 220 on both axes
   const BiomeSet& set_;
@@ -89,6 +93,7 @@ class NearestBiomeGrid {
   // found cell's candidates (registration order) after their count.
   std::vector<int32_t> cell_start_;
   std::vector<BiomeId> kept_;
+  std::vector<double> distances_;
 };
 
 // The biome choice over a range of levels for many columns: the levels are grouped into
@@ -170,9 +175,9 @@ class BiomeLevels {
   // column's.
   std::map<std::vector<BiomeId>, StoneTable> stone_tables_;
   std::vector<const StoneTable*> column_table_;
-  // Per biome id: the table of the set that holds that biome alone, once made.
-  std::vector<const StoneTable*> single_table_;
-  const StoneTable* no_single_ = nullptr;
+  // The set of nearest biomes of the last column that looked its table up, and the table.
+  std::vector<BiomeId> last_ties_;
+  const StoneTable* last_table_ = nullptr;
   std::vector<BiomeId> ties_;
   std::vector<Class> classes_;
   // Per level: the biomes whose vertical blend reaches it, blenders_[blend_begin_[l] ...
