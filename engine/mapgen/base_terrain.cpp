@@ -241,9 +241,10 @@ void BaseTerrain::fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
         }
       }
     }
-  // Column by column everything above the rock, then the rock of sixteen columns (one
-  // section column wide) row by row.
+  // Sixteen columns (one section column wide) at a time: each lays its cells above the rock
+  // into a block of sixteen short rows, then the rows go into the buffer with the rock.
   std::vector<int32_t> tops;
+  block_.resize(static_cast<size_t>(sy_) * 16);
   for (int32_t z = emin_.z; z <= emax_.z; ++z)
     for (int i = 0; i < nsx; ++i) {
       const auto& r = runs[static_cast<size_t>((z - emin_.z) / 16) * static_cast<size_t>(nsx) +
@@ -251,8 +252,11 @@ void BaseTerrain::fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
       if (r.empty()) continue;
       const int32_t x0 = emin_.x + 16 * i;
       tops.assign(r.size() * 16, INT32_MIN);
-      for (int32_t k = 0; k < 16; ++k) fill_column(buffer, x0 + k, z, r, tops.data() + k);
-      fill_rock(buffer, x0, z, r, tops.data());
+      std::fill(block_.begin(), block_.end(), kIdAir);
+      int32_t laid = INT32_MIN;
+      for (int32_t k = 0; k < 16; ++k)
+        laid = std::max(laid, fill_column(x0 + k, z, k, r, tops.data() + k));
+      write_rows(buffer, x0, z, r, tops.data(), laid);
     }
   times_.terrain += seconds_since(t);
   t = std::chrono::steady_clock::now();
@@ -260,18 +264,17 @@ void BaseTerrain::fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
   times_.caves = seconds_since(t);
 }
 
-void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z,
-                              const std::vector<Run>& runs, int32_t* rock_tops) {
-  std::vector<ContentId>& ids = buffer.ids();
+int32_t BaseTerrain::fill_column(int32_t x, int32_t z, int32_t k, const std::vector<Run>& runs,
+                                 int32_t* rock_tops) {
   const size_t col = column(x, z);
   const ColumnShape& c = ring_[static_cast<size_t>(z - emin_.z + 1) * static_cast<size_t>(sx_ + 2) +
                                static_cast<size_t>(x - emin_.x + 1)];
   const int32_t h = surface_[col], g = c.ground, wl = params_.water_level;
   const bool v6 = params_.kind == GeneratorKind::V6;
-  const size_t base = buffer.index(x, emin_.y, z);
-  const size_t stride = static_cast<size_t>(sx_);
+  int32_t laid = INT32_MIN;
   auto at = [&](int32_t y) -> ContentId& {
-    return ids[base + static_cast<size_t>(y - emin_.y) * stride];
+    laid = std::max(laid, y);
+    return block_[static_cast<size_t>(y - emin_.y) * 16 + static_cast<size_t>(k)];
   };
 
   BiomeId surface_biome = kDefaultBiome;
@@ -369,10 +372,11 @@ void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z,
     for (; y >= run.y0 && y > rock_top; --y) at(y) = layer(y);
     if (y >= run.y0) rock_tops[16 * n] = y;
   }
+  return laid;
 }
 
-void BaseTerrain::fill_rock(VoxelBuffer& buffer, int32_t x0, int32_t z,
-                            const std::vector<Run>& runs, const int32_t* tops) {
+void BaseTerrain::write_rows(VoxelBuffer& buffer, int32_t x0, int32_t z,
+                             const std::vector<Run>& runs, const int32_t* tops, int32_t laid) {
   std::vector<ContentId>& ids = buffer.ids();
   // Each column's table of stones, looked up once a level needs it.
   const BiomeLevels::StoneTable* known[16] = {};
@@ -384,8 +388,15 @@ void BaseTerrain::fill_rock(VoxelBuffer& buffer, int32_t x0, int32_t z,
       hi = std::max(hi, top[k]);
       lo = std::min(lo, top[k]);
     }
-    for (int32_t y = runs[n].y0; y <= hi; ++y) {
+    // The rows up to the highest cell laid or rock; above them the air stays.
+    const int32_t last = std::min(runs[n].y1, std::max(hi, laid));
+    for (int32_t y = runs[n].y0; y <= last; ++y) {
       ContentId* row = ids.data() + buffer.index(x0, y, z);
+      const ContentId* above = block_.data() + static_cast<size_t>(y - emin_.y) * 16;
+      if (y > hi) {
+        std::copy_n(above, 16, row);
+        continue;
+      }
       // A stone shared by every column at this level: a run of sixteen cells, or the
       // columns whose rock reaches the row.
       int32_t shared = use_biomes_ ? levels_.uniform_stone(y) : roles_[Role::Stone];
@@ -394,14 +405,17 @@ void BaseTerrain::fill_rock(VoxelBuffer& buffer, int32_t x0, int32_t z,
         if (y <= lo) {
           std::fill_n(row, 16, id);
         } else {
-          for (int k = 0; k < 16; ++k) row[k] = y <= top[k] ? id : row[k];
+          for (int k = 0; k < 16; ++k) row[k] = y <= top[k] ? id : above[k];
         }
         continue;
       }
       // The stone of the column's nearest biomes, else the choice at the cell.
       const size_t level = static_cast<size_t>(y - emin_.y);
       for (int k = 0; k < 16; ++k) {
-        if (y > top[k]) continue;
+        if (y > top[k]) {
+          row[k] = above[k];
+          continue;
+        }
         const size_t col = col0 + static_cast<size_t>(k);
         if (!known[k]) known[k] = &levels_.column_stones(col, heat_map_[col], humidity_map_[col]);
         const int32_t s = known[k]->stone[level];
