@@ -303,6 +303,12 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
       }
     blend_begin_.push_back(static_cast<uint32_t>(blenders_.size()));
   }
+  level_slot_.resize(class_of_level_.size());
+  level_blends_.resize(class_of_level_.size());
+  for (size_t l = 0; l < class_of_level_.size(); ++l) {
+    level_slot_[l] = static_cast<uint32_t>(classes_[class_of_level_[l]].slot);
+    level_blends_[l] = classes_[class_of_level_[l]].blends ? 1 : 0;
+  }
   // Levels with only a few blenders compare them at once.
   constexpr uint32_t kBlendersForGrid = 4;
   blend_grid_.assign(class_of_level_.size(), nullptr);

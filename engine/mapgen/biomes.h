@@ -117,7 +117,12 @@ class BiomeLevels {
   // The biome at (x, y, z) of column number `column` with this heat and humidity (the same
   // for every call of that column until the next reset; y inside the built range).
   BiomeId at_column(size_t column, double heat, double humidity, int32_t x, int32_t y, int32_t z) {
-    return choose(column_chosen_.data() + column * (slots_ + 1), heat, humidity, x, y, z);
+    int32_t* chosen = column_chosen_.data() + column * (slots_ + 1);
+    // A level without blends whose choice the column has made: that choice.
+    const size_t level = static_cast<size_t>(y - y0_);
+    const int32_t known = chosen[level_slot_[level]];
+    if (known >= 0 && !level_blends_[level]) return static_cast<BiomeId>(known);
+    return choose(chosen, heat, humidity, x, y, z);
   }
 
   // The stone that the choice lays at each level for a column with this heat and humidity
@@ -167,6 +172,9 @@ class BiomeLevels {
   const BiomeSet* set_ = nullptr;
   int32_t y0_ = 0;
   std::vector<uint16_t> class_of_level_;
+  // Per level: the slot of its class, and whether its class blends.
+  std::vector<uint32_t> level_slot_;
+  std::vector<uint8_t> level_blends_;
   std::vector<int32_t> run_bottom_;
   std::vector<int32_t> uniform_stone_, stone_run_bottom_, water_biome_;
   // Per level: whether every biome blending into it is a member of some class.
