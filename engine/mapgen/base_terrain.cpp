@@ -451,13 +451,25 @@ void BaseTerrain::carve(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
     return any;
   };
   uint8_t flags[Lattice::kMaxRowBlends];
+  // Only the box around the flagged sections is carved: the lattices need no points
+  // beyond it (their values do not depend on the box sampled).
+  v3i lo = emax_, hi = emin_;
+  for (size_t k = 0; k < fill.size(); ++k) {
+    if (!fill[k]) continue;
+    const v3i s0{emin_.x + 16 * static_cast<int32_t>(k % nsx),
+                 emin_.y + 16 * static_cast<int32_t>((k / nsx) % nsy),
+                 emin_.z + 16 * static_cast<int32_t>(k / (nsx * nsy))};
+    lo = {std::min(lo.x, s0.x), std::min(lo.y, s0.y), std::min(lo.z, s0.z)};
+    hi = {std::max(hi.x, s0.x + 15), std::max(hi.y, s0.y + 15), std::max(hi.z, s0.z + 15)};
+  }
+  if (lo.x > hi.x) return;
   int32_t top = INT32_MIN;
   for (int32_t t : cave_top_) top = std::max(top, t);
-  const int32_t cave_hi = std::min(emax_.y, top - 1);
-  if (cave_hi >= emin_.y) {
-    cave_lattice_.sample(*caves_, emin_, {emax_.x, cave_hi, emax_.z}, 4, 4);
+  const int32_t cave_hi = std::min(hi.y, top - 1);
+  if (cave_hi >= lo.y) {
+    cave_lattice_.sample(*caves_, lo, {hi.x, cave_hi, hi.z}, 4, 4);
     cave_lattice_.for_each_row_above(
-        kCaveThreshold, emin_, {emax_.x, cave_hi, emax_.z},
+        kCaveThreshold, lo, {hi.x, cave_hi, hi.z},
         [&](int32_t x, int32_t y, int32_t z, int32_t n, const double* v) {
           if (!row_flags(x, y, z, n, flags)) return;
           const int32_t* cave_top = cave_top_.data() + column(x, z);
@@ -472,11 +484,11 @@ void BaseTerrain::carve(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
   auto ceiling = [&](size_t col) { return std::min(cave_top_[col] + kCaveRoof, wl) - kCavernRoof; };
   int32_t ceil_top = INT32_MIN;
   for (size_t col = 0; col < cave_top_.size(); ++col) ceil_top = std::max(ceil_top, ceiling(col));
-  const int32_t cavern_hi = std::min(emax_.y, ceil_top - 1);
-  if (cavern_hi < emin_.y) return;
-  cavern_lattice_.sample(*caverns_, emin_, {emax_.x, cavern_hi, emax_.z}, 8, 8);
+  const int32_t cavern_hi = std::min(hi.y, ceil_top - 1);
+  if (cavern_hi < lo.y) return;
+  cavern_lattice_.sample(*caverns_, lo, {hi.x, cavern_hi, hi.z}, 8, 8);
   cavern_lattice_.for_each_row_above(
-      kCavernThreshold, emin_, {emax_.x, cavern_hi, emax_.z},
+      kCavernThreshold, lo, {hi.x, cavern_hi, hi.z},
       [&](int32_t x, int32_t y, int32_t z, int32_t n, const double* v) {
         if (!row_flags(x, y, z, n, flags)) return;
         const size_t col = column(x, z);
