@@ -199,37 +199,64 @@ void Noise2D::fill(double x0, double y0, int nx, int ny, double step, double* ou
   const size_t w = static_cast<size_t>(nx), h = static_cast<size_t>(ny);
   std::fill(out, out + w * h, 0.0);
   std::vector<Axis> xs(w), ys(h);
+  // The x terms apart, and the runs of points along x that share a lattice cell (or have
+  // none): within a run the corner gradients are the same, and the points' values take the
+  // same steps as get() does, one loop over the run's points.
+  std::vector<double> xf0(w), xf1(w), xfade(w);
+  struct Span {
+    size_t begin, end;
+    bool ok;
+  };
+  std::vector<Span> spans;
   for (const auto& o : octaves_) {
     axes_along(xs, x0, step, o.frequency, spec_.spread_x, kLatticeMulX);
     axes_along(ys, y0, step, o.frequency, spec_.spread_y, kLatticeMulY, seed_term(o.seed));
+    spans.clear();
+    for (size_t i = 0; i < w; ++i) {
+      const Axis& ax = xs[i];
+      xf0[i] = ax.f0;
+      xf1[i] = ax.f1;
+      xfade[i] = ax.fade;
+      if (spans.empty() || spans.back().ok != ax.ok ||
+          (ax.ok && xs[spans.back().begin].h0 != ax.h0)) {
+        spans.push_back(Span{i, i + 1, ax.ok});
+      } else {
+        spans.back().end = i + 1;
+      }
+    }
     const double amplitude = o.amplitude;
-    double* p = out;
     for (size_t j = 0; j < h; ++j) {
       const Axis& ay = ys[j];
+      double* row = out + j * w;
       if (!ay.ok) {
-        for (size_t i = 0; i < w; ++i) *p++ += amplitude * 0.0;
+        for (size_t i = 0; i < w; ++i) row[i] += amplitude * 0.0;
         continue;
       }
-      const double* g00 = nullptr;
-      const double* g10 = nullptr;
-      const double* g01 = nullptr;
-      const double* g11 = nullptr;
-      auto pick = [&](const Axis& ax) {
-        g00 = kGrad2[lattice_finalize(ax.h0 ^ ay.h0) & 7];
-        g10 = kGrad2[lattice_finalize(ax.h1 ^ ay.h0) & 7];
-        g01 = kGrad2[lattice_finalize(ax.h0 ^ ay.h1) & 7];
-        g11 = kGrad2[lattice_finalize(ax.h1 ^ ay.h1) & 7];
-      };
-      auto value = [&](const Axis& ax) {
-        const double n00 = g00[0] * ax.f0 + g00[1] * ay.f0;
-        const double n10 = g10[0] * ax.f1 + g10[1] * ay.f0;
-        const double n01 = g01[0] * ax.f0 + g01[1] * ay.f1;
-        const double n11 = g11[0] * ax.f1 + g11[1] * ay.f1;
-        const double low = lerp(n00, n10, ax.fade);
-        const double high = lerp(n01, n11, ax.fade);
-        return std::clamp(lerp(low, high, ay.fade) * kSqrt2, -1.0, 1.0);
-      };
-      p = add_row(xs, amplitude, p, pick, value);
+      for (const Span& sp : spans) {
+        if (!sp.ok) {
+          for (size_t i = sp.begin; i < sp.end; ++i) row[i] += amplitude * 0.0;
+          continue;
+        }
+        const Axis& ax = xs[sp.begin];
+        const double* g00 = kGrad2[lattice_finalize(ax.h0 ^ ay.h0) & 7];
+        const double* g10 = kGrad2[lattice_finalize(ax.h1 ^ ay.h0) & 7];
+        const double* g01 = kGrad2[lattice_finalize(ax.h0 ^ ay.h1) & 7];
+        const double* g11 = kGrad2[lattice_finalize(ax.h1 ^ ay.h1) & 7];
+        const double a0 = g00[0], a1 = g00[1] * ay.f0, b0 = g10[0], b1 = g10[1] * ay.f0;
+        const double c0 = g01[0], c1 = g01[1] * ay.f1, d0 = g11[0], d1 = g11[1] * ay.f1;
+        const double fy = ay.fade;
+        for (size_t i = sp.begin; i < sp.end; ++i) {
+          const double n00 = a0 * xf0[i] + a1;
+          const double n10 = b0 * xf1[i] + b1;
+          const double n01 = c0 * xf0[i] + c1;
+          const double n11 = d0 * xf1[i] + d1;
+          const double low = n00 + xfade[i] * (n10 - n00);
+          const double high = n01 + xfade[i] * (n11 - n01);
+          double v = (low + fy * (high - low)) * kSqrt2;
+          v = v < -1.0 ? -1.0 : (1.0 < v ? 1.0 : v);
+          row[i] += amplitude * v;
+        }
+      }
     }
   }
   for (size_t k = 0; k < w * h; ++k) out[k] = spec_.offset + spec_.scale * out[k];
