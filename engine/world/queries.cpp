@@ -137,6 +137,14 @@ AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& name
               above_base = base - 15 * 16;
             }
             if (above && !map.in_limits(p + v3i{0, 1, 0})) above = nullptr;
+            // Most runs deep in the ground have no air over them: looked at first, in one
+            // pass over the row above.
+            if (above) {
+              const ContentId* over = above->ids.data() + above_base;
+              bool air = false;
+              for (int64_t i = 0; i <= run_end - x; ++i) air |= over[i] == kIdAir;
+              if (!air) above = nullptr;
+            }
             if (above)
               for (int64_t cx = x; cx <= run_end; ++cx) {
                 const size_t i = static_cast<size_t>(cx - x);
