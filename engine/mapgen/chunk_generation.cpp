@@ -910,28 +910,55 @@ void Mapgen::finish(World& w, Slot& slot) {
   // found with room beside them inside the chunk are queued as they are; the others are
   // tested here against the map beside the chunk. After late writes into the chunk every
   // cell is tested here.
-  bool sorted = c.liquids_known && !c.late_writes;
+  const bool known = c.liquids_known && !c.late_writes;
   // The ordinary hooks ran on the map after the chunk went in: where they changed a cell of
-  // the chunk (a liquid placed, room made beside one), what the worker found may be stale,
-  // and every cell is tested.
-  if (sorted && !server_.hooks().generated.empty() && slot.buffer) {
+  // a section (a liquid placed, room made beside one), what the worker found may be stale
+  // for it and for the sections whose liquids look into it, and their cells are tested.
+  // changed: per section of the chunk's box (x fastest), whether the hooks changed it.
+  const v3i cmin = section_of(c.minp), cmax = section_of(c.maxp);
+  const v3i cn = cmax - cmin + v3i{1, 1, 1};
+  auto box_slot = [&](v3i sp) -> std::ptrdiff_t {
+    const v3i d = sp - cmin;
+    if (d.x < 0 || d.y < 0 || d.z < 0 || d.x >= cn.x || d.y >= cn.y || d.z >= cn.z) return -1;
+    return (static_cast<std::ptrdiff_t>(d.z) * cn.y + d.y) * cn.x + d.x;
+  };
+  std::vector<uint8_t>& changed = slot.changed_by_hooks;
+  changed.assign(static_cast<size_t>(cn.x) * static_cast<size_t>(cn.y) * static_cast<size_t>(cn.z),
+                 0);
+  if (known && !server_.hooks().generated.empty() && slot.buffer) {
     const std::vector<ContentId>& ids = slot.buffer->ids();
     const std::vector<uint8_t>& states = slot.buffer->states();
-    for (size_t n = 0; n < c.installed.size() && sorted; ++n) {
+    for (size_t n = 0; n < c.installed.size(); ++n) {
       const Section* s = map.loaded_section(c.installed[n]);
       if (!s) continue;
       // Not written since it went in: it holds what the worker found its liquids in.
       if (n < c.installed_changes.size() && s->modified.changes() == c.installed_changes[n])
         continue;
       const v3i sp = c.installed[n];
+      const std::ptrdiff_t at = box_slot(sp);
+      if (at < 0) continue;
+      bool differs = false;
       for_each_row(*slot.buffer, sp, [&](size_t i, int32_t cell) {
         const size_t k = static_cast<size_t>(cell);
-        if (sorted && (std::memcmp(&s->ids[k], &ids[i], 16 * sizeof(ContentId)) != 0 ||
-                       std::memcmp(&s->state[k], &states[i], 16) != 0))
-          sorted = false;
+        if (!differs && (std::memcmp(&s->ids[k], &ids[i], 16 * sizeof(ContentId)) != 0 ||
+                         std::memcmp(&s->state[k], &states[i], 16) != 0))
+          differs = true;
       });
+      changed[static_cast<size_t>(at)] = differs ? 1 : 0;
     }
   }
+  // Whether what the worker found of a section's liquids still holds: neither the section
+  // nor a section of the chunk beside it on a side liquids flow to was changed.
+  auto still_sorted = [&](v3i sp) {
+    if (!known) return false;
+    const std::ptrdiff_t at = box_slot(sp);
+    if (at < 0 || changed[static_cast<size_t>(at)]) return false;
+    for (const v3i& d : kFlowSides) {
+      const std::ptrdiff_t side = box_slot(sp + d);
+      if (side >= 0 && changed[static_cast<size_t>(side)]) return false;
+    }
+    return true;
+  };
   for (size_t n = 0; n < c.installed.size(); ++n) {
     const v3i sp = c.installed[n];
     Section* s = map.loaded_section(sp);
@@ -959,7 +986,7 @@ void Mapgen::finish(World& w, Slot& slot) {
       }
       return is(room, map.get_id(cell_of_index(sp, k) + dv));
     };
-    if (sorted) {
+    if (still_sorted(sp)) {
       // The sides in order, as below: up to the first side inside the chunk with room.
       for (const Chunk::LiquidCell& l : c.liquids[n]) {
         bool flows = false;

@@ -141,9 +141,12 @@ AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& name
             // pass over the row above.
             if (above) {
               const ContentId* over = above->ids.data() + above_base;
-              bool air = false;
-              for (int64_t i = 0; i <= run_end - x; ++i) air |= over[i] == kIdAir;
-              if (!air) above = nullptr;
+              unsigned air = 0;
+              if (run_end - x == 15)  // a whole row: a fixed length the compiler unrolls
+                for (int i = 0; i < 16; ++i) air |= over[i] == kIdAir ? 1u : 0u;
+              else
+                for (int64_t i = 0; i <= run_end - x; ++i) air |= over[i] == kIdAir ? 1u : 0u;
+              if (air == 0) above = nullptr;
             }
             if (above)
               for (int64_t cx = x; cx <= run_end; ++cx) {
