@@ -86,6 +86,12 @@ AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& name
     ++counts[static_cast<size_t>(set.slot(id))];
   };
   const bool ignore_wanted = set.contains(kIdIgnore);
+  // Map::in_limits, inline: asked once for every run of cells.
+  const v3i limit_lo = map.limit_min(), limit_hi = map.limit_max();
+  auto in_limits = [&](v3i q) {
+    return q.x >= limit_lo.x && q.y >= limit_lo.y && q.z >= limit_lo.z && q.x <= limit_hi.x &&
+           q.y <= limit_hi.y && q.z <= limit_hi.z;
+  };
   if (!set.empty()) {
     // The sections of the box, looked up once each: the loaded ones whose content-id list
     // names none of the blocks hold no match, and their runs are skipped.
@@ -136,7 +142,7 @@ AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& name
                           : map.loaded_section(section_of(p + v3i{0, 1, 0}));
               above_base = base - 15 * 16;
             }
-            if (above && !map.in_limits(p + v3i{0, 1, 0})) above = nullptr;
+            if (above && !in_limits(p + v3i{0, 1, 0})) above = nullptr;
             // Most runs deep in the ground have no air over them: looked at first, in one
             // pass over the row above.
             if (above) {
