@@ -725,8 +725,8 @@ void Mapgen::find_liquids(World& w, Slot& slot) {
                              (dv.z != 0 && (z + dv.z) >> 4 != 0);
         if (crosses && !face_installed[d]) {
           l.outside = static_cast<uint8_t>(l.outside | (1 << d));
-        } else if (is(w.room_ids, ids[static_cast<size_t>(static_cast<std::ptrdiff_t>(i) +
-                                                           step[d])])) {
+        } else if (is(w.room_ids,
+                      ids[static_cast<size_t>(static_cast<std::ptrdiff_t>(i) + step[d])])) {
           l.first_room = static_cast<uint8_t>(d);
           break;
         }
