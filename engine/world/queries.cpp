@@ -101,6 +101,9 @@ AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& name
                  nsz = static_cast<size_t>(smax.z - smin.z + 1);
     std::vector<const Section*> held(nsx * nsy * nsz, nullptr);
     std::vector<uint8_t> may_match(held.size(), 0);
+    // Per section: whether its content-id list names air (a run under a row of the section
+    // without it has no air over it).
+    std::vector<uint8_t> may_hold_air(held.size(), 0);
     size_t k = 0;
     for (int32_t sz = smin.z; sz <= smax.z; ++sz)
       for (int32_t sy = smin.y; sy <= smax.y; ++sy)
@@ -108,6 +111,8 @@ AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& name
           const Section* s = map.loaded_section(v3i{sx, sy, sz});
           held[k] = s;
           if (!s) continue;
+          const std::vector<ContentId>& listed = s->content_ids();
+          may_hold_air[k] = std::find(listed.begin(), listed.end(), kIdAir) != listed.end();
           for (ContentId id : s->content_ids())
             if (set.contains(id)) {
               may_match[k] = 1;
@@ -127,6 +132,10 @@ AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& name
               static_cast<size_t>(sp.x - smin.x);
           const Section* s = held[slot];
           if (s && !may_match[slot]) {
+            x = run_end + 1;
+            continue;
+          }
+          if (s && under_air && !may_hold_air[slot] && floor_mod(p.y, 16) != 15) {
             x = run_end + 1;
             continue;
           }
