@@ -534,8 +534,39 @@ void Mapgen::fill_terrain(World&, Slot& s) {
     c.held_ids.push_back(ids[i]);
     c.held_states.push_back(states[i]);
   }
-  c.ids_before = ids;
-  c.states_before = states;
+  // In the order of the buffer (a schematic restores only those inside its box); a cell
+  // written twice keeps its writes in their order.
+  if (c.held_cells.size() > 1 && !std::is_sorted(c.held_cells.begin(), c.held_cells.end())) {
+    std::vector<size_t> order(c.held_cells.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return c.held_cells[a] < c.held_cells[b]; });
+    std::vector<size_t> cells(order.size());
+    std::vector<ContentId> held_ids(order.size());
+    std::vector<uint8_t> held_states(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+      cells[k] = c.held_cells[order[k]];
+      held_ids[k] = c.held_ids[order[k]];
+      held_states[k] = c.held_states[order[k]];
+    }
+    c.held_cells.swap(cells);
+    c.held_ids.swap(held_ids);
+    c.held_states.swap(held_states);
+  }
+  // The copy that the margin's changes are found by: only the sections the chunk does not
+  // install are compared afterwards, so only their rows are copied (the arrays keep their
+  // size from chunk to chunk, and the other rows are never read).
+  c.ids_before.resize(ids.size());
+  c.states_before.resize(states.size());
+  for (size_t k = 0; k < c.sections.size(); ++k) {
+    if (c.install[k] || c.fills[k] == SectionFill::Unusable) continue;
+    for_each_row(buf, c.sections[k], [&](size_t i, int32_t) {
+      std::copy_n(ids.begin() + static_cast<std::ptrdiff_t>(i), 16,
+                  c.ids_before.begin() + static_cast<std::ptrdiff_t>(i));
+      std::copy_n(states.begin() + static_cast<std::ptrdiff_t>(i), 16,
+                  c.states_before.begin() + static_cast<std::ptrdiff_t>(i));
+    });
+  }
 }
 
 // Step 3: the ores, then the decorations (and the trees of "v6").
