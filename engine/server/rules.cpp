@@ -136,12 +136,13 @@ constexpr int place_of_local(int32_t l) { return l < 0 ? 0 : l > 15 ? 2 : 1; }
 constexpr int kExactTestsBeforeMap = 32;
 
 // Rules due within this many seconds have what their run reads worked out ahead, in units of
-// work per step: a section looked at costs 1, its row bits 4, its map of cells beside the
-// condition 8, its count of passing cells 1. Rules that run every few seconds keep theirs
-// current by running.
+// work per step (about 0.1 microseconds each): a section looked at costs 1, the look-up of its
+// neighbours 16, its row bits 20, its map of cells beside the condition 40, its count of
+// passing cells 4, a new list of a rule's candidates 1 per 4 active sections. Rules that run
+// every few seconds keep theirs current by running.
 constexpr double kPrepareHorizon = 10;
 constexpr double kPrepareMinInterval = 4;
-constexpr int kPrepareUnitsPerStep = 48;
+constexpr int kPrepareUnitsPerStep = 1500;
 
 // From this chance on, a rule acts on less than one cell of most sections' layer of cells
 // beside its condition: it keeps counts of the cells that pass (CellCount).
@@ -154,17 +155,24 @@ std::string rule_name(const TimedRule& r) { return "timed rule \"" + r.label + "
 Rules::Rules(Server& server) : server_(server) {}
 Rules::~Rules() = default;
 
+// (The count of all changes is read before the sections' counts: a change made meanwhile
+// makes it differ later.)
 void Rules::AroundStamp::take(Section* const (&around)[27]) {
+  verified_at = ChangeFlag::all_changes();
   for (int d = 0; d < 27; ++d) {
     from[d] = around[d];
     changes[d] = around[d] ? around[d]->modified.changes() : 0;
   }
 }
 
-bool Rules::AroundStamp::holds(Section* const (&around)[27]) const {
+bool Rules::AroundStamp::holds(Section* const (&around)[27]) {
   for (int d = 0; d < 27; ++d)
-    if (from[d] != around[d] || (around[d] && around[d]->modified.changes() != changes[d]))
-      return false;
+    if (from[d] != around[d]) return false;
+  const uint64_t now = ChangeFlag::all_changes();
+  if (now == verified_at) return true;
+  for (int d = 0; d < 27; ++d)
+    if (around[d] && around[d]->modified.changes() != changes[d]) return false;
+  verified_at = now;
   return true;
 }
 
@@ -323,6 +331,7 @@ void Rules::refresh_area_cache() {
   for (size_t n = 0; n < active.size(); ++n) around_cache_[n].s[13] = map.loaded_section(active[n]);
   cached_area_ = area.version();
   cached_sections_ = map.sections_version();
+  std::fill(prepared_to_.begin(), prepared_to_.end(), 0);
 }
 
 // The sections that may hold the rule's blocks are listed once and kept while the area,
@@ -347,7 +356,6 @@ void Rules::update_candidates(size_t index) {
   cand.sections = cached_sections_;
   cand.lists = Section::content_lists_version();
   cand.blocks = tables_for_blocks_;
-  prepared_to_[index] = 0;
 }
 
 void Rules::take_around(size_t n, bool neighbours, Section* (&around)[27]) {
@@ -419,19 +427,30 @@ void Rules::prepare_ahead() {
   refresh_area_cache();
   int budget = kPrepareUnitsPerStep;
   for (const auto& [left, index] : due) {
+    const Candidates& cand = candidates_[index];
+    if (cand.area != cached_area_ || cand.sections != cached_sections_ ||
+        cand.lists != Section::content_lists_version() || cand.blocks != tables_for_blocks_)
+      budget -= static_cast<int>(around_cache_.size() / 4);
     update_candidates(index);
     const std::vector<uint32_t>& at = candidates_[index].at;
+    // (The place reached is kept as a place in the active list, so that a new list of
+    // candidates goes on from there.)
     const std::vector<uint8_t>& match = timed_nodes_[index];
     const std::vector<uint8_t>& near = timed_neighbors_[index];
     const bool counts_cells = counted(index);
-    size_t& next = prepared_to_[index];
-    for (; next < at.size() && budget > 0; ++next) {
-      const size_t n = at[next];
+    size_t& reached = prepared_to_[index];
+    for (auto next = std::lower_bound(at.begin(), at.end(), reached);
+         next != at.end() && budget > 0; ++next) {
+      const size_t n = *next;
+      reached = n + 1;
       --budget;
       Section* around[27] = {};
       take_around(n, false, around);
       if (!around[13] || !lists_any(around[13], match, timed_node_bits_[index])) continue;
-      if (!near.empty()) take_around(n, true, around);
+      if (!near.empty()) {
+        if (!around_cache_[n].neighbours) budget -= 16;
+        take_around(n, true, around);
+      }
       CellCount* count = counts_cells ? &cell_count_of(n, index) : nullptr;
       if (count && count->stamp.holds(around)) continue;
       if (!near.empty() &&
@@ -446,17 +465,17 @@ void Rules::prepare_ahead() {
       }
       bool built = false;
       const RowBits& rows = fresh_row_bits(n, index, around[13], &built);
-      if (built) budget -= 4;
+      if (built) budget -= 20;
       NearMap* near_map = near.empty() ? nullptr : &near_map_of(n, index);
       if (near_map && !near_map->stamp.holds(around)) {
         fill_near_map(near_map->rows, around, near);
         near_map->stamp.take(around);
-        budget -= 8;
+        budget -= 40;
       }
       if (count) {
         count->cells = count_cells(rows.rows, near_map ? near_map->rows : nullptr);
         count->stamp.take(around);
-        budget -= 1;
+        budget -= 4;
       }
     }
     if (budget <= 0) break;
@@ -751,7 +770,8 @@ void Rules::run_timed(size_t index) {
         if (!trial(pos, chance)) continue;
         const Node node{reg.content_name(sec->ids[i]), sec->light[i], sec->state[i]};
         if (!objects) objects.emplace(count_objects(key, false), count_objects(key, true));
-        // What the action finds, to tell afterwards whether it wrote any of these sections.
+        // What the action finds, to tell afterwards whether it wrote any of these sections
+        // (when no section changed at all, their counts need not be read).
         AroundStamp before;
         before.take(around);
         rule.action(pos, node, objects->first, objects->second);

@@ -152,11 +152,14 @@ class Rules {
   std::vector<Candidates> candidates_;
   // The 27 sections around one with their change counts, to tell later whether any of them
   // was replaced or written since.
+  // (`verified_at`: the count of all sections' changes when the counts were last found
+  // current; while it keeps that value none of them need be read.)
   struct AroundStamp {
     const Section* from[27] = {};
     uint64_t changes[27] = {};
+    uint64_t verified_at = ~uint64_t{0};
     void take(Section* const (&around)[27]);
-    bool holds(Section* const (&around)[27]) const;
+    bool holds(Section* const (&around)[27]);
   };
   // Per section of around_cache_ and list of neighbours (`table`): the map of its cells beside
   // a block of the list (per row (z, y), bit x), built from the 27 sections of `stamp`; the
