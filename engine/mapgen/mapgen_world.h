@@ -170,6 +170,8 @@ struct Mapgen::Slot {
   std::vector<uint8_t> reach;
   v3i reach_extent{0, 0, 0}, reach_lo{0, 0, 0}, reach_hi{0, 0, 0};
   std::vector<uint8_t> may_hold_pending;
+  // Per section of the chunk, at its end: whether the ordinary hooks changed it.
+  std::vector<uint8_t> changed_by_hooks;
   PassTimes times;
   // Set by the passes when they failed (the chunk is then not put into the map).
   std::string failure;
