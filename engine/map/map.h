@@ -101,20 +101,26 @@ enum class SectionState { NeverGenerated, Stored, Loaded, Active };
 
 // Whether a section differs from its stored record. Each time it is set, a change is
 // counted, so that a copy made while the count had some value is known to be current while
-// the count keeps it.
+// the count keeps it. The changes of all sections are counted together as well: while that
+// count keeps a value, no section changed.
 class ChangeFlag {
  public:
   ChangeFlag& operator=(bool on) {
     on_ = on;
-    if (on) ++changes_;
+    if (on) {
+      ++changes_;
+      all_changes_.fetch_add(1, std::memory_order_relaxed);
+    }
     return *this;
   }
   operator bool() const { return on_; }
   uint64_t changes() const { return changes_; }
+  static uint64_t all_changes() { return all_changes_.load(std::memory_order_relaxed); }
 
  private:
   bool on_ = false;
   uint64_t changes_ = 0;
+  static inline std::atomic<uint64_t> all_changes_{0};
 };
 
 // (A member that goes into the stored record and changes without `modified` being set, as

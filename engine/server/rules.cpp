@@ -76,12 +76,73 @@ uint32_t row_bits(const ContentId* ids, const std::vector<uint8_t>& table) {
   return bits;
 }
 
+// Per row (z, y) of a section, bit x: a block of `near` lies in the cell or one of its 26
+// neighbours (`around`: the section and its neighbours, null where not loaded: "ignore").
+void fill_near_map(uint32_t (*near_map)[16], Section* const (&around)[27],
+                   const std::vector<uint8_t>& near) {
+  // The rows of the section and the layer of cells around it, bit x + 1 for x -1..16.
+  uint32_t rows[18][18];
+  for (int32_t pz = -1; pz <= 16; ++pz)
+    for (int32_t py = -1; py <= 16; ++py) {
+      const int sz = pz < 0 ? 0 : pz > 15 ? 2 : 1, sy = py < 0 ? 0 : py > 15 ? 2 : 1;
+      const int32_t row = ((pz + 16) % 16) * 256 + ((py + 16) % 16) * 16;
+      const Section* middle = around[sz * 9 + sy * 3 + 1];
+      uint32_t bits = middle ? row_bits(middle->ids.data() + row, near) << 1
+                             : (near[kIdIgnore] ? 0x1fffeu : 0u);
+      for (int sx = 0; sx < 3; sx += 2) {
+        const Section* from = around[sz * 9 + sy * 3 + sx];
+        const int32_t px = sx == 0 ? -1 : 16;
+        const ContentId id = from ? from->ids[row + (px + 16) % 16] : kIdIgnore;
+        bits |= static_cast<uint32_t>(near[id] != 0) << (px + 1);
+      }
+      rows[pz + 1][py + 1] = bits | (bits << 1) | (bits >> 1);
+    }
+  for (int32_t z = 0; z < 16; ++z)
+    for (int32_t y = 0; y < 16; ++y) {
+      uint32_t bits = 0;
+      for (int dz = 0; dz < 3; ++dz)
+        bits |= rows[z + dz][y] | rows[z + dz][y + 1] | rows[z + dz][y + 2];
+      near_map[z][y] = (bits >> 1) & 0xffffu;
+    }
+}
+
+// Whether the section lists a block of the table (a section not loaded holds "ignore"). The
+// bits pass over most sections that list none of the blocks without a look at the list.
+bool lists_any(const Section* s, const std::vector<uint8_t>& table, const Section::IdBits& bits) {
+  if (!s) return table[kIdIgnore] != 0;
+  if (!Section::bits_meet(s->content_id_bits(), bits)) return false;
+  for (ContentId id : s->content_ids())
+    if (table[id]) return true;
+  return false;
+}
+
+// The cells of a section's row bits that lie beside the condition (`near_map`, null: every
+// cell of the bits).
+uint32_t count_cells(const uint16_t (&rows)[256], const uint32_t (*near_map)[16]) {
+  uint32_t cells = 0;
+  for (int32_t row = 0; row < kSectionSize * kSectionSize; ++row) {
+    uint32_t bits = rows[row];
+    if (near_map) bits &= near_map[row / 16][row % 16];
+    cells += static_cast<uint32_t>(std::popcount(bits));
+  }
+  return cells;
+}
+
 // Of a local coordinate -1..16: 0 below the section, 1 inside, 2 above.
 constexpr int place_of_local(int32_t l) { return l < 0 ? 0 : l > 15 ? 2 : 1; }
 
 // The neighbour tests a section makes one by one before it maps its cells beside blocks of
 // the condition at once (about the cost of the map).
 constexpr int kExactTestsBeforeMap = 32;
+
+// Rules due within this many seconds have what their run reads worked out ahead, in units of
+// work per step (about 0.1 microseconds each): a section looked at costs 1, the look-up of its
+// neighbours 16, its row bits 20, its map of cells beside the condition 40, its count of
+// passing cells 4, a new list of a rule's candidates 1 per 4 active sections. Rules that run
+// every few seconds keep theirs current by running.
+constexpr double kPrepareHorizon = 10;
+constexpr double kPrepareMinInterval = 4;
+constexpr int kPrepareUnitsPerStep = 1500;
 
 // From this chance on, a rule acts on less than one cell of most sections' layer of cells
 // beside its condition: it keeps counts of the cells that pass (CellCount).
@@ -94,17 +155,24 @@ std::string rule_name(const TimedRule& r) { return "timed rule \"" + r.label + "
 Rules::Rules(Server& server) : server_(server) {}
 Rules::~Rules() = default;
 
+// (The count of all changes is read before the sections' counts: a change made meanwhile
+// makes it differ later.)
 void Rules::AroundStamp::take(Section* const (&around)[27]) {
+  verified_at = ChangeFlag::all_changes();
   for (int d = 0; d < 27; ++d) {
     from[d] = around[d];
     changes[d] = around[d] ? around[d]->modified.changes() : 0;
   }
 }
 
-bool Rules::AroundStamp::holds(Section* const (&around)[27]) const {
+bool Rules::AroundStamp::holds(Section* const (&around)[27]) {
   for (int d = 0; d < 27; ++d)
-    if (from[d] != around[d] || (around[d] && around[d]->modified.changes() != changes[d]))
-      return false;
+    if (from[d] != around[d]) return false;
+  const uint64_t now = ChangeFlag::all_changes();
+  if (now == verified_at) return true;
+  for (int d = 0; d < 27; ++d)
+    if (around[d] && around[d]->modified.changes() != changes[d]) return false;
+  verified_at = now;
   return true;
 }
 
@@ -125,6 +193,7 @@ void Rules::register_timed_rule(TimedRule rule) {
   accumulators_.push_back(0);
   last_run_.push_back(0);
   candidates_.emplace_back();
+  prepared_to_.push_back(0);
   tables_for_blocks_ = 0;
 }
 
@@ -214,6 +283,7 @@ void Rules::step(double dtime) {
     acc = std::min(acc - timed_[i].interval, timed_[i].interval);
     run_timed(i);
   }
+  prepare_ahead();
   // Catch-up entries are dropped once every rule has run since the section became active
   // (looked at only when the oldest last run moved on).
   const uint64_t oldest = *std::min_element(last_run_.begin(), last_run_.end());
@@ -240,6 +310,178 @@ int Rules::count_objects(v3i section, bool wider) {
   return total;
 }
 
+bool Rules::counted(size_t index) const {
+  const TimedRule& rule = timed_[index];
+  return rule.chance >= kCountedChance && !rule.min_y && !rule.max_y &&
+         (timed_neighbors_[index].empty() || !timed_overlap_[index]);
+}
+
+// The active sections and their neighbours as the map holds them, looked up again only
+// when the area or the set of loaded sections changed since (the neighbours of a section
+// when a rule first needs them).
+void Rules::refresh_area_cache() {
+  Map& map = server_.map();
+  const ActiveArea& area = server_.active_area();
+  if (area.version() == cached_area_ && map.sections_version() == cached_sections_) return;
+  const std::vector<v3i>& active = area.section_list();
+  around_cache_.assign(active.size(), Around{});
+  near_maps_.assign(active.size(), {});
+  cell_counts_.assign(active.size(), {});
+  row_bits_.assign(active.size(), {});
+  for (size_t n = 0; n < active.size(); ++n) around_cache_[n].s[13] = map.loaded_section(active[n]);
+  cached_area_ = area.version();
+  cached_sections_ = map.sections_version();
+  std::fill(prepared_to_.begin(), prepared_to_.end(), 0);
+}
+
+// The sections that may hold the rule's blocks are listed once and kept while the area,
+// the loaded sections and every section's list of ids stay as they were: a run then
+// touches no other section.
+void Rules::update_candidates(size_t index) {
+  Candidates& cand = candidates_[index];
+  if (cand.area == cached_area_ && cand.sections == cached_sections_ &&
+      cand.lists == Section::content_lists_version() && cand.blocks == tables_for_blocks_)
+    return;
+  const TimedRule& rule = timed_[index];
+  const std::vector<v3i>& active = server_.active_area().section_list();
+  cand.at.clear();
+  for (size_t n = 0; n < active.size(); ++n) {
+    const int y0 = active[n].y * kSectionSize, y1 = y0 + kSectionSize - 1;
+    if ((rule.min_y && y1 < *rule.min_y) || (rule.max_y && y0 > *rule.max_y)) continue;
+    const Section* s = around_cache_[n].s[13];
+    if (!s || !s->generated || lists_any(s, timed_nodes_[index], timed_node_bits_[index]))
+      cand.at.push_back(static_cast<uint32_t>(n));
+  }
+  cand.area = cached_area_;
+  cand.sections = cached_sections_;
+  cand.lists = Section::content_lists_version();
+  cand.blocks = tables_for_blocks_;
+}
+
+void Rules::take_around(size_t n, bool neighbours, Section* (&around)[27]) {
+  Around& c = around_cache_[n];
+  if (neighbours && !c.neighbours) {
+    const v3i key = server_.active_area().section_list()[n];
+    Map& map = server_.map();
+    for (int i = 0; i < 27; ++i)
+      if (i != 13) c.s[i] = map.loaded_section(key + v3i{i % 3 - 1, (i / 3) % 3 - 1, i / 9 - 1});
+    c.neighbours = true;
+  }
+  for (int i = 0; i < 27; ++i) {
+    if (i != 13 && !neighbours) continue;
+    Section* s = c.s[i];
+    around[i] = (s && s->generated) ? s : nullptr;
+  }
+}
+
+const Rules::RowBits& Rules::fresh_row_bits(size_t n, size_t index, Section* sec, bool* built) {
+  RowBits* r = nullptr;
+  for (RowBits& e : row_bits_[n])
+    if (e.nodes == timed_node_list_[index]) r = &e;
+  if (!r) {
+    r = &row_bits_[n].emplace_back();
+    r->nodes = timed_node_list_[index];
+  }
+  if (built) *built = false;
+  if (r->of == sec && r->changes == sec->modified.changes()) return *r;
+  const std::vector<uint8_t>& match = timed_nodes_[index];
+  for (uint64_t& w : r->any) w = 0;
+  for (int32_t row = 0; row < kSectionSize * kSectionSize; ++row) {
+    r->rows[row] = static_cast<uint16_t>(row_bits(sec->ids.data() + row * 16, match));
+    if (r->rows[row]) r->any[row >> 6] |= uint64_t{1} << (row & 63);
+  }
+  r->of = sec;
+  r->changes = sec->modified.changes();
+  if (built) *built = true;
+  return *r;
+}
+
+Rules::NearMap& Rules::near_map_of(size_t n, size_t index) {
+  for (NearMap& m : near_maps_[n])
+    if (m.table == timed_near_list_[index]) return m;
+  NearMap& m = near_maps_[n].emplace_back();
+  m.table = timed_near_list_[index];
+  return m;
+}
+
+Rules::CellCount& Rules::cell_count_of(size_t n, size_t index) {
+  std::vector<CellCount>& counts = cell_counts_[n];
+  for (CellCount& c : counts)
+    if (c.nodes == timed_node_list_[index] && c.near == timed_near_list_[index]) return c;
+  CellCount& c = counts.emplace_back();
+  c.nodes = timed_node_list_[index];
+  c.near = timed_near_list_[index];
+  return c;
+}
+
+void Rules::prepare_ahead() {
+  check_tables();
+  std::vector<std::pair<double, size_t>> due;
+  for (size_t i = 0; i < timed_.size(); ++i) {
+    const double left = timed_[i].interval - accumulators_[i];
+    if (timed_[i].interval >= kPrepareMinInterval && left <= kPrepareHorizon)
+      due.emplace_back(left, i);
+  }
+  if (due.empty()) return;
+  std::sort(due.begin(), due.end());
+  refresh_area_cache();
+  int budget = kPrepareUnitsPerStep;
+  for (const auto& [left, index] : due) {
+    const Candidates& cand = candidates_[index];
+    if (cand.area != cached_area_ || cand.sections != cached_sections_ ||
+        cand.lists != Section::content_lists_version() || cand.blocks != tables_for_blocks_)
+      budget -= static_cast<int>(around_cache_.size() / 4);
+    update_candidates(index);
+    const std::vector<uint32_t>& at = candidates_[index].at;
+    // (The place reached is kept as a place in the active list, so that a new list of
+    // candidates goes on from there.)
+    const std::vector<uint8_t>& match = timed_nodes_[index];
+    const std::vector<uint8_t>& near = timed_neighbors_[index];
+    const bool counts_cells = counted(index);
+    size_t& reached = prepared_to_[index];
+    for (auto next = std::lower_bound(at.begin(), at.end(), reached);
+         next != at.end() && budget > 0; ++next) {
+      const size_t n = *next;
+      reached = n + 1;
+      --budget;
+      Section* around[27] = {};
+      take_around(n, false, around);
+      if (!around[13] || !lists_any(around[13], match, timed_node_bits_[index])) continue;
+      if (!near.empty()) {
+        if (!around_cache_[n].neighbours) budget -= 16;
+        take_around(n, true, around);
+      }
+      CellCount* count = counts_cells ? &cell_count_of(n, index) : nullptr;
+      if (count && count->stamp.holds(around)) continue;
+      if (!near.empty() &&
+          std::none_of(std::begin(around), std::end(around), [&](const Section* s) {
+            return lists_any(s, near, timed_near_bits_[index]);
+          })) {
+        if (count) {
+          count->stamp.take(around);
+          count->cells = 0;
+        }
+        continue;
+      }
+      bool built = false;
+      const RowBits& rows = fresh_row_bits(n, index, around[13], &built);
+      if (built) budget -= 20;
+      NearMap* near_map = near.empty() ? nullptr : &near_map_of(n, index);
+      if (near_map && !near_map->stamp.holds(around)) {
+        fill_near_map(near_map->rows, around, near);
+        near_map->stamp.take(around);
+        budget -= 40;
+      }
+      if (count) {
+        count->cells = count_cells(rows.rows, near_map ? near_map->rows : nullptr);
+        count->stamp.take(around);
+        budget -= 4;
+      }
+    }
+    if (budget <= 0) break;
+  }
+}
+
 void Rules::run_timed(size_t index) {
   check_tables();
   object_cache_.clear();
@@ -248,56 +490,16 @@ void Rules::run_timed(size_t index) {
   const std::vector<uint8_t>& near = timed_neighbors_[index];
   Map& map = server_.map();
   Registry& reg = server_.registry();
-  const ActiveArea& area = server_.active_area();
-  const std::vector<v3i> active = area.section_list();
-  // The active sections and their neighbours as the map holds them, looked up again only
-  // when the area or the set of loaded sections changed since (the neighbours of a section
-  // when a rule first needs them).
-  if (area.version() != cached_area_ || map.sections_version() != cached_sections_) {
-    around_cache_.assign(active.size(), Around{});
-    near_maps_.resize(active.size());
-    for (NearMap& m : near_maps_) m.table = -1;
-    cell_counts_.assign(active.size(), {});
-    row_bits_.assign(active.size(), {});
-    for (size_t n = 0; n < active.size(); ++n)
-      around_cache_[n].s[13] = map.loaded_section(active[n]);
-    cached_area_ = area.version();
-    cached_sections_ = map.sections_version();
-  }
+  const std::vector<v3i> active = server_.active_area().section_list();
+  refresh_area_cache();
   // Most sections hold none of the rule's blocks, or nothing of its neighbour condition
   // in or around them: their cells need not be visited. The section itself is looked at
   // first, its neighbours only when it holds some of the rule's blocks.
   const Section::IdBits& match_bits = timed_node_bits_[index];
   const Section::IdBits& near_bits = timed_near_bits_[index];
-  // (The bits pass over most sections that list none of the blocks without a look at the
-  // list.)
-  auto lists_any = [](const Section* s, const std::vector<uint8_t>& table,
-                      const Section::IdBits& bits) {
-    if (!s) return table[kIdIgnore] != 0;
-    if (!Section::bits_meet(s->content_id_bits(), bits)) return false;
-    for (ContentId id : s->content_ids())
-      if (table[id]) return true;
-    return false;
-  };
-  // The sections that may hold the rule's blocks are listed once and kept while the area,
-  // the loaded sections and every section's list of ids stay as they were: a run then
-  // touches no other section.
+  update_candidates(index);
   Candidates& cand = candidates_[index];
-  if (cand.area != cached_area_ || cand.sections != cached_sections_ ||
-      cand.lists != Section::content_lists_version() || cand.blocks != tables_for_blocks_) {
-    cand.at.clear();
-    for (size_t n = 0; n < active.size(); ++n) {
-      const int y0 = active[n].y * kSectionSize, y1 = y0 + kSectionSize - 1;
-      if ((rule.min_y && y1 < *rule.min_y) || (rule.max_y && y0 > *rule.max_y)) continue;
-      const Section* s = around_cache_[n].s[13];
-      if (!s || !s->generated || lists_any(s, match, match_bits))
-        cand.at.push_back(static_cast<uint32_t>(n));
-    }
-    cand.area = cached_area_;
-    cand.sections = cached_sections_;
-    cand.lists = Section::content_lists_version();
-    cand.blocks = tables_for_blocks_;
-  }
+  prepared_to_[index] = 0;
   // A section's catch-up run is due when it became active after the rule's last run.
   const uint64_t last_run = last_run_[index];
   const uint64_t this_run = ++runs_;
@@ -306,8 +508,7 @@ void Rules::run_timed(size_t index) {
   // Rules that act on few of many cells keep counts of the cells that pass (the counts
   // serve while the draws are gaps and every cell of the rule's blocks beside the condition
   // passes).
-  const bool counted = !dice_ && rule.chance >= kCountedChance && !rule.min_y && !rule.max_y &&
-                       (near.empty() || !timed_overlap_[index]);
+  const bool counts_cells = !dice_ && counted(index);
   // Without a test's dice the cells acted on are drawn as gaps: the number of cells that
   // pass every test before the next one acted on is geometric with p = 1/chance, the odds
   // of a draw for each cell, so that a run draws once per cell acted on and passes over
@@ -364,28 +565,16 @@ void Rules::run_timed(size_t index) {
     };
     // (An action of this run that loaded or dropped sections leaves the cache behind.)
     const bool cached = map.sections_version() == cached_sections_;
-    auto take_cached = [&](int i) {
-      Section* s = around_cache_[n].s[i];
-      around[i] = (s && s->generated) ? s : nullptr;
-    };
     if (cached)
-      take_cached(13);
+      take_around(n, false, around);
     else
       fetch_one(13);
     if (!around[13] || !lists_any(around[13], match, match_bits)) continue;
     if (!near.empty()) {
-      if (cached) {
-        Around& c = around_cache_[n];
-        if (!c.neighbours) {
-          for (int i = 0; i < 27; ++i)
-            if (i != 13)
-              c.s[i] = map.loaded_section(key + v3i{i % 3 - 1, (i / 3) % 3 - 1, i / 9 - 1});
-          c.neighbours = true;
-        }
-        for (int i = 0; i < 27; ++i) take_cached(i);
-      } else {
+      if (cached)
+        take_around(n, true, around);
+      else
         fetch();
-      }
     }
     // While no section was loaded or dropped the fetched pointers stay valid; an action
     // may still have finished the generation of one that was missing.
@@ -419,15 +608,8 @@ void Rules::run_timed(size_t index) {
     // them all passes over the section. (Otherwise the cells are visited as below, which
     // draws the same gaps.)
     CellCount* count = nullptr;
-    if (counted && cached) {
-      std::vector<CellCount>& counts = cell_counts_[n];
-      for (CellCount& c : counts)
-        if (c.nodes == timed_node_list_[index] && c.near == timed_near_list_[index]) count = &c;
-      if (!count) {
-        counts.push_back(
-            CellCount{.nodes = timed_node_list_[index], .near = timed_near_list_[index]});
-        count = &counts.back();
-      }
+    if (counts_cells && cached) {
+      count = &cell_count_of(n, index);
       if (count->stamp.holds(around)) {
         if (count->cells == 0) continue;
         prepare_gap(chance);
@@ -469,49 +651,15 @@ void Rules::run_timed(size_t index) {
     // (Kept with the section for the next rules of the same list while no section was
     // loaded or dropped; a writer of cells sets `modified`, which counts the change.)
     uint32_t own_map[16][16];
-    NearMap* shared = cached && !near.empty() ? &near_maps_[n] : nullptr;
+    NearMap* shared = cached && !near.empty() ? &near_map_of(n, index) : nullptr;
     uint32_t(*near_map)[16] = shared ? shared->rows : own_map;
-    bool near_map_built = false, near_map_valid = true;
-    if (shared && shared->table == timed_near_list_[index]) {
-      near_map_built = true;
-      for (int d = 0; d < 27 && near_map_built; ++d)
-        near_map_built = shared->from[d] == around[d] &&
-                         (!around[d] || around[d]->modified.changes() == shared->changes[d]);
-    }
+    bool near_map_built = shared && shared->stamp.holds(around);
+    bool near_map_valid = true;
     int exact_tests = 0;
     auto build_near_map = [&]() {
-      // The rows of the section and the layer of cells around it, bit x + 1 for x -1..16.
-      uint32_t rows[18][18];
-      for (int32_t pz = -1; pz <= 16; ++pz)
-        for (int32_t py = -1; py <= 16; ++py) {
-          const int sz = pz < 0 ? 0 : pz > 15 ? 2 : 1, sy = py < 0 ? 0 : py > 15 ? 2 : 1;
-          const int32_t row = ((pz + 16) % 16) * 256 + ((py + 16) % 16) * 16;
-          const Section* middle = around[sz * 9 + sy * 3 + 1];
-          uint32_t bits = middle ? row_bits(middle->ids.data() + row, near) << 1
-                                 : (near[kIdIgnore] ? 0x1fffeu : 0u);
-          for (int sx = 0; sx < 3; sx += 2) {
-            const Section* from = around[sz * 9 + sy * 3 + sx];
-            const int32_t px = sx == 0 ? -1 : 16;
-            const ContentId id = from ? from->ids[row + (px + 16) % 16] : kIdIgnore;
-            bits |= static_cast<uint32_t>(near[id] != 0) << (px + 1);
-          }
-          rows[pz + 1][py + 1] = bits | (bits << 1) | (bits >> 1);
-        }
-      for (int32_t z = 0; z < 16; ++z)
-        for (int32_t y = 0; y < 16; ++y) {
-          uint32_t bits = 0;
-          for (int dz = 0; dz < 3; ++dz)
-            bits |= rows[z + dz][y] | rows[z + dz][y + 1] | rows[z + dz][y + 2];
-          near_map[z][y] = (bits >> 1) & 0xffffu;
-        }
+      fill_near_map(near_map, around, near);
       near_map_built = true;
-      if (shared) {
-        shared->table = timed_near_list_[index];
-        for (int d = 0; d < 27; ++d) {
-          shared->from[d] = around[d];
-          shared->changes[d] = around[d] ? around[d]->modified.changes() : 0;
-        }
-      }
+      if (shared) shared->stamp.take(around);
       return true;
     };
     auto place_of = [](int32_t l) { return l == 0 ? 0 : l == 15 ? 2 : 1; };
@@ -527,26 +675,7 @@ void Rules::run_timed(size_t index) {
     // it, are picked out of the row's ids at once; each is then tested as one cell.
     // The rows of the rule's blocks, kept for the rules with the same list while the section
     // is unchanged.
-    const RowBits* rows_of = nullptr;
-    if (cached) {
-      RowBits* r = nullptr;
-      for (RowBits& e : row_bits_[n])
-        if (e.nodes == timed_node_list_[index]) r = &e;
-      if (!r) {
-        r = &row_bits_[n].emplace_back();
-        r->nodes = timed_node_list_[index];
-      }
-      if (r->of != around[13] || r->changes != around[13]->modified.changes()) {
-        for (uint64_t& w : r->any) w = 0;
-        for (int32_t row = 0; row < kSectionSize * kSectionSize; ++row) {
-          r->rows[row] = static_cast<uint16_t>(row_bits(around[13]->ids.data() + row * 16, match));
-          if (r->rows[row]) r->any[row >> 6] |= uint64_t{1} << (row & 63);
-        }
-        r->of = around[13];
-        r->changes = around[13]->modified.changes();
-      }
-      rows_of = r;
-    }
+    const RowBits* rows_of = cached ? &fresh_row_bits(n, index, around[13]) : nullptr;
     // (An action that wrote into the section leaves them behind.)
     auto rows_current = [&]() {
       return rows_of && rows_of->of == around[13] &&
@@ -568,13 +697,7 @@ void Rules::run_timed(size_t index) {
       // Without a block of the rule's own list among its neighbours, the cells that pass
       // are those of the rule's blocks beside a block of the condition.
       if (!near.empty() && !near_map_built) build_near_map();
-      uint32_t cells = 0;
-      for (int32_t row = 0; row < kSectionSize * kSectionSize; ++row) {
-        uint32_t bits =
-            rows_of ? rows_of->rows[row] : row_bits(around[13]->ids.data() + row * 16, match);
-        if (!near.empty()) bits &= near_map[row / 16][row % 16];
-        cells += static_cast<uint32_t>(std::popcount(bits));
-      }
+      const uint32_t cells = count_cells(rows_of->rows, near.empty() ? nullptr : near_map);
       note_count(cells);
       if (cells == 0) continue;
       prepare_gap(chance);
@@ -647,7 +770,8 @@ void Rules::run_timed(size_t index) {
         if (!trial(pos, chance)) continue;
         const Node node{reg.content_name(sec->ids[i]), sec->light[i], sec->state[i]};
         if (!objects) objects.emplace(count_objects(key, false), count_objects(key, true));
-        // What the action finds, to tell afterwards whether it wrote any of these sections.
+        // What the action finds, to tell afterwards whether it wrote any of these sections
+        // (when no section changed at all, their counts need not be read).
         AroundStamp before;
         before.take(around);
         rule.action(pos, node, objects->first, objects->second);

@@ -141,17 +141,7 @@ class Rules {
     bool neighbours = false;
   };
   std::vector<Around> around_cache_;
-  // Per section of around_cache_: the map of its cells beside a block of a neighbour
-  // condition (per row (z, y), bit x), built for the rules whose neighbour lists are the same
-  // (`table`, -1: none), and the 27 sections with their change counts it was built from;
-  // a later rule with that list takes it while none of them was written since.
-  struct NearMap {
-    int table = -1;
-    const Section* from[27] = {};
-    uint64_t changes[27] = {};
-    uint32_t rows[16][16];
-  };
-  std::vector<NearMap> near_maps_;
+
   // Per timed rule: the places in the active list whose sections may hold the rule's blocks
   // (with those not loaded or still being generated), and what that list was worked out at.
   struct Candidates {
@@ -160,18 +150,30 @@ class Rules {
     std::vector<uint32_t> at;
   };
   std::vector<Candidates> candidates_;
+  // The 27 sections around one with their change counts, to tell later whether any of them
+  // was replaced or written since.
+  // (`verified_at`: the count of all sections' changes when the counts were last found
+  // current; while it keeps that value none of them need be read.)
+  struct AroundStamp {
+    const Section* from[27] = {};
+    uint64_t changes[27] = {};
+    uint64_t verified_at = ~uint64_t{0};
+    void take(Section* const (&around)[27]);
+    bool holds(Section* const (&around)[27]);
+  };
+  // Per section of around_cache_ and list of neighbours (`table`): the map of its cells beside
+  // a block of the list (per row (z, y), bit x), built from the 27 sections of `stamp`; the
+  // rules with that list take it while none of them was written since.
+  struct NearMap {
+    int table = -1;
+    AroundStamp stamp;
+    uint32_t rows[16][16];
+  };
+  std::vector<std::vector<NearMap>> near_maps_;
   // Per section of around_cache_, for the rules with a large chance: how many cells pass
   // the tests of the rules with one list of blocks (`nodes`) and one of neighbours (`near`,
   // -1: none), with the 27 sections and change counts they were counted from. A run whose
   // gap to the next cell acted on passes over the whole count need not visit the cells.
-  // The 27 sections around one with their change counts, to tell later whether any of them
-  // was replaced or written since.
-  struct AroundStamp {
-    const Section* from[27] = {};
-    uint64_t changes[27] = {};
-    void take(Section* const (&around)[27]);
-    bool holds(Section* const (&around)[27]) const;
-  };
   struct CellCount {
     int nodes = -1, near = -1;
     AroundStamp stamp;
@@ -200,6 +202,31 @@ class Rules {
   // Per timed rule: some block is both among its blocks and among its neighbours.
   std::vector<bool> timed_overlap_;
   uint64_t cached_area_ = ~uint64_t{0}, cached_sections_ = ~uint64_t{0};
+
+  // What a run of a rule reads of the sections and does not change (row bits, maps of cells
+  // beside the condition, counts of passing cells) is worked out in the steps before the rule
+  // falls due, a few sections a step, so that the step it runs in finds it ready. Each is
+  // kept with the change counts it was worked out at, so a run takes exactly what it would
+  // work out itself. Per timed rule: the place in its candidate list reached since its
+  // last run.
+  std::vector<size_t> prepared_to_;
+  void prepare_ahead();
+  // Looks the active area's sections up again when the area or the loaded sections changed.
+  void refresh_area_cache();
+  // The sections of the active area that may hold the rule's blocks (Candidates).
+  void update_candidates(size_t index);
+  // The section at place n of the active list and, with `neighbours`, the 26 around it, as
+  // a run reads them (null: not loaded or not generated).
+  void take_around(size_t n, bool neighbours, Section* (&around)[27]);
+  // The row bits of the rule's list of blocks in the section at place n, read again when
+  // the section changed since (`built` tells).
+  const RowBits& fresh_row_bits(size_t n, size_t index, Section* sec, bool* built = nullptr);
+  // The map of cells beside the rule's neighbour list kept for the section at place n.
+  NearMap& near_map_of(size_t n, size_t index);
+  // The count kept for the section at place n and the rule's lists.
+  CellCount& cell_count_of(size_t n, size_t index);
+  // Whether a run of the rule keeps counts of the cells that pass (CellCount).
+  bool counted(size_t index) const;
 };
 
 }  // namespace engine

@@ -474,6 +474,60 @@ TEST(TimedRules, RulesWithALargeChanceFindTheCellsOfBlocksWrittenBetweenRuns) {
   }
 }
 
+// A rule with a long interval has its sections' row bits, maps of cells beside the condition
+// and counts worked out in the steps before it falls due; blocks written after that and
+// before the run are seen by the run: every cell beside the condition at the run, and only
+// those, is acted on.
+TEST(TimedRules, BlocksWrittenAfterTheStepsBeforeARunAreSeenByIt) {
+  struct Case {
+    const char* name;
+    int chance;
+    int32_t condition_y;  // a layer of the condition at first
+    const char* writes;   // a layer of it, at y, between the steps before and the run
+    int32_t y;
+    int32_t beside;  // the layer beside the condition at the run (-1: none)
+  };
+  const Case cases[] = {
+      {"the condition written beside the layer", 1, 11, "test:n", 9, 8},
+      {"the condition removed", 1, 9, "test:b", 9, -1},
+      {"the rule's blocks written beside the condition", 1, 11, "test:a", 12, 12},
+      {"a large chance, the condition written", 300, 11, "test:n", 9, 8},
+      {"a large chance, the rule's blocks written", 300, 11, "test:a", 12, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RuleWorld rw;
+    TimedRule r = rw.rule("slow", {"test:a"}, 20, c.chance);
+    r.neighbors = {"test:n"};
+    rw.rules = {r};
+    rw.open();
+    rw.world->activate_area({0, 0, 0}, {31, 31, 31});
+    // Layers of the rule's blocks at y = 8 and of the condition, in all eight sections.
+    for (int32_t z = 0; z < 32; ++z)
+      for (int32_t x = 0; x < 32; ++x) {
+        rw.set({x, 8, z}, "test:a");
+        rw.set({x, c.condition_y, z}, "test:n");
+      }
+    rw.world->step(30, 0.5);  // 15 s: worked out ahead
+    EXPECT_EQ(rw.total(), 0);
+    for (int32_t z = 0; z < 32; ++z)
+      for (int32_t x = 0; x < 32; ++x) rw.set({x, c.y, z}, c.writes);
+    rw.world->step(10, 0.5);  // the run at 20 s
+    if (c.chance == 1) {
+      std::map<v3i, int> want;
+      if (c.beside >= 0)
+        for (int32_t z = 0; z < 32; ++z)
+          for (int32_t x = 0; x < 32; ++x) want[{x, c.beside, z}] = 1;
+      EXPECT_EQ(rw.fired, want);
+    } else {
+      // 1,024 cells at 1/300: about 3 a run.
+      rw.world->step(400, 0.5);  // ten more runs
+      EXPECT_GT(rw.total(), 0);
+      for (const auto& [p, n] : rw.fired) EXPECT_EQ(p.y, c.beside) << p.x << " " << p.z;
+    }
+  }
+}
+
 TEST(TimedRules, ObjectCountsComeFromTheInstalledCounter) {
   RuleWorld rw;
   TimedRule r = rw.rule("count", {"test:a"}, 1, 1);

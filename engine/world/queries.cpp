@@ -216,11 +216,45 @@ std::optional<v3i> Queries::find_near(v3i pos, int32_t radius,
   Map& map = server_.map();
   std::optional<v3i> best;
   int64_t best_d2 = 0;
+  // The sections of the cube, each looked up at the first cell read in it (through the map,
+  // so that the read counts as a use as the map's reads do) and read directly afterwards.
+  auto clamp32 = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+  };
+  const v3i smin =
+      section_of(v3i{clamp32(int64_t{pos.x} - radius), clamp32(int64_t{pos.y} - radius),
+                     clamp32(int64_t{pos.z} - radius)});
+  const v3i smax =
+      section_of(v3i{clamp32(int64_t{pos.x} + radius), clamp32(int64_t{pos.y} + radius),
+                     clamp32(int64_t{pos.z} + radius)});
+  const size_t nsx = static_cast<size_t>(int64_t{smax.x} - smin.x + 1),
+               nsy = static_cast<size_t>(int64_t{smax.y} - smin.y + 1),
+               nsz = static_cast<size_t>(int64_t{smax.z} - smin.z + 1);
+  struct Held {
+    const Section* s = nullptr;
+    bool looked = false;
+  };
+  std::vector<Held> held(nsx * nsy * nsz);
+  auto id_at = [&](v3i p) -> ContentId {
+    if (!map.in_limits(p)) return kIdIgnore;
+    const v3i sp = section_of(p);
+    Held& h = held[(static_cast<size_t>(int64_t{sp.z} - smin.z) * nsy +
+                    static_cast<size_t>(int64_t{sp.y} - smin.y)) *
+                       nsx +
+                   static_cast<size_t>(int64_t{sp.x} - smin.x)];
+    if (!h.looked) {
+      h.looked = true;
+      h.s = map.loaded_section(sp);
+      return map.get_id(p);
+    }
+    return h.s ? h.s->ids[static_cast<size_t>(cell_index(p))] : kIdIgnore;
+  };
   auto visit = [&](int64_t dx, int64_t dy, int64_t dz) {
     const int64_t x = pos.x + dx, y = pos.y + dy, z = pos.z + dz;
     if (!fits_int32(x) || !fits_int32(y) || !fits_int32(z)) return;
     const v3i p{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z)};
-    if (!set.contains(map.get_id(p))) return;
+    if (!set.contains(id_at(p))) return;
     const int64_t d2 = dx * dx + dy * dy + dz * dz;
     if (!best || d2 < best_d2 || (d2 == best_d2 && p < *best)) {
       best = p;

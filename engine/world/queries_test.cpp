@@ -224,6 +224,39 @@ TEST(FindNear, NearestByDistanceWithTiesInZYXOrder) {
   }
 }
 
+// The cube around a cell at a corner of eight sections reads each of them; beyond the loaded
+// sections the cells read "ignore".
+TEST(FindNear, ReadsEverySectionAroundASectionCorner) {
+  struct Case {
+    std::vector<v3i> blocks;  // relative to the centre
+    std::vector<std::string> names;
+    std::optional<v3i> found;
+  };
+  const std::vector<Case> cases = {
+      {{{-1, -1, -1}, {2, 2, 2}}, {"q:dirt"}, v3i{-1, -1, -1}},  // the lowest section
+      {{{0, -1, 0}, {-1, 0, 0}}, {"q:dirt"}, v3i{0, -1, 0}},     // tie: lower y first
+      {{{-3, 0, 0}, {0, 2, 0}, {0, 0, -4}}, {"q:dirt"}, v3i{0, 2, 0}},
+      {{{-4, -4, -4}}, {"q:dirt"}, v3i{-4, -4, -4}},  // the far corner, in the first section
+      {{{4, 4, 4}}, {"q:dirt"}, v3i{4, 4, 4}},        // the other far corner, in the last one
+      {{}, {"ignore"}, std::nullopt},                 // every section of the cube is loaded
+      {{{0, 0, 2}}, {"ignore", "q:dirt"}, v3i{0, 0, 2}},
+  };
+  const v3i centre{16, 16, 16};
+  for (const Case& c : cases) {
+    QueryWorld w;
+    w.prepare({0, 0, 0}, {31, 31, 31});
+    for (v3i b : c.blocks) w.put(centre + b, "q:dirt");
+    const auto found = w.server().queries().find_near(centre, 4, c.names);
+    const std::optional<v3i> want = c.found ? std::optional<v3i>(centre + *c.found) : std::nullopt;
+    EXPECT_EQ(found, want) << (c.blocks.empty() ? "none" : text(c.blocks[0]));
+  }
+  // A cell of the unloaded sections beyond x = 31 is the nearest "ignore".
+  QueryWorld w;
+  w.prepare({0, 0, 0}, {31, 31, 31});
+  EXPECT_EQ(w.server().queries().find_near({29, 16, 16}, 4, {"ignore"}),
+            (std::optional<v3i>{v3i{32, 16, 16}}));
+}
+
 TEST(FindNear, MatchesIgnoreForUnloadedCellsAndRefusesBadRadii) {
   QueryWorld w;
   w.prepare({0, 0, 0}, {15, 15, 15});
