@@ -124,6 +124,10 @@ void BM_SurvivalBatch(benchmark::State& state) {
   int32_t x0 = 0;
   double total = 0;
   int64_t chunks = 0;
+  // One batch first, not counted: the buffers of the chunks and the workers' memory are
+  // made then, once for the game's life, as in a game that has generated a while.
+  m.generate_sections(engine::bench::next_batch(x0, n, spacing));
+  s.map().unload_unused({}, 0);
   const engine::GenerationTotals before = m.totals();
   for (auto _ : state) {
     const std::vector<engine::v3i> sections = engine::bench::next_batch(x0, n, spacing);

@@ -108,30 +108,6 @@ void axes_along(std::vector<Axis>& out, double start, double step, double freque
   }
 }
 
-// Adds amplitude * value(ax) at p, p + 1, ... for the points xs of a row and returns the
-// point after the row. pick(ax) runs first at every point whose lattice cell differs from
-// the one before, so that the corner gradients are chosen once per cell. A point with no
-// lattice cell adds amplitude * 0, as get() does.
-template <class Pick, class ValueAt>
-double* add_row(const std::vector<Axis>& xs, double amplitude, double* p, Pick&& pick,
-                ValueAt&& value) {
-  uint32_t cell = 0;
-  bool have = false;
-  for (const Axis& ax : xs) {
-    if (!ax.ok) {
-      *p++ += amplitude * 0.0;
-      continue;
-    }
-    if (!have || ax.h0 != cell) {
-      cell = ax.h0;
-      have = true;
-      pick(ax);
-    }
-    *p++ += amplitude * value(ax);
-  }
-  return p;
-}
-
 }  // namespace
 
 int32_t effective_noise_seed(int32_t seed, SeedMode mode, uint64_t world_seed) {
@@ -199,37 +175,64 @@ void Noise2D::fill(double x0, double y0, int nx, int ny, double step, double* ou
   const size_t w = static_cast<size_t>(nx), h = static_cast<size_t>(ny);
   std::fill(out, out + w * h, 0.0);
   std::vector<Axis> xs(w), ys(h);
+  // The x terms apart, and the runs of points along x that share a lattice cell (or have
+  // none): within a run the corner gradients are the same, and the points' values take the
+  // same steps as get() does, one loop over the run's points.
+  std::vector<double> xf0(w), xf1(w), xfade(w);
+  struct Span {
+    size_t begin, end;
+    bool ok;
+  };
+  std::vector<Span> spans;
   for (const auto& o : octaves_) {
     axes_along(xs, x0, step, o.frequency, spec_.spread_x, kLatticeMulX);
     axes_along(ys, y0, step, o.frequency, spec_.spread_y, kLatticeMulY, seed_term(o.seed));
+    spans.clear();
+    for (size_t i = 0; i < w; ++i) {
+      const Axis& ax = xs[i];
+      xf0[i] = ax.f0;
+      xf1[i] = ax.f1;
+      xfade[i] = ax.fade;
+      if (spans.empty() || spans.back().ok != ax.ok ||
+          (ax.ok && xs[spans.back().begin].h0 != ax.h0)) {
+        spans.push_back(Span{i, i + 1, ax.ok});
+      } else {
+        spans.back().end = i + 1;
+      }
+    }
     const double amplitude = o.amplitude;
-    double* p = out;
     for (size_t j = 0; j < h; ++j) {
       const Axis& ay = ys[j];
+      double* row = out + j * w;
       if (!ay.ok) {
-        for (size_t i = 0; i < w; ++i) *p++ += amplitude * 0.0;
+        for (size_t i = 0; i < w; ++i) row[i] += amplitude * 0.0;
         continue;
       }
-      const double* g00 = nullptr;
-      const double* g10 = nullptr;
-      const double* g01 = nullptr;
-      const double* g11 = nullptr;
-      auto pick = [&](const Axis& ax) {
-        g00 = kGrad2[lattice_finalize(ax.h0 ^ ay.h0) & 7];
-        g10 = kGrad2[lattice_finalize(ax.h1 ^ ay.h0) & 7];
-        g01 = kGrad2[lattice_finalize(ax.h0 ^ ay.h1) & 7];
-        g11 = kGrad2[lattice_finalize(ax.h1 ^ ay.h1) & 7];
-      };
-      auto value = [&](const Axis& ax) {
-        const double n00 = g00[0] * ax.f0 + g00[1] * ay.f0;
-        const double n10 = g10[0] * ax.f1 + g10[1] * ay.f0;
-        const double n01 = g01[0] * ax.f0 + g01[1] * ay.f1;
-        const double n11 = g11[0] * ax.f1 + g11[1] * ay.f1;
-        const double low = lerp(n00, n10, ax.fade);
-        const double high = lerp(n01, n11, ax.fade);
-        return std::clamp(lerp(low, high, ay.fade) * kSqrt2, -1.0, 1.0);
-      };
-      p = add_row(xs, amplitude, p, pick, value);
+      for (const Span& sp : spans) {
+        if (!sp.ok) {
+          for (size_t i = sp.begin; i < sp.end; ++i) row[i] += amplitude * 0.0;
+          continue;
+        }
+        const Axis& ax = xs[sp.begin];
+        const double* g00 = kGrad2[lattice_finalize(ax.h0 ^ ay.h0) & 7];
+        const double* g10 = kGrad2[lattice_finalize(ax.h1 ^ ay.h0) & 7];
+        const double* g01 = kGrad2[lattice_finalize(ax.h0 ^ ay.h1) & 7];
+        const double* g11 = kGrad2[lattice_finalize(ax.h1 ^ ay.h1) & 7];
+        const double a0 = g00[0], a1 = g00[1] * ay.f0, b0 = g10[0], b1 = g10[1] * ay.f0;
+        const double c0 = g01[0], c1 = g01[1] * ay.f1, d0 = g11[0], d1 = g11[1] * ay.f1;
+        const double fy = ay.fade;
+        for (size_t i = sp.begin; i < sp.end; ++i) {
+          const double n00 = a0 * xf0[i] + a1;
+          const double n10 = b0 * xf1[i] + b1;
+          const double n01 = c0 * xf0[i] + c1;
+          const double n11 = d0 * xf1[i] + d1;
+          const double low = n00 + xfade[i] * (n10 - n00);
+          const double high = n01 + xfade[i] * (n11 - n01);
+          double v = (low + fy * (high - low)) * kSqrt2;
+          v = v < -1.0 ? -1.0 : (1.0 < v ? 1.0 : v);
+          row[i] += amplitude * v;
+        }
+      }
     }
   }
   for (size_t k = 0; k < w * h; ++k) out[k] = spec_.offset + spec_.scale * out[k];
@@ -263,47 +266,84 @@ void Noise3D::fill_lattice(double x0, double y0, double z0, int nx, int ny, int 
   const size_t count = cx * cy * cz;
   std::fill(out, out + count, 0.0);
   std::vector<Axis> xs(cx), ys(cy), zs(cz);
+  // As in Noise2D::fill: the x terms apart and the runs of points along x in one lattice
+  // cell (or in none), each run one loop with its corner gradients.
+  std::vector<double> xf0(cx), xf1(cx), xfade(cx);
+  struct Span {
+    size_t begin, end;
+    bool ok;
+  };
+  std::vector<Span> spans;
   for (const auto& o : octaves_) {
     axes_along(xs, x0, step_x, o.frequency, spec_.spread_x, kLatticeMulX);
     axes_along(ys, y0, step_y, o.frequency, spec_.spread_y, kLatticeMulY);
     axes_along(zs, z0, step_z, o.frequency, spec_.spread_z, kLatticeMulZ, seed_term(o.seed));
+    spans.clear();
+    for (size_t i = 0; i < cx; ++i) {
+      const Axis& ax = xs[i];
+      xf0[i] = ax.f0;
+      xf1[i] = ax.f1;
+      xfade[i] = ax.fade;
+      if (spans.empty() || spans.back().ok != ax.ok ||
+          (ax.ok && xs[spans.back().begin].h0 != ax.h0)) {
+        spans.push_back(Span{i, i + 1, ax.ok});
+      } else {
+        spans.back().end = i + 1;
+      }
+    }
     const double amplitude = o.amplitude;
-    double* p = out;
+    double* row = out;
     for (size_t k = 0; k < cz; ++k)
-      for (size_t j = 0; j < cy; ++j) {
+      for (size_t j = 0; j < cy; ++j, row += cx) {
         const Axis& ay = ys[j];
         const Axis& az = zs[k];
         if (!ay.ok || !az.ok) {
-          for (size_t i = 0; i < cx; ++i) *p++ += amplitude * 0.0;
+          for (size_t i = 0; i < cx; ++i) row[i] += amplitude * 0.0;
           continue;
         }
         const uint32_t y0z0 = ay.h0 ^ az.h0, y1z0 = ay.h1 ^ az.h0, y0z1 = ay.h0 ^ az.h1,
                        y1z1 = ay.h1 ^ az.h1;
-        const double* g[8] = {};
-        auto pick = [&](const Axis& ax) {
-          g[0] = kGrad3[lattice_finalize(ax.h0 ^ y0z0) % 12];
-          g[1] = kGrad3[lattice_finalize(ax.h1 ^ y0z0) % 12];
-          g[2] = kGrad3[lattice_finalize(ax.h0 ^ y1z0) % 12];
-          g[3] = kGrad3[lattice_finalize(ax.h1 ^ y1z0) % 12];
-          g[4] = kGrad3[lattice_finalize(ax.h0 ^ y0z1) % 12];
-          g[5] = kGrad3[lattice_finalize(ax.h1 ^ y0z1) % 12];
-          g[6] = kGrad3[lattice_finalize(ax.h0 ^ y1z1) % 12];
-          g[7] = kGrad3[lattice_finalize(ax.h1 ^ y1z1) % 12];
-        };
-        auto value = [&](const Axis& ax) {
-          const double n000 = g[0][0] * ax.f0 + g[0][1] * ay.f0 + g[0][2] * az.f0;
-          const double n100 = g[1][0] * ax.f1 + g[1][1] * ay.f0 + g[1][2] * az.f0;
-          const double n010 = g[2][0] * ax.f0 + g[2][1] * ay.f1 + g[2][2] * az.f0;
-          const double n110 = g[3][0] * ax.f1 + g[3][1] * ay.f1 + g[3][2] * az.f0;
-          const double n001 = g[4][0] * ax.f0 + g[4][1] * ay.f0 + g[4][2] * az.f1;
-          const double n101 = g[5][0] * ax.f1 + g[5][1] * ay.f0 + g[5][2] * az.f1;
-          const double n011 = g[6][0] * ax.f0 + g[6][1] * ay.f1 + g[6][2] * az.f1;
-          const double n111 = g[7][0] * ax.f1 + g[7][1] * ay.f1 + g[7][2] * az.f1;
-          const double v0 = lerp(lerp(n000, n100, ax.fade), lerp(n010, n110, ax.fade), ay.fade);
-          const double v1 = lerp(lerp(n001, n101, ax.fade), lerp(n011, n111, ax.fade), ay.fade);
-          return std::clamp(lerp(v0, v1, az.fade), -1.0, 1.0);
-        };
-        p = add_row(xs, amplitude, p, pick, value);
+        const double fy = ay.fade, fz = az.fade;
+        for (const Span& sp : spans) {
+          if (!sp.ok) {
+            for (size_t i = sp.begin; i < sp.end; ++i) row[i] += amplitude * 0.0;
+            continue;
+          }
+          const Axis& ax = xs[sp.begin];
+          const double* g[8] = {kGrad3[lattice_finalize(ax.h0 ^ y0z0) % 12],
+                                kGrad3[lattice_finalize(ax.h1 ^ y0z0) % 12],
+                                kGrad3[lattice_finalize(ax.h0 ^ y1z0) % 12],
+                                kGrad3[lattice_finalize(ax.h1 ^ y1z0) % 12],
+                                kGrad3[lattice_finalize(ax.h0 ^ y0z1) % 12],
+                                kGrad3[lattice_finalize(ax.h1 ^ y0z1) % 12],
+                                kGrad3[lattice_finalize(ax.h0 ^ y1z1) % 12],
+                                kGrad3[lattice_finalize(ax.h1 ^ y1z1) % 12]};
+          // Per corner: the x gradient, and the y and z terms (added in get()'s order).
+          double gx[8], ty[8], tz[8];
+          const double fys[2] = {ay.f0, ay.f1}, fzs[2] = {az.f0, az.f1};
+          for (int c = 0; c < 8; ++c) {
+            gx[c] = g[c][0];
+            ty[c] = g[c][1] * fys[(c >> 1) & 1];
+            tz[c] = g[c][2] * fzs[c >> 2];
+          }
+          for (size_t i = sp.begin; i < sp.end; ++i) {
+            const double f0 = xf0[i], f1 = xf1[i], fx = xfade[i];
+            const double n000 = gx[0] * f0 + ty[0] + tz[0];
+            const double n100 = gx[1] * f1 + ty[1] + tz[1];
+            const double n010 = gx[2] * f0 + ty[2] + tz[2];
+            const double n110 = gx[3] * f1 + ty[3] + tz[3];
+            const double n001 = gx[4] * f0 + ty[4] + tz[4];
+            const double n101 = gx[5] * f1 + ty[5] + tz[5];
+            const double n011 = gx[6] * f0 + ty[6] + tz[6];
+            const double n111 = gx[7] * f1 + ty[7] + tz[7];
+            const double a = n000 + fx * (n100 - n000), b = n010 + fx * (n110 - n010);
+            const double c = n001 + fx * (n101 - n001), d = n011 + fx * (n111 - n011);
+            const double v0 = a + fy * (b - a), v1 = c + fy * (d - c);
+            double v = v0 + fz * (v1 - v0);
+            v = v < -1.0 ? -1.0 : (1.0 < v ? 1.0 : v);
+            row[i] += amplitude * v;
+          }
+        }
       }
   }
   for (size_t k = 0; k < count; ++k) out[k] = spec_.offset + spec_.scale * out[k];

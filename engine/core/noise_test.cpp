@@ -233,16 +233,31 @@ TEST(FractalNoise, ZeroSpreadGivesTheOffset) {
   EXPECT_EQ(Noise2D(s, SeedMode::Direct).get(0, 2.5), 4.0);  // 0 / 0
 }
 
+// Grids of a few points, rows across many lattice cells of every octave, and rows that run
+// out of usable coordinates part way (points with no lattice cell between usable ones).
+struct GridCase {
+  int nx, ny;
+  double x0, y0, step;
+};
+const GridCase kGrids[] = {
+    {13, 7, -40.25, 17.5, 0.75},
+    {150, 3, -733, 5, 1},
+    {9, 2, 1.5 * 4611686018427387904.0, 3.3, 2305843009213693952.0},
+    {9, 1, -4 * 4611686018427387904.0, 3.6, 4611686018427387904.0},
+};
+
 TEST(FractalNoise, GridFillMatchesPointSamplesBitForBit) {
   NoiseSpec s = sample_spec();
   Noise2D n(s, SeedMode::WorldService, 42);
-  const int nx = 13, ny = 7;
-  const double x0 = -40.25, y0 = 17.5, step = 0.75;
-  std::vector<double> out(nx * ny, -99);
-  n.fill(x0, y0, nx, ny, step, out.data());
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i)
-      ASSERT_EQ(out[j * nx + i], n.get(x0 + i * step, y0 + j * step)) << i << "," << j;
+  for (const GridCase& g : kGrids) {
+    std::vector<double> out(static_cast<size_t>(g.nx * g.ny), -99);
+    n.fill(g.x0, g.y0, g.nx, g.ny, g.step, out.data());
+    for (int j = 0; j < g.ny; ++j)
+      for (int i = 0; i < g.nx; ++i)
+        ASSERT_EQ(out[static_cast<size_t>(j * g.nx + i)],
+                  n.get(g.x0 + i * g.step, g.y0 + j * g.step))
+            << g.x0 << " " << i << "," << j;
+  }
 
   double untouched = -99;
   n.fill(0, 0, 0, 5, 1, &untouched);
@@ -253,15 +268,27 @@ TEST(FractalNoise, GridFillMatchesPointSamplesBitForBit) {
 TEST(FractalNoise, LatticeFillMatchesPointSamplesBitForBit) {
   NoiseSpec s = sample_spec();
   Noise3D n(s, SeedMode::WorldService, 42);
-  const int nx = 6, ny = 5, nz = 4;
-  const double x0 = -32, y0 = -7.5, z0 = 48, sx = 4, sy = 2.5, sz = 8;
-  std::vector<double> out(nx * ny * nz, -99);
-  n.fill_lattice(x0, y0, z0, nx, ny, nz, sx, sy, sz, out.data());
-  for (int k = 0; k < nz; ++k)
-    for (int j = 0; j < ny; ++j)
-      for (int i = 0; i < nx; ++i)
-        ASSERT_EQ(out[(k * ny + j) * nx + i], n.get(x0 + i * sx, y0 + j * sy, z0 + k * sz))
-            << i << "," << j << "," << k;
+  struct Case {
+    int nx, ny, nz;
+    double x0, y0, z0, sx, sy, sz;
+  };
+  const double big = 4611686018427387904.0;
+  const Case cases[] = {
+      {6, 5, 4, -32, -7.5, 48, 4, 2.5, 8},
+      {60, 3, 3, -500, 7, -9, 4, 4, 4},
+      {7, 3, 3, 1.5 * big * 10, 0.7, 1.3, big * 5, 1, 1},
+      {3, 7, 2, 0.4, -4 * big * 20, 2.2, 1, big * 20, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> out(static_cast<size_t>(c.nx * c.ny * c.nz), -99);
+    n.fill_lattice(c.x0, c.y0, c.z0, c.nx, c.ny, c.nz, c.sx, c.sy, c.sz, out.data());
+    for (int k = 0; k < c.nz; ++k)
+      for (int j = 0; j < c.ny; ++j)
+        for (int i = 0; i < c.nx; ++i)
+          ASSERT_EQ(out[static_cast<size_t>((k * c.ny + j) * c.nx + i)],
+                    n.get(c.x0 + i * c.sx, c.y0 + j * c.sy, c.z0 + k * c.sz))
+              << c.x0 << " " << i << "," << j << "," << k;
+  }
 
   double untouched = -99;
   n.fill_lattice(0, 0, 0, 1, 0, 1, 1, 1, 1, &untouched);

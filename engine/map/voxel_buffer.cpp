@@ -55,18 +55,31 @@ uint8_t LightLevels::byte() const {
   return static_cast<uint8_t>((std::clamp(block, 0, 15) << 4) | std::clamp(sun, 0, 15));
 }
 
-void VoxelBuffer::reset_box(v3i p1, v3i p2, ContentId fill) {
+size_t VoxelBuffer::set_box(v3i p1, v3i p2) {
   const v3i lo = corner_min(p1, p2), hi = corner_max(p1, p2);
   emin_ = section_origin(section_of(lo));
   emax_ = section_origin(section_of(hi)) + v3i{15, 15, 15};
   extent_ = emax_ - emin_ + v3i{1, 1, 1};
-  const size_t n = static_cast<size_t>(extent_.x) * extent_.y * extent_.z;
-  ids_.assign(n, fill);
-  light_.assign(n, 0);
-  states_.assign(n, 0);
   floors_.clear();
   sent_ = false;
   write_back_calls_ = 0;
+  return static_cast<size_t>(extent_.x) * extent_.y * extent_.z;
+}
+
+void VoxelBuffer::reset_box(v3i p1, v3i p2, ContentId fill) {
+  const size_t n = set_box(p1, p2);
+  ids_.assign(n, fill);
+  light_.assign(n, 0);
+  states_.assign(n, 0);
+}
+
+std::pair<v3i, v3i> VoxelBuffer::create_box_unfilled(v3i p1, v3i p2) {
+  const size_t n = set_box(p1, p2);
+  ids_.resize(n, kIdAir);
+  light_.resize(n, 0);
+  states_.resize(n, 0);
+  created_ = true;
+  return {emin_, emax_};
 }
 
 std::pair<v3i, v3i> VoxelBuffer::read_box(v3i p1, v3i p2) {

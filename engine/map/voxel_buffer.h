@@ -32,6 +32,10 @@ class VoxelBuffer {
   // A box of whole sections not read from the map: every cell holds `fill` (light 0, state 0)
   // and counts as read as "ignore", so a write-back writes all of it (the generation buffer).
   std::pair<v3i, v3i> create_box(v3i p1, v3i p2, ContentId fill);
+  // The same box as create_box without filling it: the cells keep what the arrays held
+  // (from an earlier box of the buffer, or "air" with light 0 and state 0 where the arrays
+  // grow), for a caller that writes every cell itself; a write-back writes all of it.
+  std::pair<v3i, v3i> create_box_unfilled(v3i p1, v3i p2);
   v3i emin() const { return emin_; }
   v3i emax() const { return emax_; }
   v3i extent() const { return extent_; }
@@ -105,6 +109,8 @@ class VoxelBuffer {
 
  private:
   void reset_box(v3i p1, v3i p2, ContentId fill);
+  // emin, emax and extent of the box; the copies and state of earlier boxes forgotten.
+  size_t set_box(v3i p1, v3i p2);
   // The box clipped to the buffer; false when they do not meet.
   bool clip(v3i& p1, v3i& p2) const;
 

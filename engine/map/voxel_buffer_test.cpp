@@ -132,6 +132,26 @@ TEST(VoxelBuffer, CountsWriteBackCallsSinceTheRead) {
   EXPECT_EQ(vb.write_back_calls(), 0u);
 }
 
+TEST(VoxelBuffer, AnUnfilledBoxKeepsTheCellsItHeldAndIsWrittenBackWhole) {
+  TestMapWorld w;
+  prepare(w);
+  VoxelBuffer vb(*w.map);
+  vb.create_box({0, 0, 0}, {15, 15, 15}, kIdAir);
+  ASSERT_TRUE(vb.set_block_at({1, 2, 3}, Node{"t:stone", 0, 4}));
+  // Over the same box the cells stay; the box grown by a section holds air in the new part.
+  EXPECT_EQ(vb.create_box_unfilled({0, 0, 0}, {15, 15, 15}),
+            std::make_pair(v3i{0, 0, 0}, v3i{15, 15, 15}));
+  EXPECT_EQ(vb.get_block_at({1, 2, 3}).name, "t:stone");
+  EXPECT_EQ(vb.get_block_at({1, 2, 3}).state, 4);
+  vb.create_box_unfilled({0, 0, 0}, {15, 15, 31});
+  EXPECT_EQ(vb.volume(), 2u * 4096u);
+  EXPECT_EQ(vb.get_block_at({1, 2, 20}).name, "air");
+  // Nothing counts as read: a write-back writes every cell, whatever the map held.
+  EXPECT_EQ(vb.write_back(false), 2u * 4096u);
+  EXPECT_EQ(w.map->get_block({5, 5, 5}).name, "air");
+  EXPECT_EQ(w.map->get_block({1, 2, 3}).name, "t:stone");
+}
+
 TEST(VoxelBuffer, NeverGeneratedCellsReadIgnoreAndBecomePendingWrites) {
   TestMapWorld w;
   ASSERT_TRUE(w.map->prepare_section({0, 0, 0}));

@@ -144,11 +144,26 @@ void BaseTerrain::compute_surfaces() {
       if (searched(c)) {
         const int32_t lowest = std::max(c.ground + 1, emin_.y - 1);
         Lattice::Column mountain(mountain_, x, z);
-        for (int32_t y = c.reach_top(); y >= lowest; --y)
-          if (TerrainShape::mountain_solid(c, y, mountain.at(y))) {
+        // Down through the lattice cells: one that is not solid at its bottom even at the
+        // bound of its values holds no solid cell (a higher cell needs a larger share of
+        // the reach).
+        for (int32_t y = c.reach_top(); y >= lowest && h == c.ground;) {
+          const int32_t bottom = std::max(lowest, mountain.cell_bottom(y));
+          if (!TerrainShape::mountain_solid(c, bottom, mountain.upper_bound(y))) {
+            y = bottom - 1;
+            continue;
+          }
+          // Solid at its top even at the bound below its values: solid throughout.
+          if (TerrainShape::mountain_solid(c, mountain.cell_top(y), mountain.lower_bound(y))) {
             h = y;
             break;
           }
+          for (; y >= bottom; --y)
+            if (TerrainShape::mountain_solid(c, y, mountain.at(y))) {
+              h = y;
+              break;
+            }
+        }
       }
       int32_t low = c.ground;
       for (int32_t dz = -1; dz <= 1; ++dz)
@@ -226,11 +241,22 @@ void BaseTerrain::fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
         }
       }
     }
+  // Sixteen columns (one section column wide) at a time: each lays its cells above the rock
+  // into a block of sixteen short rows, then the rows go into the buffer with the rock.
+  std::vector<int32_t> tops;
+  block_.resize(static_cast<size_t>(sy_) * 16);
   for (int32_t z = emin_.z; z <= emax_.z; ++z)
-    for (int32_t x = emin_.x; x <= emax_.x; ++x) {
+    for (int i = 0; i < nsx; ++i) {
       const auto& r = runs[static_cast<size_t>((z - emin_.z) / 16) * static_cast<size_t>(nsx) +
-                           static_cast<size_t>((x - emin_.x) / 16)];
-      if (!r.empty()) fill_column(buffer, x, z, r);
+                           static_cast<size_t>(i)];
+      if (r.empty()) continue;
+      const int32_t x0 = emin_.x + 16 * i;
+      tops.assign(r.size() * 16, INT32_MIN);
+      std::fill(block_.begin(), block_.end(), kIdAir);
+      int32_t laid = INT32_MIN;
+      for (int32_t k = 0; k < 16; ++k)
+        laid = std::max(laid, fill_column(x0 + k, z, k, r, tops.data() + k));
+      write_rows(buffer, x0, z, r, tops.data(), laid);
     }
   times_.terrain += seconds_since(t);
   t = std::chrono::steady_clock::now();
@@ -238,18 +264,17 @@ void BaseTerrain::fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
   times_.caves = seconds_since(t);
 }
 
-void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z,
-                              const std::vector<Run>& runs) {
-  std::vector<ContentId>& ids = buffer.ids();
+int32_t BaseTerrain::fill_column(int32_t x, int32_t z, int32_t k, const std::vector<Run>& runs,
+                                 int32_t* rock_tops) {
   const size_t col = column(x, z);
   const ColumnShape& c = ring_[static_cast<size_t>(z - emin_.z + 1) * static_cast<size_t>(sx_ + 2) +
                                static_cast<size_t>(x - emin_.x + 1)];
   const int32_t h = surface_[col], g = c.ground, wl = params_.water_level;
   const bool v6 = params_.kind == GeneratorKind::V6;
-  const size_t base = buffer.index(x, emin_.y, z);
-  const size_t stride = static_cast<size_t>(sx_);
+  int32_t laid = INT32_MIN;
   auto at = [&](int32_t y) -> ContentId& {
-    return ids[base + static_cast<size_t>(y - emin_.y) * stride];
+    laid = std::max(laid, y);
+    return block_[static_cast<size_t>(y - emin_.y) * 16 + static_cast<size_t>(k)];
   };
 
   BiomeId surface_biome = kDefaultBiome;
@@ -314,11 +339,26 @@ void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z,
   };
 
   Lattice::Column mountain(mountain_, x, z);
-  for (const Run& run : runs) {
+  // Whether a mountain cell is solid, decided once for a whole lattice cell where the bounds
+  // of its values decide it (0: none solid, 1: all, 2: cell by cell).
+  int32_t cell_lo = INT32_MAX, cell_hi = INT32_MIN;
+  int cell_state = 2;
+  auto solid = [&](int32_t y) {
+    if (y < cell_lo || y > cell_hi) {
+      cell_lo = mountain.cell_bottom(y);
+      cell_hi = mountain.cell_top(y);
+      cell_state = !TerrainShape::mountain_solid(c, cell_lo, mountain.upper_bound(y))  ? 0
+                   : TerrainShape::mountain_solid(c, cell_hi, mountain.lower_bound(y)) ? 1
+                                                                                       : 2;
+    }
+    return cell_state == 2 ? TerrainShape::mountain_solid(c, y, mountain.at(y)) : cell_state == 1;
+  };
+  for (size_t n = 0; n < runs.size(); ++n) {
+    const Run& run = runs[n];
     int32_t y = std::min(run.y1, std::max(h + 1, wl));
     // Above the ground: the mountain, water, the dust, air.
     for (; y >= run.y0 && y > g; --y) {
-      if (y <= h && TerrainShape::mountain_solid(c, y, mountain.at(y))) {
+      if (y <= h && solid(y)) {
         at(y) = layer(y);
       } else if (y <= wl) {
         at(y) = water(y);
@@ -330,47 +370,62 @@ void BaseTerrain::fill_column(VoxelBuffer& buffer, int32_t x, int32_t z,
     // The ground: the surface layers, then rock.
     const int32_t rock_top = std::min(y, h - layer_depth);
     for (; y >= run.y0 && y > rock_top; --y) at(y) = layer(y);
-    if (y >= run.y0) fill_rock(ids, base, x, z, y, run.y0);
+    if (y >= run.y0) rock_tops[16 * n] = y;
   }
+  return laid;
 }
 
-void BaseTerrain::fill_rock(std::vector<ContentId>& ids, size_t base, int32_t x, int32_t z,
-                            int32_t y_top, int32_t y_bottom) {
-  const size_t stride = static_cast<size_t>(sx_);
-  auto run = [&](int32_t from, int32_t to, ContentId id) {
-    size_t i = base + static_cast<size_t>(to - emin_.y) * stride;
-    for (int32_t y = to; y <= from; ++y, i += stride) ids[i] = id;
-  };
-  if (!use_biomes_) {
-    run(y_top, y_bottom, roles_[Role::Stone]);
-    return;
-  }
-  const size_t col = column(x, z);
-  // The levels whose stone does not depend on the cell, in runs of one stone (looked up
-  // once a level needs a choice).
-  const BiomeLevels::StoneTable* known = nullptr;
-  const int32_t y0 = emin_.y;
-  for (int32_t y = y_top; y >= y_bottom;) {
-    // Levels whose possible biomes share their stone: no choice, one run.
-    const int32_t shared = levels_.uniform_stone(y);
-    if (shared >= 0) {
-      const int32_t bottom = std::max(y_bottom, levels_.stone_run_bottom(y));
-      run(y, bottom, static_cast<ContentId>(shared));
-      y = bottom - 1;
-      continue;
+void BaseTerrain::write_rows(VoxelBuffer& buffer, int32_t x0, int32_t z,
+                             const std::vector<Run>& runs, const int32_t* tops, int32_t laid) {
+  std::vector<ContentId>& ids = buffer.ids();
+  // Each column's table of stones, looked up once a level needs it.
+  const BiomeLevels::StoneTable* known[16] = {};
+  const size_t col0 = column(x0, z);
+  for (size_t n = 0; n < runs.size(); ++n) {
+    const int32_t* top = tops + 16 * n;
+    int32_t hi = INT32_MIN, lo = INT32_MAX;
+    for (int k = 0; k < 16; ++k) {
+      hi = std::max(hi, top[k]);
+      lo = std::min(lo, top[k]);
     }
-    const size_t level = static_cast<size_t>(y - y0);
-    if (!known) known = &levels_.column_stones(col, heat_map_[col], humidity_map_[col]);
-    if (known->stone[level] >= 0) {
-      const int32_t bottom = std::max(y_bottom, known->bottom[level]);
-      run(y, bottom, static_cast<ContentId>(known->stone[level]));
-      y = bottom - 1;
-      continue;
+    // The rows up to the highest cell laid or rock; above them the air stays.
+    const int32_t last = std::min(runs[n].y1, std::max(hi, laid));
+    for (int32_t y = runs[n].y0; y <= last; ++y) {
+      ContentId* row = ids.data() + buffer.index(x0, y, z);
+      const ContentId* above = block_.data() + static_cast<size_t>(y - emin_.y) * 16;
+      if (y > hi) {
+        std::copy_n(above, 16, row);
+        continue;
+      }
+      // A stone shared by every column at this level: a run of sixteen cells, or the
+      // columns whose rock reaches the row.
+      int32_t shared = use_biomes_ ? levels_.uniform_stone(y) : roles_[Role::Stone];
+      if (shared >= 0) {
+        const auto id = static_cast<ContentId>(shared);
+        if (y <= lo) {
+          std::fill_n(row, 16, id);
+        } else {
+          for (int k = 0; k < 16; ++k) row[k] = y <= top[k] ? id : above[k];
+        }
+        continue;
+      }
+      // The stone of the column's nearest biomes, else the choice at the cell.
+      const size_t level = static_cast<size_t>(y - emin_.y);
+      for (int k = 0; k < 16; ++k) {
+        if (y > top[k]) {
+          row[k] = above[k];
+          continue;
+        }
+        const size_t col = col0 + static_cast<size_t>(k);
+        if (!known[k]) known[k] = &levels_.column_stones(col, heat_map_[col], humidity_map_[col]);
+        const int32_t s = known[k]->stone[level];
+        row[k] =
+            s >= 0
+                ? static_cast<ContentId>(s)
+                : biomes_[levels_.at_column(col, heat_map_[col], humidity_map_[col], x0 + k, y, z)]
+                      .stone;
+      }
     }
-    const int32_t bottom = std::max(y_bottom, levels_.run_bottom(y));
-    run(y, bottom,
-        biomes_[levels_.at_column(col, heat_map_[col], humidity_map_[col], x, y, z)].stone);
-    y = bottom - 1;
   }
 }
 
@@ -383,16 +438,44 @@ void BaseTerrain::carve(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
                     nsx +
                 static_cast<size_t>((x - emin_.x) >> 4)] != 0;
   };
+  // Whether the cells of a row are flagged: all, none, or one by one where the row crosses
+  // into the next section.
+  auto row_flags = [&](int32_t x, int32_t y, int32_t z, int32_t n, uint8_t* out) {
+    const bool first = flagged(x, y, z);
+    if (((x - emin_.x) >> 4) == ((x + n - 1 - emin_.x) >> 4)) {
+      std::fill_n(out, n, static_cast<uint8_t>(first));
+      return first;
+    }
+    bool any = false;
+    for (int32_t k = 0; k < n; ++k) any |= (out[k] = flagged(x + k, y, z)) != 0;
+    return any;
+  };
+  uint8_t flags[Lattice::kMaxRowBlends];
+  // Only the box around the flagged sections is carved: the lattices need no points
+  // beyond it (their values do not depend on the box sampled).
+  v3i lo = emax_, hi = emin_;
+  for (size_t k = 0; k < fill.size(); ++k) {
+    if (!fill[k]) continue;
+    const v3i s0{emin_.x + 16 * static_cast<int32_t>(k % nsx),
+                 emin_.y + 16 * static_cast<int32_t>((k / nsx) % nsy),
+                 emin_.z + 16 * static_cast<int32_t>(k / (nsx * nsy))};
+    lo = {std::min(lo.x, s0.x), std::min(lo.y, s0.y), std::min(lo.z, s0.z)};
+    hi = {std::max(hi.x, s0.x + 15), std::max(hi.y, s0.y + 15), std::max(hi.z, s0.z + 15)};
+  }
+  if (lo.x > hi.x) return;
   int32_t top = INT32_MIN;
   for (int32_t t : cave_top_) top = std::max(top, t);
-  const int32_t cave_hi = std::min(emax_.y, top - 1);
-  if (cave_hi >= emin_.y) {
-    cave_lattice_.sample(*caves_, emin_, {emax_.x, cave_hi, emax_.z}, 4, 4);
-    cave_lattice_.for_each_above(
-        kCaveThreshold, emin_, {emax_.x, cave_hi, emax_.z},
-        [&](int32_t x, int32_t y, int32_t z, double v) {
-          if (v > kCaveThreshold && y < cave_top_[column(x, z)] && flagged(x, y, z))
-            ids[buffer.index(x, y, z)] = kIdAir;
+  const int32_t cave_hi = std::min(hi.y, top - 1);
+  if (cave_hi >= lo.y) {
+    cave_lattice_.sample(*caves_, lo, {hi.x, cave_hi, hi.z}, 4, 4);
+    cave_lattice_.for_each_row_above(
+        kCaveThreshold, lo, {hi.x, cave_hi, hi.z},
+        [&](int32_t x, int32_t y, int32_t z, int32_t n, const double* v) {
+          if (!row_flags(x, y, z, n, flags)) return;
+          const int32_t* cave_top = cave_top_.data() + column(x, z);
+          ContentId* row = ids.data() + buffer.index(x, y, z);
+          for (int32_t k = 0; k < n; ++k)
+            if (v[k] > kCaveThreshold && y < cave_top[k] && flags[k]) row[k] = kIdAir;
         });
   }
   if (!shape_) return;
@@ -401,21 +484,25 @@ void BaseTerrain::carve(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
   auto ceiling = [&](size_t col) { return std::min(cave_top_[col] + kCaveRoof, wl) - kCavernRoof; };
   int32_t ceil_top = INT32_MIN;
   for (size_t col = 0; col < cave_top_.size(); ++col) ceil_top = std::max(ceil_top, ceiling(col));
-  const int32_t cavern_hi = std::min(emax_.y, ceil_top - 1);
-  if (cavern_hi < emin_.y) return;
-  cavern_lattice_.sample(*caverns_, emin_, {emax_.x, cavern_hi, emax_.z}, 8, 8);
-  cavern_lattice_.for_each_above(kCavernThreshold, emin_, {emax_.x, cavern_hi, emax_.z},
-                                 [&](int32_t x, int32_t y, int32_t z, double v) {
-                                   const int32_t roof = ceiling(column(x, z));
-                                   if (y >= roof) return;
-                                   const int32_t below = roof - y;  // 1 ... under the ceiling
-                                   double threshold = kCavernThreshold;
-                                   if (below < kCavernRamp)
-                                     threshold += 0.6 * static_cast<double>(kCavernRamp - below) /
-                                                  kCavernRamp;
-                                   if (v > threshold && flagged(x, y, z))
-                                     ids[buffer.index(x, y, z)] = kIdAir;
-                                 });
+  const int32_t cavern_hi = std::min(hi.y, ceil_top - 1);
+  if (cavern_hi < lo.y) return;
+  cavern_lattice_.sample(*caverns_, lo, {hi.x, cavern_hi, hi.z}, 8, 8);
+  cavern_lattice_.for_each_row_above(
+      kCavernThreshold, lo, {hi.x, cavern_hi, hi.z},
+      [&](int32_t x, int32_t y, int32_t z, int32_t n, const double* v) {
+        if (!row_flags(x, y, z, n, flags)) return;
+        const size_t col = column(x, z);
+        ContentId* row = ids.data() + buffer.index(x, y, z);
+        for (int32_t k = 0; k < n; ++k) {
+          const int32_t roof = ceiling(col + static_cast<size_t>(k));
+          if (y >= roof) continue;
+          const int32_t below = roof - y;  // 1 ... under the ceiling
+          double threshold = kCavernThreshold;
+          if (below < kCavernRamp)
+            threshold += 0.6 * static_cast<double>(kCavernRamp - below) / kCavernRamp;
+          if (v[k] > threshold && flags[k]) row[k] = kIdAir;
+        }
+      });
 }
 
 }  // namespace engine

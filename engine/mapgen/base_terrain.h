@@ -92,9 +92,16 @@ class BaseTerrain {
   void shapes(int32_t x0, int32_t z0, int nx, int nz, std::vector<ColumnShape>& out) const;
   ColumnShape flat_column(double lakes, double hills) const;
   void compute_surfaces();
-  void fill_column(VoxelBuffer& buffer, int32_t x, int32_t z, const std::vector<Run>& runs);
-  void fill_rock(std::vector<ContentId>& ids, size_t base, int32_t x, int32_t z, int32_t y_top,
-                 int32_t y_bottom);
+  // Lays the cells above the rock of column number k (0 ... 15) of a block of sixteen
+  // into block_; per run, the top of the rock below them (kept where the rock reaches into
+  // the run) in rock_tops[16 * run]. Returns the highest cell laid (INT32_MIN: none).
+  int32_t fill_column(int32_t x, int32_t z, int32_t k, const std::vector<Run>& runs,
+                      int32_t* rock_tops);
+  // Writes the runs of the sixteen columns from x0 along x into the buffer, row by row: the
+  // rock from each run's bottom up to the column's rock top (tops[16 * run + column]), the
+  // block's cells above it up to the highest laid.
+  void write_rows(VoxelBuffer& buffer, int32_t x0, int32_t z, const std::vector<Run>& runs,
+                  const int32_t* tops, int32_t laid);
   void carve(VoxelBuffer& buffer, const std::vector<uint8_t>& fill);
 
   MapgenParams params_;
@@ -112,6 +119,8 @@ class BaseTerrain {
   std::vector<int32_t> surface_;   // per buffer column: h
   std::vector<int32_t> cave_top_;  // per buffer column: caves stay below this height
   std::vector<double> heat_map_, humidity_map_;
+  // The cells above the rock of sixteen columns, per height a row of sixteen.
+  std::vector<ContentId> block_;
   Lattice mountain_, cave_lattice_, cavern_lattice_;
   BiomeLevels levels_;
   Times times_;

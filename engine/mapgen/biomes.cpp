@@ -133,11 +133,13 @@ double BiomeSet::distance(BiomeId id, double heat, double humidity) const {
 NearestBiomeGrid::NearestBiomeGrid(const BiomeSet& set, std::vector<BiomeId> candidates)
     : set_(set), candidates_(std::move(candidates)), cell_start_(kCells * kCells, -1) {}
 
-BiomeId NearestBiomeGrid::nearest(double heat, double humidity) {
+const BiomeId* NearestBiomeGrid::cell(double heat, double humidity, size_t& count) {
   const double gx = (heat - kOrigin) / kCell, gy = (humidity - kOrigin) / kCell;
   // Also false for a climate that is not a number.
-  if (!(gx >= 0 && gx < kCells && gy >= 0 && gy < kCells))
-    return set_.nearest(candidates_, heat, humidity);
+  if (!(gx >= 0 && gx < kCells && gy >= 0 && gy < kCells)) {
+    count = candidates_.size();
+    return candidates_.data();
+  }
   const int ix = static_cast<int>(gx), iy = static_cast<int>(gy);
   int32_t& start = cell_start_[static_cast<size_t>(iy * kCells + ix)];
   if (start < 0) {
@@ -170,14 +172,19 @@ BiomeId NearestBiomeGrid::nearest(double heat, double humidity) {
       if (near[k] <= limit) kept_.push_back(candidates_[k]);
     kept_[static_cast<size_t>(start)] = static_cast<BiomeId>(kept_.size() - start - 1);
   }
-  const size_t first = static_cast<size_t>(start) + 1;
-  const size_t count = kept_[static_cast<size_t>(start)];
+  count = kept_[static_cast<size_t>(start)];
+  return kept_.data() + start + 1;
+}
+
+BiomeId NearestBiomeGrid::nearest(double heat, double humidity) {
+  size_t count = 0;
+  const BiomeId* first = cell(heat, humidity, count);
   BiomeId best = kDefaultBiome;
   double best_d = 0;
-  for (size_t k = first; k < first + count; ++k) {
-    const double d = set_.distance(kept_[k], heat, humidity);
+  for (size_t k = 0; k < count; ++k) {
+    const double d = set_.distance(first[k], heat, humidity);
     if (best == kDefaultBiome || d < best_d) {
-      best = kept_[k];
+      best = first[k];
       best_d = d;
     }
   }
@@ -186,24 +193,26 @@ BiomeId NearestBiomeGrid::nearest(double heat, double humidity) {
 
 void NearestBiomeGrid::nearest_all(double heat, double humidity, std::vector<BiomeId>& out) {
   out.clear();
-  const BiomeId best = nearest(heat, humidity);
-  if (best == kDefaultBiome) return;
-  const double best_d = set_.distance(best, heat, humidity);
-  const double gx = (heat - kOrigin) / kCell, gy = (humidity - kOrigin) / kCell;
-  const BiomeId* first = candidates_.data();
-  size_t count = candidates_.size();
-  if (gx >= 0 && gx < kCells && gy >= 0 && gy < kCells) {
-    // The cell's kept candidates hold every candidate as near as the nearest.
-    const int32_t start =
-        cell_start_[static_cast<size_t>(static_cast<int>(gy) * kCells + static_cast<int>(gx))];
-    first = kept_.data() + start + 1;
-    count = kept_[static_cast<size_t>(start)];
+  size_t count = 0;
+  const BiomeId* first = cell(heat, humidity, count);
+  // The distances once: the nearest (the earliest of the nearest, as nearest() finds it),
+  // then those as near. The cell's kept candidates hold every candidate as near as the
+  // nearest.
+  distances_.resize(count);
+  BiomeId best = kDefaultBiome;
+  double best_d = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const double d = distances_[k] = set_.distance(first[k], heat, humidity);
+    if (best == kDefaultBiome || d < best_d) {
+      best = first[k];
+      best_d = d;
+    }
   }
+  if (best == kDefaultBiome) return;
   // A distance that is not a number equals none: the nearest alone.
   out.push_back(best);
   for (size_t k = 0; k < count; ++k)
-    if (first[k] != best && set_.distance(first[k], heat, humidity) == best_d)
-      out.push_back(first[k]);
+    if (first[k] != best && distances_[k] == best_d) out.push_back(first[k]);
   std::sort(out.begin(), out.end());
 }
 
@@ -212,8 +221,16 @@ const BiomeLevels::StoneTable& BiomeLevels::column_stones(size_t column, double 
   if (column_table_.size() <= column) column_table_.resize(column + 1, nullptr);
   if (const StoneTable* t = column_table_[column]) return *t;
   any_grid_->nearest_all(heat, humidity, ties_);
+  // Neighbouring columns mostly share their nearest biomes: the last set's table is taken
+  // without a search.
+  if (last_table_ && ties_ == last_ties_) {
+    column_table_[column] = last_table_;
+    return *last_table_;
+  }
   auto [it, fresh] = stone_tables_.try_emplace(ties_);
   StoneTable& t = it->second;
+  last_ties_ = ties_;
+  last_table_ = &t;
   if (fresh) {
     // Per level: the earliest of the nearest that is a member is the choice, unless a blender
     // that is no member anywhere, or one of the nearest registered before the choice, may
@@ -286,6 +303,12 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
       }
     blend_begin_.push_back(static_cast<uint32_t>(blenders_.size()));
   }
+  level_slot_.resize(class_of_level_.size());
+  level_blends_.resize(class_of_level_.size());
+  for (size_t l = 0; l < class_of_level_.size(); ++l) {
+    level_slot_[l] = static_cast<uint32_t>(classes_[class_of_level_[l]].slot);
+    level_blends_[l] = classes_[class_of_level_[l]].blends ? 1 : 0;
+  }
   // Levels with only a few blenders compare them at once.
   constexpr uint32_t kBlendersForGrid = 4;
   blend_grid_.assign(class_of_level_.size(), nullptr);
@@ -315,6 +338,7 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
       if (!in_any[blenders_[k]]) blenders_known_[i] = 0;
   stone_tables_.clear();
   column_table_.clear();
+  last_table_ = nullptr;
   run_bottom_.assign(class_of_level_.size(), y_min);
   for (size_t i = 0; i < class_of_level_.size(); ++i) {
     const int32_t y = y_min + static_cast<int32_t>(i);

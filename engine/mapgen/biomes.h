@@ -81,6 +81,10 @@ class NearestBiomeGrid {
   void nearest_all(double heat, double humidity, std::vector<BiomeId>& out);
 
  private:
+  // The candidates that can be nearest at this climate: the kept candidates of its grid
+  // cell (found now if not yet), all of them outside the grid.
+  const BiomeId* cell(double heat, double humidity, size_t& count);
+
   static constexpr double kOrigin = -60, kCell = 2;
   static constexpr int kCells = 140;  // -60 ... 220 on both axes
   const BiomeSet& set_;
@@ -89,6 +93,7 @@ class NearestBiomeGrid {
   // found cell's candidates (registration order) after their count.
   std::vector<int32_t> cell_start_;
   std::vector<BiomeId> kept_;
+  std::vector<double> distances_;
 };
 
 // The biome choice over a range of levels for many columns: the levels are grouped into
@@ -112,7 +117,12 @@ class BiomeLevels {
   // The biome at (x, y, z) of column number `column` with this heat and humidity (the same
   // for every call of that column until the next reset; y inside the built range).
   BiomeId at_column(size_t column, double heat, double humidity, int32_t x, int32_t y, int32_t z) {
-    return choose(column_chosen_.data() + column * (slots_ + 1), heat, humidity, x, y, z);
+    int32_t* chosen = column_chosen_.data() + column * (slots_ + 1);
+    // A level without blends whose choice the column has made: that choice.
+    const size_t level = static_cast<size_t>(y - y0_);
+    const int32_t known = chosen[level_slot_[level]];
+    if (known >= 0 && !level_blends_[level]) return static_cast<BiomeId>(known);
+    return choose(chosen, heat, humidity, x, y, z);
   }
 
   // The stone that the choice lays at each level for a column with this heat and humidity
@@ -162,6 +172,9 @@ class BiomeLevels {
   const BiomeSet* set_ = nullptr;
   int32_t y0_ = 0;
   std::vector<uint16_t> class_of_level_;
+  // Per level: the slot of its class, and whether its class blends.
+  std::vector<uint32_t> level_slot_;
+  std::vector<uint8_t> level_blends_;
   std::vector<int32_t> run_bottom_;
   std::vector<int32_t> uniform_stone_, stone_run_bottom_, water_biome_;
   // Per level: whether every biome blending into it is a member of some class.
@@ -170,6 +183,9 @@ class BiomeLevels {
   // column's.
   std::map<std::vector<BiomeId>, StoneTable> stone_tables_;
   std::vector<const StoneTable*> column_table_;
+  // The set of nearest biomes of the last column that looked its table up, and the table.
+  std::vector<BiomeId> last_ties_;
+  const StoneTable* last_table_ = nullptr;
   std::vector<BiomeId> ties_;
   std::vector<Class> classes_;
   // Per level: the biomes whose vertical blend reaches it, blenders_[blend_begin_[l] ...

@@ -45,18 +45,6 @@ void for_each_row(const VoxelBuffer& buffer, v3i section, Fn&& fn) {
     for (int32_t y = 0; y < 16; ++y) fn(buffer.index(o.x, o.y + y, o.z + z), (z * 16 + y) * 16);
 }
 
-// Calls fn(buffer index, section cell index) for every cell of a section inside the buffer.
-template <class Fn>
-void for_each_cell(const VoxelBuffer& buffer, v3i section, Fn&& fn) {
-  const v3i o = section_origin(section);
-  for (int32_t z = 0; z < 16; ++z)
-    for (int32_t y = 0; y < 16; ++y) {
-      const size_t row = buffer.index(o.x, o.y + y, o.z + z);
-      const int32_t c = (z * 16 + y) * 16;
-      for (int32_t x = 0; x < 16; ++x) fn(row + static_cast<size_t>(x), c + x);
-    }
-}
-
 }  // namespace
 
 bool Mapgen::generate_section(v3i section) {
@@ -470,7 +458,9 @@ void Mapgen::read_map(World&, Slot& s) {
   Registry& reg = server_.registry();
   Chunk& c = s.chunk;
   VoxelBuffer& buf = *s.buffer;
-  buf.create_box(c.emin, c.emax, kIdAir);
+  // Every section is written below or, when never generated, cleared where the passes run
+  // (fill_terrain): the server thread does not clear the whole buffer first.
+  buf.create_box_unfilled(c.emin, c.emax);
   std::vector<ContentId>& ids = buf.ids();
   std::vector<uint8_t>& light = buf.light();
   std::vector<uint8_t>& states = buf.states();
@@ -515,7 +505,10 @@ void Mapgen::read_map(World&, Slot& s) {
       } else {
         fill = SectionFill::Unusable;
         for_each_row(buf, sp, [&](size_t i, int32_t) {
-          std::fill_n(ids.begin() + static_cast<std::ptrdiff_t>(i), 16, kIdIgnore);
+          const auto at = static_cast<std::ptrdiff_t>(i);
+          std::fill_n(ids.begin() + at, 16, kIdIgnore);
+          std::fill_n(light.begin() + at, 16, uint8_t{0});
+          std::fill_n(states.begin() + at, 16, uint8_t{0});
         });
       }
     }
@@ -534,6 +527,25 @@ void Mapgen::fill_terrain(World&, Slot& s) {
   std::vector<ContentId>& ids = buf.ids();
   std::vector<uint8_t>& states = buf.states();
   auto t = std::chrono::steady_clock::now();
+  // The never-generated sections as an empty buffer holds them (read_map left them as the
+  // buffer's last chunk did): air, light 0, state 0.
+  std::vector<uint8_t>& light = buf.light();
+  const bool all_fresh =
+      std::all_of(c.fresh.begin(), c.fresh.end(), [](uint8_t f) { return f != 0; });
+  if (all_fresh) {
+    std::fill(ids.begin(), ids.end(), kIdAir);
+    std::fill(light.begin(), light.end(), uint8_t{0});
+    std::fill(states.begin(), states.end(), uint8_t{0});
+  }
+  for (size_t k = 0; k < c.sections.size() && !all_fresh; ++k) {
+    if (!c.fresh[k]) continue;
+    for_each_row(buf, c.sections[k], [&](size_t i, int32_t) {
+      const auto at = static_cast<std::ptrdiff_t>(i);
+      std::fill_n(ids.begin() + at, 16, kIdAir);
+      std::fill_n(light.begin() + at, 16, uint8_t{0});
+      std::fill_n(states.begin() + at, 16, uint8_t{0});
+    });
+  }
   s.terrain->fill(buf, c.fresh);
   s.times.terrain = seconds_since(t);
   s.times.caves = s.terrain->last_times().caves;
@@ -549,8 +561,39 @@ void Mapgen::fill_terrain(World&, Slot& s) {
     c.held_ids.push_back(ids[i]);
     c.held_states.push_back(states[i]);
   }
-  c.ids_before = ids;
-  c.states_before = states;
+  // In the order of the buffer (a schematic restores only those inside its box); a cell
+  // written twice keeps its writes in their order.
+  if (c.held_cells.size() > 1 && !std::is_sorted(c.held_cells.begin(), c.held_cells.end())) {
+    std::vector<size_t> order(c.held_cells.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return c.held_cells[a] < c.held_cells[b]; });
+    std::vector<size_t> cells(order.size());
+    std::vector<ContentId> held_ids(order.size());
+    std::vector<uint8_t> held_states(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+      cells[k] = c.held_cells[order[k]];
+      held_ids[k] = c.held_ids[order[k]];
+      held_states[k] = c.held_states[order[k]];
+    }
+    c.held_cells.swap(cells);
+    c.held_ids.swap(held_ids);
+    c.held_states.swap(held_states);
+  }
+  // The copy that the margin's changes are found by: only the sections the chunk does not
+  // install are compared afterwards, so only their rows are copied (the arrays keep their
+  // size from chunk to chunk, and the other rows are never read).
+  c.ids_before.resize(ids.size());
+  c.states_before.resize(states.size());
+  for (size_t k = 0; k < c.sections.size(); ++k) {
+    if (c.install[k] || c.fills[k] == SectionFill::Unusable) continue;
+    for_each_row(buf, c.sections[k], [&](size_t i, int32_t) {
+      std::copy_n(ids.begin() + static_cast<std::ptrdiff_t>(i), 16,
+                  c.ids_before.begin() + static_cast<std::ptrdiff_t>(i));
+      std::copy_n(states.begin() + static_cast<std::ptrdiff_t>(i), 16,
+                  c.states_before.begin() + static_cast<std::ptrdiff_t>(i));
+    });
+  }
 }
 
 // Step 3: the ores, then the decorations (and the trees of "v6").
@@ -716,15 +759,32 @@ void Mapgen::find_liquids(World& w, Slot& slot) {
     if (std::none_of(held.begin(), held.end(), [&](ContentId id) { return is(w.liquid_ids, id); }))
       continue;
     const v3i o = section_origin(c.sections[k]);
+    // Whether the neighbour on each side of a cell on that face of the section lies in
+    // one of the chunk's new sections (inside the section it always does), and the step
+    // to that neighbour in the buffer.
+    bool face_installed[5];
+    std::ptrdiff_t step[5];
+    const auto sx = static_cast<std::ptrdiff_t>(buf.extent().x),
+               sxy = sx * static_cast<std::ptrdiff_t>(buf.extent().y);
+    for (int d = 0; d < 5; ++d) {
+      const v3i dv = kFlowSides[d];
+      face_installed[d] = installed_at(o + v3i{8, 8, 8} + dv * 16);
+      step[d] = dv.x + dv.y * sx + dv.z * sxy;
+    }
     for (int32_t cell = 0; cell < kSectionVolume; ++cell) {
       if (!is(w.liquid_ids, s.ids[static_cast<size_t>(cell)])) continue;
-      const v3i p = o + v3i{cell & 15, (cell >> 4) & 15, cell >> 8};
+      const int32_t x = cell & 15, y = (cell >> 4) & 15, z = cell >> 8;
+      const size_t i = buf.index(o.x + x, o.y + y, o.z + z);
       Chunk::LiquidCell l{cell, 0, Chunk::LiquidCell::kNoRoom};
       for (int d = 0; d < 5; ++d) {
-        const v3i q = p + kFlowSides[d];
-        if (!installed_at(q)) {
+        const v3i dv = kFlowSides[d];
+        const bool crosses = (dv.x != 0 && (x + dv.x) >> 4 != 0) ||
+                             (dv.y != 0 && (y + dv.y) >> 4 != 0) ||
+                             (dv.z != 0 && (z + dv.z) >> 4 != 0);
+        if (crosses && !face_installed[d]) {
           l.outside = static_cast<uint8_t>(l.outside | (1 << d));
-        } else if (is(w.room_ids, ids[buf.index(q)])) {
+        } else if (is(w.room_ids,
+                      ids[static_cast<size_t>(static_cast<std::ptrdiff_t>(i) + step[d])])) {
           l.first_room = static_cast<uint8_t>(d);
           break;
         }
@@ -908,26 +968,55 @@ void Mapgen::finish(World& w, Slot& slot) {
   // found with room beside them inside the chunk are queued as they are; the others are
   // tested here against the map beside the chunk. After late writes into the chunk every
   // cell is tested here.
-  bool sorted = c.liquids_known && !c.late_writes;
+  const bool known = c.liquids_known && !c.late_writes;
   // The ordinary hooks ran on the map after the chunk went in: where they changed a cell of
-  // the chunk (a liquid placed, room made beside one), what the worker found may be stale,
-  // and every cell is tested.
-  if (sorted && !server_.hooks().generated.empty() && slot.buffer) {
+  // a section (a liquid placed, room made beside one), what the worker found may be stale
+  // for it and for the sections whose liquids look into it, and their cells are tested.
+  // changed: per section of the chunk's box (x fastest), whether the hooks changed it.
+  const v3i cmin = section_of(c.minp), cmax = section_of(c.maxp);
+  const v3i cn = cmax - cmin + v3i{1, 1, 1};
+  auto box_slot = [&](v3i sp) -> std::ptrdiff_t {
+    const v3i d = sp - cmin;
+    if (d.x < 0 || d.y < 0 || d.z < 0 || d.x >= cn.x || d.y >= cn.y || d.z >= cn.z) return -1;
+    return (static_cast<std::ptrdiff_t>(d.z) * cn.y + d.y) * cn.x + d.x;
+  };
+  std::vector<uint8_t>& changed = slot.changed_by_hooks;
+  changed.assign(static_cast<size_t>(cn.x) * static_cast<size_t>(cn.y) * static_cast<size_t>(cn.z),
+                 0);
+  if (known && !server_.hooks().generated.empty() && slot.buffer) {
     const std::vector<ContentId>& ids = slot.buffer->ids();
     const std::vector<uint8_t>& states = slot.buffer->states();
-    for (size_t n = 0; n < c.installed.size() && sorted; ++n) {
+    for (size_t n = 0; n < c.installed.size(); ++n) {
       const Section* s = map.loaded_section(c.installed[n]);
       if (!s) continue;
       // Not written since it went in: it holds what the worker found its liquids in.
       if (n < c.installed_changes.size() && s->modified.changes() == c.installed_changes[n])
         continue;
       const v3i sp = c.installed[n];
-      for_each_cell(*slot.buffer, sp, [&](size_t i, int32_t cell) {
+      const std::ptrdiff_t at = box_slot(sp);
+      if (at < 0) continue;
+      bool differs = false;
+      for_each_row(*slot.buffer, sp, [&](size_t i, int32_t cell) {
         const size_t k = static_cast<size_t>(cell);
-        if (s->ids[k] != ids[i] || s->state[k] != states[i]) sorted = false;
+        if (!differs && (std::memcmp(&s->ids[k], &ids[i], 16 * sizeof(ContentId)) != 0 ||
+                         std::memcmp(&s->state[k], &states[i], 16) != 0))
+          differs = true;
       });
+      changed[static_cast<size_t>(at)] = differs ? 1 : 0;
     }
   }
+  // Whether what the worker found of a section's liquids still holds: neither the section
+  // nor a section of the chunk beside it on a side liquids flow to was changed.
+  auto still_sorted = [&](v3i sp) {
+    if (!known) return false;
+    const std::ptrdiff_t at = box_slot(sp);
+    if (at < 0 || changed[static_cast<size_t>(at)]) return false;
+    for (const v3i& d : kFlowSides) {
+      const std::ptrdiff_t side = box_slot(sp + d);
+      if (side >= 0 && changed[static_cast<size_t>(side)]) return false;
+    }
+    return true;
+  };
   for (size_t n = 0; n < c.installed.size(); ++n) {
     const v3i sp = c.installed[n];
     Section* s = map.loaded_section(sp);
@@ -955,7 +1044,7 @@ void Mapgen::finish(World& w, Slot& slot) {
       }
       return is(room, map.get_id(cell_of_index(sp, k) + dv));
     };
-    if (sorted) {
+    if (still_sorted(sp)) {
       // The sides in order, as below: up to the first side inside the chunk with room.
       for (const Chunk::LiquidCell& l : c.liquids[n]) {
         bool flows = false;

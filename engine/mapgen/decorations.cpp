@@ -81,10 +81,23 @@ struct Placer {
         cells.buffer, {x, y + deco.offset_y, z}, *deco.schematic, deco.rotation, deco.replacements,
         deco.flags.force, flags, &rnd,
         /*report_unknown=*/false);
-    // Cells holding pending writes keep them.
-    for (size_t k = 0; k < tools.held_cells.size(); ++k) {
-      ids[tools.held_cells[k]] = tools.held_ids[k];
-      states[tools.held_cells[k]] = tools.held_states[k];
+    // Cells holding pending writes keep them. The schematic wrote only inside its box, whose
+    // cells lie between the buffer indices of its clipped corners: the held cells there
+    // (the list is in buffer order) are restored; the others hold their writes still.
+    const std::vector<size_t>& held = tools.held_cells;
+    if (!held.empty()) {
+      const v3i emin = cells.buffer.emin(), emax = cells.buffer.emax();
+      auto clip = [&](v3i p) {
+        return v3i{std::clamp(p.x, emin.x, emax.x), std::clamp(p.y, emin.y, emax.y),
+                   std::clamp(p.z, emin.z, emax.z)};
+      };
+      const size_t first = cells.buffer.index(clip(lo)), last = cells.buffer.index(clip(hi));
+      for (auto it = std::lower_bound(held.begin(), held.end(), first);
+           it != held.end() && *it <= last; ++it) {
+        const size_t k = static_cast<size_t>(it - held.begin());
+        ids[*it] = tools.held_ids[k];
+        states[*it] = tools.held_states[k];
+      }
     }
     return result.has_value();
   }

@@ -63,7 +63,8 @@ class DecorationFloors {
 struct DecorationTools {
   Schematics& schematics;
   const IdSet& liquids;  // content ids of liquids
-  // Cells that hold pending writes (buffer index, id, state), restored after a schematic.
+  // Cells that hold pending writes (buffer index, id, state), in increasing buffer index;
+  // those inside a schematic's box are restored after it.
   const std::vector<size_t>& held_cells;
   const std::vector<ContentId>& held_ids;
   const std::vector<uint8_t>& held_states;

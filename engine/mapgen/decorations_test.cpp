@@ -266,6 +266,35 @@ TEST(Decorations, SchematicsArePlacedAndSpillIntoTheNextChunk) {
   for (v3i p : spilled) EXPECT_EQ(name_at(s, p), "g:tree");
 }
 
+// Forced schematics covering the whole chunk leave every pending write as it was: cells
+// scattered over the chunk, at its corners and its edges, under trees on every side.
+TEST(Decorations, ForcedSchematicsKeepThePendingWritesTheyCover) {
+  auto w = flat_world([](Server& s) {
+    DecorationDef d;
+    d.type = DecorationType::Schematic;
+    d.place_on = {"g:grass"};
+    d.fill_ratio = 0.5;
+    d.schematic =
+        std::make_shared<Schematic>(Schematic::filled({3, 2, 3}, SchematicEntry{"g:tree", 0, 255}));
+    d.flags.centre_x = d.flags.centre_z = true;
+    d.flags.force = true;
+    d.offset_y = 1;
+    s.mapgen().register_decoration(d);
+  });
+  Server& s = w->server();
+  std::vector<v3i> marks;
+  for (int32_t z = kMin.z; z < kMin.z + 80; z += 3)
+    for (int32_t x = kMin.x; x < kMin.x + 80; x += 5) marks.push_back({x, 9 + (x + z) % 2, z});
+  for (v3i c : {v3i{kMin.x, 9, kMin.z}, v3i{kMin.x + 79, 10, kMin.z + 79},
+                v3i{kMin.x + 79, 9, kMin.z}, v3i{kMin.x, 10, kMin.z + 79}})
+    marks.push_back(c);
+  for (v3i p : marks) put_before(s, p, p, "g:marker");
+  generate_at(s, {0, 0, 0});
+  for (v3i p : marks) EXPECT_EQ(name_at(s, p), "g:marker") << p.x << " " << p.y << " " << p.z;
+  // The trees stand everywhere else.
+  EXPECT_GT(columns_with(s, "g:tree", 9).size(), 3000u);
+}
+
 // With many rules the pass keeps each column's floors from try to try; rules that place
 // nothing, registered after the others, change nothing: floating floors, all floors,
 // schematics and plants standing on what earlier rules placed come out block for block the

@@ -203,6 +203,16 @@ TEST(GenerationHooks, LiquidsThatTheHooksLetFlowAreQueued) {
        {3, -2, 3},
        "air",
        {{3, -2, 2}, {2, -2, 3}, {4, -2, 3}, {3, -1, 3}, {3, -2, 4}}},
+      // The water beside the hole on the other side of the section face was found with no
+      // room by the worker; it has room now.
+      {"a hole dug in the water at a section's face",
+       {16, -2, 3},
+       "air",
+       {{16, -2, 2}, {15, -2, 3}, {17, -2, 3}, {16, -1, 3}, {16, -2, 4}}},
+      {"a hole dug in the water at a section's face across z",
+       {3, -2, 16},
+       "air",
+       {{3, -2, 15}, {2, -2, 16}, {4, -2, 16}, {3, -1, 16}, {3, -2, 17}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

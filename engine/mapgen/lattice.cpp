@@ -17,17 +17,6 @@ void Lattice::sample(const Noise3D& noise, v3i lo, v3i hi, int step_xz, int step
                      values_.data());
 }
 
-void Lattice::corners(int i, int j, int k, double c[8]) const {
-  c[0] = values_[point(i, j, k)];
-  c[1] = values_[point(i + 1, j, k)];
-  c[2] = values_[point(i, j + 1, k)];
-  c[3] = values_[point(i + 1, j + 1, k)];
-  c[4] = values_[point(i, j, k + 1)];
-  c[5] = values_[point(i + 1, j, k + 1)];
-  c[6] = values_[point(i, j + 1, k + 1)];
-  c[7] = values_[point(i + 1, j + 1, k + 1)];
-}
-
 double Lattice::at(int32_t x, int32_t y, int32_t z) const {
   const int i = floor_div(x - origin_.x, step_xz_);
   const int j = floor_div(y - origin_.y, step_y_);

@@ -92,11 +92,19 @@ void LocalChunk::set_light(LightLevels levels, v3i p1, v3i p2) {
 size_t LocalChunk::changed_cells() const {
   const size_t width = static_cast<size_t>(maxp_.x - minp_.x + 1);
   size_t n = 0;
-  for (size_t r = 0; r < kept_rows_.size(); ++r)
-    for (size_t x = 0; x < width; ++x) {
-      const size_t i = kept_rows_[r] + x, k = r * width + x;
-      n += buffer_.ids()[i] != kept_ids_[k] || buffer_.states()[i] != kept_states_[k] ? 1 : 0;
-    }
+  // Through raw pointers, a row at a time: a loop the compiler turns into vector code.
+  const ContentId* const ids = buffer_.ids().data();
+  const uint8_t* const states = buffer_.states().data();
+  for (size_t r = 0; r < kept_rows_.size(); ++r) {
+    const ContentId* const id = ids + kept_rows_[r];
+    const uint8_t* const st = states + kept_rows_[r];
+    const ContentId* const kid = kept_ids_.data() + r * width;
+    const uint8_t* const kst = kept_states_.data() + r * width;
+    uint32_t row = 0;
+    for (size_t x = 0; x < width; ++x)
+      row += static_cast<uint32_t>((id[x] != kid[x]) | (st[x] != kst[x]));
+    n += row;
+  }
   return n;
 }
 

@@ -89,7 +89,9 @@ struct Mapgen::Chunk {
   std::vector<size_t> held_cells;
   std::vector<ContentId> held_ids;
   std::vector<uint8_t> held_states;
-  std::vector<ContentId> ids_before;  // the buffer after filling (margin changes are found by it)
+  // The buffer after filling, in the rows of the sections not installed (margin changes are
+  // found by it); the other rows hold what an earlier chunk left. Kept at its size by clear().
+  std::vector<ContentId> ids_before;
   std::vector<uint8_t> states_before;
   // Pending writes of the never-generated covered sections: (section index, buffer cell,
   // content id, state byte), read from the map before the passes run.
@@ -134,8 +136,6 @@ struct Mapgen::Chunk {
     held_cells.clear();
     held_ids.clear();
     held_states.clear();
-    ids_before.clear();
-    states_before.clear();
     pending.clear();
     notices.clear();
     installed.clear();
@@ -170,6 +170,8 @@ struct Mapgen::Slot {
   std::vector<uint8_t> reach;
   v3i reach_extent{0, 0, 0}, reach_lo{0, 0, 0}, reach_hi{0, 0, 0};
   std::vector<uint8_t> may_hold_pending;
+  // Per section of the chunk, at its end: whether the ordinary hooks changed it.
+  std::vector<uint8_t> changed_by_hooks;
   PassTimes times;
   // Set by the passes when they failed (the chunk is then not put into the map).
   std::string failure;

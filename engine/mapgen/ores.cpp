@@ -44,27 +44,48 @@ struct OreWriter {
     ContentId* const id = ids.data();
     const uint8_t* const host = ore.hosts.data();
     const size_t host_count = ore.hosts.size();
-    // Without held cells or a biome list every host cell turns: one pass with no calls.
-    if (!cells.any_held && !(ore.biome_list && cells.biome)) {
+    // Without a biome list every host cell that holds no pending write turns: one pass with
+    // no calls (a row of a chunk with pending writes tests their bytes in the same pass).
+    if (!(ore.biome_list && cells.biome)) {
       uint8_t* const state = states.data();
       const ContentId o = ore.ore;
       const uint8_t st = ore.state;
       bool placed = false;
-      for (int32_t x = x0; x <= x1; ++x, ++i) {
-        const ContentId v = id[i];
-        if (v >= host_count || host[v] == 0) continue;
-        id[i] = o;
-        state[i] = st;
-        placed = true;
+      if (cells.any_held) {
+        const uint8_t* const held = cells.held.data();
+        for (int32_t x = x0; x <= x1; ++x, ++i) {
+          const ContentId v = id[i];
+          if (v >= host_count || host[v] == 0 || held[i] != 0) continue;
+          id[i] = o;
+          state[i] = st;
+          placed = true;
+        }
+      } else {
+        for (int32_t x = x0; x <= x1; ++x, ++i) {
+          const ContentId v = id[i];
+          if (v >= host_count || host[v] == 0) continue;
+          id[i] = o;
+          state[i] = st;
+          placed = true;
+        }
       }
       if (placed) present.add(o, y);
       return;
     }
+    // With a biome list: the host and the pending write first, then the biome of the cells
+    // that pass them.
+    uint8_t* const state = states.data();
+    const uint8_t* const held = cells.any_held ? cells.held.data() : nullptr;
+    bool placed = false;
     for (int32_t x = x0; x <= x1; ++x, ++i) {
       const ContentId v = id[i];
-      if (v >= host_count || host[v] == 0) continue;
-      place_at(i, x, y, z);
+      if (v >= host_count || host[v] == 0 || (held && held[i] != 0)) continue;
+      if (!id_in(ore.biomes, cells.biome(x, y, z))) continue;
+      id[i] = ore.ore;
+      state[i] = ore.state;
+      placed = true;
     }
+    if (placed) present.add(ore.ore, y);
   }
   void place(int32_t x, int32_t y, int32_t z) const {
     if (y < ylo || y > yhi || !cells.in_chunk(x, y, z)) return;

@@ -104,5 +104,34 @@ TEST(TerrainShape, CavesStayFiveBelowTheSurface) {
   EXPECT_GT(columns, 1000u);
 }
 
+// Mountain columns of generated chunks top out at the surface the per-column search finds:
+// the cell there is terrain and every cell above it in the chunk is air.
+TEST(TerrainShape, GeneratedMountainsEndAtTheSurfaceHeight) {
+  auto w = gen_world({{"mg_flags", "nodecorations,nocaves"}}, "1");
+  Server& s = w->server();
+  Mapgen& m = s.mapgen();
+  size_t columns = 0, chunks = 0;
+  for (int32_t z = -3000; z <= 3000 && chunks < 6; z += 97)
+    for (int32_t x = -3000; x <= 3000 && chunks < 6; x += 97) {
+      const int h = *m.surface_height(x, z);
+      if (h < 45) continue;
+      ++chunks;
+      const v3i minp = generate_at(s, {x, h, z});
+      generate_at(s, {x, h - 80, z});
+      for (int32_t cz = minp.z; cz < minp.z + 80; cz += 2)
+        for (int32_t cx = minp.x; cx < minp.x + 80; cx += 2) {
+          const int ch = *m.surface_height(cx, cz);
+          // Above the sea, inside the two chunks.
+          if (ch < 2 || ch < minp.y - 80 || ch >= minp.y + 80) continue;
+          ++columns;
+          ASSERT_NE(name_at(s, {cx, ch, cz}), "air") << cx << " " << ch << " " << cz;
+          for (int32_t y = std::max(ch + 1, minp.y - 80); y < minp.y + 80; ++y)
+            ASSERT_EQ(name_at(s, {cx, y, cz}), "air") << cx << " " << y << " " << cz;
+        }
+    }
+  EXPECT_EQ(chunks, 6u);
+  EXPECT_GT(columns, 5000u);
+}
+
 }  // namespace
 }  // namespace engine

@@ -86,6 +86,12 @@ AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& name
     ++counts[static_cast<size_t>(set.slot(id))];
   };
   const bool ignore_wanted = set.contains(kIdIgnore);
+  // Map::in_limits, inline: asked once for every run of cells.
+  const v3i limit_lo = map.limit_min(), limit_hi = map.limit_max();
+  auto in_limits = [&](v3i q) {
+    return q.x >= limit_lo.x && q.y >= limit_lo.y && q.z >= limit_lo.z && q.x <= limit_hi.x &&
+           q.y <= limit_hi.y && q.z <= limit_hi.z;
+  };
   if (!set.empty()) {
     // The sections of the box, looked up once each: the loaded ones whose content-id list
     // names none of the blocks hold no match, and their runs are skipped.
@@ -95,6 +101,9 @@ AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& name
                  nsz = static_cast<size_t>(smax.z - smin.z + 1);
     std::vector<const Section*> held(nsx * nsy * nsz, nullptr);
     std::vector<uint8_t> may_match(held.size(), 0);
+    // Per section: whether its content-id list names air (a run under a row of the section
+    // without it has no air over it).
+    std::vector<uint8_t> may_hold_air(held.size(), 0);
     size_t k = 0;
     for (int32_t sz = smin.z; sz <= smax.z; ++sz)
       for (int32_t sy = smin.y; sy <= smax.y; ++sy)
@@ -102,6 +111,8 @@ AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& name
           const Section* s = map.loaded_section(v3i{sx, sy, sz});
           held[k] = s;
           if (!s) continue;
+          const std::vector<ContentId>& listed = s->content_ids();
+          may_hold_air[k] = std::find(listed.begin(), listed.end(), kIdAir) != listed.end();
           for (ContentId id : s->content_ids())
             if (set.contains(id)) {
               may_match[k] = 1;
@@ -124,6 +135,10 @@ AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& name
             x = run_end + 1;
             continue;
           }
+          if (s && under_air && !may_hold_air[slot] && floor_mod(p.y, 16) != 15) {
+            x = run_end + 1;
+            continue;
+          }
           if (s && under_air) {
             // The cells above the run: in the same section, or at its top in the section
             // above (none above the world's top cell, and none in a section not loaded).
@@ -136,7 +151,18 @@ AreaMatches Queries::search(v3i p1, v3i p2, const std::vector<std::string>& name
                           : map.loaded_section(section_of(p + v3i{0, 1, 0}));
               above_base = base - 15 * 16;
             }
-            if (above && !map.in_limits(p + v3i{0, 1, 0})) above = nullptr;
+            if (above && !in_limits(p + v3i{0, 1, 0})) above = nullptr;
+            // Most runs deep in the ground have no air over them: looked at first, in one
+            // pass over the row above.
+            if (above) {
+              const ContentId* over = above->ids.data() + above_base;
+              unsigned air = 0;
+              if (run_end - x == 15)  // a whole row: a fixed length the compiler unrolls
+                for (int i = 0; i < 16; ++i) air |= over[i] == kIdAir ? 1u : 0u;
+              else
+                for (int64_t i = 0; i <= run_end - x; ++i) air |= over[i] == kIdAir ? 1u : 0u;
+              if (air == 0) above = nullptr;
+            }
             if (above)
               for (int64_t cx = x; cx <= run_end; ++cx) {
                 const size_t i = static_cast<size_t>(cx - x);

@@ -163,6 +163,25 @@ TEST(FindInAreaUnderAir, KeepsCellsWithAirDirectlyAbove) {
                   .positions.empty());
 }
 
+TEST(FindInAreaUnderAir, ASectionWithoutAirHasMatchesOnlyUnderTheAirAboveIt) {
+  for (bool solid_above : {false, true}) {
+    SCOPED_TRACE(solid_above ? "stone above" : "air above");
+    QueryWorld w;
+    w.prepare({0, 0, 0}, {15, 31, 15});
+    // The lower section all stone (no air in it), the upper one air or stone.
+    for (int32_t z = 0; z < 16; ++z)
+      for (int32_t y = 0; y < (solid_above ? 32 : 16); ++y)
+        for (int32_t x = 0; x < 16; ++x) w.put({x, y, z}, "q:stone");
+    const AreaMatches m =
+        w.server().queries().find_in_area_under_air({0, 0, 0}, {15, 15, 15}, {"q:stone"});
+    std::vector<v3i> want;
+    if (!solid_above)
+      for (int32_t z = 0; z < 16; ++z)
+        for (int32_t x = 0; x < 16; ++x) want.push_back({x, 15, z});
+    EXPECT_EQ(m.positions, want);
+  }
+}
+
 TEST(FindInAreaUnderAir, TheTopCellsOfASectionLookIntoTheSectionAbove) {
   QueryWorld w;
   w.prepare({16, 0, 0}, {31, 31, 15});

@@ -2,6 +2,7 @@
 // two-high plants whose bottom half the generator broke are removed; with the other
 // generators snowy grass blocks without snow on them become plain grass. Cells of the chunk
 // only; the cell below or above may be the margin's.
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -48,6 +49,18 @@ LocalPass make_overworld_fix_pass(Game& game) {
     for (int32_t z = minp.z; z <= maxp.z; ++z)
       for (int32_t y = minp.y; y <= maxp.y; ++y) {
         const size_t row = chunk.index(minp.x, y, z);
+        // Most rows hold no snowy grass: one test over the row (vector code) passes them by.
+        if (!v6) {
+          const engine::ContentId* const r = ids.data() + row;
+          const engine::ContentId want = b.dirt_with_grass_snow;
+          const size_t n = static_cast<size_t>(maxp.x - minp.x + 1);
+          uint32_t found = 0;
+          size_t k = 0;
+          for (; k + 16 <= n; k += 16)
+            for (size_t j = 0; j < 16; ++j) found |= static_cast<uint32_t>(r[k + j] == want);
+          for (; k < n; ++k) found |= static_cast<uint32_t>(r[k] == want);
+          if (found == 0) continue;
+        }
         for (int32_t x = minp.x; x <= maxp.x; ++x) {
           const engine::ContentId id = ids[row + static_cast<size_t>(x - minp.x)];
           if (v6) {

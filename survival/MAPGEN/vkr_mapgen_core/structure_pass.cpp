@@ -1,5 +1,6 @@
 #include "survival/MAPGEN/vkr_mapgen_core/structure_pass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -189,7 +190,17 @@ void StructurePlacement::candidate(v3i minp, v3i maxp,
   engine::CellReader cells(s.map());
   std::optional<int32_t> ground;
   ContentId ground_id = engine::kIdUnknown;
+  auto blocks = [&](ContentId id) { return id < blocks_movement_.size() && blocks_movement_[id]; };
   for (int32_t y = kBandMax; y >= kBandMin; --y) {
+    // A section none of whose blocks stops movement (the sky over the land) is passed over
+    // whole, from the cell where the walk enters it.
+    if (y == kBandMax || engine::floor_mod(y, 16) == 15) {
+      const std::vector<ContentId>* held = cells.section_ids({x, y, z});
+      if (held && std::none_of(held->begin(), held->end(), blocks)) {
+        y -= engine::floor_mod(y, 16);
+        continue;
+      }
+    }
     const ContentId id = cells.id({x, y, z});
     if (id < blocks_movement_.size() && blocks_movement_[id]) {
       ground = y;
