@@ -135,7 +135,8 @@ TEST(Console, ALongStepPrintsItsProgress) {
 TEST(Console, AStepThatGeneratesManyChunksSaysSo) {
   engine::testing::TestWorldOptions o;
   o.packages = testdata::test_game_packages("survival");
-  o.settings = {{"mg_name", "flat"}};
+  // A keep range generated at once in its step (background generation keeps no step waiting).
+  o.settings = {{"mg_name", "flat"}, {"mapgen_chunks_per_step", "0"}};
   engine::testing::TestWorld world(o);
   Console console(world.server());
   console.run_line("join ana");

@@ -168,17 +168,23 @@ void BM_TeleportMemory(benchmark::State& state) {
     testing::SurvivalWorld w(o);
     engine::Player& p = w.join("traveller", {0, 10, 0});
     w.world().step(1);
-    double after_first = 0;
+    double after_first = 0, longest = 0;
     constexpr int kMoves = 20;
     for (int i = 1; i <= kMoves; ++i) {
       p.set_pos({1000.0 * i, 10, 0});
-      w.world().step(60, 0.05);  // 3 s: the move's keep range loads, the old one unloads
+      // 3 s: the move's keep range loads, the old one unloads
+      for (int k = 0; k < 60; ++k) {
+        const auto t = Clock::now();
+        w.world().step(1, 0.05);
+        longest = std::max(longest, ms_since(t));
+      }
       if (i == 1) after_first = resident_kib();
     }
     const double after_last = resident_kib();
     state.counters["rss_first_mib"] = after_first / 1024;
     state.counters["rss_last_mib"] = after_last / 1024;
     state.counters["rss_ratio"] = after_first > 0 ? after_last / after_first : 0;
+    state.counters["longest_step_ms"] = longest;
     state.counters["loaded_sections"] =
         static_cast<double>(w.server().map().loaded_sections().size());
   }

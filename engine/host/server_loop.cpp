@@ -80,11 +80,8 @@ bool Server::load_packages(const std::vector<PackageSpec>& packages) {
     return false;
   }
   rules_->record_introduced(world_created_ ? -1.0 : clock_.game_time_precise());
-  // What the first chunks and the first rule runs would otherwise build in a step (the
-  // buffers of a group only for background generation: about 45 MB).
+  // What the first rule runs would otherwise build in a step.
   rules_->prepare_tables();
-  if (map_->batch_generation() && settings_.get_int("mapgen_chunks_per_step", 0) > 0)
-    mapgen_->prepare_buffers();
   write_environment_conf();
   if (gen_settings_changed_) write_generator_conf();
   started_ = true;
@@ -98,6 +95,26 @@ void Server::section_loaded_from_database(Section& section) {
 }
 
 namespace {
+
+// Background generation (new chunks put into the map a few a step) unless a world asks for
+// whole keep ranges at once (0).
+int64_t chunks_per_step(const Settings& settings) {
+  return settings.get_int("mapgen_chunks_per_step", 1);
+}
+
+double save_interval(const Settings& settings) {
+  const double interval = settings.get_number("map_save_interval", 10);
+  return interval > 0 ? interval : 10;
+}
+
+// Whether this step's periodic save and unload (10) will start a save, judged at the start
+// of the step from the time counted: a background save still writing covers the turn (should
+// it finish in this step's poll, the save starts anyway). Only saves at least a second apart
+// count, so that chunks wait at most one step in twenty.
+bool periodic_save_starts(double accumulated, const Settings& settings, const Map& map) {
+  const double interval = save_interval(settings);
+  return interval >= 1.0 && accumulated >= interval && !map.background_save_running();
+}
 
 // The offsets of a box of sections of radius keep, nearest its centre first (by squared
 // distance, then in (z, y, x) order).
@@ -131,8 +148,7 @@ void Server::load_keep_range() {
                                 active_area_->forced_version(), map_->sections_version()};
   std::optional<ActiveArea::KeepInputs>& loaded_for = active_area_->keep_loaded_for();
   // Only the map generator's chunks are made in the background.
-  const int64_t per_step =
-      map_->batch_generation() ? settings_.get_int("mapgen_chunks_per_step", 0) : 0;
+  const int64_t per_step = map_->batch_generation() ? chunks_per_step(settings_) : 0;
   if (!(loaded_for && *loaded_for == inputs)) {
     loaded_for.reset();
     // The sections to load or generate, in the order of their first visits; generated
@@ -154,7 +170,8 @@ void Server::load_keep_range() {
         if (seen.insert(c + d).second) prepare(c + d);
     }
     for (const v3i& s : active_area_->forced()) prepare(s);
-    if (generation_notice_ && map_->batch_generation() && !wanted.empty()) {
+    // (Background generation makes no step wait for the chunks: nothing to announce.)
+    if (generation_notice_ && per_step <= 0 && map_->batch_generation() && !wanted.empty()) {
       std::unordered_set<v3i> chunks;
       for (const v3i& s : wanted)
         if (map_->section_state(s) == SectionState::NeverGenerated)
@@ -183,7 +200,10 @@ void Server::load_keep_range() {
     }
   }
   // (Switched off meanwhile: what is queued still goes in, as fast as it is finished.)
-  if (mapgen_->queued_chunks() > 0)
+  // The step that starts the periodic save copies what changed since the last copies made
+  // ahead: it reads and commits no chunk besides (the chunks wait one step).
+  if (mapgen_->queued_chunks() > 0 &&
+      !(per_step > 0 && periodic_save_starts(save_accumulator_, settings_, *map_)))
     mapgen_->generate_queued(per_step > 0 ? static_cast<size_t>(per_step) : SIZE_MAX);
   area_loader_->step();
 }
@@ -203,8 +223,11 @@ void Server::step(double dtime) {
   }
   ++step_count_;
   clock_.advance(dtime, settings_.get_number("day_length", 1200));  // 1
-  load_keep_range();                                                // 2
-  active_area_->update(dtime);                                      // 3
+  // The periodic save's time, counted here so that the step knows from its start whether it
+  // starts a save (10).
+  save_accumulator_ += dtime;
+  load_keep_range();            // 2
+  active_area_->update(dtime);  // 3
   entities_->update_active();
   scheduler_->run_deferred();             // 4
   scheduler_->run_step_callbacks(dtime);  // 5
@@ -216,15 +239,13 @@ void Server::step(double dtime) {
   periodic_save_and_unload(dtime);                         // 10
 }
 
-void Server::periodic_save_and_unload(double dtime) {
-  double interval = settings_.get_number("map_save_interval", 10);
-  if (!(interval > 0)) interval = 10;
+void Server::periodic_save_and_unload(double) {
+  const double interval = save_interval(settings_);
   if (std::optional<bool> map_ok = map_->poll_background_save()) {
     const bool players_ok = background_player_save_ && background_player_save_();
     background_player_save_ = nullptr;
     save_rest(*map_ok, players_ok);
   }
-  save_accumulator_ += dtime;
   if (save_accumulator_ >= interval) {
     save_accumulator_ = std::fmod(save_accumulator_, interval);
     // A background save still writing covers this turn: the next one takes what changed.

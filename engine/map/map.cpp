@@ -160,6 +160,7 @@ Section& Map::install_section(v3i section, std::unique_ptr<Section> s, bool ids_
   copy_pool_->section_gone(section);
   sections_[section] = std::move(s);
   ++sections_version_;
+  if (copies_ahead(ctx_)) copy_pool_->section_made(section);
   if (on_generated_) on_generated_(ref);
   return ref;
 }

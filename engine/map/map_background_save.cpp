@@ -150,6 +150,18 @@ void Map::SaveCopyPool::prepare(const std::unordered_map<v3i, std::unique_ptr<Se
     }
   }
   size_t copies_left = kCopiesPerPoll;
+  // Generated sections first: each is looked at once a poll until it is copied, gone, saved
+  // or has run out of looks.
+  for (size_t n = made_.size(); n > 0 && copies_left > 0; --n) {
+    Made m = made_.front();
+    made_.pop_front();
+    auto found = sections.find(m.pos);
+    if (found == sections.end()) continue;
+    look_at(*found->second, copies_left);
+    auto it = ahead_.find(m.pos);
+    if (it == ahead_.end() || it->second.current || --m.looks_left <= 0) continue;
+    made_.push_back(m);
+  }
   const size_t looks = std::clamp(round_.size() / kPollsPerRound, kFewestLooks, kMostLooks);
   for (size_t k = 0; k < looks && next_ < round_.size(); ++k, ++next_) {
     auto found = sections.find(round_[next_]);
@@ -213,13 +225,9 @@ bool Map::start_background_save() {
 }
 
 std::optional<bool> Map::poll_background_save() {
-  if (!background_) {
-    // Copies made ahead serve only background saves.
-    if (!ctx_.world_path.empty() && ctx_.settings.get_bool("map_save_in_background", true))
-      copy_pool_->prepare(sections_);
-    return std::nullopt;
-  }
-  if (!background_->done.load(std::memory_order_acquire)) return std::nullopt;
+  // Copies for the next save are made ahead while this one writes too.
+  if (copies_ahead(ctx_)) copy_pool_->prepare(sections_);
+  if (!background_ || !background_->done.load(std::memory_order_acquire)) return std::nullopt;
   return take_in_background_save();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,6 +15,12 @@
 #include "engine/map/map.h"
 
 namespace engine {
+
+// Whether copies are made ahead of background saves: a map with a file that saves in the
+// background.
+inline bool copies_ahead(const MapContext& ctx) {
+  return !ctx.world_path.empty() && ctx.settings.get_bool("map_save_in_background", true);
+}
 
 struct Map::BackgroundSave {
   std::vector<std::unique_ptr<Section>> copies;
@@ -28,26 +35,34 @@ struct Map::BackgroundSave {
   std::thread thread;
 };
 
-// The copies a background save hands its writer, made ahead. While no save runs, a few
-// modified sections a step are copied once they have stayed unchanged from one visit to the
-// next; at the save a copy made ahead serves when its section has not changed since (its
-// cells, metadata and timers: the times and static objects are always taken afresh), so
-// that the save's own step copies only the sections that changed meanwhile. Spent copies
-// are kept as buffers for later ones: a copy into memory in use costs a fraction of one into
-// fresh memory, whose pages the kernel must first hand out one by one.
+// The copies a background save hands its writer, made ahead. Every step (while a save
+// writes too) a few modified sections are copied once they have stayed unchanged from one
+// visit to the next, freshly generated ones first; at the save a copy made ahead serves when its
+// section has not changed since (its cells, metadata and timers: the times and static objects are
+// always taken afresh), so that the save's own step copies only the sections that changed
+// meanwhile. Spent copies are kept as buffers for later ones: a copy into memory in use costs a
+// fraction of one into fresh memory, whose pages the kernel must first hand out one by one.
 class Map::SaveCopyPool {
  public:
   // A copy of the section for the save starting now.
   std::unique_ptr<Section> copy_of(const Section& s);
   // The copies of a finished save (its writer is done with them) are kept for later ones.
   void give_back(std::vector<std::unique_ptr<Section>>& copies);
-  // While no save runs: the next few sections of the round are looked at, and copied ahead
-  // when they wait for a save and have not changed since the last look.
+  // Each step: the generated sections waiting and the next few sections of the round are
+  // looked at, and copied ahead when they wait for a save and have not changed since the
+  // last look.
   void prepare(const std::unordered_map<v3i, std::unique_ptr<Section>>& sections);
   // The section is dropped or replaced: what was made ahead of it is let go (a later
   // section may take its memory).
   void section_gone(v3i pos) {
     if (auto it = ahead_.find(pos); it != ahead_.end()) forget(it);
+  }
+  // A section just generated: it waits for a save and is looked at in the next polls, before
+  // the round comes to it, so that a world generated in a burst is copied ahead of the save
+  // that follows.
+  void section_made(v3i pos) {
+    if (made_.size() >= kMostMade) made_.pop_front();  // (the round still comes to it)
+    made_.push_back({pos, kLooksAtMade});
   }
 
  private:
@@ -59,6 +74,10 @@ class Map::SaveCopyPool {
   static constexpr size_t kFreedPerPoll = 256;
   static constexpr size_t kKeptBuffers = 64;
   static constexpr int kPollsBetweenCounts = 20;
+  // Looks at a generated section before it is left to the round (its neighbours' chunks may
+  // change it a few times while they are made).
+  static constexpr int kLooksAtMade = 6;
+  static constexpr size_t kMostMade = size_t{1} << 16;
 
   // What was last seen of a section, and its copy once made (current while `of` and
   // `changes` still describe the section).
@@ -75,6 +94,11 @@ class Map::SaveCopyPool {
   std::unordered_map<v3i, Ahead> ahead_;
   std::vector<std::unique_ptr<Section>> free_;
   std::vector<v3i> round_;  // the sections to look at, in turn
+  struct Made {
+    v3i pos;
+    int looks_left;
+  };
+  std::deque<Made> made_;  // generated sections not yet copied, oldest first
   size_t next_ = 0;
   size_t target_ = 0;    // modified sections at the last count
   int until_count_ = 0;  // polls until the next count

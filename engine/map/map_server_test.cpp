@@ -193,9 +193,11 @@ std::string section_text(Map& map, v3i section) {
   return out;
 }
 
-// Sections that waited for a save long enough to be copied ahead of it, each then changed in
-// one of the ways a save stores (one dropped and loaded again in between): the background
-// save writes each as it stood when the save started.
+// Sections just generated, which the steps copy ahead of the next save once they stay
+// unchanged (after no step, a first look, a copy, or the round's looks; and while an earlier
+// save is being written or not), each then changed in one of the ways a save stores (one
+// dropped and loaded again in between): the background save writes each as it stood when
+// the save started.
 TEST(MapInServer, ABackgroundSaveWritesChangesMadeAfterItsCopiesWereMadeAhead) {
   struct Change {
     const char* what;
@@ -230,27 +232,38 @@ TEST(MapInServer, ABackgroundSaveWritesChangesMadeAfterItsCopiesWereMadeAhead) {
          m.set_block(p, Node{"t:a", 0, 5});
        }},
   };
-  TestWorld w({one_block()}, {{"map_save_interval", "1000"}, {"map_save_in_background", "true"}});
-  ASSERT_TRUE(w.ok());
-  Map& map = w->map();
-  auto cell = [](size_t k) { return kP + v3i{static_cast<int32_t>(k) * 16, 0, 0}; };
-  for (size_t k = 0; k < std::size(changes); ++k) {
-    ASSERT_NE(map.prepare_section(section_of(cell(k))), nullptr);
-    ASSERT_TRUE(map.set_block(cell(k), Node{"t:a", 0, 1}));
-  }
-  w.step(8);  // the sections wait for a save, unchanged: they are copied ahead
-  for (size_t k = 0; k < std::size(changes); ++k) changes[k].apply(map, cell(k));
-  ASSERT_TRUE(map.start_background_save());
-  std::vector<std::string> expected;
-  for (size_t k = 0; k < std::size(changes); ++k)
-    expected.push_back(section_text(map, section_of(cell(k))));
-  ASSERT_TRUE(map.wait_background_save());
-  ASSERT_TRUE(w.reopen_without_shutdown());
-  for (size_t k = 0; k < std::size(changes); ++k) {
-    ASSERT_NE(w->map().load_section(section_of(cell(k))), nullptr) << changes[k].what;
-    EXPECT_EQ(section_text(w->map(), section_of(cell(k))), expected[k]) << changes[k].what;
-  }
-  EXPECT_FALSE(w.logged("", LogLevel::Error));
+  for (const int steps : {0, 1, 2, 8})
+    for (const bool earlier_save : {false, true}) {
+      SCOPED_TRACE(std::to_string(steps) + " steps" +
+                   (earlier_save ? ", an earlier save writing" : ""));
+      TestWorld w({one_block()},
+                  {{"map_save_interval", "1000"}, {"map_save_in_background", "true"}});
+      ASSERT_TRUE(w.ok());
+      Map& map = w->map();
+      if (earlier_save) {
+        ASSERT_NE(map.prepare_section(section_of(kP - v3i{16, 0, 0})), nullptr);
+        ASSERT_TRUE(map.start_background_save());
+      }
+      auto cell = [](size_t k) { return kP + v3i{static_cast<int32_t>(k) * 16, 0, 0}; };
+      for (size_t k = 0; k < std::size(changes); ++k) {
+        ASSERT_NE(map.prepare_section(section_of(cell(k))), nullptr);
+        ASSERT_TRUE(map.set_block(cell(k), Node{"t:a", 0, 1}));
+      }
+      w.step(steps);  // the sections wait for a save, unchanged: they are copied ahead
+      for (size_t k = 0; k < std::size(changes); ++k) changes[k].apply(map, cell(k));
+      ASSERT_TRUE(map.wait_background_save());
+      ASSERT_TRUE(map.start_background_save());
+      std::vector<std::string> expected;
+      for (size_t k = 0; k < std::size(changes); ++k)
+        expected.push_back(section_text(map, section_of(cell(k))));
+      ASSERT_TRUE(map.wait_background_save());
+      ASSERT_TRUE(w.reopen_without_shutdown());
+      for (size_t k = 0; k < std::size(changes); ++k) {
+        ASSERT_NE(w->map().load_section(section_of(cell(k))), nullptr) << changes[k].what;
+        EXPECT_EQ(section_text(w->map(), section_of(cell(k))), expected[k]) << changes[k].what;
+      }
+      EXPECT_FALSE(w.logged("", LogLevel::Error));
+    }
 }
 
 // At shutdown a section stored as it stands is left as it is; a changed one is written, and

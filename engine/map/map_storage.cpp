@@ -1,8 +1,12 @@
 // Sections and the database: loading, generating a missing section, saving and unloading.
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <unistd.h>
 #endif
 
 #include "engine/map/map.h"
@@ -27,10 +31,54 @@ constexpr size_t kDroppedBeforeTrim = 256;
 
 // glibc keeps freed blocks of this size in its arenas (one per thread that allocated, the
 // generation workers among them) instead of returning them; a player travelling far would
-// see the process keep every area it left.
+// see the process keep every area it left. Returning them walks every arena (10-15 ms after
+// a large unload), so a thread of the process's own does it while the steps go on: the
+// server thread only asks. (The trim holds one arena's lock at a time; it runs at the usual
+// priority, so that an allocation waiting for that lock does not wait for a thread the
+// system has put aside.) Asks made while a trim runs are served by one more trim.
+#if defined(__GLIBC__)
+// (Made once and never destroyed: its thread may be in a trim while the process exits.)
+class MemoryReturner {
+ public:
+  static MemoryReturner& instance() {
+    static MemoryReturner* const returner = new MemoryReturner;
+    return *returner;
+  }
+  void ask() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      asked_ = true;
+      // A forked process has no copy of the thread: it starts its own.
+      if (owner_ != getpid()) {
+        owner_ = getpid();
+        std::thread([this] { run(); }).detach();
+      }
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return asked_; });
+      asked_ = false;
+      lock.unlock();
+      malloc_trim(0);
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool asked_ = false;
+  pid_t owner_ = 0;  // the process whose thread serves the asks
+};
+#endif
+
 void return_freed_memory() {
 #if defined(__GLIBC__)
-  malloc_trim(0);
+  MemoryReturner::instance().ask();
 #endif
 }
 

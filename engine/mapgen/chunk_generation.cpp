@@ -83,17 +83,42 @@ Mapgen::Slot& Mapgen::slot(World& w, size_t i) {
   return s;
 }
 
-void Mapgen::prepare_buffers() {
+void Mapgen::prepare_buffers(size_t count) {
+  if (!pool_) return;
+  bool any = false;
+  for (size_t k = 0; k < count && !any; ++k)
+    any = k >= slots_.size() || !slots_[k]->buffer || slots_[k]->buffer->volume() == 0;
+  if (!any) return;
   const MapgenParams params =
       read_mapgen_params([&](const std::string& key) { return server_.generator_setting(key); });
   // A chunk and its margin of one section on each side, as start_chunk reads it.
   const int32_t n = params.chunk_cells();
   const v3i lo{-16, -16, -16}, hi{n + 15, n + 15, n + 15};
-  while (slots_.size() < kGenerationGroup) slots_.push_back(std::make_unique<Slot>());
-  for (const std::unique_ptr<Slot>& s : slots_) {
-    if (!s->buffer) s->buffer = std::make_unique<VoxelBuffer>(server_.map());
-    s->buffer->create_box(lo, hi, kIdAir);
+  while (slots_.size() < count) slots_.push_back(std::make_unique<Slot>());
+  std::mutex mutex;
+  std::condition_variable finished;
+  size_t left = 0;
+  for (size_t k = 0; k < count; ++k) {
+    Slot& s = *slots_[k];
+    if (s.buffer && s.buffer->volume() > 0) continue;
+    if (!s.buffer) s.buffer = std::make_unique<VoxelBuffer>(server_.map());
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++left;
+    }
+    // The box is plain memory of a buffer nothing else uses yet.
+    pool_->submit([&mutex, &finished, &left, &buffer = *s.buffer, lo, hi] {
+      try {
+        buffer.create_box(lo, hi, kIdAir);
+      } catch (...) {
+        // Left empty: the chunk's read makes it on the server thread, or reports the failure.
+      }
+      std::lock_guard<std::mutex> lock(mutex);
+      if (--left == 0) finished.notify_all();
+    });
   }
+  std::unique_lock<std::mutex> lock(mutex);
+  finished.wait(lock, [&] { return left == 0; });
 }
 
 namespace {
@@ -147,6 +172,7 @@ void Mapgen::generate_sections(const std::vector<v3i>& sections) {
     pool_.reset();
     pool_ = std::make_unique<WorkerPool>(threads);
   }
+  if (threads > 0) prepare_buffers(std::min(kGenerationGroup, chunks.size()));
   Busy busy(generating_);
   std::mutex mutex;
   std::condition_variable finished;
@@ -249,6 +275,7 @@ void Mapgen::start_queued_group(World& w) {
     pool_ = std::make_unique<WorkerPool>(threads);
   }
   b.computing = threads > 0;
+  prepare_buffers(b.flight.size());
   for (size_t k = 0; k < b.flight.size(); ++k) {
     Slot& s = slot(w, k);
     try {

@@ -262,7 +262,10 @@ TEST(GenerationHooks, AJoinedPlayerHasTheAreaAroundGenerated) {
   const std::optional<int> level = s.mapgen().spawn_level(cell.x, cell.z);
   ASSERT_TRUE(level);
   EXPECT_EQ(cell.y, *level);
+  // The keep range's chunks come in over the steps (background generation).
   w->step(3);
+  for (int k = 0; k < 1000 && s.mapgen().queued_chunks() > 0; ++k) w->step();
+  EXPECT_EQ(s.mapgen().queued_chunks(), 0u);
   for (v3i d : {v3i{0, 0, 0}, v3i{1, 0, 0}, v3i{0, -1, 0}, v3i{0, 1, -1}}) {
     const Section* sec = s.map().loaded_section(section_of(cell) + d);
     ASSERT_NE(sec, nullptr);

@@ -128,10 +128,12 @@ class Mapgen {
   size_t generate_queued(size_t max_chunks);
   // Chunks queued and not yet in the map.
   size_t queued_chunks() const;
-  // Allocates the buffers of a whole group of chunks now (the host calls it once the
-  // packages are loaded), so that the first chunks a player makes do not pay for them in a
-  // step. Nothing else changes: what is generated is the same with or without it.
-  void prepare_buffers();
+  // Allocates the buffers of the first `count` slots that have none yet on the worker
+  // threads, side by side, and waits for them: the first group of chunks a player makes
+  // pays the memory's page faults of one buffer, not of each in turn (about 30 ms for a
+  // group). Without workers it does nothing (each slot's buffer is made at its first
+  // read). What is generated is the same either way.
+  void prepare_buffers(size_t count);
   // During the generation hooks of a chunk: what they see; null at any other time.
   GenerationContext* generation_context() { return context_.get(); }
   bool generating() const { return generating_; }

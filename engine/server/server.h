@@ -173,7 +173,9 @@ class Server {
   };
   std::vector<SettingProblem> check_setting_names() const;
   // Called when a step is about to generate map chunks for the ranges kept around the
-  // players and forced areas, with their number, so that long work can be announced.
+  // players and forced areas at once (mapgen_chunks_per_step 0), with their number, so that
+  // long work can be announced; background generation keeps no step waiting and calls it
+  // never.
   void set_generation_notice(std::function<void(size_t chunks)> fn) {
     generation_notice_ = std::move(fn);
   }

@@ -49,23 +49,32 @@ TEST(SettingNames, KeysNoPartReadsAreUnknownAndBadValuesAreNamed) {
   }
 }
 
-// A step that is about to generate map chunks for the players' keep ranges says how many,
-// once for each walk of the ranges.
+// A step that is about to generate map chunks for the players' keep ranges at once says how
+// many, once for each walk of the ranges; with background generation no step waits for
+// them, and none is announced.
 TEST(GenerationNotice, AStepAnnouncesTheChunksItGenerates) {
-  testing::TestWorldOptions o;
-  o.settings = {{"mg_name", "flat"}};
-  TestWorld w(o);
-  ASSERT_TRUE(w.ok());
-  std::vector<size_t> notices;
-  w->set_generation_notice([&](size_t chunks) { notices.push_back(chunks); });
-  w.step();
-  EXPECT_TRUE(notices.empty()) << "no player, no keep range";
-  w->force_active({0, 0, 0}, {0, 0, 0});
-  w.step();
-  ASSERT_EQ(notices.size(), 1u);
-  EXPECT_GE(notices[0], 1u);
-  w.step(3);
-  EXPECT_EQ(notices.size(), 1u) << "the generated chunks are not announced again";
+  for (const char* per_step : {"0", "1"}) {
+    SCOPED_TRACE(std::string("mapgen_chunks_per_step ") + per_step);
+    testing::TestWorldOptions o;
+    o.settings = {{"mg_name", "flat"}, {"mapgen_chunks_per_step", per_step}};
+    TestWorld w(o);
+    ASSERT_TRUE(w.ok());
+    std::vector<size_t> notices;
+    w->set_generation_notice([&](size_t chunks) { notices.push_back(chunks); });
+    w.step();
+    EXPECT_TRUE(notices.empty()) << "no player, no keep range";
+    w->force_active({0, 0, 0}, {0, 0, 0});
+    w.step();
+    if (per_step == std::string("0")) {
+      ASSERT_EQ(notices.size(), 1u);
+      EXPECT_GE(notices[0], 1u);
+    } else {
+      EXPECT_TRUE(notices.empty());
+    }
+    w.step(3);
+    EXPECT_EQ(notices.size(), per_step == std::string("0") ? 1u : 0u)
+        << "the generated chunks are not announced again";
+  }
 }
 
 }  // namespace
