@@ -2,6 +2,8 @@
 // that the platform, the world's generator or a package reads is known.
 #include <gtest/gtest.h>
 
+#include "engine/map/map.h"
+#include "engine/mapgen/mapgen.h"
 #include "engine/testing/fixtures.h"
 
 namespace engine {
@@ -72,8 +74,12 @@ TEST(GenerationNotice, AStepAnnouncesTheChunksItGenerates) {
       EXPECT_TRUE(notices.empty());
     }
     w.step(3);
+    for (int k = 0; k < 1000 && w->mapgen().queued_chunks() > 0; ++k) w.step();
     EXPECT_EQ(notices.size(), per_step == std::string("0") ? 1u : 0u)
         << "the generated chunks are not announced again";
+    const Section* sec = w->map().loaded_section({0, 0, 0});
+    ASSERT_NE(sec, nullptr);
+    EXPECT_TRUE(sec->generated);
   }
 }
 
