@@ -254,6 +254,10 @@ void Mapgen::queue_sections(const std::vector<v3i>& sections) {
 
 size_t Mapgen::queued_chunks() const { return background_ ? background_->queued.size() : 0; }
 
+void Mapgen::wait_for_workers() {
+  if (background_) background_->drain();
+}
+
 void Mapgen::start_queued_group(World& w) {
   Background& b = *background_;
   Map& map = server_.map();

@@ -264,7 +264,10 @@ TEST(GenerationHooks, AJoinedPlayerHasTheAreaAroundGenerated) {
   EXPECT_EQ(cell.y, *level);
   // The keep range's chunks come in over the steps (background generation).
   w->step(3);
-  for (int k = 0; k < 1000 && s.mapgen().queued_chunks() > 0; ++k) w->step();
+  for (int k = 0; k < 1000 && s.mapgen().queued_chunks() > 0; ++k) {
+    s.mapgen().wait_for_workers();
+    w->step();
+  }
   EXPECT_EQ(s.mapgen().queued_chunks(), 0u);
   for (v3i d : {v3i{0, 0, 0}, v3i{1, 0, 0}, v3i{0, -1, 0}, v3i{0, 1, -1}}) {
     const Section* sec = s.map().loaded_section(section_of(cell) + d);

@@ -128,6 +128,10 @@ class Mapgen {
   size_t generate_queued(size_t max_chunks);
   // Chunks queued and not yet in the map.
   size_t queued_chunks() const;
+  // Waits until the worker threads have finished the passes of the group in flight, so that
+  // the next steps put its chunks in without waiting for them (the steps of a test run far
+  // faster than the workers).
+  void wait_for_workers();
   // Allocates the buffers of the first `count` slots that have none yet on the worker
   // threads, side by side, and waits for them: the first group of chunks a player makes
   // pays the memory's page faults of one buffer, not of each in turn (about 30 ms for a

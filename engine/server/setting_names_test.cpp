@@ -74,7 +74,10 @@ TEST(GenerationNotice, AStepAnnouncesTheChunksItGenerates) {
       EXPECT_TRUE(notices.empty());
     }
     w.step(3);
-    for (int k = 0; k < 1000 && w->mapgen().queued_chunks() > 0; ++k) w.step();
+    for (int k = 0; k < 1000 && w->mapgen().queued_chunks() > 0; ++k) {
+      w->mapgen().wait_for_workers();
+      w.step();
+    }
     EXPECT_EQ(notices.size(), per_step == std::string("0") ? 1u : 0u)
         << "the generated chunks are not announced again";
     const Section* sec = w->map().loaded_section({0, 0, 0});
