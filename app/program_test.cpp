@@ -421,9 +421,12 @@ TEST(Program, AFailedSaveIsReportedAndEndsWithStatusOne) {
   TempFolder dir;
   const std::filesystem::path world = made_world(dir.path());
   engine::write_file_atomic(dir.path() / "far.txt", "join ana\npos 2000 10 2000\nstep 5\nsave\n");
+  // The far area is generated in the steps at once, so that the save has it to write however
+  // fast the worker threads are.
   RunResult r =
-      run_program({"--world", world.string(), "--script", (dir.path() / "far.txt").string()}, "",
-                  dir.path(), [] {
+      run_program({"--world", world.string(), "--set", "mapgen_chunks_per_step=0", "--script",
+                   (dir.path() / "far.txt").string()},
+                  "", dir.path(), [] {
                     signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails instead of killing
                     const rlimit limit{48 * 1024, 48 * 1024};
                     setrlimit(RLIMIT_FSIZE, &limit);
