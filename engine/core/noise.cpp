@@ -108,6 +108,31 @@ void axes_along(std::vector<Axis>& out, double start, double step, double freque
   }
 }
 
+// A run of points along x that share one lattice cell (or lie in none: ok false).
+struct Span {
+  size_t begin, end;
+  bool ok;
+};
+
+// Splits the x axis terms into runs of one lattice cell, and lays out their terms as
+// arrays for the runs' loops.
+void split_runs(const std::vector<Axis>& xs, std::vector<double>& xf0, std::vector<double>& xf1,
+                std::vector<double>& xfade, std::vector<Span>& spans) {
+  spans.clear();
+  for (size_t i = 0; i < xs.size(); ++i) {
+    const Axis& ax = xs[i];
+    xf0[i] = ax.f0;
+    xf1[i] = ax.f1;
+    xfade[i] = ax.fade;
+    if (spans.empty() || spans.back().ok != ax.ok ||
+        (ax.ok && xs[spans.back().begin].h0 != ax.h0)) {
+      spans.push_back(Span{i, i + 1, ax.ok});
+    } else {
+      spans.back().end = i + 1;
+    }
+  }
+}
+
 }  // namespace
 
 int32_t effective_noise_seed(int32_t seed, SeedMode mode, uint64_t world_seed) {
@@ -179,27 +204,11 @@ void Noise2D::fill(double x0, double y0, int nx, int ny, double step, double* ou
   // none): within a run the corner gradients are the same, and the points' values take the
   // same steps as get() does, one loop over the run's points.
   std::vector<double> xf0(w), xf1(w), xfade(w);
-  struct Span {
-    size_t begin, end;
-    bool ok;
-  };
   std::vector<Span> spans;
   for (const auto& o : octaves_) {
     axes_along(xs, x0, step, o.frequency, spec_.spread_x, kLatticeMulX);
     axes_along(ys, y0, step, o.frequency, spec_.spread_y, kLatticeMulY, seed_term(o.seed));
-    spans.clear();
-    for (size_t i = 0; i < w; ++i) {
-      const Axis& ax = xs[i];
-      xf0[i] = ax.f0;
-      xf1[i] = ax.f1;
-      xfade[i] = ax.fade;
-      if (spans.empty() || spans.back().ok != ax.ok ||
-          (ax.ok && xs[spans.back().begin].h0 != ax.h0)) {
-        spans.push_back(Span{i, i + 1, ax.ok});
-      } else {
-        spans.back().end = i + 1;
-      }
-    }
+    split_runs(xs, xf0, xf1, xfade, spans);
     const double amplitude = o.amplitude;
     for (size_t j = 0; j < h; ++j) {
       const Axis& ay = ys[j];
@@ -269,28 +278,12 @@ void Noise3D::fill_lattice(double x0, double y0, double z0, int nx, int ny, int 
   // As in Noise2D::fill: the x terms apart and the runs of points along x in one lattice
   // cell (or in none), each run one loop with its corner gradients.
   std::vector<double> xf0(cx), xf1(cx), xfade(cx);
-  struct Span {
-    size_t begin, end;
-    bool ok;
-  };
   std::vector<Span> spans;
   for (const auto& o : octaves_) {
     axes_along(xs, x0, step_x, o.frequency, spec_.spread_x, kLatticeMulX);
     axes_along(ys, y0, step_y, o.frequency, spec_.spread_y, kLatticeMulY);
     axes_along(zs, z0, step_z, o.frequency, spec_.spread_z, kLatticeMulZ, seed_term(o.seed));
-    spans.clear();
-    for (size_t i = 0; i < cx; ++i) {
-      const Axis& ax = xs[i];
-      xf0[i] = ax.f0;
-      xf1[i] = ax.f1;
-      xfade[i] = ax.fade;
-      if (spans.empty() || spans.back().ok != ax.ok ||
-          (ax.ok && xs[spans.back().begin].h0 != ax.h0)) {
-        spans.push_back(Span{i, i + 1, ax.ok});
-      } else {
-        spans.back().end = i + 1;
-      }
-    }
+    split_runs(xs, xf0, xf1, xfade, spans);
     const double amplitude = o.amplitude;
     double* row = out;
     for (size_t k = 0; k < cz; ++k)
