@@ -30,10 +30,14 @@ double ms_since(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+// The keep ranges are generated at once in the setting-up steps, so that the measured steps
+// run on a settled world with every item on its ground.
 testing::SurvivalWorldOptions load_world() {
   testing::SurvivalWorldOptions o;
-  o.settings = {
-      {"mg_name", "flat"}, {"map_save_interval", "10"}, {"map_save_in_background", "true"}};
+  o.settings = {{"mg_name", "flat"},
+                {"map_save_interval", "10"},
+                {"map_save_in_background", "true"},
+                {"mapgen_chunks_per_step", "0"}};
   return o;
 }
 
