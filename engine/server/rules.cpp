@@ -426,7 +426,10 @@ void Rules::prepare_ahead() {
   std::sort(due.begin(), due.end());
   refresh_area_cache();
   int budget = kPrepareUnitsPerStep;
-  for (const auto& [left, index] : due) {
+  for (const auto& entry : due) {
+    // (A plain name: the lambdas below capture it, which clang 14 refuses for a structured
+    // binding.)
+    const size_t index = entry.second;
     const Candidates& cand = candidates_[index];
     if (cand.area != cached_area_ || cand.sections != cached_sections_ ||
         cand.lists != Section::content_lists_version() || cand.blocks != tables_for_blocks_)
