@@ -308,8 +308,10 @@ void Entities::move_entity(Entity& e, double dtime) {
     if (yaw < 0) yaw += kTurn;
     e.set_yaw(yaw);
   }
-  // Most entities lie still: the same place needs no move (unless children follow it).
-  if (!(pos == e.get_pos()) || !e.child_links().empty()) e.set_pos(pos);
+  // Most entities lie still: the same place needs no move (unless children follow it; none
+  // does while no object is attached anywhere).
+  if (!(pos == e.get_pos()) || (server_.attached_objects() > 0 && !e.child_links().empty()))
+    e.set_pos(pos);
 }
 
 void Entities::place_attached(Object& child, int depth) {
@@ -350,7 +352,8 @@ void Entities::step(double dtime) {
     if (a.entity && a.entity->is_valid()) list.push_back(a.entity);
   for (const std::shared_ptr<Entity>& e : list) {
     if (!e->is_valid()) continue;
-    if (e->attachment()) {
+    // Without any attached object the entity's attachment needs no look.
+    if (server_.attached_objects() > 0 && e->attachment()) {
       place_attached(*e, 0);
       e->last_move.touching_ground = false;
       e->last_move.collides = false;
