@@ -48,8 +48,9 @@ class BaseTerrain {
               const BiomeSet& biomes, bool biomes_on);
 
   // Fills the cells of the buffer's sections flagged in `fill` (one flag per covered
-  // section, x fastest, then y, then z) with the base terrain; the buffer holds air there
-  // beforehand. Keeps the column data of the buffer for the later passes.
+  // section, x fastest, then y, then z) with the base terrain: every id of those sections is
+  // written (air where nothing else is), whatever they held before. Keeps the column data of
+  // the buffer for the later passes.
   void fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill);
 
   // Seconds the last fill spent on the shape and layers, the climate, and the caves.
@@ -121,6 +122,7 @@ class BaseTerrain {
   std::vector<double> heat_map_, humidity_map_;
   // The cells above the rock of sixteen columns, per height a row of sixteen.
   std::vector<ContentId> block_;
+  int32_t laid_lo_ = INT32_MAX;  // the lowest cell laid into block_ since it was air
   Lattice mountain_, cave_lattice_, cavern_lattice_;
   BiomeLevels levels_;
   Times times_;
