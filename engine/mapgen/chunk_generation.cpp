@@ -71,6 +71,12 @@ void for_each_run_of_sections(const VoxelBuffer& buffer, Pick&& pick, Fn&& fn) {
 
 }  // namespace
 
+// Whether the margin comparison reads section k of the chunk whatever the passes did: a
+// stored section inside the chunk (not installed, and read).
+bool Mapgen::always_compared(const Chunk& c, size_t k) {
+  return !c.install[k] && c.fills[k] == SectionFill::Existing && c.inside(c.sections[k]);
+}
+
 bool Mapgen::generate_section(v3i section) {
   Map& map = server_.map();
   if (map.loaded_section(section)) return true;
@@ -596,11 +602,13 @@ void Mapgen::fill_terrain(World&, Slot& s) {
   }
   // The copy that the margin's changes are found by: only the sections the chunk does not
   // install are compared afterwards, so only their rows are copied (the arrays keep their
-  // size from chunk to chunk, and the other rows are never read).
+  // size from chunk to chunk, and the other rows are never read). Those compared only when
+  // a pass writes into them are copied then (chunk_output); the stored sections inside the
+  // chunk are always compared, and copied here.
   c.ids_before.resize(ids.size());
   c.states_before.resize(states.size());
   for_each_run_of_sections(
-      buf, [&](size_t k) { return !c.install[k] && c.fills[k] != SectionFill::Unusable; },
+      buf, [&](size_t k) { return always_compared(c, k); },
       [&](size_t at, size_t n) {
         std::memcpy(c.ids_before.data() + at, ids.data() + at, n * sizeof(ContentId));
         std::memcpy(c.states_before.data() + at, states.data() + at, n);
@@ -619,6 +627,17 @@ void Mapgen::chunk_output(World& w, Slot& s) {
   ChunkCells cells{
       *s.buffer,       c.minp, c.maxp,    c.seed, c.held.empty() ? kNothingHeld : c.held,
       !c.held.empty(), {},     &c.touched};
+  // A section of the margin that a pass is about to write into: its cells as they are now,
+  // which its changes are found by.
+  cells.on_touch = [&c, &buf = *s.buffer](size_t k) {
+    if (c.install[k] || c.fills[k] == SectionFill::Unusable || always_compared(c, k)) return;
+    const std::vector<ContentId>& ids = buf.ids();
+    const std::vector<uint8_t>& states = buf.states();
+    for_each_row(buf, c.sections[k], [&](size_t i, int32_t) {
+      std::memcpy(c.ids_before.data() + i, ids.data() + i, 16 * sizeof(ContentId));
+      std::memcpy(c.states_before.data() + i, states.data() + i, 16);
+    });
+  };
   if (w.biome_lists) {
     BaseTerrain& t = *s.terrain;
     cells.biome = [&t](int32_t x, int32_t y, int32_t z) { return t.biome_in_buffer(x, y, z); };
