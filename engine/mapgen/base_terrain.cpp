@@ -92,7 +92,7 @@ BiomeData BaseTerrain::climate_in_buffer(int32_t x, int32_t z) const {
   return BiomeData{kDefaultBiome, heat_map_[c], humidity_map_[c]};
 }
 
-BiomeId BaseTerrain::biome_in_buffer(int32_t x, int32_t y, int32_t z) {
+BiomeId BaseTerrain::choose_in_buffer(int32_t x, int32_t y, int32_t z) {
   if (!use_biomes_) return kDefaultBiome;
   if (heat_map_.empty() || x < emin_.x || x > emax_.x || z < emin_.z || z > emax_.z ||
       !levels_.holds(y))

@@ -64,7 +64,14 @@ class BaseTerrain {
   BiomeData climate_in_buffer(int32_t x, int32_t z) const;
   // The biome at a cell of the last filled buffer, the same as biome_at with the column's
   // climate; each column's choice per class of levels is made once and kept.
-  BiomeId biome_in_buffer(int32_t x, int32_t y, int32_t z);
+  BiomeId biome_in_buffer(int32_t x, int32_t y, int32_t z) {
+    if (use_biomes_ && !heat_map_.empty() && x >= emin_.x && x <= emax_.x && z >= emin_.z &&
+        z <= emax_.z && levels_.holds(y)) {
+      const BiomeId known = levels_.known_at_column(column(x, z), y);
+      if (known != BiomeLevels::kUnchosen) return known;
+    }
+    return choose_in_buffer(x, y, z);
+  }
 
   // Whether the generator has a surface (not "singlenode") and biomes ("flat", "terrain").
   bool has_surface() const { return params_.kind != GeneratorKind::Singlenode; }
@@ -104,6 +111,8 @@ class BaseTerrain {
   void write_rows(VoxelBuffer& buffer, int32_t x0, int32_t z, const std::vector<Run>& runs,
                   const int32_t* tops, int32_t laid);
   void carve(VoxelBuffer& buffer, const std::vector<uint8_t>& fill);
+  // biome_in_buffer where the column's choice is not known yet.
+  BiomeId choose_in_buffer(int32_t x, int32_t y, int32_t z);
 
   MapgenParams params_;
   const RoleIds& roles_;
