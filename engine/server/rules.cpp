@@ -159,9 +159,11 @@ Rules::~Rules() = default;
 // makes it differ later.)
 void Rules::AroundStamp::take(Section* const (&around)[27]) {
   verified_at = ChangeFlag::all_changes();
+  sum = 0;
   for (int d = 0; d < 27; ++d) {
     from[d] = around[d];
     changes[d] = around[d] ? around[d]->modified.changes() : 0;
+    sum += changes[d];
   }
 }
 
@@ -173,6 +175,56 @@ bool Rules::AroundStamp::holds(Section* const (&around)[27]) {
   for (int d = 0; d < 27; ++d)
     if (around[d] && around[d]->modified.changes() != changes[d]) return false;
   verified_at = now;
+  return true;
+}
+
+uint64_t Rules::around_sum(size_t n, Section* const (&around)[27]) {
+  Around& c = around_cache_[n];
+  uint32_t present = 0;
+  bool as_cached = true;
+  for (int d = 0; d < 27; ++d) {
+    if (!around[d]) continue;
+    present |= 1u << d;
+    as_cached = as_cached && around[d] == c.s[d];
+  }
+  const uint64_t now = ChangeFlag::all_changes();
+  if (as_cached && c.sum_at == now && c.sum_of == present) return c.sum;
+  uint64_t sum = 0;
+  for (int d = 0; d < 27; ++d)
+    if (around[d]) sum += around[d]->modified.changes();
+  // (Sections an action loaded meanwhile are not the cached ones: their sum is not kept.)
+  if (as_cached) {
+    c.sum_at = now;
+    c.sum_of = present;
+    c.sum = sum;
+  }
+  return sum;
+}
+
+void Rules::take_stamp(AroundStamp& stamp, size_t n, Section* const (&around)[27]) {
+  stamp.take(around);
+  Around& c = around_cache_[n];
+  uint32_t present = 0;
+  bool as_cached = true;
+  for (int d = 0; d < 27; ++d) {
+    if (!around[d]) continue;
+    present |= 1u << d;
+    as_cached = as_cached && around[d] == c.s[d];
+  }
+  if (as_cached) {
+    c.sum_at = stamp.verified_at;
+    c.sum_of = present;
+    c.sum = stamp.sum;
+  }
+}
+
+bool Rules::stamp_holds(AroundStamp& stamp, size_t n, Section* const (&around)[27]) {
+  for (int d = 0; d < 27; ++d)
+    if (stamp.from[d] != around[d]) return false;
+  const uint64_t now = ChangeFlag::all_changes();
+  if (now == stamp.verified_at) return true;
+  if (around_sum(n, around) != stamp.sum) return false;
+  stamp.verified_at = now;
   return true;
 }
 
@@ -370,7 +422,14 @@ void Rules::take_around(size_t n, bool neighbours, Section* (&around)[27]) {
   for (int i = 0; i < 27; ++i) {
     if (i != 13 && !neighbours) continue;
     Section* s = c.s[i];
-    around[i] = (s && s->generated) ? s : nullptr;
+    if (s && ((c.unchecked >> i) & 1)) {
+      if (!s->generated) {
+        around[i] = nullptr;
+        continue;
+      }
+      c.unchecked &= ~(1u << i);
+    }
+    around[i] = s;
   }
 }
 
@@ -414,6 +473,27 @@ Rules::CellCount& Rules::cell_count_of(size_t n, size_t index) {
   return c;
 }
 
+Rules::NearLists Rules::near_lists_of(size_t index, size_t n, Section* const (&around)[27],
+                                      NearMap* kept) {
+  if (kept && stamp_holds(kept->lists_stamp, n, around)) return kept->lists;
+  const std::vector<uint8_t>& near = timed_neighbors_[index];
+  const Section::IdBits& bits = timed_near_bits_[index];
+  NearLists l;
+  l.own = lists_any(around[13], near, bits);
+  l.any = l.own;
+  l.places = l.own ? (1u << 27) - 1 : 0;
+  for (int d = 0; d < 27; ++d)
+    if (d != 13 && lists_any(around[d], near, bits)) {
+      l.any = true;
+      if (!l.own) l.places |= kPlacesBeside[d];
+    }
+  if (kept) {
+    kept->lists = l;
+    take_stamp(kept->lists_stamp, n, around);
+  }
+  return l;
+}
+
 void Rules::prepare_ahead() {
   check_tables();
   std::vector<std::pair<double, size_t>> due;
@@ -455,13 +535,11 @@ void Rules::prepare_ahead() {
         take_around(n, true, around);
       }
       CellCount* count = counts_cells ? &cell_count_of(n, index) : nullptr;
-      if (count && count->stamp.holds(around)) continue;
-      if (!near.empty() &&
-          std::none_of(std::begin(around), std::end(around), [&](const Section* s) {
-            return lists_any(s, near, timed_near_bits_[index]);
-          })) {
+      if (count && stamp_holds(count->stamp, n, around)) continue;
+      NearMap* near_map = near.empty() ? nullptr : &near_map_of(n, index);
+      if (near_map && !near_lists_of(index, n, around, near_map).any) {
         if (count) {
-          count->stamp.take(around);
+          take_stamp(count->stamp, n, around);
           count->cells = 0;
         }
         continue;
@@ -469,15 +547,14 @@ void Rules::prepare_ahead() {
       bool built = false;
       const RowBits& rows = fresh_row_bits(n, index, around[13], &built);
       if (built) budget -= 20;
-      NearMap* near_map = near.empty() ? nullptr : &near_map_of(n, index);
-      if (near_map && !near_map->stamp.holds(around)) {
+      if (near_map && !stamp_holds(near_map->stamp, n, around)) {
         fill_near_map(near_map->rows, around, near);
-        near_map->stamp.take(around);
+        take_stamp(near_map->stamp, n, around);
         budget -= 40;
       }
       if (count) {
         count->cells = count_cells(rows.rows, near_map ? near_map->rows : nullptr);
-        count->stamp.take(around);
+        take_stamp(count->stamp, n, around);
         budget -= 4;
       }
     }
@@ -499,7 +576,6 @@ void Rules::run_timed(size_t index) {
   // in or around them: their cells need not be visited. The section itself is looked at
   // first, its neighbours only when it holds some of the rule's blocks.
   const Section::IdBits& match_bits = timed_node_bits_[index];
-  const Section::IdBits& near_bits = timed_near_bits_[index];
   update_candidates(index);
   Candidates& cand = candidates_[index];
   prepared_to_[index] = 0;
@@ -613,7 +689,7 @@ void Rules::run_timed(size_t index) {
     CellCount* count = nullptr;
     if (counts_cells && cached) {
       count = &cell_count_of(n, index);
-      if (count->stamp.holds(around)) {
+      if (stamp_holds(count->stamp, n, around)) {
         if (count->cells == 0) continue;
         prepare_gap(chance);
         if (gap >= count->cells) {
@@ -624,12 +700,15 @@ void Rules::run_timed(size_t index) {
       }
     }
     auto note_count = [&](uint32_t cells) {
-      count->stamp.take(around);
+      take_stamp(count->stamp, n, around);
       count->cells = cells;
     };
-    if (!near.empty() && std::none_of(std::begin(around), std::end(around), [&](const Section* s) {
-          return lists_any(s, near, near_bits);
-        })) {
+    // Which of the 27 sections list a block of the neighbour condition, kept with the
+    // section's map while none of them changed.
+    NearMap* shared = cached && !near.empty() ? &near_map_of(n, index) : nullptr;
+    NearLists lists;
+    if (!near.empty()) lists = near_lists_of(index, n, around, shared);
+    if (!near.empty() && !lists.any) {
       if (count) note_count(0);
       continue;
     }
@@ -639,30 +718,28 @@ void Rules::run_timed(size_t index) {
     // Indexed by the cell's place: per axis -1 (low face), 0 (inside), 1 (high face).
     bool reachable[27] = {};
     bool own_near = true;
+    auto take_reachable = [&](const NearLists& l) {
+      own_near = l.own;
+      for (int c = 0; c < 27; ++c) reachable[c] = (l.places >> c) & 1;
+    };
     auto find_reachable = [&]() {
       if (near.empty()) return;
-      own_near = lists_any(around[13], near, near_bits);
-      uint32_t places = own_near ? (1u << 27) - 1 : 0;
-      for (int d = 0; d < 27; ++d)
-        if (d != 13 && !own_near && lists_any(around[d], near, near_bits))
-          places |= kPlacesBeside[d];
-      for (int c = 0; c < 27; ++c) reachable[c] = (places >> c) & 1;
+      take_reachable(near_lists_of(index, n, around, nullptr));
     };
-    find_reachable();
+    if (!near.empty()) take_reachable(lists);
     // Per row (z, y) of the section, bit x: a block of the neighbour condition lies in the
     // cell or one of its 26 neighbours.
     // (Kept with the section for the next rules of the same list while no section was
     // loaded or dropped; a writer of cells sets `modified`, which counts the change.)
     uint32_t own_map[16][16];
-    NearMap* shared = cached && !near.empty() ? &near_map_of(n, index) : nullptr;
     uint32_t(*near_map)[16] = shared ? shared->rows : own_map;
-    bool near_map_built = shared && shared->stamp.holds(around);
+    bool near_map_built = shared && stamp_holds(shared->stamp, n, around);
     bool near_map_valid = true;
     int exact_tests = 0;
     auto build_near_map = [&]() {
       fill_near_map(near_map, around, near);
       near_map_built = true;
-      if (shared) shared->stamp.take(around);
+      if (shared) take_stamp(shared->stamp, n, around);
       return true;
     };
     auto place_of = [](int32_t l) { return l == 0 ? 0 : l == 15 ? 2 : 1; };

@@ -136,9 +136,16 @@ class Rules {
   // Each section of the active area with its 26 neighbours (null: not loaded; index
   // (dz + 1) * 9 + (dy + 1) * 3 + dx + 1), for the area's and the map's versions they were
   // looked up at; the neighbours once a rule needs them.
+  // (`unchecked`: bit i while s[i] may still be a section being generated, which reads as
+  // not loaded; a section once generated stays so, and its flag is not read again.
+  // `sum`: the sum of the change counts of the sections present in `sum_of` (bit i: s[i]),
+  // as read at the count of all changes `sum_at`, shared by every stamp of the section.)
   struct Around {
     Section* s[27] = {};
     bool neighbours = false;
+    uint32_t unchecked = (1u << 27) - 1;
+    uint32_t sum_of = 0;
+    uint64_t sum_at = ~uint64_t{0}, sum = 0;
   };
   std::vector<Around> around_cache_;
 
@@ -154,21 +161,42 @@ class Rules {
   // was replaced or written since.
   // (`verified_at`: the count of all sections' changes when the counts were last found
   // current; while it keeps that value none of them need be read.)
+  // (`sum`: the sum of those counts; as counts only grow, the same sections with the same sum
+  // hold the same counts.)
   struct AroundStamp {
     const Section* from[27] = {};
     uint64_t changes[27] = {};
+    uint64_t sum = 0;
     uint64_t verified_at = ~uint64_t{0};
     void take(Section* const (&around)[27]);
     bool holds(Section* const (&around)[27]);
   };
+  // The stamps kept per section of around_cache_ (place n, `around` as take_around gave it)
+  // are compared through the section's shared sum of change counts, read once per count of
+  // all changes for every rule's stamps instead of once per stamp.
+  void take_stamp(AroundStamp& stamp, size_t n, Section* const (&around)[27]);
+  bool stamp_holds(AroundStamp& stamp, size_t n, Section* const (&around)[27]);
+  uint64_t around_sum(size_t n, Section* const (&around)[27]);
   // Per section of around_cache_ and list of neighbours (`table`): the map of its cells beside
   // a block of the list (per row (z, y), bit x), built from the 27 sections of `stamp`; the
   // rules with that list take it while none of them was written since.
+  // Beside it, with their own stamp, which of the 27 sections list a block of the list: any
+  // (`any`), the section itself (`own`), and the places of cells that can have such a
+  // neighbour (`places`, bit per place as kPlacesBeside).
+  struct NearLists {
+    bool any = false, own = false;
+    uint32_t places = 0;
+  };
   struct NearMap {
     int table = -1;
     AroundStamp stamp;
     uint32_t rows[16][16];
+    AroundStamp lists_stamp;
+    NearLists lists;
   };
+  // Which of the 27 sections list a block of the rule's neighbours, kept in `kept` (null:
+  // worked out without keeping).
+  NearLists near_lists_of(size_t index, size_t n, Section* const (&around)[27], NearMap* kept);
   std::vector<std::vector<NearMap>> near_maps_;
   // Per section of around_cache_, for the rules with a large chance: how many cells pass
   // the tests of the rules with one list of blocks (`nodes`) and one of neighbours (`near`,
