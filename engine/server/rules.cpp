@@ -159,11 +159,9 @@ Rules::~Rules() = default;
 // makes it differ later.)
 void Rules::AroundStamp::take(Section* const (&around)[27]) {
   verified_at = ChangeFlag::all_changes();
-  sum = 0;
   for (int d = 0; d < 27; ++d) {
     from[d] = around[d];
     changes[d] = around[d] ? around[d]->modified.changes() : 0;
-    sum += changes[d];
   }
 }
 
@@ -178,52 +176,46 @@ bool Rules::AroundStamp::holds(Section* const (&around)[27]) {
   return true;
 }
 
-uint64_t Rules::around_sum(size_t n, Section* const (&around)[27]) {
-  Around& c = around_cache_[n];
-  uint32_t present = 0;
+bool Rules::present_of(size_t n, Section* const (&around)[27], uint32_t& present) const {
+  const Around& c = around_cache_[n];
+  present = 0;
   bool as_cached = true;
   for (int d = 0; d < 27; ++d) {
     if (!around[d]) continue;
     present |= 1u << d;
     as_cached = as_cached && around[d] == c.s[d];
   }
+  return as_cached;
+}
+
+// (The count of all changes is read before the sections' counts: a change made meanwhile
+// makes it differ later.)
+uint64_t Rules::around_sum(size_t n, Section* const (&around)[27], uint32_t present) {
+  Around& c = around_cache_[n];
   const uint64_t now = ChangeFlag::all_changes();
-  if (as_cached && c.sum_at == now && c.sum_of == present) return c.sum;
+  if (c.sum_at == now && c.sum_of == present) return c.sum;
   uint64_t sum = 0;
   for (int d = 0; d < 27; ++d)
     if (around[d]) sum += around[d]->modified.changes();
-  // (Sections an action loaded meanwhile are not the cached ones: their sum is not kept.)
-  if (as_cached) {
-    c.sum_at = now;
-    c.sum_of = present;
-    c.sum = sum;
-  }
+  c.sum_at = now;
+  c.sum_of = present;
+  c.sum = sum;
   return sum;
 }
 
-void Rules::take_stamp(AroundStamp& stamp, size_t n, Section* const (&around)[27]) {
-  stamp.take(around);
-  Around& c = around_cache_[n];
-  uint32_t present = 0;
-  bool as_cached = true;
-  for (int d = 0; d < 27; ++d) {
-    if (!around[d]) continue;
-    present |= 1u << d;
-    as_cached = as_cached && around[d] == c.s[d];
-  }
-  if (as_cached) {
-    c.sum_at = stamp.verified_at;
-    c.sum_of = present;
-    c.sum = stamp.sum;
-  }
+void Rules::take_stamp(SectionStamp& stamp, size_t n, Section* const (&around)[27]) {
+  stamp.valid = present_of(n, around, stamp.present);
+  if (!stamp.valid) return;
+  stamp.verified_at = ChangeFlag::all_changes();
+  stamp.sum = around_sum(n, around, stamp.present);
 }
 
-bool Rules::stamp_holds(AroundStamp& stamp, size_t n, Section* const (&around)[27]) {
-  for (int d = 0; d < 27; ++d)
-    if (stamp.from[d] != around[d]) return false;
+bool Rules::stamp_holds(SectionStamp& stamp, size_t n, Section* const (&around)[27]) {
+  uint32_t present = 0;
+  if (!stamp.valid || !present_of(n, around, present) || present != stamp.present) return false;
   const uint64_t now = ChangeFlag::all_changes();
   if (now == stamp.verified_at) return true;
-  if (around_sum(n, around) != stamp.sum) return false;
+  if (around_sum(n, around, present) != stamp.sum) return false;
   stamp.verified_at = now;
   return true;
 }

@@ -161,22 +161,30 @@ class Rules {
   // was replaced or written since.
   // (`verified_at`: the count of all sections' changes when the counts were last found
   // current; while it keeps that value none of them need be read.)
-  // (`sum`: the sum of those counts; as counts only grow, the same sections with the same sum
-  // hold the same counts.)
   struct AroundStamp {
     const Section* from[27] = {};
     uint64_t changes[27] = {};
-    uint64_t sum = 0;
     uint64_t verified_at = ~uint64_t{0};
     void take(Section* const (&around)[27]);
     bool holds(Section* const (&around)[27]);
   };
-  // The stamps kept per section of around_cache_ (place n, `around` as take_around gave it)
-  // are compared through the section's shared sum of change counts, read once per count of
-  // all changes for every rule's stamps instead of once per stamp.
-  void take_stamp(AroundStamp& stamp, size_t n, Section* const (&around)[27]);
-  bool stamp_holds(AroundStamp& stamp, size_t n, Section* const (&around)[27]);
-  uint64_t around_sum(size_t n, Section* const (&around)[27]);
+  // The same for what is kept per section of around_cache_ (place n), whose 27 sections are
+  // those of the cache: which of them were present (`present`, bit d) and the sum of their
+  // change counts (as counts only grow, the same sections with the same sum hold the same
+  // counts). The sum is read once per count of all changes for every stamp of the section
+  // (Around::sum), not once per stamp. A stamp taken from other sections (an action loaded
+  // some meanwhile) holds never.
+  struct SectionStamp {
+    uint64_t sum = 0;
+    uint64_t verified_at = ~uint64_t{0};
+    uint32_t present = 0;
+    bool valid = false;
+  };
+  void take_stamp(SectionStamp& stamp, size_t n, Section* const (&around)[27]);
+  bool stamp_holds(SectionStamp& stamp, size_t n, Section* const (&around)[27]);
+  // The sections of `around` present (bit d), false when one is not the cache's.
+  bool present_of(size_t n, Section* const (&around)[27], uint32_t& present) const;
+  uint64_t around_sum(size_t n, Section* const (&around)[27], uint32_t present);
   // Per section of around_cache_ and list of neighbours (`table`): the map of its cells beside
   // a block of the list (per row (z, y), bit x), built from the 27 sections of `stamp`; the
   // rules with that list take it while none of them was written since.
@@ -189,10 +197,10 @@ class Rules {
   };
   struct NearMap {
     int table = -1;
-    AroundStamp stamp;
-    uint32_t rows[16][16];
-    AroundStamp lists_stamp;
+    SectionStamp stamp;
+    SectionStamp lists_stamp;
     NearLists lists;
+    uint32_t rows[16][16];
   };
   // Which of the 27 sections list a block of the rule's neighbours, kept in `kept` (null:
   // worked out without keeping).
@@ -204,7 +212,7 @@ class Rules {
   // gap to the next cell acted on passes over the whole count need not visit the cells.
   struct CellCount {
     int nodes = -1, near = -1;
-    AroundStamp stamp;
+    SectionStamp stamp;
     uint32_t cells = 0;
   };
   std::vector<std::vector<CellCount>> cell_counts_;
