@@ -587,10 +587,18 @@ void Rules::run_timed(size_t index) {
   // odds of the cells still to come stay the same.)
   int64_t gap = 0;
   int gap_chance = 0;
+  Node node;
+  // (The divisor of a chance is worked out once for the draws with it.)
+  int divisor_chance = 0;
+  double divisor = 0;
   auto draw_gap = [&](int c) -> int64_t {
     if (c <= 1) return 0;
     const double u = (static_cast<double>(server_.rule_random().next()) + 0.5) / 4294967296.0;
-    const double k = std::floor(std::log(u) / std::log1p(-1.0 / c));
+    if (c != divisor_chance) {
+      divisor = std::log1p(-1.0 / c);
+      divisor_chance = c;
+    }
+    const double k = std::floor(std::log(u) / divisor);
     return k < 9e18 ? static_cast<int64_t>(k) : std::numeric_limits<int64_t>::max();
   };
   auto prepare_gap = [&](int c) {
@@ -840,7 +848,10 @@ void Rules::run_timed(size_t index) {
           if (!found) continue;
         }
         if (!trial(pos, chance)) continue;
-        const Node node{reg.content_name(sec->ids[i]), sec->light[i], sec->state[i]};
+        // (One node handed to every action of the run: its name keeps its memory.)
+        node.name = reg.content_name(sec->ids[i]);
+        node.light = sec->light[i];
+        node.state = sec->state[i];
         if (!objects) objects.emplace(count_objects(key, false), count_objects(key, true));
         // What the action finds, to tell afterwards whether it wrote any of these sections
         // (when no section changed at all, their counts need not be read).
