@@ -381,7 +381,9 @@ TEST(TableText, FieldsAreWrittenAsTheTableOfTheSameFields) {
   const std::vector<Case> cases = {
       {"none", {}},
       {"unsorted names",
-       {{"itemstring", Value("vkr_core:dirt 5")}, {"age", Value(12.25)}, {"_flowing", Value(false)}}},
+       {{"itemstring", Value("vkr_core:dirt 5")},
+        {"age", Value(12.25)},
+        {"_flowing", Value(false)}}},
       {"nil fields", {{"b", nil}, {"a", Value(true)}, {"c", nil}}},
       {"only nil", {{"a", nil}}},
       {"names in brackets", {{"a b", Value(1)}, {"1x", Value(2)}, {"", Value(3)}, {"z", Value(4)}}},

@@ -155,27 +155,6 @@ std::string rule_name(const TimedRule& r) { return "timed rule \"" + r.label + "
 Rules::Rules(Server& server) : server_(server) {}
 Rules::~Rules() = default;
 
-// (The count of all changes is read before the sections' counts: a change made meanwhile
-// makes it differ later.)
-void Rules::AroundStamp::take(Section* const (&around)[27]) {
-  verified_at = ChangeFlag::all_changes();
-  for (int d = 0; d < 27; ++d) {
-    from[d] = around[d];
-    changes[d] = around[d] ? around[d]->modified.changes() : 0;
-  }
-}
-
-bool Rules::AroundStamp::holds(Section* const (&around)[27]) {
-  for (int d = 0; d < 27; ++d)
-    if (from[d] != around[d]) return false;
-  const uint64_t now = ChangeFlag::all_changes();
-  if (now == verified_at) return true;
-  for (int d = 0; d < 27; ++d)
-    if (around[d] && around[d]->modified.changes() != changes[d]) return false;
-  verified_at = now;
-  return true;
-}
-
 bool Rules::present_of(size_t n, Section* const (&around)[27], uint32_t& present) const {
   const Around& c = around_cache_[n];
   present = 0;
@@ -658,18 +637,18 @@ void Rules::run_timed(size_t index) {
     // While no section was loaded or dropped the fetched pointers stay valid; an action
     // may still have finished the generation of one that was missing.
     uint64_t fetched_version = map.sections_version();
+    // (A section once generated stays so; one not loaded when the cache was made stays so
+    // while no section was loaded.)
     auto refetch = [&]() {
       if (map.sections_version() != fetched_version) {
         fetch();
         fetched_version = map.sections_version();
         return;
       }
+      const bool as_cache = cached && fetched_version == cached_sections_;
       for (int i = 0; i < 27; ++i) {
         if (i != 13 && near.empty()) continue;
-        if (!around[i])
-          fetch_one(i);
-        else if (!around[i]->generated)
-          around[i] = nullptr;
+        if (!around[i] && !(as_cache && !around_cache_[n].s[i])) fetch_one(i);
       }
     };
     // The object counts of the section, the same for the whole run.
@@ -787,6 +766,14 @@ void Rules::run_timed(size_t index) {
       }
     }
     bool section_gone = false;
+    // The sum of the 27 sections' change counts, as read at the count of all changes sum_at.
+    uint64_t sum_at = ~uint64_t{0}, sum_before = 0;
+    auto around_counts = [&]() {
+      uint64_t sum = 0;
+      for (const Section* sec : around)
+        if (sec) sum += sec->modified.changes();
+      return sum;
+    };
     for (int32_t row = 0; row < kSectionSize * kSectionSize && !section_gone; ++row) {
       // Rows without the rule's blocks are passed over.
       if (rows_current()) {
@@ -855,8 +842,15 @@ void Rules::run_timed(size_t index) {
         if (!objects) objects.emplace(count_objects(key, false), count_objects(key, true));
         // What the action finds, to tell afterwards whether it wrote any of these sections
         // (when no section changed at all, their counts need not be read).
-        AroundStamp before;
-        before.take(around);
+        // (The counts are read only when some section anywhere changed since they were last
+        // read: their sum, as counts only grow, tells whether any of the same sections did.)
+        const uint64_t all_before = ChangeFlag::all_changes();
+        if (all_before != sum_at) {
+          sum_before = around_counts();
+          sum_at = all_before;
+        }
+        Section* before[27];
+        std::copy(std::begin(around), std::end(around), before);
         rule.action(pos, node, objects->first, objects->second);
         refetch();  // the action may have loaded, generated or dropped sections
         if (!around[13]) {
@@ -865,7 +859,18 @@ void Rules::run_timed(size_t index) {
         }
         // An action that wrote none of the 27 sections (most find their cell unfit and
         // leave) leaves what was worked out of their cells standing.
-        if (!before.holds(around)) {
+        bool unchanged = std::equal(std::begin(around), std::end(around), before);
+        if (unchanged) {
+          const uint64_t all_after = ChangeFlag::all_changes();
+          if (all_after != all_before) {
+            const uint64_t sum_after = around_counts();
+            unchanged = sum_after == sum_before;
+            sum_before = sum_after;
+            sum_at = all_after;
+          }
+        }
+        if (!unchanged) {
+          sum_at = ~uint64_t{0};
           find_reachable();  // and written blocks of the neighbour condition
           near_map_valid = false;
         }

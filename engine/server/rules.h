@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -121,7 +122,8 @@ class Rules {
   // Match tables indexed by content id (built once the registry is complete).
   std::vector<std::vector<uint8_t>> timed_nodes_, timed_neighbors_, load_nodes_;
   size_t tables_for_blocks_ = 0;
-  std::map<v3i, CatchUp> catch_up_;
+  // (Looked up for each section a run visits: hashed.)
+  std::unordered_map<v3i, CatchUp> catch_up_;
   // Activations and rule runs counted together; per timed rule, the count its last run
   // started at. Entries of catch_up_ older than every rule's last run are dropped.
   uint64_t runs_ = 0;
@@ -157,23 +159,13 @@ class Rules {
     std::vector<uint32_t> at;
   };
   std::vector<Candidates> candidates_;
-  // The 27 sections around one with their change counts, to tell later whether any of them
-  // was replaced or written since.
-  // (`verified_at`: the count of all sections' changes when the counts were last found
-  // current; while it keeps that value none of them need be read.)
-  struct AroundStamp {
-    const Section* from[27] = {};
-    uint64_t changes[27] = {};
-    uint64_t verified_at = ~uint64_t{0};
-    void take(Section* const (&around)[27]);
-    bool holds(Section* const (&around)[27]);
-  };
-  // The same for what is kept per section of around_cache_ (place n), whose 27 sections are
-  // those of the cache: which of them were present (`present`, bit d) and the sum of their
-  // change counts (as counts only grow, the same sections with the same sum hold the same
-  // counts). The sum is read once per count of all changes for every stamp of the section
-  // (Around::sum), not once per stamp. A stamp taken from other sections (an action loaded
-  // some meanwhile) holds never.
+  // What is kept per section of around_cache_ (place n) holds while none of the 27 sections
+  // around it was replaced or written since, told by which of them were present (`present`,
+  // bit d) and the sum of their change counts (as counts only grow, the same sections with
+  // the same sum hold the same counts; `verified_at`: the count of all sections' changes
+  // when they were last found current, while it keeps that value none need be read). The sum is
+  // read once per count of all changes for every stamp of the section (Around::sum), not once per
+  // stamp. A stamp taken from other sections (an action loaded some meanwhile) holds never.
   struct SectionStamp {
     uint64_t sum = 0;
     uint64_t verified_at = ~uint64_t{0};
