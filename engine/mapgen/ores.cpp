@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "engine/core/random.h"
+#include "engine/mapgen/id_rows.h"
 
 namespace engine {
 
@@ -245,23 +246,28 @@ void LevelBlocks::build(const ChunkCells& cells, size_t id_count) {
   bits_.assign(static_cast<size_t>(levels) * words_, 0);
   const std::vector<ContentId>& ids = cells.buffer.ids();
   const int32_t w = cells.width();
-  for (int32_t y = cells.minp.y; y <= cells.maxp.y; ++y) {
-    uint64_t* level = bits_.data() + static_cast<size_t>(y - y0_) * words_;
-    for (int32_t z = cells.minp.z; z <= cells.maxp.z; ++z) {
+  // In the buffer's order (the bits of a level are the same whatever order its rows are
+  // read in).
+  for (int32_t z = cells.minp.z; z <= cells.maxp.z; ++z) {
+    for (int32_t y = cells.minp.y; y <= cells.maxp.y; ++y) {
+      uint64_t* level = bits_.data() + static_cast<size_t>(y - y0_) * words_;
       const size_t row = cells.buffer.index(cells.minp.x, y, z);
       // An id beyond the registry ("ignore") is no host of any ore: it is left out.
       auto note = [&](ContentId id) {
         if ((id >> 6) < words_) level[id >> 6] |= uint64_t{1} << (id & 63);
       };
-      // Sixteen cells of one block (the common case) are one test, which compilers turn
-      // into vector code; the others note each cell (setting a bit that is set needs no test).
+      // A row of one block (the common case) is one note; otherwise sixteen cells of one
+      // block are one test, and the others note each cell (setting a bit that is set needs
+      // no test).
       const ContentId* const r = ids.data() + row;
       const size_t n = static_cast<size_t>(w);
+      if (ids_uniform(r, n)) {
+        if (n > 0) note(r[0]);
+        continue;
+      }
       size_t i = 0;
       for (; i + 16 <= n; i += 16) {
-        uint32_t differs = 0;
-        for (size_t k = 0; k < 16; ++k) differs |= static_cast<uint32_t>(r[i + k] ^ r[i]);
-        if (differs == 0) {
+        if (ids_all(r + i, 16, r[i])) {
           note(r[i]);
         } else {
           for (size_t k = 0; k < 16; ++k) note(r[i + k]);

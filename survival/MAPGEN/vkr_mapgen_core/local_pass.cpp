@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <span>
 
+#include "engine/mapgen/id_rows.h"
 #include "engine/mapgen/local_chunk.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/MAPGEN/vkr_mapgen_core/core_pass.h"
@@ -38,9 +39,8 @@ void chunk_layers(LocalChunk& chunk, ContentId id, const LayerCheck& check, Band
     for (int32_t y = y0; y <= y1; ++y) {
       if (want) {
         // Only rows that hold the block are handed out for writing.
-        const size_t i = chunk.index(a.x, y, z);
-        const auto first = chunk.ids().begin() + static_cast<std::ptrdiff_t>(i);
-        if (std::find(first, first + (b.x - a.x + 1), *want) == first + (b.x - a.x + 1)) continue;
+        const ContentId* const first = chunk.ids().data() + chunk.index(a.x, y, z);
+        if (!engine::ids_hold(first, static_cast<size_t>(b.x - a.x + 1), *want)) continue;
       }
       std::span<ContentId> row = chunk.ids_row(y, z);
       if (!want && !test) {
