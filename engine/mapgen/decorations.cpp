@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "engine/core/random.h"
+#include "engine/mapgen/id_rows.h"
+#include "engine/mapgen/possible_biomes.h"
 #include "engine/world/schematics.h"
 
 namespace engine {
@@ -64,11 +66,15 @@ struct Placer {
 
   bool schematic(int32_t x, int32_t y, int32_t z) {
     PlaceFlags flags{deco.flags.centre_x, deco.flags.centre_y, deco.flags.centre_z};
-    // Any rotation and centring stays inside this box.
-    const v3i size = deco.schematic->size;
-    const int32_t across = std::max(size.x, size.z);
-    const int32_t y0 = y + deco.offset_y;
-    const v3i lo{x - across, y0 - size.y, z - across}, hi{x + across, y0 + size.y, z + across};
+    // The cells the placement may write: the box of the schematic centred as asked, turned
+    // either way (a half turn covers the same box as none, three quarters as one).
+    const v3i corner{x, y + deco.offset_y, z};
+    const PlacementBox straight = placement_box(corner, *deco.schematic, 0, flags);
+    const PlacementBox turned = placement_box(corner, *deco.schematic, 1, flags);
+    const v3i lo{std::min(straight.min.x, turned.min.x), std::min(straight.min.y, turned.min.y),
+                 std::min(straight.min.z, turned.min.z)};
+    const v3i hi{std::max(straight.max.x, turned.max.x), std::max(straight.max.y, turned.max.y),
+                 std::max(straight.max.z, turned.max.z)};
     cells.touch(lo, hi);
     struct Refresh {
       const Placer& p;
@@ -78,8 +84,8 @@ struct Placer {
       }
     } refresh{*this, lo, hi};
     const auto result = tools.schematics.place_schematic_on_buffer(
-        cells.buffer, {x, y + deco.offset_y, z}, *deco.schematic, deco.rotation, deco.replacements,
-        deco.flags.force, flags, &rnd,
+        cells.buffer, corner, *deco.schematic, deco.rotation, deco.replacements, deco.flags.force,
+        flags, &rnd,
         /*report_unknown=*/false);
     // Cells holding pending writes keep them. The schematic wrote only inside its box, whose
     // cells lie between the buffer indices of its clipped corners: the held cells there
@@ -150,7 +156,8 @@ bool is_floor(const std::vector<ContentId>& ids, const IdSet& liquids, size_t i,
 
 }  // namespace
 
-void DecorationFloors::start(const ChunkCells& cells, const IdSet& liquids) {
+void DecorationFloors::start(const ChunkCells& cells, const IdSet& liquids,
+                             const LevelBlocks* levels) {
   cells_ = &cells;
   liquids_ = &liquids;
   minp_ = cells.minp;
@@ -164,26 +171,52 @@ void DecorationFloors::start(const ChunkCells& cells, const IdSet& liquids) {
   for (std::vector<int32_t>& col : columns_) col.clear();
   const std::vector<ContentId>& ids = cells.buffer.ids();
   const size_t stride = static_cast<size_t>(cells.buffer.extent().x);
+  const size_t n = static_cast<size_t>(width_);
+  // Per level of the chunk: whether a liquid may stand there (without the record of the
+  // levels' blocks: everywhere).
+  liquid_levels_.assign(static_cast<size_t>(maxp_.y - minp_.y + 1), 1);
+  if (levels) {
+    std::vector<ContentId> liquid_ids;
+    for (size_t id = 0; id < liquids.size(); ++id)
+      if (liquids[id]) liquid_ids.push_back(static_cast<ContentId>(id));
+    for (int32_t y = minp_.y; y <= maxp_.y; ++y)
+      liquid_levels_[static_cast<size_t>(y - minp_.y)] = levels->any(liquid_ids, y, y) ? 1 : 0;
+  }
   for (int32_t z = minp_.z; z <= maxp_.z; ++z) {
     std::vector<int32_t>* const row_cols =
         columns_.data() + static_cast<size_t>(z - minp_.z) * static_cast<size_t>(width_);
+    // Whether the row above holds one block, and whether it holds air: the row of the step
+    // before, read once.
+    const ContentId* const top = ids.data() + cells.buffer.index(minp_.x, maxp_.y + 1, z);
+    bool above_one = ids_uniform(top, n);
+    bool above_air = ids_hold(top, n, kIdAir);
     for (int32_t y = maxp_.y; y >= minp_.y; --y) {
       const size_t i = cells.buffer.index(minp_.x, y, z);
       const ContentId* const here = ids.data() + i;
       const ContentId* const above = here + stride;
-      const size_t n = static_cast<size_t>(width_);
+      const bool here_one = ids_uniform(here, n);
+      const bool here_air = here_one ? here[0] == kIdAir : ids_hold(here, n, kIdAir);
+      const bool both_one = here_one && above_one;
+      // A row under a row without air (the top row's above lies beyond the record) and
+      // without a liquid holds no floor: rock under rock, ores or not.
+      const bool above_open =
+          above_air || y == maxp_.y || liquid_levels_[static_cast<size_t>(y + 1 - minp_.y)];
+      above_one = here_one;
+      above_air = here_air;
+      // A row of one block under a row of one block (air over air, rock under rock: most
+      // rows) is all floors or none.
+      if (both_one) {
+        if (n > 0 && is_floor(ids, liquids, i, i + stride))
+          for (size_t k = 0; k < n; ++k) row_cols[k].push_back(y);
+        continue;
+      }
+      if (!above_open) continue;
       for (size_t b = 0; b < n; b += 16) {
-        // Sixteen cells of one block under sixteen of one block (air over air, rock under
-        // rock: the common case) are all floors or none.
-        if (b + 16 <= n) {
-          uint32_t differs = 0;
-          for (size_t k = 0; k < 16; ++k)
-            differs |= static_cast<uint32_t>((here[b + k] ^ here[b]) | (above[b + k] ^ above[b]));
-          if (differs == 0) {
-            if (is_floor(ids, liquids, i + b, i + b + stride))
-              for (size_t k = 0; k < 16; ++k) row_cols[b + k].push_back(y);
-            continue;
-          }
+        // Sixteen cells of one block under sixteen of one block are all floors or none.
+        if (b + 16 <= n && ids_all(here + b, 16, here[b]) && ids_all(above + b, 16, above[b])) {
+          if (is_floor(ids, liquids, i + b, i + b + stride))
+            for (size_t k = 0; k < 16; ++k) row_cols[b + k].push_back(y);
+          continue;
         }
         for (size_t k = b; k < std::min(n, b + 16); ++k)
           if (is_floor(ids, liquids, i + k, i + k + stride)) row_cols[k].push_back(y);
@@ -239,15 +272,29 @@ void DecorationFloors::refresh(v3i lo, v3i hi) {
 void place_decoration(const ResolvedDecoration& deco, size_t index, ChunkCells& cells,
                       const DecorationTools& tools, std::vector<v3i>& notices) {
   if (deco.type == DecorationType::Simple ? deco.blocks.empty() : !deco.schematic) return;
+  // Listed for biomes none of which the cells over the chunk's floors can have (or with no
+  // floor height inside the chunk): nothing to place.
+  if (deco.biome_list && cells.biome && cells.possible) {
+    const int32_t lo = std::max(cells.minp.y, deco.y_min), hi = std::min(cells.maxp.y, deco.y_max);
+    if (lo > hi || !cells.possible->any(deco.biomes, lo + 1, hi + 1)) return;
+  }
   Pcg32 rnd(static_cast<int64_t>(cells.chunk_seed) + 104729 * static_cast<int64_t>(index + 1));
   Placer placer{deco, cells, tools, rnd, cells.buffer.ids(), cells.buffer.states()};
   const int32_t w = cells.width();
   const int32_t sq = (deco.square > 0 && w % deco.square == 0) ? deco.square : w;
   const double area = static_cast<double>(sq) * sq;
+  // The noise at every square's centre in one fill (the same values as one at a time).
+  const int across = (w + sq - 1) / sq, deep = (cells.maxp.z - cells.minp.z + sq) / sq;
+  thread_local std::vector<double> centres;
+  if (deco.noise) {
+    centres.resize(static_cast<size_t>(across) * static_cast<size_t>(deep));
+    deco.noise->fill(cells.minp.x + sq / 2, cells.minp.z + sq / 2, across, deep, sq,
+                     centres.data());
+  }
+  size_t square = 0;
   for (int32_t z0 = cells.minp.z; z0 <= cells.maxp.z; z0 += sq)
-    for (int32_t x0 = cells.minp.x; x0 <= cells.maxp.x; x0 += sq) {
-      const double share =
-          deco.noise ? std::max(0.0, deco.noise->get(x0 + sq / 2, z0 + sq / 2)) : deco.fill_ratio;
+    for (int32_t x0 = cells.minp.x; x0 <= cells.maxp.x; x0 += sq, ++square) {
+      const double share = deco.noise ? std::max(0.0, centres[square]) : deco.fill_ratio;
       // A share above 16 tries per cell is taken as 16 (a bound on the work of one square).
       const double tries = std::min(share, 16.0) * area;
       const double whole = std::floor(tries);

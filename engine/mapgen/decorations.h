@@ -9,6 +9,7 @@
 #include "engine/core/noise.h"
 #include "engine/mapgen/chunk_cells.h"
 #include "engine/mapgen/mapgen_defs.h"
+#include "engine/mapgen/ores.h"
 
 namespace engine {
 
@@ -40,8 +41,9 @@ struct ResolvedDecoration {
 // refreshes the part of the made lists it writes into.
 class DecorationFloors {
  public:
-  // Forgets the lists of the previous chunk.
-  void start(const ChunkCells& cells, const IdSet& liquids);
+  // Forgets the lists of the previous chunk. `levels`, when given, tells which blocks may
+  // stand at each level of the chunk (levels without a liquid are passed over faster).
+  void start(const ChunkCells& cells, const IdSet& liquids, const LevelBlocks* levels = nullptr);
   // Again for the cells whose floor state the writes into the box lo..hi may have changed.
   void refresh(v3i lo, v3i hi);
   // Column (x, z) of the chunk.
@@ -57,6 +59,7 @@ class DecorationFloors {
   std::vector<std::vector<int32_t>> columns_;
   std::vector<uint8_t> made_;
   std::vector<int32_t> scratch_;
+  std::vector<uint8_t> liquid_levels_;
 };
 
 // What the decoration pass needs besides the cells.
