@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class PossibleBiomes;
+
 struct ChunkCells {
   VoxelBuffer& buffer;
   v3i minp, maxp;
@@ -25,6 +27,8 @@ struct ChunkCells {
   // One flag per buffer section (x fastest, then y, z): set for the sections a pass may have
   // written into (only those of the margin are compared with the map afterwards).
   std::vector<uint8_t>* touched = nullptr;
+  // With `biome`: the biomes the chunk's cells can have at each level (null: any).
+  const PossibleBiomes* possible = nullptr;
 
   // Marks the sections of the box lo..hi (clipped to the buffer) as written.
   void touch(v3i lo, v3i hi) {
