@@ -160,6 +160,15 @@ void DecorationFloors::start(const ChunkCells& cells, const IdSet& liquids,
                              const LevelBlocks* levels) {
   cells_ = &cells;
   liquids_ = &liquids;
+  levels_ = levels;
+  built_ = false;
+}
+
+void DecorationFloors::build() {
+  built_ = true;
+  const ChunkCells& cells = *cells_;
+  const IdSet& liquids = *liquids_;
+  const LevelBlocks* const levels = levels_;
   minp_ = cells.minp;
   maxp_ = cells.maxp;
   width_ = cells.width();
@@ -236,6 +245,7 @@ void DecorationFloors::scan(int32_t x, int32_t z, int32_t y_top, int32_t y_botto
 }
 
 const std::vector<int32_t>& DecorationFloors::column(int32_t x, int32_t z) {
+  if (!built_) build();
   const size_t c = static_cast<size_t>(z - minp_.z) * static_cast<size_t>(width_) +
                    static_cast<size_t>(x - minp_.x);
   std::vector<int32_t>& col = columns_[c];
@@ -248,6 +258,8 @@ const std::vector<int32_t>& DecorationFloors::column(int32_t x, int32_t z) {
 }
 
 void DecorationFloors::refresh(v3i lo, v3i hi) {
+  // Not made yet: made from the cells as they stand when first asked for.
+  if (!built_) return;
   // A write at height y changes whether y and y - 1 are floors.
   const int32_t x0 = std::max(lo.x, minp_.x), x1 = std::min(hi.x, maxp_.x);
   const int32_t z0 = std::max(lo.z, minp_.z), z1 = std::min(hi.z, maxp_.z);

@@ -42,7 +42,8 @@ struct ResolvedDecoration {
 class DecorationFloors {
  public:
   // Forgets the lists of the previous chunk. `levels`, when given, tells which blocks may
-  // stand at each level of the chunk (levels without a liquid are passed over faster).
+  // stand at each level of the chunk (levels without a liquid are passed over faster). The
+  // lists are made when first asked for (a chunk where no rule looks for a floor needs none).
   void start(const ChunkCells& cells, const IdSet& liquids, const LevelBlocks* levels = nullptr);
   // Again for the cells whose floor state the writes into the box lo..hi may have changed.
   void refresh(v3i lo, v3i hi);
@@ -51,9 +52,13 @@ class DecorationFloors {
 
  private:
   void scan(int32_t x, int32_t z, int32_t y_top, int32_t y_bottom, std::vector<int32_t>& out) const;
+  // Every column's list, from the cells as they stand.
+  void build();
 
   const ChunkCells* cells_ = nullptr;
   const IdSet* liquids_ = nullptr;
+  const LevelBlocks* levels_ = nullptr;
+  bool built_ = false;
   v3i minp_{0, 0, 0}, maxp_{0, 0, 0};
   int32_t width_ = 0;
   std::vector<std::vector<int32_t>> columns_;
