@@ -51,10 +51,10 @@ void PossibleBiomes::build(const BiomeSet& set, int32_t y0, int32_t y1, double h
       level_set_.push_back(static_cast<uint32_t>(sets_.size() - 1));
       continue;
     }
-    IdSet possible(count, 0);
+    std::vector<BiomeId> possible;
     if (held.empty()) {
-      possible[kDefaultBiome] = 1;  // chosen where no blend reaches
-      for (BiomeId id : blended) possible[id] = 1;
+      possible.push_back(kDefaultBiome);  // chosen where no blend reaches
+      possible.insert(possible.end(), blended.begin(), blended.end());
     } else {
       // The chosen biome is no farther than the nearest held biome, whatever the climate:
       // every biome whose nearest point lies beyond the smallest farthest distance of the
@@ -66,7 +66,7 @@ void PossibleBiomes::build(const BiomeSet& set, int32_t y0, int32_t y1, double h
       bound += 1e-9 * (1.0 + bound);
       auto keep = [&](BiomeId id) {
         if (nearest_distance(set[id], heat_lo, heat_hi, humidity_lo, humidity_hi) <= bound)
-          possible[id] = 1;
+          possible.push_back(id);
       };
       for (BiomeId id : held) keep(id);
       for (BiomeId id : blended) keep(id);
@@ -80,10 +80,8 @@ void PossibleBiomes::build(const BiomeSet& set, int32_t y0, int32_t y1, double h
 
 bool PossibleBiomes::any_at(const IdSet& wanted, int32_t y) const {
   if (all_ || y < y0_ || y > y1_) return true;
-  const IdSet& possible = sets_[level_set_[static_cast<size_t>(y - y0_)]];
-  const size_t n = std::min(wanted.size(), possible.size());
-  for (size_t id = 0; id < n; ++id)
-    if (wanted[id] && possible[id]) return true;
+  for (BiomeId id : sets_[level_set_[static_cast<size_t>(y - y0_)]])
+    if (id_in(wanted, id)) return true;
   return false;
 }
 

@@ -28,9 +28,10 @@ class PossibleBiomes {
  private:
   int32_t y0_ = 0, y1_ = -1;
   bool all_ = true;
-  // Per level: which of `sets_` holds its possible biomes (one byte per biome id).
+  // Per level: which of `sets_` lists its possible biomes (few: those near the chunk's
+  // climates).
   std::vector<uint32_t> level_set_;
-  std::vector<IdSet> sets_;
+  std::vector<std::vector<BiomeId>> sets_;
 };
 
 }  // namespace engine
