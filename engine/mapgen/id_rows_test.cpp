@@ -7,7 +7,7 @@
 namespace engine {
 namespace {
 
-// Rows of every length around the word and round sizes, with one odd cell at every place:
+// Rows of every length around the sizes taken at once, with one odd cell at every place:
 // the row tests must see it wherever it lies (in a full round, a word of the rest, or the
 // last cells), and must not see a block that only differs from the wanted one in a bit
 // that a borrow between the word's lanes could reach.
@@ -43,6 +43,11 @@ TEST(IdRows, FindOneOddCellAnywhereInRowsOfEveryLength) {
         EXPECT_EQ(ids_all(row.data(), n, c.odd), n == 1);
         EXPECT_TRUE(ids_hold(row.data(), n, c.odd));
         EXPECT_EQ(ids_hold(row.data(), n, c.background), n > 1);
+        // Among other blocks looked for at once.
+        const ContentId with_odd[] = {0x1234, c.odd, 0x4321};
+        const ContentId without[] = {0x1234, 0x4321};
+        EXPECT_TRUE(ids_hold_any(row.data(), n, with_odd, 3));
+        EXPECT_EQ(ids_hold_any(row.data(), n, without, 2), false);
       }
     }
 }
@@ -52,6 +57,7 @@ TEST(IdRows, AnEmptyRowHoldsNothingAndIsOfOneBlock) {
   EXPECT_TRUE(ids_uniform(none, 0));
   EXPECT_TRUE(ids_all(none, 0, 3));
   EXPECT_FALSE(ids_hold(none, 0, 7));
+  EXPECT_FALSE(ids_hold_any(none, 0, none, 1));
 }
 
 // A row read at any offset (the buffer's rows start anywhere in its array).
