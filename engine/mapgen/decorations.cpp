@@ -208,8 +208,9 @@ void DecorationFloors::build() {
       const bool both_one = here_one && above_one;
       // A row under a row without air (the top row's above lies beyond the record) and
       // without a liquid holds no floor: rock under rock, ores or not.
-      const bool above_open =
-          above_air || y == maxp_.y || liquid_levels_[static_cast<size_t>(y + 1 - minp_.y)];
+      const bool liquid_above =
+          y == maxp_.y || liquid_levels_[static_cast<size_t>(y + 1 - minp_.y)] != 0;
+      const bool above_open = above_air || liquid_above;
       above_one = here_one;
       above_air = here_air;
       // A row of one block under a row of one block (air over air, rock under rock: most
@@ -221,6 +222,19 @@ void DecorationFloors::build() {
       }
       if (!above_open) continue;
       for (size_t b = 0; b < n; b += 16) {
+        // Without a liquid over the row a floor is a cell that is not air under air: sixteen
+        // cells at a time.
+        if (!liquid_above && b + 16 <= n) {
+          using namespace id_rows_detail;
+          const Mask lo = (lanes_at(here + b) != kIdAir) & (lanes_at(above + b) == kIdAir);
+          const Mask hi = (lanes_at(here + b + 8) != kIdAir) & (lanes_at(above + b + 8) == kIdAir);
+          if (none_set(lo | hi)) continue;
+          for (size_t k = 0; k < 8; ++k)
+            if (lo[k]) row_cols[b + k].push_back(y);
+          for (size_t k = 0; k < 8; ++k)
+            if (hi[k]) row_cols[b + 8 + k].push_back(y);
+          continue;
+        }
         // Sixteen cells of one block under sixteen of one block are all floors or none.
         if (b + 16 <= n && ids_all(here + b, 16, here[b]) && ids_all(above + b, 16, above[b])) {
           if (is_floor(ids, liquids, i + b, i + b + stride))
