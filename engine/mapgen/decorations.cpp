@@ -181,15 +181,22 @@ void DecorationFloors::build() {
   const std::vector<ContentId>& ids = cells.buffer.ids();
   const size_t stride = static_cast<size_t>(cells.buffer.extent().x);
   const size_t n = static_cast<size_t>(width_);
-  // Per level of the chunk: whether a liquid may stand there (without the record of the
-  // levels' blocks: everywhere).
-  liquid_levels_.assign(static_cast<size_t>(maxp_.y - minp_.y + 1), 1);
+  // Per level of the chunk: the liquids that may stand there (without the record of the
+  // levels' blocks: not known, nor with more than a few).
+  level_liquids_.assign(static_cast<size_t>(maxp_.y - minp_.y + 1), LevelLiquids{});
   if (levels) {
-    std::vector<ContentId> liquid_ids;
-    for (size_t id = 0; id < liquids.size(); ++id)
-      if (liquids[id]) liquid_ids.push_back(static_cast<ContentId>(id));
-    for (int32_t y = minp_.y; y <= maxp_.y; ++y)
-      liquid_levels_[static_cast<size_t>(y - minp_.y)] = levels->any(liquid_ids, y, y) ? 1 : 0;
+    std::vector<ContentId> one(1);
+    for (int32_t y = minp_.y; y <= maxp_.y; ++y) {
+      LevelLiquids& l = level_liquids_[static_cast<size_t>(y - minp_.y)];
+      l.count = 0;
+      for (size_t id = 0; id < liquids.size() && l.known(); ++id) {
+        if (!liquids[id]) continue;
+        one[0] = static_cast<ContentId>(id);
+        if (!levels->any(one, y, y)) continue;
+        if (l.count < LevelLiquids::kMost) l.ids[l.count] = one[0];
+        l.count = static_cast<uint8_t>(l.count + 1);
+      }
+    }
   }
   for (int32_t z = minp_.z; z <= maxp_.z; ++z) {
     std::vector<int32_t>* const row_cols =
@@ -208,9 +215,11 @@ void DecorationFloors::build() {
       const bool both_one = here_one && above_one;
       // A row under a row without air (the top row's above lies beyond the record) and
       // without a liquid holds no floor: rock under rock, ores or not.
-      const bool liquid_above =
-          y == maxp_.y || liquid_levels_[static_cast<size_t>(y + 1 - minp_.y)] != 0;
-      const bool above_open = above_air || liquid_above;
+      // The liquids over the row (the top row's above lies beyond the record).
+      const LevelLiquids* liquid_above =
+          y == maxp_.y ? nullptr : &level_liquids_[static_cast<size_t>(y + 1 - minp_.y)];
+      if (liquid_above && !liquid_above->known()) liquid_above = nullptr;
+      const bool above_open = above_air || !liquid_above || liquid_above->count > 0;
       above_one = here_one;
       above_air = here_air;
       // A row of one block under a row of one block (air over air, rock under rock: most
@@ -222,12 +231,18 @@ void DecorationFloors::build() {
       }
       if (!above_open) continue;
       for (size_t b = 0; b < n; b += 16) {
-        // Without a liquid over the row a floor is a cell that is not air under air: sixteen
-        // cells at a time.
-        if (!liquid_above && b + 16 <= n) {
+        // With the liquids over the row known, a floor is a cell that is not air under air
+        // or one of them: sixteen cells at a time.
+        if (liquid_above && b + 16 <= n) {
           using namespace id_rows_detail;
-          const Mask lo = (lanes_at(here + b) != kIdAir) & (lanes_at(above + b) == kIdAir);
-          const Mask hi = (lanes_at(here + b + 8) != kIdAir) & (lanes_at(above + b + 8) == kIdAir);
+          const Lanes a_lo = lanes_at(above + b), a_hi = lanes_at(above + b + 8);
+          Mask open_lo = a_lo == kIdAir, open_hi = a_hi == kIdAir;
+          for (uint8_t k = 0; k < liquid_above->count; ++k) {
+            open_lo |= a_lo == liquid_above->ids[k];
+            open_hi |= a_hi == liquid_above->ids[k];
+          }
+          const Mask lo = (lanes_at(here + b) != kIdAir) & open_lo;
+          const Mask hi = (lanes_at(here + b + 8) != kIdAir) & open_hi;
           if (none_set(lo | hi)) continue;
           for (size_t k = 0; k < 8; ++k)
             if (lo[k]) row_cols[b + k].push_back(y);

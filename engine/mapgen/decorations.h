@@ -64,7 +64,13 @@ class DecorationFloors {
   std::vector<std::vector<int32_t>> columns_;
   std::vector<uint8_t> made_;
   std::vector<int32_t> scratch_;
-  std::vector<uint8_t> liquid_levels_;
+  struct LevelLiquids {
+    static constexpr uint8_t kMost = 4;
+    uint8_t count = kMost + 1;  // more than kMost: not known
+    ContentId ids[kMost] = {};
+    bool known() const { return count <= kMost; }
+  };
+  std::vector<LevelLiquids> level_liquids_;
 };
 
 // What the decoration pass needs besides the cells.
