@@ -248,6 +248,15 @@ std::vector<ObjectRef> Entities::objects_in_radius(v3f pos, double radius) {
   return search(pos - r, pos + r, [&](v3f p) { return distance(p, pos) <= radius; });
 }
 
+void Entities::for_each_entity_in_radius(v3f pos, double radius,
+                                         const std::function<void(Entity&)>& fn) {
+  if (!(radius >= 0)) return;
+  const v3f r{radius, radius, radius};
+  for_entities_in_box(pos - r, pos + r, [&](Entity& e) {
+    if (e.is_valid() && distance(e.get_pos(), pos) <= radius) fn(e);
+  });
+}
+
 std::vector<ObjectRef> Entities::objects_in_area(v3f p1, v3f p2) {
   const v3f lo{std::min(p1.x, p2.x), std::min(p1.y, p2.y), std::min(p1.z, p2.z)};
   const v3f hi{std::max(p1.x, p2.x), std::max(p1.y, p2.y), std::max(p1.z, p2.z)};

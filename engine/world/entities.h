@@ -3,6 +3,7 @@
 // Part of the engine's surface for games.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +49,9 @@ class Entities {
   // ---- Searches: active objects, connected players included, in ascending object id.
   std::vector<ObjectRef> objects_in_radius(v3f pos, double radius);
   std::vector<ObjectRef> objects_in_area(v3f p1, v3f p2);  // corners in any order, inclusive
+  // Each active entity within the radius (players aside), in no set order and without a list:
+  // for counts. fn must not spawn, remove or move entities.
+  void for_each_entity_in_radius(v3f pos, double radius, const std::function<void(Entity&)>& fn);
   std::vector<ObjectRef> all_objects();
   // The connected players, seen through the link the host installs (none without it).
   void set_player_link(PlayerLink* link) { player_link_ = link; }

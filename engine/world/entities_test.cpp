@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/players/players.h"
@@ -256,6 +257,14 @@ TEST(Entities, SearchesListObjectsInAscendingIdWithPlayers) {
   for (const ObjectRef& o : k.entities().objects_in_area({21, -1, 1}, {-1, 1, -1}))
     ids.push_back(o->id());
   EXPECT_EQ(ids, (std::vector<uint32_t>{a->id(), player->id(), b->id(), far->id()}));
+  // The visit without a list sees the same entities, the player aside.
+  ids.clear();
+  k.entities().for_each_entity_in_radius({0, 0, 0}, 2, [&](Entity& e) { ids.push_back(e.id()); });
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<uint32_t>{a->id(), b->id()}));
+  ids.clear();
+  k.entities().for_each_entity_in_radius({0, 0, 0}, -1, [&](Entity& e) { ids.push_back(e.id()); });
+  EXPECT_TRUE(ids.empty());
   EXPECT_EQ(k.entities().all_objects().size(), 4u);
   EXPECT_EQ(k.entities().count_in_section({0, 0, 0}), 1);   // a (players are not counted)
   EXPECT_EQ(k.entities().count_in_section({-1, 0, 0}), 1);  // b

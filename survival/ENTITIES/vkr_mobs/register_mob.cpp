@@ -122,15 +122,15 @@ void Mobs::on_deactivate(engine::Entity& self) {
 
 std::pair<int, int> Mobs::count_mobs(engine::v3f pos, const std::string& name) {
   int same = 0, total = 0;
-  for (const engine::ObjectRef& o : server().entities().objects_in_radius(pos, count_radius)) {
-    if (o->is_player() || !o->entity()) continue;
-    if (o->kind_name() == name) {
+  // Only counts: no list of references, no order.
+  server().entities().for_each_entity_in_radius(pos, count_radius, [&](engine::Entity& e) {
+    if (e.kind().name == name) {
       ++same;
       ++total;
-    } else if (creature(*o)) {
+    } else if (creature(e)) {
       ++total;
     }
-  }
+  });
   return {same, total};
 }
 
