@@ -216,11 +216,15 @@ uint8_t Map::get_light_byte(v3i p) {
 
 bool Map::set_block(v3i p, const Node& node) {
   if (!in_limits(p)) return false;
-  const ContentId new_id = ctx_.registry.content_id(node.name);
+  return set_block(p, ctx_.registry.content_id(node.name), node.state);
+}
+
+bool Map::set_block(v3i p, ContentId new_id, uint8_t new_state) {
+  if (!in_limits(p)) return false;
   if (new_id == kIdIgnore) return false;
   Write kind;
   Section* s = section_for_write(p, kind);
-  if (!s) return kind == Write::Pending && add_pending_write(p, new_id, node.state);
+  if (!s) return kind == Write::Pending && add_pending_write(p, new_id, new_state);
 
   const v3i sp = section_of(p);
   const int32_t i = cell_index(p);
@@ -240,7 +244,7 @@ bool Map::set_block(v3i p, const Node& node) {
   const ContentId replaced = s->ids[i];
   s->ids[i] = new_id;
   s->id_written(new_id);
-  s->state[i] = node.state;
+  s->state[i] = new_state;
   s->meta.erase(i);
   s->timers.erase(i);
   s->modified = true;

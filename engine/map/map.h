@@ -237,6 +237,9 @@ class Map {
   // replaced (as on_destruct left it; after_destruct gets the block from before on_destruct).
   // False outside the limits, for "ignore", or for a section whose stored record is unreadable.
   bool set_block(v3i p, const Node& node);
+  // The same by content id, for callers that write many cells of ids they hold (no name
+  // look-up per cell).
+  bool set_block(v3i p, ContentId id, uint8_t state);
   // Name and state byte only: metadata, timer and light byte stay; no handler; nothing at all
   // when both are equal already.
   bool swap_block(v3i p, const Node& node);

@@ -49,30 +49,44 @@ TEST(Map, SectionListsEveryIdItHoldsOnceInOrderOfFirstCell) {
   }
 }
 
+// Written by name or by content id, a block runs the same handlers in the same order.
 TEST(Map, SetBlockRunsHandlersInOrder) {
-  TestMapWorld w;
-  ASSERT_TRUE(w.map->prepare_section(section_of(kP)));
-  ASSERT_TRUE(w.map->set_block(kP, Node{"t:rec", 0, 7}));
-  EXPECT_EQ(w.events, (Events{"construct now=t:rec", "changed air t:rec"}));
-  EXPECT_EQ(w.map->get_block(kP), (Node{"t:rec", 0x0F, 7}));
+  for (const bool by_id : {false, true}) {
+    SCOPED_TRACE(by_id ? "by content id" : "by name");
+    TestMapWorld w;
+    auto set = [&](v3i p, const std::string& name, uint8_t state) {
+      return by_id ? w.map->set_block(p, w.reg.content_id(name), state)
+                   : w.map->set_block(p, Node{name, 0, state});
+    };
+    ASSERT_TRUE(w.map->prepare_section(section_of(kP)));
+    ASSERT_TRUE(set(kP, "t:rec", 7));
+    EXPECT_EQ(w.events, (Events{"construct now=t:rec", "changed air t:rec"}));
+    EXPECT_EQ(w.map->get_block(kP), (Node{"t:rec", 0x0F, 7}));
 
-  w.map->meta(kP)->set_string("infotext", "hello");
-  w.map->timer(kP).start(5);
-  w.events.clear();
-  ASSERT_TRUE(w.map->set_block(kP, Node{"t:stone", 0, 0}));
-  // on_destruct still sees the old block and its metadata; after_destruct sees the new one.
-  EXPECT_EQ(w.events, (Events{"destruct now=t:rec info=hello",
-                              "after_destruct old=t:rec now=t:stone", "changed t:rec t:stone"}));
-  EXPECT_EQ(w.map->find_meta(kP), nullptr);
-  EXPECT_FALSE(w.map->timer(kP).is_started());
+    w.map->meta(kP)->set_string("infotext", "hello");
+    w.map->timer(kP).start(5);
+    w.events.clear();
+    ASSERT_TRUE(set(kP, "t:stone", 0));
+    // on_destruct still sees the old block and its metadata; after_destruct sees the new one.
+    EXPECT_EQ(w.events, (Events{"destruct now=t:rec info=hello",
+                                "after_destruct old=t:rec now=t:stone", "changed t:rec t:stone"}));
+    EXPECT_EQ(w.map->find_meta(kP), nullptr);
+    EXPECT_FALSE(w.map->timer(kP).is_started());
 
-  // remove_block is set_block(air): the old block's handlers, none for air.
-  ASSERT_TRUE(w.map->set_block(kP, Node{"t:rec", 0, 0}));
-  w.events.clear();
-  ASSERT_TRUE(w.map->remove_block(kP));
-  EXPECT_EQ(w.events, (Events{"destruct now=t:rec info=", "after_destruct old=t:rec now=air",
-                              "changed t:rec air"}));
-  EXPECT_EQ(w.map->get_block(kP).name, "air");
+    // remove_block is set_block(air): the old block's handlers, none for air.
+    ASSERT_TRUE(set(kP, "t:rec", 0));
+    w.events.clear();
+    ASSERT_TRUE(w.map->remove_block(kP));
+    EXPECT_EQ(w.events, (Events{"destruct now=t:rec info=", "after_destruct old=t:rec now=air",
+                                "changed t:rec air"}));
+    EXPECT_EQ(w.map->get_block(kP).name, "air");
+    // "ignore" is never written.
+    w.events.clear();
+    EXPECT_FALSE(by_id ? w.map->set_block(kP, kIdIgnore, 0)
+                       : w.map->set_block(kP, Node{"ignore", 0, 0}));
+    EXPECT_TRUE(w.events.empty());
+    EXPECT_EQ(w.map->get_block(kP).name, "air");
+  }
 }
 
 TEST(Map, SwapBlockKeepsMetadataTimerAndLightAndRunsNoHandler) {

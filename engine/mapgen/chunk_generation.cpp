@@ -37,6 +37,10 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// In a chunk's list of its sections' change counts on going into the map: the section took
+// writes that chunks generated with it left for it.
+constexpr uint64_t kWrittenLate = ~uint64_t{0};
+
 // Calls fn(buffer index, section cell index) for the first cell of every 16-cell row of a
 // section inside the buffer.
 template <class Fn>
@@ -893,6 +897,7 @@ void Mapgen::to_map(World& w, Slot& slot) {
       note_installed(sp);
       continue;
     }
+    bool written_late = false;
     for (const auto& [cell, write] : map.pending_writes(sp)) {
       const size_t i = static_cast<size_t>(cell);
       const ContentId id = server_.registry().content_id_for_stored(write.first);
@@ -904,6 +909,7 @@ void Mapgen::to_map(World& w, Slot& slot) {
       s->id_written(id);
       const v3i p = cell_of_index(sp, cell);
       late = true;
+      written_late = true;
       c.late_writes = true;
       late_lo = {std::min(late_lo.x, p.x), std::min(late_lo.y, p.y), std::min(late_lo.z, p.z)};
       late_hi = {std::max(late_hi.x, p.x), std::max(late_hi.y, p.y), std::max(late_hi.z, p.z)};
@@ -911,6 +917,9 @@ void Mapgen::to_map(World& w, Slot& slot) {
     map.install_section(sp, std::move(s), true);
     map.clear_pending_writes(sp);
     note_installed(sp);
+    // Its cells differ from what the worker found its liquids in: the end of the chunk
+    // compares it with the buffer as it does a section the hooks wrote.
+    if (written_late) c.installed_changes.back() = kWrittenLate;
   }
   map.set_on_section_generated(generated_callback_);
   const std::vector<ContentId>& ids = buf.ids();
@@ -1019,13 +1028,13 @@ void Mapgen::finish(World& w, Slot& slot) {
   std::vector<v3i> cells;
   // The sections' liquid cells, in the order they were put into the map: those the passes
   // found with room beside them inside the chunk are queued as they are; the others are
-  // tested here against the map beside the chunk. After late writes into the chunk every
-  // cell is tested here.
-  const bool known = c.liquids_known && !c.late_writes;
-  // The ordinary hooks ran on the map after the chunk went in: where they changed a cell of
-  // a section (a liquid placed, room made beside one), what the worker found may be stale
+  // tested here against the map beside the chunk.
+  const bool known = c.liquids_known;
+  // Writes that chunks generated with this one left for it went in over the worker's output,
+  // and the ordinary hooks ran on the map after the chunk went in: where they changed a cell
+  // of a section (a liquid placed, room made beside one), what the worker found may be stale
   // for it and for the sections whose liquids look into it, and their cells are tested.
-  // changed: per section of the chunk's box (x fastest), whether the hooks changed it.
+  // changed: per section of the chunk's box (x fastest), whether they changed it.
   const v3i cmin = section_of(c.minp), cmax = section_of(c.maxp);
   const v3i cn = cmax - cmin + v3i{1, 1, 1};
   auto box_slot = [&](v3i sp) -> std::ptrdiff_t {
@@ -1036,14 +1045,15 @@ void Mapgen::finish(World& w, Slot& slot) {
   std::vector<uint8_t>& changed = slot.changed_by_hooks;
   changed.assign(static_cast<size_t>(cn.x) * static_cast<size_t>(cn.y) * static_cast<size_t>(cn.z),
                  0);
-  if (known && !server_.hooks().generated.empty() && slot.buffer) {
+  if (known && (c.late_writes || !server_.hooks().generated.empty()) && slot.buffer) {
     const std::vector<ContentId>& ids = slot.buffer->ids();
     const std::vector<uint8_t>& states = slot.buffer->states();
     for (size_t n = 0; n < c.installed.size(); ++n) {
       const Section* s = map.loaded_section(c.installed[n]);
       if (!s) continue;
-      // Not written since it went in: it holds what the worker found its liquids in.
-      if (n < c.installed_changes.size() && s->modified.changes() == c.installed_changes[n])
+      // Not written since it went in (nor late): it holds what the worker found its liquids in.
+      if (n < c.installed_changes.size() && c.installed_changes[n] != kWrittenLate &&
+          s->modified.changes() == c.installed_changes[n])
         continue;
       const v3i sp = c.installed[n];
       const std::ptrdiff_t at = box_slot(sp);

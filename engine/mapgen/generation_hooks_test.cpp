@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/map/voxel_buffer.h"
 #include "engine/mapgen/mapgen_test_world.h"
@@ -235,6 +236,58 @@ TEST(GenerationHooks, LiquidsThatTheHooksLetFlowAreQueued) {
     std::sort(want.begin(), want.end());
     EXPECT_EQ(queued, want);
   }
+}
+
+TEST(GenerationHooks, LiquidsThatWritesOfChunksGeneratedTogetherLetFlowAreQueued) {
+  // Two chunks generated together: the first one's hook writes into the second after the
+  // second read the map, and the write goes in over the second's output. What can flow
+  // afterwards is queued, whatever the number of workers, and also without light (no relight
+  // then touches the section after the write).
+  struct Case {
+    const char* what;
+    v3i cell;
+    const char* block;
+    std::vector<v3i> want;
+  };
+  const Case cases[] = {
+      {"water poured into the air", {52, 10, 3}, "g:water", {{52, 10, 3}}},
+      {"a hole dug in the water",
+       {52, -2, 3},
+       "air",
+       {{52, -2, 2}, {51, -2, 3}, {53, -2, 3}, {52, -1, 3}, {52, -2, 4}}},
+      // The water beside the hole in the section across the face was found with no room by
+      // the worker.
+      {"a hole dug in the water at a section's face",
+       {64, -2, 3},
+       "air",
+       {{64, -2, 2}, {63, -2, 3}, {65, -2, 3}, {64, -1, 3}, {64, -2, 4}}},
+  };
+  for (const char* flags : {"nocaves", "nocaves,nolight"})
+    for (const char* threads : {"0", "2"})
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", worker threads " + threads + ", " + flags);
+        auto w = gen_world({{"mg_name", "flat"},
+                            {"mgflat_ground_level", "-5"},
+                            {"mg_flags", flags},
+                            {"mapgen_threads", threads}},
+                           "1", [&c](Server& s) {
+                             s.hooks().generated.push_back([&s, &c](v3i minp, v3i, uint32_t) {
+                               if (minp.x == -32) s.map().set_block(c.cell, Node{c.block, 0, 0});
+                             });
+                           });
+        Server& s = w->server();
+        std::vector<v3i> queued;
+        s.map().voxel_hooks().queue_liquids = [&](const std::vector<v3i>& cells) {
+          queued.insert(queued.end(), cells.begin(), cells.end());
+        };
+        s.mapgen().generate_sections({section_of(v3i{0, 0, 0}), section_of(c.cell)});
+        ASSERT_EQ(s.mapgen().chunk_min(c.cell), (v3i{48, -32, -32}));
+        ASSERT_EQ(name_at(s, c.cell), c.block);
+        std::sort(queued.begin(), queued.end());
+        std::vector<v3i> want = c.want;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(queued, want);
+      }
 }
 
 TEST(GenerationHooks, AreaLoadingGeneratesAWholeChunkAtItsFirstSection) {

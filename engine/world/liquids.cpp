@@ -102,7 +102,7 @@ void Liquids::tick() {
   for (size_t i = 0; i < n && updated < kMaxUpdatesPerTick && !queue_.empty(); ++i) {
     const v3i p = queue_.front();
     queue_.pop_front();
-    queued_.erase(pos_key(p));
+    queued_.erase(p);
     if (update(p) == Outcome::Waiting)
       queue(p);
     else
@@ -112,7 +112,7 @@ void Liquids::tick() {
 
 void Liquids::queue(v3i pos) {
   if (!server_.map().in_limits(pos)) return;
-  if (queued_.insert(pos_key(pos))) queue_.push_back(pos);
+  if (queued_.insert(pos)) queue_.push_back(pos);
 }
 
 void Liquids::queue_around(v3i pos) {

@@ -6,9 +6,9 @@
 #include <deque>
 #include <vector>
 
+#include "engine/core/cell_set.h"
 #include "engine/core/defs.h"
 #include "engine/core/geometry.h"
-#include "engine/core/key_set.h"
 #include "engine/core/registry.h"
 #include "engine/world/id_table.h"
 
@@ -103,7 +103,7 @@ class Liquids {
   IdTable<LiquidInfo> table_;
   bool any_liquid_ = false;
   std::deque<v3i> queue_;
-  KeySet queued_;  // membership only; the order is the deque's
+  CellSet queued_;  // membership only; the order is the deque's
   uint64_t ticks_ = 0;
   double accumulator_ = 0;
 };

@@ -99,8 +99,7 @@ bool RvqRailcorridors::set_id(v3i p, ContentId id, uint8_t state, bool check_abo
   if (!settable) return false;
   // Air over air changes nothing (no metadata, no handlers): most of a dig through a cave.
   if (here == engine::kIdAir && id == engine::kIdAir) return true;
-  engine::Registry& reg = game_.server().registry();
-  return game_.server().map().set_block(p, {reg.content_name(id), 0, state});
+  return game_.server().map().set_block(p, id, state);
 }
 
 bool RvqRailcorridors::SetNodeIfCanBuild(v3i p, const std::string& block, uint8_t state,

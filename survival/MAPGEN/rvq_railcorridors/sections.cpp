@@ -44,7 +44,6 @@ bool RvqRailcorridors::Cube(v3i c, int r, ContentId fill, bool air_only, Content
                             ContentId post) {
   const Props& pr = *props_;
   engine::Map& map = game_.server().map();
-  const std::string& fill_name = game_.server().registry().content_name(fill);
   const bool solid_fill = pr.walkable(fill) && pr.full_cube(fill) && !pr.liquid(fill);
   bool all = true;
   std::vector<v3i> neighbours;
@@ -72,11 +71,11 @@ bool RvqRailcorridors::Cube(v3i c, int r, ContentId fill, bool air_only, Content
           if (air_only) {
             set = here == engine::kIdAir && set_id(p, fill);
           } else if (post != engine::kIdUnknown && cross && here == post) {
-            set = map.set_block(p, {fill_name, 0, 0});
+            set = map.set_block(p, fill, 0);
           } else if (wood != engine::kIdUnknown && cross && here == wood) {
             const ContentId above = id_at(p + kUp);
             if (pr.walkable(above) && above != wood) {
-              set = map.set_block(p, {fill_name, 0, 0});
+              set = map.set_block(p, fill, 0);
               if (set && fill == engine::kIdAir)
                 for (const v3i d : {v3i{1, 0, 0}, v3i{-1, 0, 0}, v3i{0, 0, 1}, v3i{0, 0, -1}})
                   neighbours.push_back(p + d);
@@ -92,21 +91,20 @@ bool RvqRailcorridors::Cube(v3i c, int r, ContentId fill, bool air_only, Content
   for (const v3i& n : neighbours) {
     const ContentId id = id_at(n);
     if (id != engine::kIdUnknown && (id == pr.torch_wall || id == pr.torch_floor))
-      map.set_block(n, {fill_name, 0, 0});
+      map.set_block(n, fill, 0);
   }
   return all;
 }
 
 void RvqRailcorridors::Platform(v3i p, int r, ContentId block) {
   engine::Map& map = game_.server().map();
-  engine::Registry& reg = game_.server().registry();
   for (int32_t z = p.z - r; z <= p.z + r; ++z)
     for (int32_t x = p.x - r; x <= p.x + r; ++x) {
       const auto [needed, falling] = NeedsPlatform({x, p.y, z});
       if (!needed) continue;
       const ContentId id = falling ? props_->dirt : block;
       if (id == engine::kIdUnknown) continue;
-      map.set_block({x, p.y - 1, z}, {reg.content_name(id), 0, 0});
+      map.set_block({x, p.y - 1, z}, id, 0);
     }
 }
 
