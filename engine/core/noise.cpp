@@ -297,20 +297,35 @@ void Noise3D::fill_lattice(double x0, double y0, double z0, int nx, int ny, int 
         const uint32_t y0z0 = ay.h0 ^ az.h0, y1z0 = ay.h1 ^ az.h0, y0z1 = ay.h0 ^ az.h1,
                        y1z1 = ay.h1 ^ az.h1;
         const double fy = ay.fade, fz = az.fade;
+        // The corner gradients of a lattice cell; the next cell along x shares its four
+        // upper corners (its lower x term is this one's upper), which are not hashed again.
+        const double* g[8] = {};
+        bool carried = false;
+        uint32_t carried_h = 0;
         for (const Span& sp : spans) {
           if (!sp.ok) {
             for (size_t i = sp.begin; i < sp.end; ++i) row[i] += amplitude * 0.0;
+            carried = false;
             continue;
           }
           const Axis& ax = xs[sp.begin];
-          const double* g[8] = {kGrad3[lattice_finalize(ax.h0 ^ y0z0) % 12],
-                                kGrad3[lattice_finalize(ax.h1 ^ y0z0) % 12],
-                                kGrad3[lattice_finalize(ax.h0 ^ y1z0) % 12],
-                                kGrad3[lattice_finalize(ax.h1 ^ y1z0) % 12],
-                                kGrad3[lattice_finalize(ax.h0 ^ y0z1) % 12],
-                                kGrad3[lattice_finalize(ax.h1 ^ y0z1) % 12],
-                                kGrad3[lattice_finalize(ax.h0 ^ y1z1) % 12],
-                                kGrad3[lattice_finalize(ax.h1 ^ y1z1) % 12]};
+          if (carried && ax.h0 == carried_h) {
+            g[0] = g[1];
+            g[2] = g[3];
+            g[4] = g[5];
+            g[6] = g[7];
+          } else {
+            g[0] = kGrad3[lattice_finalize(ax.h0 ^ y0z0) % 12];
+            g[2] = kGrad3[lattice_finalize(ax.h0 ^ y1z0) % 12];
+            g[4] = kGrad3[lattice_finalize(ax.h0 ^ y0z1) % 12];
+            g[6] = kGrad3[lattice_finalize(ax.h0 ^ y1z1) % 12];
+          }
+          g[1] = kGrad3[lattice_finalize(ax.h1 ^ y0z0) % 12];
+          g[3] = kGrad3[lattice_finalize(ax.h1 ^ y1z0) % 12];
+          g[5] = kGrad3[lattice_finalize(ax.h1 ^ y0z1) % 12];
+          g[7] = kGrad3[lattice_finalize(ax.h1 ^ y1z1) % 12];
+          carried = true;
+          carried_h = ax.h1;
           // Per corner: the x gradient, and the y and z terms (added in get()'s order).
           double gx[8], ty[8], tz[8];
           const double fys[2] = {ay.f0, ay.f1}, fzs[2] = {az.f0, az.f1};

@@ -92,7 +92,7 @@ BiomeData BaseTerrain::climate_in_buffer(int32_t x, int32_t z) const {
   return BiomeData{kDefaultBiome, heat_map_[c], humidity_map_[c]};
 }
 
-BiomeId BaseTerrain::biome_in_buffer(int32_t x, int32_t y, int32_t z) {
+BiomeId BaseTerrain::choose_in_buffer(int32_t x, int32_t y, int32_t z) {
   if (!use_biomes_) return kDefaultBiome;
   if (heat_map_.empty() || x < emin_.x || x > emax_.x || z < emin_.z || z > emax_.z ||
       !levels_.holds(y))
@@ -185,7 +185,20 @@ void BaseTerrain::fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
   humidity_map_.clear();
   times_ = Times{};
   surface_.assign(static_cast<size_t>(sx_) * static_cast<size_t>(sz_), INT32_MIN / 2);
-  if (!has_surface()) return;
+  if (!has_surface()) {
+    std::vector<ContentId>& ids = buffer.ids();
+    const size_t nsx = static_cast<size_t>(sx_ / 16), nsy = static_cast<size_t>(sy_ / 16);
+    for (size_t k = 0; k < fill.size(); ++k) {
+      if (!fill[k]) continue;
+      const int32_t x0 = emin_.x + 16 * static_cast<int32_t>(k % nsx);
+      const int32_t y0 = emin_.y + 16 * static_cast<int32_t>((k / nsx) % nsy);
+      const int32_t z0 = emin_.z + 16 * static_cast<int32_t>(k / (nsx * nsy));
+      for (int32_t z = z0; z < z0 + 16; ++z)
+        for (int32_t y = y0; y < y0 + 16; ++y)
+          std::fill_n(ids.data() + buffer.index(x0, y, z), 16, kIdAir);
+    }
+    return;
+  }
   auto t = std::chrono::steady_clock::now();
   shapes(emin_.x - 1, emin_.z - 1, sx_ + 2, sz_ + 2, ring_);
   if (shape_) {
@@ -244,7 +257,8 @@ void BaseTerrain::fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
   // Sixteen columns (one section column wide) at a time: each lays its cells above the rock
   // into a block of sixteen short rows, then the rows go into the buffer with the rock.
   std::vector<int32_t> tops;
-  block_.resize(static_cast<size_t>(sy_) * 16);
+  // The block holds air but in the rows the last columns laid, which are put back after.
+  block_.assign(static_cast<size_t>(sy_) * 16, kIdAir);
   for (int32_t z = emin_.z; z <= emax_.z; ++z)
     for (int i = 0; i < nsx; ++i) {
       const auto& r = runs[static_cast<size_t>((z - emin_.z) / 16) * static_cast<size_t>(nsx) +
@@ -252,11 +266,14 @@ void BaseTerrain::fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill) {
       if (r.empty()) continue;
       const int32_t x0 = emin_.x + 16 * i;
       tops.assign(r.size() * 16, INT32_MIN);
-      std::fill(block_.begin(), block_.end(), kIdAir);
       int32_t laid = INT32_MIN;
+      laid_lo_ = INT32_MAX;
       for (int32_t k = 0; k < 16; ++k)
         laid = std::max(laid, fill_column(x0 + k, z, k, r, tops.data() + k));
       write_rows(buffer, x0, z, r, tops.data(), laid);
+      if (laid >= laid_lo_)
+        std::fill(block_.begin() + static_cast<std::ptrdiff_t>(laid_lo_ - emin_.y) * 16,
+                  block_.begin() + static_cast<std::ptrdiff_t>(laid - emin_.y + 1) * 16, kIdAir);
     }
   times_.terrain += seconds_since(t);
   t = std::chrono::steady_clock::now();
@@ -274,6 +291,7 @@ int32_t BaseTerrain::fill_column(int32_t x, int32_t z, int32_t k, const std::vec
   int32_t laid = INT32_MIN;
   auto at = [&](int32_t y) -> ContentId& {
     laid = std::max(laid, y);
+    laid_lo_ = std::min(laid_lo_, y);
     return block_[static_cast<size_t>(y - emin_.y) * 16 + static_cast<size_t>(k)];
   };
 
@@ -388,8 +406,10 @@ void BaseTerrain::write_rows(VoxelBuffer& buffer, int32_t x0, int32_t z,
       hi = std::max(hi, top[k]);
       lo = std::min(lo, top[k]);
     }
-    // The rows up to the highest cell laid or rock; above them the air stays.
+    // The rows up to the highest cell laid or rock; air above them.
     const int32_t last = std::min(runs[n].y1, std::max(hi, laid));
+    for (int32_t y = std::max(last + 1, runs[n].y0); y <= runs[n].y1; ++y)
+      std::fill_n(ids.data() + buffer.index(x0, y, z), 16, kIdAir);
     for (int32_t y = runs[n].y0; y <= last; ++y) {
       ContentId* row = ids.data() + buffer.index(x0, y, z);
       const ContentId* above = block_.data() + static_cast<size_t>(y - emin_.y) * 16;

@@ -48,8 +48,9 @@ class BaseTerrain {
               const BiomeSet& biomes, bool biomes_on);
 
   // Fills the cells of the buffer's sections flagged in `fill` (one flag per covered
-  // section, x fastest, then y, then z) with the base terrain; the buffer holds air there
-  // beforehand. Keeps the column data of the buffer for the later passes.
+  // section, x fastest, then y, then z) with the base terrain: every id of those sections is
+  // written (air where nothing else is), whatever they held before. Keeps the column data of
+  // the buffer for the later passes.
   void fill(VoxelBuffer& buffer, const std::vector<uint8_t>& fill);
 
   // Seconds the last fill spent on the shape and layers, the climate, and the caves.
@@ -63,7 +64,14 @@ class BaseTerrain {
   BiomeData climate_in_buffer(int32_t x, int32_t z) const;
   // The biome at a cell of the last filled buffer, the same as biome_at with the column's
   // climate; each column's choice per class of levels is made once and kept.
-  BiomeId biome_in_buffer(int32_t x, int32_t y, int32_t z);
+  BiomeId biome_in_buffer(int32_t x, int32_t y, int32_t z) {
+    if (use_biomes_ && !heat_map_.empty() && x >= emin_.x && x <= emax_.x && z >= emin_.z &&
+        z <= emax_.z && levels_.holds(y)) {
+      const BiomeId known = levels_.known_at_column(column(x, z), y);
+      if (known != BiomeLevels::kUnchosen) return known;
+    }
+    return choose_in_buffer(x, y, z);
+  }
 
   // Whether the generator has a surface (not "singlenode") and biomes ("flat", "terrain").
   bool has_surface() const { return params_.kind != GeneratorKind::Singlenode; }
@@ -103,6 +111,8 @@ class BaseTerrain {
   void write_rows(VoxelBuffer& buffer, int32_t x0, int32_t z, const std::vector<Run>& runs,
                   const int32_t* tops, int32_t laid);
   void carve(VoxelBuffer& buffer, const std::vector<uint8_t>& fill);
+  // biome_in_buffer where the column's choice is not known yet.
+  BiomeId choose_in_buffer(int32_t x, int32_t y, int32_t z);
 
   MapgenParams params_;
   const RoleIds& roles_;
@@ -121,6 +131,7 @@ class BaseTerrain {
   std::vector<double> heat_map_, humidity_map_;
   // The cells above the rock of sixteen columns, per height a row of sixteen.
   std::vector<ContentId> block_;
+  int32_t laid_lo_ = INT32_MAX;  // the lowest cell laid into block_ since it was air
   Lattice mountain_, cave_lattice_, cavern_lattice_;
   BiomeLevels levels_;
   Times times_;

@@ -327,7 +327,7 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
   std::unique_ptr<NearestBiomeGrid>& any_grid = grids_[any];
   if (!any_grid) any_grid = std::make_unique<NearestBiomeGrid>(set, any);
   any_grid_ = any_grid.get();
-  chosen_.assign(slots_ + 1, -1);
+  chosen_.assign(slots_ + 1, kUnchosen);
   column_chosen_.clear();
   // A blender that is a member somewhere is no nearer than the nearest of all members.
   std::vector<uint8_t> in_any(set.size(), 0);
@@ -379,25 +379,25 @@ void BiomeLevels::build(const BiomeSet& set, int32_t y_min, int32_t y_max) {
 void BiomeLevels::begin_column(double heat, double humidity) {
   heat_ = heat;
   humidity_ = humidity;
-  std::fill(chosen_.begin(), chosen_.end(), -1);
+  std::fill(chosen_.begin(), chosen_.end(), kUnchosen);
 }
 
 void BiomeLevels::reset_columns(size_t columns) {
-  column_chosen_.assign(columns * (slots_ + 1), -1);
+  column_chosen_.assign(columns * (slots_ + 1), kUnchosen);
   column_table_.assign(columns, nullptr);
 }
 
 // The same choice as BiomeSet::biome_at: the smallest distance among the eligible biomes,
 // ties to the earlier registration. The members' choice is the column's; a biome whose blend
 // reaches the level is eligible at this cell only, and need only be hashed when it would win.
-BiomeId BiomeLevels::choose(int32_t* chosen, double heat, double humidity, int32_t x, int32_t y,
+BiomeId BiomeLevels::choose(uint16_t* chosen, double heat, double humidity, int32_t x, int32_t y,
                             int32_t z) const {
   const size_t level = static_cast<size_t>(y - y0_);
   const size_t c = class_of_level_[level];
-  int32_t& choice = chosen[classes_[c].slot];
-  if (choice < 0) {
-    int32_t& any = chosen[slots_];
-    if (any < 0) any = any_grid_->nearest(heat, humidity);
+  uint16_t& choice = chosen[classes_[c].slot];
+  if (choice == kUnchosen) {
+    uint16_t& any = chosen[slots_];
+    if (any == kUnchosen) any = any_grid_->nearest(heat, humidity);
     choice = (any != kDefaultBiome && classes_[c].is_member[static_cast<size_t>(any)])
                  ? any
                  : classes_[c].grid->nearest(heat, humidity);

@@ -116,12 +116,20 @@ class BiomeLevels {
   void reset_columns(size_t columns);
   // The biome at (x, y, z) of column number `column` with this heat and humidity (the same
   // for every call of that column until the next reset; y inside the built range).
+  // The biome at level y of column number `column` where the column's choice there is made
+  // and no blend reaches the level (the same as at_column gives); kUnchosen otherwise.
+  static constexpr uint16_t kUnchosen = 0xFFFF;
+  uint16_t known_at_column(size_t column, int32_t y) const {
+    const size_t level = static_cast<size_t>(y - y0_);
+    if (level_blends_[level]) return kUnchosen;
+    return column_chosen_[column * (slots_ + 1) + level_slot_[level]];
+  }
   BiomeId at_column(size_t column, double heat, double humidity, int32_t x, int32_t y, int32_t z) {
-    int32_t* chosen = column_chosen_.data() + column * (slots_ + 1);
+    uint16_t* chosen = column_chosen_.data() + column * (slots_ + 1);
     // A level without blends whose choice the column has made: that choice.
     const size_t level = static_cast<size_t>(y - y0_);
-    const int32_t known = chosen[level_slot_[level]];
-    if (known >= 0 && !level_blends_[level]) return static_cast<BiomeId>(known);
+    const uint16_t known = chosen[level_slot_[level]];
+    if (known != kUnchosen && !level_blends_[level]) return known;
     return choose(chosen, heat, humidity, x, y, z);
   }
 
@@ -166,7 +174,7 @@ class BiomeLevels {
   size_t levels() const { return class_of_level_.size(); }
   // The nearest of the class's members (kept in `chosen`, -1 unknown), or of those and the
   // biomes whose vertical blend reaches the level and passes at the cell.
-  BiomeId choose(int32_t* chosen, double heat, double humidity, int32_t x, int32_t y,
+  BiomeId choose(uint16_t* chosen, double heat, double humidity, int32_t x, int32_t y,
                  int32_t z) const;
 
   const BiomeSet* set_ = nullptr;
@@ -200,8 +208,8 @@ class BiomeLevels {
   // farther than any other member, and the earliest of those as near), so most choices of a
   // column need no search. Its choice is kept after the slots' (slot number slots_).
   NearestBiomeGrid* any_grid_ = nullptr;
-  std::vector<int32_t> chosen_;         // per slot: the biome of the current column, -1 unknown
-  std::vector<int32_t> column_chosen_;  // per column and slot, the same
+  std::vector<uint16_t> chosen_;         // per slot: the biome of the current column
+  std::vector<uint16_t> column_chosen_;  // per column and slot, the same (small: looked up often)
   // The grids of the candidate lists met so far, kept from chunk to chunk.
   std::map<std::vector<BiomeId>, std::unique_ptr<NearestBiomeGrid>> grids_;
   double heat_ = 0, humidity_ = 0;

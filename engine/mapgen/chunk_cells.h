@@ -25,8 +25,12 @@ struct ChunkCells {
   // One flag per buffer section (x fastest, then y, z): set for the sections a pass may have
   // written into (only those of the margin are compared with the map afterwards).
   std::vector<uint8_t>* touched = nullptr;
+  // Called with a section's number when it is first marked, before anything is written into
+  // it (the chunk keeps what the section held then).
+  std::function<void(size_t section)> on_touch;
 
-  // Marks the sections of the box lo..hi (clipped to the buffer) as written.
+  // Marks the sections of the box lo..hi (clipped to the buffer) as written; a pass calls it
+  // before it writes there.
   void touch(v3i lo, v3i hi) {
     if (!touched) return;
     const v3i emin = buffer.emin(), emax = buffer.emax();
@@ -36,8 +40,12 @@ struct ChunkCells {
     const int32_t nx = buffer.extent().x / 16, ny = buffer.extent().y / 16;
     for (int32_t z = (a.z - emin.z) >> 4; z <= (b.z - emin.z) >> 4; ++z)
       for (int32_t y = (a.y - emin.y) >> 4; y <= (b.y - emin.y) >> 4; ++y)
-        for (int32_t x = (a.x - emin.x) >> 4; x <= (b.x - emin.x) >> 4; ++x)
-          (*touched)[static_cast<size_t>((z * ny + y) * nx + x)] = 1;
+        for (int32_t x = (a.x - emin.x) >> 4; x <= (b.x - emin.x) >> 4; ++x) {
+          const auto k = static_cast<size_t>((z * ny + y) * nx + x);
+          if ((*touched)[k]) continue;
+          (*touched)[k] = 1;
+          if (on_touch) on_touch(k);
+        }
   }
 
   bool in_chunk(int32_t x, int32_t y, int32_t z) const {

@@ -45,7 +45,37 @@ void for_each_row(const VoxelBuffer& buffer, v3i section, Fn&& fn) {
     for (int32_t y = 0; y < 16; ++y) fn(buffer.index(o.x, o.y + y, o.z + z), (z * 16 + y) * 16);
 }
 
+// Calls fn(first, count) for the cells of the buffer's sections k (numbered as the chunk's
+// list of them: x fastest, then y, then z) for which pick(k) holds, in runs as long as the
+// buffer's order allows: rows of sections side by side, and whole planes, join up.
+template <class Pick, class Fn>
+void for_each_run_of_sections(const VoxelBuffer& buffer, Pick&& pick, Fn&& fn) {
+  const v3i e = buffer.extent();
+  const size_t nsx = static_cast<size_t>(e.x / 16), nsy = static_cast<size_t>(e.y / 16);
+  size_t start = 0, end = 0;
+  size_t at = 0;
+  for (int32_t z = 0; z < e.z; ++z)
+    for (int32_t y = 0; y < e.y; ++y) {
+      const size_t row = (static_cast<size_t>(z >> 4) * nsy + static_cast<size_t>(y >> 4)) * nsx;
+      for (size_t i = 0; i < nsx; ++i, at += 16) {
+        if (!pick(row + i)) continue;
+        if (at != end) {
+          if (end > start) fn(start, end - start);
+          start = at;
+        }
+        end = at + 16;
+      }
+    }
+  if (end > start) fn(start, end - start);
+}
+
 }  // namespace
+
+// Whether the margin comparison reads section k of the chunk whatever the passes did: a
+// stored section inside the chunk (not installed, and read).
+bool Mapgen::always_compared(const Chunk& c, size_t k) {
+  return !c.install[k] && c.fills[k] == SectionFill::Existing && c.inside(c.sections[k]);
+}
 
 bool Mapgen::generate_section(v3i section) {
   Map& map = server_.map();
@@ -536,29 +566,15 @@ void Mapgen::fill_terrain(World&, Slot& s) {
   std::vector<uint8_t>& states = buf.states();
   auto t = std::chrono::steady_clock::now();
   // The never-generated sections as an empty buffer holds them (read_map left them as the
-  // buffer's last chunk did): air, light 0, state 0.
+  // buffer's last chunk did): light 0, state 0; the base terrain writes every id of them.
   std::vector<uint8_t>& light = buf.light();
-  const bool all_fresh =
-      std::all_of(c.fresh.begin(), c.fresh.end(), [](uint8_t f) { return f != 0; });
-  if (all_fresh) {
-    std::fill(ids.begin(), ids.end(), kIdAir);
-    std::fill(light.begin(), light.end(), uint8_t{0});
-    std::fill(states.begin(), states.end(), uint8_t{0});
-  }
-  for (size_t k = 0; k < c.sections.size() && !all_fresh; ++k) {
-    if (!c.fresh[k]) continue;
-    for_each_row(buf, c.sections[k], [&](size_t i, int32_t) {
-      const auto at = static_cast<std::ptrdiff_t>(i);
-      std::fill_n(ids.begin() + at, 16, kIdAir);
-      std::fill_n(light.begin() + at, 16, uint8_t{0});
-      std::fill_n(states.begin() + at, 16, uint8_t{0});
-    });
-  }
+  for_each_run_of_sections(
+      buf, [&](size_t k) { return c.fresh[k] != 0; },
+      [&](size_t at, size_t n) {
+        std::memset(light.data() + at, 0, n);
+        std::memset(states.data() + at, 0, n);
+      });
   s.terrain->fill(buf, c.fresh);
-  s.times.terrain = seconds_since(t);
-  s.times.caves = s.terrain->last_times().caves;
-  s.times.biomes = s.terrain->last_times().biomes;
-  s.times.terrain -= s.times.caves + s.times.biomes;
   for (const Chunk::Held& h : c.pending) {
     const size_t i = buf.index(cell_of_index(c.sections[h.section], h.cell));
     if (c.held.empty()) c.held.assign(buf.volume(), 0);
@@ -590,18 +606,22 @@ void Mapgen::fill_terrain(World&, Slot& s) {
   }
   // The copy that the margin's changes are found by: only the sections the chunk does not
   // install are compared afterwards, so only their rows are copied (the arrays keep their
-  // size from chunk to chunk, and the other rows are never read).
+  // size from chunk to chunk, and the other rows are never read). Those compared only when
+  // a pass writes into them are copied then (chunk_output); the stored sections inside the
+  // chunk are always compared, and copied here.
   c.ids_before.resize(ids.size());
   c.states_before.resize(states.size());
-  for (size_t k = 0; k < c.sections.size(); ++k) {
-    if (c.install[k] || c.fills[k] == SectionFill::Unusable) continue;
-    for_each_row(buf, c.sections[k], [&](size_t i, int32_t) {
-      std::copy_n(ids.begin() + static_cast<std::ptrdiff_t>(i), 16,
-                  c.ids_before.begin() + static_cast<std::ptrdiff_t>(i));
-      std::copy_n(states.begin() + static_cast<std::ptrdiff_t>(i), 16,
-                  c.states_before.begin() + static_cast<std::ptrdiff_t>(i));
-    });
-  }
+  for_each_run_of_sections(
+      buf, [&](size_t k) { return always_compared(c, k); },
+      [&](size_t at, size_t n) {
+        std::memcpy(c.ids_before.data() + at, ids.data() + at, n * sizeof(ContentId));
+        std::memcpy(c.states_before.data() + at, states.data() + at, n);
+      });
+  // The whole step counts as terrain but for the base terrain's caves and climate.
+  s.times.terrain = seconds_since(t);
+  s.times.caves = s.terrain->last_times().caves;
+  s.times.biomes = s.terrain->last_times().biomes;
+  s.times.terrain -= s.times.caves + s.times.biomes;
 }
 
 // Step 3: the ores, then the decorations (and the trees of "v6").
@@ -611,6 +631,17 @@ void Mapgen::chunk_output(World& w, Slot& s) {
   ChunkCells cells{
       *s.buffer,       c.minp, c.maxp,    c.seed, c.held.empty() ? kNothingHeld : c.held,
       !c.held.empty(), {},     &c.touched};
+  // A section of the margin that a pass is about to write into: its cells as they are now,
+  // which its changes are found by.
+  cells.on_touch = [&c, &buf = *s.buffer](size_t k) {
+    if (c.install[k] || c.fills[k] == SectionFill::Unusable || always_compared(c, k)) return;
+    const std::vector<ContentId>& ids = buf.ids();
+    const std::vector<uint8_t>& states = buf.states();
+    for_each_row(buf, c.sections[k], [&](size_t i, int32_t) {
+      std::memcpy(c.ids_before.data() + i, ids.data() + i, 16 * sizeof(ContentId));
+      std::memcpy(c.states_before.data() + i, states.data() + i, 16);
+    });
+  };
   if (w.biome_lists) {
     BaseTerrain& t = *s.terrain;
     cells.biome = [&t](int32_t x, int32_t y, int32_t z) { return t.biome_in_buffer(x, y, z); };

@@ -171,6 +171,7 @@ class Mapgen {
   void compute_here(World& w, Slot& s);
   void read_map(World& w, Slot& s);
   void fill_terrain(World& w, Slot& s);
+  static bool always_compared(const Chunk& c, size_t k);
   void chunk_output(World& w, Slot& s);
   // The biome and height maps of the chunk, for the hooks.
   void chunk_maps(Slot& s);

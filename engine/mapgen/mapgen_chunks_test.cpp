@@ -1,6 +1,6 @@
 // Chunks: generated once, whole, the same for the same seed in two worlds and two
-// processes, other terrain for another seed; kept and loaded like any section; pending
-// writes into a never-generated chunk survive its generation.
+// processes and whatever chunk was made before, other terrain for another seed; kept and
+// loaded like any section; pending writes into a never-generated chunk survive its generation.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +39,23 @@ TEST(MapgenDeterminism, GenerationOrderDoesNotChangeAChunk) {
   const v3i minp = generate_at(a->server(), {0, 0, 0});
   generate_at(b->server(), {0, 0, 0});
   EXPECT_EQ(chunk_names(a->server(), minp), chunk_names(b->server(), minp));
+}
+
+// The generation buffer is used again for the next chunk: a chunk of open sky, one of
+// rock and a surface one made after a busy surface chunk hold nothing of it, for every
+// generator.
+TEST(MapgenDeterminism, AChunkMadeAfterAnotherHoldsNothingOfIt) {
+  for (const char* name : {"singlenode", "flat", "terrain", "v6"}) {
+    auto a = gen_world({{"mg_name", name}}, "77");
+    generate_at(a->server(), {0, 0, 0});
+    for (v3i cell : {v3i{2000, 400, 0}, v3i{2000, -300, 0}, v3i{-2000, 0, 500}}) {
+      auto b = gen_world({{"mg_name", name}}, "77");
+      const v3i minp = generate_at(a->server(), cell);
+      ASSERT_EQ(generate_at(b->server(), cell), minp);
+      EXPECT_EQ(chunk_names(a->server(), minp), chunk_names(b->server(), minp))
+          << name << " " << cell.x << " " << cell.y << " " << cell.z;
+    }
+  }
 }
 
 TEST(MapgenDeterminism, SameSeedGivesTheSameChunkInAnotherProcess) {
