@@ -1,10 +1,12 @@
 #include "engine/core/table_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <vector>
 
+#include "engine/core/field_text.h"
 #include "engine/core/format.h"
 
 namespace engine {
@@ -399,6 +401,48 @@ std::optional<std::string> serialize(const Value& v, Logger* log) {
       log->error(std::string("[engine] serialize: cannot write table text: ") + writer.error());
     return std::nullopt;
   }
+  return out;
+}
+
+std::optional<std::string> serialize_fields(std::span<const NamedField> fields, Logger* log) {
+  // The table's order of string keys: bytewise.
+  const NamedField* order[32];
+  std::vector<const NamedField*> many;
+  const NamedField** sorted = order;
+  if (fields.size() > std::size(order)) {
+    many.resize(fields.size());
+    sorted = many.data();
+  }
+  for (size_t i = 0; i < fields.size(); ++i) sorted[i] = &fields[i];
+  std::sort(sorted, sorted + fields.size(),
+            [](const NamedField* a, const NamedField* b) { return a->name < b->name; });
+  std::string out = "return {";
+  Writer writer(log);
+  bool first = true;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const NamedField& f = *sorted[i];
+    if (!f.value || f.value->is_nil()) continue;
+    if (is_nan_value(*f.value)) {
+      if (log) log->warning("[engine] serialize: an entry with a NaN value is left out");
+      continue;
+    }
+    if (!first) out += ", ";
+    first = false;
+    if (is_name(f.name)) {
+      out += f.name;
+    } else {
+      out += '[';
+      write_string(f.name, out);
+      out += ']';
+    }
+    out += " = ";
+    if (!writer.value(*f.value, out, 1)) {
+      if (log)
+        log->error(std::string("[engine] serialize: cannot write table text: ") + writer.error());
+      return std::nullopt;
+    }
+  }
+  out += '}';
   return out;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/field_text.h"
+
 namespace engine {
 namespace {
 
@@ -361,6 +363,62 @@ TEST(TableText, NilValuesInATableAreLeftOut) {
   t.table_ptr()->emplace(Key(2), Value(2));
   t.table_ptr()->emplace(Key("gone"), Value());
   EXPECT_EQ(serialize(t), "return {[2] = 2}");
+}
+
+// A record written field by field reads exactly as the table of the same fields written
+// whole: names in bytewise order whatever order they are given in, names that are not
+// plain written in brackets, nil fields left out, NaN fields left out with the same
+// warning, nested tables and escapes the same, and a nested NaN key refused by both.
+TEST(TableText, FieldsAreWrittenAsTheTableOfTheSameFields) {
+  Value nested = record({{1, Value("a")}, {"x", Value(0.5)}});
+  Value bad = Value::table();
+  bad.set(Key(kNaN), Value(1));
+  const Value nil;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, Value>> fields;
+  };
+  const std::vector<Case> cases = {
+      {"none", {}},
+      {"unsorted names",
+       {{"itemstring", Value("vkr_core:dirt 5")},
+        {"age", Value(12.25)},
+        {"_flowing", Value(false)}}},
+      {"nil fields", {{"b", nil}, {"a", Value(true)}, {"c", nil}}},
+      {"only nil", {{"a", nil}}},
+      {"names in brackets", {{"a b", Value(1)}, {"1x", Value(2)}, {"", Value(3)}, {"z", Value(4)}}},
+      {"NaN value", {{"age", Value(kNaN)}, {"x", Value(-0.0)}}},
+      {"escapes and infinities", {{"s", Value(all_bytes())}, {"n", Value(kInf)}}},
+      {"nested table", {{"always_collect", nested}, {"_removed", Value(true)}}},
+      {"nested NaN key", {{"t", bad}, {"a", Value(1)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Value whole = Value::table();
+    std::vector<NamedField> fields;
+    for (const auto& [name, v] : c.fields) {
+      if (!v.is_nil()) whole.set(std::string_view(name), v);
+      fields.push_back({name, &v});
+    }
+    Logger by_table, by_fields;
+    const std::optional<std::string> expected = serialize(whole, &by_table);
+    EXPECT_EQ(serialize_fields(fields, &by_fields), expected);
+    ASSERT_EQ(by_fields.lines().size(), by_table.lines().size());
+    for (size_t i = 0; i < by_table.lines().size(); ++i)
+      EXPECT_EQ(by_fields.lines()[i].text, by_table.lines()[i].text);
+  }
+  // Beyond the short list kept on the stack.
+  std::vector<Value> values;
+  for (int i = 0; i < 40; ++i) values.emplace_back(i);
+  std::vector<std::string> names;
+  for (int i = 39; i >= 0; --i) names.push_back("f" + std::to_string(i));
+  Value whole = Value::table();
+  std::vector<NamedField> fields;
+  for (int i = 0; i < 40; ++i) {
+    whole.set(std::string_view(names[i]), values[i]);
+    fields.push_back({names[i], &values[i]});
+  }
+  EXPECT_EQ(serialize_fields(fields), serialize(whole));
 }
 
 }  // namespace

@@ -188,12 +188,17 @@ bool Map::start_background_save() {
   writer_log_.clear();
   if (!writer_db_->ok()) return false;
 
+  // (The list of loaded sections is made again only when the entities' records loaded or
+  // dropped some.)
+  std::vector<v3i> loaded = loaded_sections();
+  const uint64_t listed_at = sections_version_;
   if (on_saving_)
-    for (v3i sp : loaded_sections())
+    for (v3i sp : loaded)
       if (Section* s = find_loaded(sp)) on_saving_(*s, false);
+  if (sections_version_ != listed_at) loaded = loaded_sections();
   auto job = std::make_unique<BackgroundSave>();
   const double t = now();
-  for (v3i sp : loaded_sections()) {
+  for (v3i sp : loaded) {
     Section* s = find_loaded(sp);
     if (!s || !s->modified || is_unreadable(sp)) continue;
     std::unique_ptr<Section> copy = copy_pool_->copy_of(*s);

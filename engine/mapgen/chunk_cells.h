@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class PossibleBiomes;
+
 struct ChunkCells {
   VoxelBuffer& buffer;
   v3i minp, maxp;
@@ -28,6 +30,8 @@ struct ChunkCells {
   // Called with a section's number when it is first marked, before anything is written into
   // it (the chunk keeps what the section held then).
   std::function<void(size_t section)> on_touch;
+  // With `biome`: the biomes the chunk's cells can have at each level (null: any).
+  const PossibleBiomes* possible = nullptr;
 
   // Marks the sections of the box lo..hi (clipped to the buffer) as written; a pass calls it
   // before it writes there.

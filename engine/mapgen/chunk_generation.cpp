@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -645,6 +646,23 @@ void Mapgen::chunk_output(World& w, Slot& s) {
   if (w.biome_lists) {
     BaseTerrain& t = *s.terrain;
     cells.biome = [&t](int32_t x, int32_t y, int32_t z) { return t.biome_in_buffer(x, y, z); };
+    if (t.uses_biomes()) {
+      // The climates of the chunk's columns bound the biomes its cells can have (up to the
+      // level over the chunk, where decorations ask for the biome above their floor).
+      double h0 = std::numeric_limits<double>::infinity(), h1 = -h0, m0 = h0, m1 = -h0;
+      for (int32_t z = c.minp.z; z <= c.maxp.z; ++z)
+        for (int32_t x = c.minp.x; x <= c.maxp.x; ++x) {
+          const BiomeData d = t.climate_in_buffer(x, z);
+          h0 = std::min(h0, d.heat);
+          h1 = std::max(h1, d.heat);
+          m0 = std::min(m0, d.humidity);
+          m1 = std::max(m1, d.humidity);
+          // A climate that is not a number makes the range one that allows every biome.
+          if (d.heat != d.heat || d.humidity != d.humidity) h0 = h1 = d.heat + d.humidity;
+        }
+      s.possible_biomes.build(w.biomes, c.minp.y, c.maxp.y + 1, h0, h1, m0, m1);
+      cells.possible = &s.possible_biomes;
+    }
   }
   auto t = std::chrono::steady_clock::now();
   if (!w.ores.empty()) {
@@ -659,7 +677,7 @@ void Mapgen::chunk_output(World& w, Slot& s) {
   constexpr size_t kRulesForFloors = 16;
   thread_local DecorationFloors floors;
   const bool many = w.decorations.size() >= kRulesForFloors;
-  if (many) floors.start(cells, w.liquids);
+  if (many) floors.start(cells, w.liquids, w.ores.empty() ? nullptr : &s.ore_levels);
   const DecorationTools tools{server_.schematics(), w.liquids,     c.held_cells,
                               c.held_ids,           c.held_states, many ? &floors : nullptr};
   std::vector<v3i> ignored;
@@ -703,7 +721,7 @@ void Mapgen::run_local_hooks(World& w, Slot& s) {
   const auto t = std::chrono::steady_clock::now();
   LocalChunk chunk(*s.buffer, c.minp, c.maxp, c.seed, c.random_seed,
                    c.has_biome_map ? &c.biome_map : nullptr,
-                   c.has_heightmap ? &c.heightmap : nullptr);
+                   c.has_heightmap ? &c.heightmap : nullptr, &s.local_rows);
   for (size_t i = 0; i < w.local_hooks.size(); ++i) {
     chunk.begin_hook();
     std::string failure;

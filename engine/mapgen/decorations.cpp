@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "engine/core/random.h"
+#include "engine/mapgen/id_rows.h"
+#include "engine/mapgen/possible_biomes.h"
 #include "engine/world/schematics.h"
 
 namespace engine {
@@ -64,11 +66,15 @@ struct Placer {
 
   bool schematic(int32_t x, int32_t y, int32_t z) {
     PlaceFlags flags{deco.flags.centre_x, deco.flags.centre_y, deco.flags.centre_z};
-    // Any rotation and centring stays inside this box.
-    const v3i size = deco.schematic->size;
-    const int32_t across = std::max(size.x, size.z);
-    const int32_t y0 = y + deco.offset_y;
-    const v3i lo{x - across, y0 - size.y, z - across}, hi{x + across, y0 + size.y, z + across};
+    // The cells the placement may write: the box of the schematic centred as asked, turned
+    // either way (a half turn covers the same box as none, three quarters as one).
+    const v3i corner{x, y + deco.offset_y, z};
+    const PlacementBox straight = placement_box(corner, *deco.schematic, 0, flags);
+    const PlacementBox turned = placement_box(corner, *deco.schematic, 1, flags);
+    const v3i lo{std::min(straight.min.x, turned.min.x), std::min(straight.min.y, turned.min.y),
+                 std::min(straight.min.z, turned.min.z)};
+    const v3i hi{std::max(straight.max.x, turned.max.x), std::max(straight.max.y, turned.max.y),
+                 std::max(straight.max.z, turned.max.z)};
     cells.touch(lo, hi);
     struct Refresh {
       const Placer& p;
@@ -78,8 +84,8 @@ struct Placer {
       }
     } refresh{*this, lo, hi};
     const auto result = tools.schematics.place_schematic_on_buffer(
-        cells.buffer, {x, y + deco.offset_y, z}, *deco.schematic, deco.rotation, deco.replacements,
-        deco.flags.force, flags, &rnd,
+        cells.buffer, corner, *deco.schematic, deco.rotation, deco.replacements, deco.flags.force,
+        flags, &rnd,
         /*report_unknown=*/false);
     // Cells holding pending writes keep them. The schematic wrote only inside its box, whose
     // cells lie between the buffer indices of its clipped corners: the held cells there
@@ -150,9 +156,19 @@ bool is_floor(const std::vector<ContentId>& ids, const IdSet& liquids, size_t i,
 
 }  // namespace
 
-void DecorationFloors::start(const ChunkCells& cells, const IdSet& liquids) {
+void DecorationFloors::start(const ChunkCells& cells, const IdSet& liquids,
+                             const LevelBlocks* levels) {
   cells_ = &cells;
   liquids_ = &liquids;
+  levels_ = levels;
+  built_ = false;
+}
+
+void DecorationFloors::build() {
+  built_ = true;
+  const ChunkCells& cells = *cells_;
+  const IdSet& liquids = *liquids_;
+  const LevelBlocks* const levels = levels_;
   minp_ = cells.minp;
   maxp_ = cells.maxp;
   width_ = cells.width();
@@ -164,26 +180,81 @@ void DecorationFloors::start(const ChunkCells& cells, const IdSet& liquids) {
   for (std::vector<int32_t>& col : columns_) col.clear();
   const std::vector<ContentId>& ids = cells.buffer.ids();
   const size_t stride = static_cast<size_t>(cells.buffer.extent().x);
+  const size_t n = static_cast<size_t>(width_);
+  // Per level of the chunk: the liquids that may stand there (without the record of the
+  // levels' blocks: not known, nor with more than a few).
+  level_liquids_.assign(static_cast<size_t>(maxp_.y - minp_.y + 1), LevelLiquids{});
+  if (levels) {
+    std::vector<ContentId> one(1);
+    for (int32_t y = minp_.y; y <= maxp_.y; ++y) {
+      LevelLiquids& l = level_liquids_[static_cast<size_t>(y - minp_.y)];
+      l.count = 0;
+      for (size_t id = 0; id < liquids.size() && l.known(); ++id) {
+        if (!liquids[id]) continue;
+        one[0] = static_cast<ContentId>(id);
+        if (!levels->any(one, y, y)) continue;
+        if (l.count < LevelLiquids::kMost) l.ids[l.count] = one[0];
+        l.count = static_cast<uint8_t>(l.count + 1);
+      }
+    }
+  }
   for (int32_t z = minp_.z; z <= maxp_.z; ++z) {
     std::vector<int32_t>* const row_cols =
         columns_.data() + static_cast<size_t>(z - minp_.z) * static_cast<size_t>(width_);
+    // Whether the row above holds one block, and whether it holds air: the row of the step
+    // before, read once.
+    const ContentId* const top = ids.data() + cells.buffer.index(minp_.x, maxp_.y + 1, z);
+    bool above_one = ids_uniform(top, n);
+    bool above_air = ids_hold(top, n, kIdAir);
     for (int32_t y = maxp_.y; y >= minp_.y; --y) {
       const size_t i = cells.buffer.index(minp_.x, y, z);
       const ContentId* const here = ids.data() + i;
       const ContentId* const above = here + stride;
-      const size_t n = static_cast<size_t>(width_);
+      const bool here_one = ids_uniform(here, n);
+      const bool here_air = here_one ? here[0] == kIdAir : ids_hold(here, n, kIdAir);
+      const bool both_one = here_one && above_one;
+      // A row under a row without air (the top row's above lies beyond the record) and
+      // without a liquid holds no floor: rock under rock, ores or not.
+      // The liquids over the row (the top row's above lies beyond the record).
+      const LevelLiquids* liquid_above =
+          y == maxp_.y ? nullptr : &level_liquids_[static_cast<size_t>(y + 1 - minp_.y)];
+      if (liquid_above && !liquid_above->known()) liquid_above = nullptr;
+      const bool above_open = above_air || !liquid_above || liquid_above->count > 0;
+      above_one = here_one;
+      above_air = here_air;
+      // A row of one block under a row of one block (air over air, rock under rock: most
+      // rows) is all floors or none.
+      if (both_one) {
+        if (n > 0 && is_floor(ids, liquids, i, i + stride))
+          for (size_t k = 0; k < n; ++k) row_cols[k].push_back(y);
+        continue;
+      }
+      if (!above_open) continue;
       for (size_t b = 0; b < n; b += 16) {
-        // Sixteen cells of one block under sixteen of one block (air over air, rock under
-        // rock: the common case) are all floors or none.
-        if (b + 16 <= n) {
-          uint32_t differs = 0;
-          for (size_t k = 0; k < 16; ++k)
-            differs |= static_cast<uint32_t>((here[b + k] ^ here[b]) | (above[b + k] ^ above[b]));
-          if (differs == 0) {
-            if (is_floor(ids, liquids, i + b, i + b + stride))
-              for (size_t k = 0; k < 16; ++k) row_cols[b + k].push_back(y);
-            continue;
+        // With the liquids over the row known, a floor is a cell that is not air under air
+        // or one of them: sixteen cells at a time.
+        if (liquid_above && b + 16 <= n) {
+          using namespace id_rows_detail;
+          const Lanes a_lo = lanes_at(above + b), a_hi = lanes_at(above + b + 8);
+          Mask open_lo = a_lo == kIdAir, open_hi = a_hi == kIdAir;
+          for (uint8_t k = 0; k < liquid_above->count; ++k) {
+            open_lo |= a_lo == liquid_above->ids[k];
+            open_hi |= a_hi == liquid_above->ids[k];
           }
+          const Mask lo = (lanes_at(here + b) != kIdAir) & open_lo;
+          const Mask hi = (lanes_at(here + b + 8) != kIdAir) & open_hi;
+          if (none_set(lo | hi)) continue;
+          for (size_t k = 0; k < 8; ++k)
+            if (lo[k]) row_cols[b + k].push_back(y);
+          for (size_t k = 0; k < 8; ++k)
+            if (hi[k]) row_cols[b + 8 + k].push_back(y);
+          continue;
+        }
+        // Sixteen cells of one block under sixteen of one block are all floors or none.
+        if (b + 16 <= n && ids_all(here + b, 16, here[b]) && ids_all(above + b, 16, above[b])) {
+          if (is_floor(ids, liquids, i + b, i + b + stride))
+            for (size_t k = 0; k < 16; ++k) row_cols[b + k].push_back(y);
+          continue;
         }
         for (size_t k = b; k < std::min(n, b + 16); ++k)
           if (is_floor(ids, liquids, i + k, i + k + stride)) row_cols[k].push_back(y);
@@ -203,6 +274,7 @@ void DecorationFloors::scan(int32_t x, int32_t z, int32_t y_top, int32_t y_botto
 }
 
 const std::vector<int32_t>& DecorationFloors::column(int32_t x, int32_t z) {
+  if (!built_) build();
   const size_t c = static_cast<size_t>(z - minp_.z) * static_cast<size_t>(width_) +
                    static_cast<size_t>(x - minp_.x);
   std::vector<int32_t>& col = columns_[c];
@@ -215,6 +287,8 @@ const std::vector<int32_t>& DecorationFloors::column(int32_t x, int32_t z) {
 }
 
 void DecorationFloors::refresh(v3i lo, v3i hi) {
+  // Not made yet: made from the cells as they stand when first asked for.
+  if (!built_) return;
   // A write at height y changes whether y and y - 1 are floors.
   const int32_t x0 = std::max(lo.x, minp_.x), x1 = std::min(hi.x, maxp_.x);
   const int32_t z0 = std::max(lo.z, minp_.z), z1 = std::min(hi.z, maxp_.z);
@@ -239,15 +313,29 @@ void DecorationFloors::refresh(v3i lo, v3i hi) {
 void place_decoration(const ResolvedDecoration& deco, size_t index, ChunkCells& cells,
                       const DecorationTools& tools, std::vector<v3i>& notices) {
   if (deco.type == DecorationType::Simple ? deco.blocks.empty() : !deco.schematic) return;
+  // Listed for biomes none of which the cells over the chunk's floors can have (or with no
+  // floor height inside the chunk): nothing to place.
+  if (deco.biome_list && cells.biome && cells.possible) {
+    const int32_t lo = std::max(cells.minp.y, deco.y_min), hi = std::min(cells.maxp.y, deco.y_max);
+    if (lo > hi || !cells.possible->any(deco.biomes, lo + 1, hi + 1)) return;
+  }
   Pcg32 rnd(static_cast<int64_t>(cells.chunk_seed) + 104729 * static_cast<int64_t>(index + 1));
   Placer placer{deco, cells, tools, rnd, cells.buffer.ids(), cells.buffer.states()};
   const int32_t w = cells.width();
   const int32_t sq = (deco.square > 0 && w % deco.square == 0) ? deco.square : w;
   const double area = static_cast<double>(sq) * sq;
+  // The noise at every square's centre in one fill (the same values as one at a time).
+  const int across = (w + sq - 1) / sq, deep = (cells.maxp.z - cells.minp.z + sq) / sq;
+  thread_local std::vector<double> centres;
+  if (deco.noise) {
+    centres.resize(static_cast<size_t>(across) * static_cast<size_t>(deep));
+    deco.noise->fill(cells.minp.x + sq / 2, cells.minp.z + sq / 2, across, deep, sq,
+                     centres.data());
+  }
+  size_t square = 0;
   for (int32_t z0 = cells.minp.z; z0 <= cells.maxp.z; z0 += sq)
-    for (int32_t x0 = cells.minp.x; x0 <= cells.maxp.x; x0 += sq) {
-      const double share =
-          deco.noise ? std::max(0.0, deco.noise->get(x0 + sq / 2, z0 + sq / 2)) : deco.fill_ratio;
+    for (int32_t x0 = cells.minp.x; x0 <= cells.maxp.x; x0 += sq, ++square) {
+      const double share = deco.noise ? std::max(0.0, centres[square]) : deco.fill_ratio;
       // A share above 16 tries per cell is taken as 16 (a bound on the work of one square).
       const double tries = std::min(share, 16.0) * area;
       const double whole = std::floor(tries);

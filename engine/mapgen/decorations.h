@@ -9,6 +9,7 @@
 #include "engine/core/noise.h"
 #include "engine/mapgen/chunk_cells.h"
 #include "engine/mapgen/mapgen_defs.h"
+#include "engine/mapgen/ores.h"
 
 namespace engine {
 
@@ -40,8 +41,10 @@ struct ResolvedDecoration {
 // refreshes the part of the made lists it writes into.
 class DecorationFloors {
  public:
-  // Forgets the lists of the previous chunk.
-  void start(const ChunkCells& cells, const IdSet& liquids);
+  // Forgets the lists of the previous chunk. `levels`, when given, tells which blocks may
+  // stand at each level of the chunk (levels without a liquid are passed over faster). The
+  // lists are made when first asked for (a chunk where no rule looks for a floor needs none).
+  void start(const ChunkCells& cells, const IdSet& liquids, const LevelBlocks* levels = nullptr);
   // Again for the cells whose floor state the writes into the box lo..hi may have changed.
   void refresh(v3i lo, v3i hi);
   // Column (x, z) of the chunk.
@@ -49,14 +52,25 @@ class DecorationFloors {
 
  private:
   void scan(int32_t x, int32_t z, int32_t y_top, int32_t y_bottom, std::vector<int32_t>& out) const;
+  // Every column's list, from the cells as they stand.
+  void build();
 
   const ChunkCells* cells_ = nullptr;
   const IdSet* liquids_ = nullptr;
+  const LevelBlocks* levels_ = nullptr;
+  bool built_ = false;
   v3i minp_{0, 0, 0}, maxp_{0, 0, 0};
   int32_t width_ = 0;
   std::vector<std::vector<int32_t>> columns_;
   std::vector<uint8_t> made_;
   std::vector<int32_t> scratch_;
+  struct LevelLiquids {
+    static constexpr uint8_t kMost = 4;
+    uint8_t count = kMost + 1;  // more than kMost: not known
+    ContentId ids[kMost] = {};
+    bool known() const { return count <= kMost; }
+  };
+  std::vector<LevelLiquids> level_liquids_;
 };
 
 // What the decoration pass needs besides the cells.

@@ -1,6 +1,7 @@
 #include "engine/mapgen/local_chunk.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace engine {
 
@@ -13,16 +14,20 @@ v3i highest(v3i a, v3i b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std:
 
 LocalChunk::LocalChunk(VoxelBuffer& buffer, v3i minp, v3i maxp, uint32_t chunk_seed,
                        uint64_t random_seed, const std::vector<BiomeId>* biome_map,
-                       const std::vector<int32_t>* heightmap)
+                       const std::vector<int32_t>* heightmap, LocalChunkRows* rows)
     : buffer_(buffer),
       minp_(minp),
       maxp_(maxp),
       seed_(chunk_seed),
       random_seed_(random_seed),
       biome_map_(biome_map),
-      heightmap_(heightmap) {
-  rows_.assign(static_cast<size_t>(maxp.y - minp.y + 1) * static_cast<size_t>(maxp.z - minp.z + 1),
-               0);
+      heightmap_(heightmap),
+      kept_(rows ? *rows : own_rows_) {
+  kept_.rows.assign(
+      static_cast<size_t>(maxp.y - minp.y + 1) * static_cast<size_t>(maxp.z - minp.z + 1), 0);
+  kept_.kept_rows.clear();
+  kept_.kept_ids.clear();
+  kept_.kept_states.clear();
 }
 
 void LocalChunk::begin_hook() { refused_ = 0; }
@@ -33,18 +38,18 @@ void LocalChunk::refuse(v3i p) {
 
 void LocalChunk::note_row(int32_t y, int32_t z) {
   uint32_t& r =
-      rows_[static_cast<size_t>(z - minp_.z) * static_cast<size_t>(maxp_.y - minp_.y + 1) +
-            static_cast<size_t>(y - minp_.y)];
+      kept_.rows[static_cast<size_t>(z - minp_.z) * static_cast<size_t>(maxp_.y - minp_.y + 1) +
+                 static_cast<size_t>(y - minp_.y)];
   if (r != 0) return;
   const size_t width = static_cast<size_t>(maxp_.x - minp_.x + 1);
   const size_t i = index(minp_.x, y, z);
-  const auto at = static_cast<std::ptrdiff_t>(i);
-  kept_rows_.push_back(i);
-  kept_ids_.insert(kept_ids_.end(), buffer_.ids().begin() + at,
-                   buffer_.ids().begin() + at + static_cast<std::ptrdiff_t>(width));
-  kept_states_.insert(kept_states_.end(), buffer_.states().begin() + at,
-                      buffer_.states().begin() + at + static_cast<std::ptrdiff_t>(width));
-  r = static_cast<uint32_t>(kept_rows_.size());
+  const size_t at = kept_.kept_rows.size() * width;
+  kept_.kept_rows.push_back(i);
+  kept_.kept_ids.resize(at + width);
+  kept_.kept_states.resize(at + width);
+  std::memcpy(kept_.kept_ids.data() + at, buffer_.ids().data() + i, width * sizeof(ContentId));
+  std::memcpy(kept_.kept_states.data() + at, buffer_.states().data() + i, width);
+  r = static_cast<uint32_t>(kept_.kept_rows.size());
 }
 
 bool LocalChunk::set(v3i p, ContentId id, uint8_t state) {
@@ -95,11 +100,11 @@ size_t LocalChunk::changed_cells() const {
   // Through raw pointers, a row at a time: a loop the compiler turns into vector code.
   const ContentId* const ids = buffer_.ids().data();
   const uint8_t* const states = buffer_.states().data();
-  for (size_t r = 0; r < kept_rows_.size(); ++r) {
-    const ContentId* const id = ids + kept_rows_[r];
-    const uint8_t* const st = states + kept_rows_[r];
-    const ContentId* const kid = kept_ids_.data() + r * width;
-    const uint8_t* const kst = kept_states_.data() + r * width;
+  for (size_t r = 0; r < kept_.kept_rows.size(); ++r) {
+    const ContentId* const id = ids + kept_.kept_rows[r];
+    const uint8_t* const st = states + kept_.kept_rows[r];
+    const ContentId* const kid = kept_.kept_ids.data() + r * width;
+    const uint8_t* const kst = kept_.kept_states.data() + r * width;
     uint32_t row = 0;
     for (size_t x = 0; x < width; ++x)
       row += static_cast<uint32_t>((id[x] != kid[x]) | (st[x] != kst[x]));

@@ -43,10 +43,24 @@
 
 namespace engine {
 
+// The copies of the rows a chunk's hooks changed, kept so that the changed cells can be
+// counted. The generator keeps one per chunk slot, so that a chunk reuses the memory of the
+// one before instead of allocating it again.
+struct LocalChunkRows {
+  // Per row of the chunk ((z - minp.z) * height + (y - minp.y)): 1 + its place in the kept
+  // copies, 0 while untouched.
+  std::vector<uint32_t> rows;
+  std::vector<size_t> kept_rows;  // buffer index of each kept row's first cell
+  std::vector<ContentId> kept_ids;
+  std::vector<uint8_t> kept_states;
+};
+
 class LocalChunk {
  public:
+  // `rows`: where the kept rows go (emptied first); null: memory of the view's own.
   LocalChunk(VoxelBuffer& buffer, v3i minp, v3i maxp, uint32_t chunk_seed, uint64_t random_seed,
-             const std::vector<BiomeId>* biome_map, const std::vector<int32_t>* heightmap);
+             const std::vector<BiomeId>* biome_map, const std::vector<int32_t>* heightmap,
+             LocalChunkRows* rows = nullptr);
   LocalChunk(const LocalChunk&) = delete;
   LocalChunk& operator=(const LocalChunk&) = delete;
 
@@ -120,12 +134,8 @@ class LocalChunk {
   bool open_sky_ = false, light_asked_ = false;
   size_t refused_ = 0;
   v3i first_refused_{0, 0, 0};
-  // Per row of the chunk ((z - minp.z) * height + (y - minp.y)): 1 + its place in the kept
-  // copies, 0 while untouched.
-  std::vector<uint32_t> rows_;
-  std::vector<size_t> kept_rows_;  // buffer index of each kept row's first cell
-  std::vector<ContentId> kept_ids_;
-  std::vector<uint8_t> kept_states_;
+  LocalChunkRows own_rows_;
+  LocalChunkRows& kept_;
 };
 
 // A chunk-local generation hook.

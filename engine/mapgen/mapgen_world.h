@@ -20,6 +20,7 @@
 #include "engine/mapgen/generation_light.h"
 #include "engine/mapgen/mapgen.h"
 #include "engine/mapgen/ores.h"
+#include "engine/mapgen/possible_biomes.h"
 #include "engine/mapgen/roles.h"
 #include "engine/mapgen/v6_trees.h"
 
@@ -163,7 +164,10 @@ struct Mapgen::Slot {
   std::unique_ptr<BaseTerrain> terrain;
   uint64_t world_serial = 0;  // the resolved world the terrain was made for
   LevelBlocks ore_levels;
-  SkyOverBuffer sky_above;  // the map over the buffer's top, read with the rest of the map
+  LocalChunkRows local_rows;
+  PossibleBiomes possible_biomes;  // of the chunk's cells, for biome lists  // the chunk-local
+                                   // hooks' kept rows, memory kept for the next chunk
+  SkyOverBuffer sky_above;         // the map over the buffer's top, read with the rest of the map
   std::vector<SectionState> section_states;  // of the covered sections, while reading
   // Per buffer cell, the steps to the chunk (light_generated_buffer's reach), for a buffer of
   // this extent with the chunk at lo ... hi.

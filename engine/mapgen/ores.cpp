@@ -11,6 +11,8 @@
 #include <cmath>
 
 #include "engine/core/random.h"
+#include "engine/mapgen/id_rows.h"
+#include "engine/mapgen/possible_biomes.h"
 
 namespace engine {
 
@@ -23,9 +25,16 @@ struct OreWriter {
   std::vector<ContentId>& ids;
   std::vector<uint8_t>& states;
   LevelBlocks& present;
+  // Per level ylo ... yhi: whether one of the hosts may stand there (and, with a biome
+  // list, one of the biomes can). Worked out when the rule starts; its own writes never
+  // change it (a cell it turns held a host at that level).
+  const uint8_t* host_level;
 
+  bool host_at(int32_t y) const { return host_level[y - ylo] != 0; }
   bool any_host(int32_t y0, int32_t y1) const {
-    return present.any(ore.host_ids, std::max(y0, ylo), std::min(y1, yhi));
+    for (int32_t y = std::max(y0, ylo), end = std::min(y1, yhi); y <= end; ++y)
+      if (host_at(y)) return true;
+    return false;
   }
 
   // A cell of the chunk inside the ore's y range, at buffer index i. The cheapest test,
@@ -88,7 +97,7 @@ struct OreWriter {
     if (placed) present.add(ore.ore, y);
   }
   void place(int32_t x, int32_t y, int32_t z) const {
-    if (y < ylo || y > yhi || !cells.in_chunk(x, y, z)) return;
+    if (y < ylo || y > yhi || !cells.in_chunk(x, y, z) || !host_at(y)) return;
     place_at(cells.buffer.index(x, y, z), x, y, z);
   }
   // The cells y0 ... y1 of column (x, z) of the chunk, clipped to the ore's y range.
@@ -98,7 +107,8 @@ struct OreWriter {
     if (y0 > y1) return;
     const size_t stride = static_cast<size_t>(cells.buffer.extent().x);
     size_t i = cells.buffer.index(x, y0, z);
-    for (int32_t y = y0; y <= y1; ++y, i += stride) place_at(i, x, y, z);
+    for (int32_t y = y0; y <= y1; ++y, i += stride)
+      if (host_at(y)) place_at(i, x, y, z);
   }
 };
 
@@ -174,7 +184,7 @@ void blob(const OreWriter& w, int64_t volume, Pcg32& rnd) {
       size_t i = buffer.index(cx, y0, z);
       for (int32_t y = y0; y <= y1; ++y, i += stride_y) {
         const int32_t m = rows[y - cy + a];
-        if (m < 0) continue;
+        if (m < 0 || !w.host_at(y)) continue;
         const int32_t xa = std::max(x0, cx - m), xb = std::min(x1, cx + m);
         if (xa > xb) continue;
         w.place_row(i - static_cast<size_t>(cx - xa), xa, xb, y, z);
@@ -245,23 +255,28 @@ void LevelBlocks::build(const ChunkCells& cells, size_t id_count) {
   bits_.assign(static_cast<size_t>(levels) * words_, 0);
   const std::vector<ContentId>& ids = cells.buffer.ids();
   const int32_t w = cells.width();
-  for (int32_t y = cells.minp.y; y <= cells.maxp.y; ++y) {
-    uint64_t* level = bits_.data() + static_cast<size_t>(y - y0_) * words_;
-    for (int32_t z = cells.minp.z; z <= cells.maxp.z; ++z) {
+  // In the buffer's order (the bits of a level are the same whatever order its rows are
+  // read in).
+  for (int32_t z = cells.minp.z; z <= cells.maxp.z; ++z) {
+    for (int32_t y = cells.minp.y; y <= cells.maxp.y; ++y) {
+      uint64_t* level = bits_.data() + static_cast<size_t>(y - y0_) * words_;
       const size_t row = cells.buffer.index(cells.minp.x, y, z);
       // An id beyond the registry ("ignore") is no host of any ore: it is left out.
       auto note = [&](ContentId id) {
         if ((id >> 6) < words_) level[id >> 6] |= uint64_t{1} << (id & 63);
       };
-      // Sixteen cells of one block (the common case) are one test, which compilers turn
-      // into vector code; the others note each cell (setting a bit that is set needs no test).
+      // A row of one block (the common case) is one note; otherwise sixteen cells of one
+      // block are one test, and the others note each cell (setting a bit that is set needs
+      // no test).
       const ContentId* const r = ids.data() + row;
       const size_t n = static_cast<size_t>(w);
+      if (ids_uniform(r, n)) {
+        if (n > 0) note(r[0]);
+        continue;
+      }
       size_t i = 0;
       for (; i + 16 <= n; i += 16) {
-        uint32_t differs = 0;
-        for (size_t k = 0; k < 16; ++k) differs |= static_cast<uint32_t>(r[i + k] ^ r[i]);
-        if (differs == 0) {
+        if (ids_all(r + i, 16, r[i])) {
           note(r[i]);
         } else {
           for (size_t k = 0; k < 16; ++k) note(r[i + k]);
@@ -289,8 +304,18 @@ void place_ore(const ResolvedOre& ore, size_t index, ChunkCells& cells, LevelBlo
   if (!present.any(ore.host_ids, ylo, yhi)) return;
   const int64_t volume = int64_t{cells.maxp.x - cells.minp.x + 1} *
                          (cells.maxp.z - cells.minp.z + 1) * (yhi - ylo + 1);
+  // Listed for biomes none of which the chunk's cells can have: nothing to place either;
+  // and within the range, no level where none of them can be.
+  const PossibleBiomes* biomes = ore.biome_list && cells.biome ? cells.possible : nullptr;
+  if (biomes && !biomes->any(ore.biomes, ylo, yhi)) return;
   Pcg32 rnd(static_cast<int64_t>(cells.chunk_seed) + 7919 * static_cast<int64_t>(index + 1));
-  const OreWriter w{ore, cells, ylo, yhi, cells.buffer.ids(), cells.buffer.states(), present};
+  thread_local std::vector<uint8_t> host_level;
+  host_level.resize(static_cast<size_t>(yhi - ylo + 1));
+  for (int32_t y = ylo; y <= yhi; ++y)
+    host_level[static_cast<size_t>(y - ylo)] =
+        present.any(ore.host_ids, y, y) && (!biomes || biomes->any_at(ore.biomes, y)) ? 1 : 0;
+  const OreWriter w{
+      ore, cells, ylo, yhi, cells.buffer.ids(), cells.buffer.states(), present, host_level.data()};
   switch (ore.type) {
     case OreType::Scatter: scatter(w, volume, rnd); break;
     case OreType::Blob: blob(w, volume, rnd); break;

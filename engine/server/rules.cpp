@@ -155,24 +155,47 @@ std::string rule_name(const TimedRule& r) { return "timed rule \"" + r.label + "
 Rules::Rules(Server& server) : server_(server) {}
 Rules::~Rules() = default;
 
-// (The count of all changes is read before the sections' counts: a change made meanwhile
-// makes it differ later.)
-void Rules::AroundStamp::take(Section* const (&around)[27]) {
-  verified_at = ChangeFlag::all_changes();
+bool Rules::present_of(size_t n, Section* const (&around)[27], uint32_t& present) const {
+  const Around& c = around_cache_[n];
+  present = 0;
+  bool as_cached = true;
   for (int d = 0; d < 27; ++d) {
-    from[d] = around[d];
-    changes[d] = around[d] ? around[d]->modified.changes() : 0;
+    if (!around[d]) continue;
+    present |= 1u << d;
+    as_cached = as_cached && around[d] == c.s[d];
   }
+  return as_cached;
 }
 
-bool Rules::AroundStamp::holds(Section* const (&around)[27]) {
-  for (int d = 0; d < 27; ++d)
-    if (from[d] != around[d]) return false;
+// (The count of all changes is read before the sections' counts: a change made meanwhile
+// makes it differ later.)
+uint64_t Rules::around_sum(size_t n, Section* const (&around)[27], uint32_t present) {
+  Around& c = around_cache_[n];
   const uint64_t now = ChangeFlag::all_changes();
-  if (now == verified_at) return true;
+  if (c.sum_at == now && c.sum_of == present) return c.sum;
+  uint64_t sum = 0;
   for (int d = 0; d < 27; ++d)
-    if (around[d] && around[d]->modified.changes() != changes[d]) return false;
-  verified_at = now;
+    if (around[d]) sum += around[d]->modified.changes();
+  c.sum_at = now;
+  c.sum_of = present;
+  c.sum = sum;
+  return sum;
+}
+
+void Rules::take_stamp(SectionStamp& stamp, size_t n, Section* const (&around)[27]) {
+  stamp.valid = present_of(n, around, stamp.present);
+  if (!stamp.valid) return;
+  stamp.verified_at = ChangeFlag::all_changes();
+  stamp.sum = around_sum(n, around, stamp.present);
+}
+
+bool Rules::stamp_holds(SectionStamp& stamp, size_t n, Section* const (&around)[27]) {
+  uint32_t present = 0;
+  if (!stamp.valid || !present_of(n, around, present) || present != stamp.present) return false;
+  const uint64_t now = ChangeFlag::all_changes();
+  if (now == stamp.verified_at) return true;
+  if (around_sum(n, around, present) != stamp.sum) return false;
+  stamp.verified_at = now;
   return true;
 }
 
@@ -370,7 +393,14 @@ void Rules::take_around(size_t n, bool neighbours, Section* (&around)[27]) {
   for (int i = 0; i < 27; ++i) {
     if (i != 13 && !neighbours) continue;
     Section* s = c.s[i];
-    around[i] = (s && s->generated) ? s : nullptr;
+    if (s && ((c.unchecked >> i) & 1)) {
+      if (!s->generated) {
+        around[i] = nullptr;
+        continue;
+      }
+      c.unchecked &= ~(1u << i);
+    }
+    around[i] = s;
   }
 }
 
@@ -414,6 +444,27 @@ Rules::CellCount& Rules::cell_count_of(size_t n, size_t index) {
   return c;
 }
 
+Rules::NearLists Rules::near_lists_of(size_t index, size_t n, Section* const (&around)[27],
+                                      NearMap* kept) {
+  if (kept && stamp_holds(kept->lists_stamp, n, around)) return kept->lists;
+  const std::vector<uint8_t>& near = timed_neighbors_[index];
+  const Section::IdBits& bits = timed_near_bits_[index];
+  NearLists l;
+  l.own = lists_any(around[13], near, bits);
+  l.any = l.own;
+  l.places = l.own ? (1u << 27) - 1 : 0;
+  for (int d = 0; d < 27; ++d)
+    if (d != 13 && lists_any(around[d], near, bits)) {
+      l.any = true;
+      if (!l.own) l.places |= kPlacesBeside[d];
+    }
+  if (kept) {
+    kept->lists = l;
+    take_stamp(kept->lists_stamp, n, around);
+  }
+  return l;
+}
+
 void Rules::prepare_ahead() {
   check_tables();
   std::vector<std::pair<double, size_t>> due;
@@ -455,13 +506,11 @@ void Rules::prepare_ahead() {
         take_around(n, true, around);
       }
       CellCount* count = counts_cells ? &cell_count_of(n, index) : nullptr;
-      if (count && count->stamp.holds(around)) continue;
-      if (!near.empty() &&
-          std::none_of(std::begin(around), std::end(around), [&](const Section* s) {
-            return lists_any(s, near, timed_near_bits_[index]);
-          })) {
+      if (count && stamp_holds(count->stamp, n, around)) continue;
+      NearMap* near_map = near.empty() ? nullptr : &near_map_of(n, index);
+      if (near_map && !near_lists_of(index, n, around, near_map).any) {
         if (count) {
-          count->stamp.take(around);
+          take_stamp(count->stamp, n, around);
           count->cells = 0;
         }
         continue;
@@ -469,15 +518,14 @@ void Rules::prepare_ahead() {
       bool built = false;
       const RowBits& rows = fresh_row_bits(n, index, around[13], &built);
       if (built) budget -= 20;
-      NearMap* near_map = near.empty() ? nullptr : &near_map_of(n, index);
-      if (near_map && !near_map->stamp.holds(around)) {
+      if (near_map && !stamp_holds(near_map->stamp, n, around)) {
         fill_near_map(near_map->rows, around, near);
-        near_map->stamp.take(around);
+        take_stamp(near_map->stamp, n, around);
         budget -= 40;
       }
       if (count) {
         count->cells = count_cells(rows.rows, near_map ? near_map->rows : nullptr);
-        count->stamp.take(around);
+        take_stamp(count->stamp, n, around);
         budget -= 4;
       }
     }
@@ -499,7 +547,6 @@ void Rules::run_timed(size_t index) {
   // in or around them: their cells need not be visited. The section itself is looked at
   // first, its neighbours only when it holds some of the rule's blocks.
   const Section::IdBits& match_bits = timed_node_bits_[index];
-  const Section::IdBits& near_bits = timed_near_bits_[index];
   update_candidates(index);
   Candidates& cand = candidates_[index];
   prepared_to_[index] = 0;
@@ -519,10 +566,18 @@ void Rules::run_timed(size_t index) {
   // odds of the cells still to come stay the same.)
   int64_t gap = 0;
   int gap_chance = 0;
+  Node node;
+  // (The divisor of a chance is worked out once for the draws with it.)
+  int divisor_chance = 0;
+  double divisor = 0;
   auto draw_gap = [&](int c) -> int64_t {
     if (c <= 1) return 0;
     const double u = (static_cast<double>(server_.rule_random().next()) + 0.5) / 4294967296.0;
-    const double k = std::floor(std::log(u) / std::log1p(-1.0 / c));
+    if (c != divisor_chance) {
+      divisor = std::log1p(-1.0 / c);
+      divisor_chance = c;
+    }
+    const double k = std::floor(std::log(u) / divisor);
     return k < 9e18 ? static_cast<int64_t>(k) : std::numeric_limits<int64_t>::max();
   };
   auto prepare_gap = [&](int c) {
@@ -582,18 +637,18 @@ void Rules::run_timed(size_t index) {
     // While no section was loaded or dropped the fetched pointers stay valid; an action
     // may still have finished the generation of one that was missing.
     uint64_t fetched_version = map.sections_version();
+    // (A section once generated stays so; one not loaded when the cache was made stays so
+    // while no section was loaded.)
     auto refetch = [&]() {
       if (map.sections_version() != fetched_version) {
         fetch();
         fetched_version = map.sections_version();
         return;
       }
+      const bool as_cache = cached && fetched_version == cached_sections_;
       for (int i = 0; i < 27; ++i) {
         if (i != 13 && near.empty()) continue;
-        if (!around[i])
-          fetch_one(i);
-        else if (!around[i]->generated)
-          around[i] = nullptr;
+        if (!around[i] && !(as_cache && !around_cache_[n].s[i])) fetch_one(i);
       }
     };
     // The object counts of the section, the same for the whole run.
@@ -613,7 +668,7 @@ void Rules::run_timed(size_t index) {
     CellCount* count = nullptr;
     if (counts_cells && cached) {
       count = &cell_count_of(n, index);
-      if (count->stamp.holds(around)) {
+      if (stamp_holds(count->stamp, n, around)) {
         if (count->cells == 0) continue;
         prepare_gap(chance);
         if (gap >= count->cells) {
@@ -624,12 +679,15 @@ void Rules::run_timed(size_t index) {
       }
     }
     auto note_count = [&](uint32_t cells) {
-      count->stamp.take(around);
+      take_stamp(count->stamp, n, around);
       count->cells = cells;
     };
-    if (!near.empty() && std::none_of(std::begin(around), std::end(around), [&](const Section* s) {
-          return lists_any(s, near, near_bits);
-        })) {
+    // Which of the 27 sections list a block of the neighbour condition, kept with the
+    // section's map while none of them changed.
+    NearMap* shared = cached && !near.empty() ? &near_map_of(n, index) : nullptr;
+    NearLists lists;
+    if (!near.empty()) lists = near_lists_of(index, n, around, shared);
+    if (!near.empty() && !lists.any) {
       if (count) note_count(0);
       continue;
     }
@@ -639,30 +697,28 @@ void Rules::run_timed(size_t index) {
     // Indexed by the cell's place: per axis -1 (low face), 0 (inside), 1 (high face).
     bool reachable[27] = {};
     bool own_near = true;
+    auto take_reachable = [&](const NearLists& l) {
+      own_near = l.own;
+      for (int c = 0; c < 27; ++c) reachable[c] = (l.places >> c) & 1;
+    };
     auto find_reachable = [&]() {
       if (near.empty()) return;
-      own_near = lists_any(around[13], near, near_bits);
-      uint32_t places = own_near ? (1u << 27) - 1 : 0;
-      for (int d = 0; d < 27; ++d)
-        if (d != 13 && !own_near && lists_any(around[d], near, near_bits))
-          places |= kPlacesBeside[d];
-      for (int c = 0; c < 27; ++c) reachable[c] = (places >> c) & 1;
+      take_reachable(near_lists_of(index, n, around, nullptr));
     };
-    find_reachable();
+    if (!near.empty()) take_reachable(lists);
     // Per row (z, y) of the section, bit x: a block of the neighbour condition lies in the
     // cell or one of its 26 neighbours.
     // (Kept with the section for the next rules of the same list while no section was
     // loaded or dropped; a writer of cells sets `modified`, which counts the change.)
     uint32_t own_map[16][16];
-    NearMap* shared = cached && !near.empty() ? &near_map_of(n, index) : nullptr;
     uint32_t(*near_map)[16] = shared ? shared->rows : own_map;
-    bool near_map_built = shared && shared->stamp.holds(around);
+    bool near_map_built = shared && stamp_holds(shared->stamp, n, around);
     bool near_map_valid = true;
     int exact_tests = 0;
     auto build_near_map = [&]() {
       fill_near_map(near_map, around, near);
       near_map_built = true;
-      if (shared) shared->stamp.take(around);
+      if (shared) take_stamp(shared->stamp, n, around);
       return true;
     };
     auto place_of = [](int32_t l) { return l == 0 ? 0 : l == 15 ? 2 : 1; };
@@ -710,6 +766,14 @@ void Rules::run_timed(size_t index) {
       }
     }
     bool section_gone = false;
+    // The sum of the 27 sections' change counts, as read at the count of all changes sum_at.
+    uint64_t sum_at = ~uint64_t{0}, sum_before = 0;
+    auto around_counts = [&]() {
+      uint64_t sum = 0;
+      for (const Section* sec : around)
+        if (sec) sum += sec->modified.changes();
+      return sum;
+    };
     for (int32_t row = 0; row < kSectionSize * kSectionSize && !section_gone; ++row) {
       // Rows without the rule's blocks are passed over.
       if (rows_current()) {
@@ -771,12 +835,22 @@ void Rules::run_timed(size_t index) {
           if (!found) continue;
         }
         if (!trial(pos, chance)) continue;
-        const Node node{reg.content_name(sec->ids[i]), sec->light[i], sec->state[i]};
+        // (One node handed to every action of the run: its name keeps its memory.)
+        node.name = reg.content_name(sec->ids[i]);
+        node.light = sec->light[i];
+        node.state = sec->state[i];
         if (!objects) objects.emplace(count_objects(key, false), count_objects(key, true));
         // What the action finds, to tell afterwards whether it wrote any of these sections
         // (when no section changed at all, their counts need not be read).
-        AroundStamp before;
-        before.take(around);
+        // (The counts are read only when some section anywhere changed since they were last
+        // read: their sum, as counts only grow, tells whether any of the same sections did.)
+        const uint64_t all_before = ChangeFlag::all_changes();
+        if (all_before != sum_at) {
+          sum_before = around_counts();
+          sum_at = all_before;
+        }
+        Section* before[27];
+        std::copy(std::begin(around), std::end(around), before);
         rule.action(pos, node, objects->first, objects->second);
         refetch();  // the action may have loaded, generated or dropped sections
         if (!around[13]) {
@@ -785,7 +859,18 @@ void Rules::run_timed(size_t index) {
         }
         // An action that wrote none of the 27 sections (most find their cell unfit and
         // leave) leaves what was worked out of their cells standing.
-        if (!before.holds(around)) {
+        bool unchanged = std::equal(std::begin(around), std::end(around), before);
+        if (unchanged) {
+          const uint64_t all_after = ChangeFlag::all_changes();
+          if (all_after != all_before) {
+            const uint64_t sum_after = around_counts();
+            unchanged = sum_after == sum_before;
+            sum_before = sum_after;
+            sum_at = all_after;
+          }
+        }
+        if (!unchanged) {
+          sum_at = ~uint64_t{0};
           find_reachable();  // and written blocks of the neighbour condition
           near_map_valid = false;
         }

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -121,7 +122,8 @@ class Rules {
   // Match tables indexed by content id (built once the registry is complete).
   std::vector<std::vector<uint8_t>> timed_nodes_, timed_neighbors_, load_nodes_;
   size_t tables_for_blocks_ = 0;
-  std::map<v3i, CatchUp> catch_up_;
+  // (Looked up for each section a run visits: hashed.)
+  std::unordered_map<v3i, CatchUp> catch_up_;
   // Activations and rule runs counted together; per timed rule, the count its last run
   // started at. Entries of catch_up_ older than every rule's last run are dropped.
   uint64_t runs_ = 0;
@@ -136,9 +138,16 @@ class Rules {
   // Each section of the active area with its 26 neighbours (null: not loaded; index
   // (dz + 1) * 9 + (dy + 1) * 3 + dx + 1), for the area's and the map's versions they were
   // looked up at; the neighbours once a rule needs them.
+  // (`unchecked`: bit i while s[i] may still be a section being generated, which reads as
+  // not loaded; a section once generated stays so, and its flag is not read again.
+  // `sum`: the sum of the change counts of the sections present in `sum_of` (bit i: s[i]),
+  // as read at the count of all changes `sum_at`, shared by every stamp of the section.)
   struct Around {
     Section* s[27] = {};
     bool neighbours = false;
+    uint32_t unchecked = (1u << 27) - 1;
+    uint32_t sum_of = 0;
+    uint64_t sum_at = ~uint64_t{0}, sum = 0;
   };
   std::vector<Around> around_cache_;
 
@@ -150,25 +159,44 @@ class Rules {
     std::vector<uint32_t> at;
   };
   std::vector<Candidates> candidates_;
-  // The 27 sections around one with their change counts, to tell later whether any of them
-  // was replaced or written since.
-  // (`verified_at`: the count of all sections' changes when the counts were last found
-  // current; while it keeps that value none of them need be read.)
-  struct AroundStamp {
-    const Section* from[27] = {};
-    uint64_t changes[27] = {};
+  // What is kept per section of around_cache_ (place n) holds while none of the 27 sections
+  // around it was replaced or written since, told by which of them were present (`present`,
+  // bit d) and the sum of their change counts (as counts only grow, the same sections with
+  // the same sum hold the same counts; `verified_at`: the count of all sections' changes
+  // when they were last found current, while it keeps that value none need be read). The sum is
+  // read once per count of all changes for every stamp of the section (Around::sum), not once per
+  // stamp. A stamp taken from other sections (an action loaded some meanwhile) holds never.
+  struct SectionStamp {
+    uint64_t sum = 0;
     uint64_t verified_at = ~uint64_t{0};
-    void take(Section* const (&around)[27]);
-    bool holds(Section* const (&around)[27]);
+    uint32_t present = 0;
+    bool valid = false;
   };
+  void take_stamp(SectionStamp& stamp, size_t n, Section* const (&around)[27]);
+  bool stamp_holds(SectionStamp& stamp, size_t n, Section* const (&around)[27]);
+  // The sections of `around` present (bit d), false when one is not the cache's.
+  bool present_of(size_t n, Section* const (&around)[27], uint32_t& present) const;
+  uint64_t around_sum(size_t n, Section* const (&around)[27], uint32_t present);
   // Per section of around_cache_ and list of neighbours (`table`): the map of its cells beside
   // a block of the list (per row (z, y), bit x), built from the 27 sections of `stamp`; the
   // rules with that list take it while none of them was written since.
+  // Beside it, with their own stamp, which of the 27 sections list a block of the list: any
+  // (`any`), the section itself (`own`), and the places of cells that can have such a
+  // neighbour (`places`, bit per place as kPlacesBeside).
+  struct NearLists {
+    bool any = false, own = false;
+    uint32_t places = 0;
+  };
   struct NearMap {
     int table = -1;
-    AroundStamp stamp;
+    SectionStamp stamp;
+    SectionStamp lists_stamp;
+    NearLists lists;
     uint32_t rows[16][16];
   };
+  // Which of the 27 sections list a block of the rule's neighbours, kept in `kept` (null:
+  // worked out without keeping).
+  NearLists near_lists_of(size_t index, size_t n, Section* const (&around)[27], NearMap* kept);
   std::vector<std::vector<NearMap>> near_maps_;
   // Per section of around_cache_, for the rules with a large chance: how many cells pass
   // the tests of the rules with one list of blocks (`nodes`) and one of neighbours (`near`,
@@ -176,7 +204,7 @@ class Rules {
   // gap to the next cell acted on passes over the whole count need not visit the cells.
   struct CellCount {
     int nodes = -1, near = -1;
-    AroundStamp stamp;
+    SectionStamp stamp;
     uint32_t cells = 0;
   };
   std::vector<std::vector<CellCount>> cell_counts_;

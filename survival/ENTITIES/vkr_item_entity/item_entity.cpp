@@ -1,10 +1,12 @@
 // The dropped item's stack, looks, physics switches, activation and saved data.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <numbers>
 #include <string_view>
 
+#include "engine/core/field_text.h"
 #include "engine/core/pos_text.h"
 #include "engine/core/registry.h"
 #include "engine/core/table_text.h"
@@ -190,10 +192,10 @@ void VkrItemEntity::on_activate(engine::Entity& self, const std::string& data,
 }
 
 std::string VkrItemEntity::saved_data(engine::Entity& self) const {
-  engine::Value t = engine::Value::table();
-  for (const SavedField& field : kSavedFields)
-    if (const engine::Value& v = self.slot(field.slot); !v.is_nil()) t.set(field.name, v);
-  return engine::serialize(t, &server_.log()).value_or("");
+  engine::NamedField fields[std::size(kSavedFields)];
+  for (size_t i = 0; i < std::size(kSavedFields); ++i)
+    fields[i] = {kSavedFields[i].name, &self.slot(kSavedFields[i].slot)};
+  return engine::serialize_fields(fields, &server_.log()).value_or("");
 }
 
 }  // namespace survival

@@ -128,17 +128,22 @@ bool VkrMapgenCore::set_layers(ContentId id, const LayerCheck& check, int32_t ba
   return wrote || changed;
 }
 
-bool VkrMapgenCore::bedrock_check(v3i pos, engine::RandomSource& random) const {
+int32_t VkrMapgenCore::bedrock_odds(int32_t y) const {
   const VkrVars& v = *game_.vkr_vars;
-  const int32_t d_overworld = v.mg_bedrock_overworld_max - pos.y;
-  const int32_t d_floor = v.mg_bedrock_nether_bottom_max - pos.y;
-  const int32_t d_roof = v.mg_bedrock_nether_top_max - pos.y;
+  const int32_t d_overworld = v.mg_bedrock_overworld_max - y;
+  const int32_t d_floor = v.mg_bedrock_nether_bottom_max - y;
+  const int32_t d_roof = v.mg_bedrock_nether_top_max - y;
   for (const RoughRow& row : kRoughRows) {
     if (d_overworld != row.overworld && d_floor != row.floor && d_roof != row.roof) continue;
-    if (row.n == 0) return true;
-    return random.next(1, row.n) <= row.n - 1;
+    return row.n;
   }
-  return false;
+  return -1;
+}
+
+bool VkrMapgenCore::bedrock_check(v3i pos, engine::RandomSource& random) const {
+  const int32_t n = bedrock_odds(pos.y);
+  if (n <= 0) return n == 0;
+  return random.next(1, n) <= n - 1;
 }
 
 void VkrMapgenCore::core_pass(v3i minp, v3i maxp, uint32_t chunk_seed) {

@@ -145,6 +145,9 @@ class VkrMapgenCore {
   // Whether the bedrock band cell at pos becomes bedrock: solid at the outer layer of each
   // band, thinning to 1 in 2 at the inner one (the draws from `random`).
   bool bedrock_check(engine::v3i pos, engine::RandomSource& random) const;
+  // What bedrock_check does at height y: -1 never bedrock, 0 always, n bedrock unless a
+  // draw of 1 ... n gives n.
+  int32_t bedrock_odds(int32_t y) const;
 
   // The chunk-local part of the core pass (a chunk-local generation hook).
   void core_pass_local(engine::LocalChunk& chunk) const;

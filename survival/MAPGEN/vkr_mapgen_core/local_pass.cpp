@@ -2,8 +2,11 @@
 // the arrival platform, the clay, the vines, the overworld fixes and the End's light, written
 // into the chunk's generation buffer.
 #include <algorithm>
+#include <functional>
 #include <span>
+#include <vector>
 
+#include "engine/mapgen/id_rows.h"
 #include "engine/mapgen/local_chunk.h"
 #include "survival/CORE/vkr_init/vkr_init.h"
 #include "survival/MAPGEN/vkr_mapgen_core/core_pass.h"
@@ -38,9 +41,8 @@ void chunk_layers(LocalChunk& chunk, ContentId id, const LayerCheck& check, Band
     for (int32_t y = y0; y <= y1; ++y) {
       if (want) {
         // Only rows that hold the block are handed out for writing.
-        const size_t i = chunk.index(a.x, y, z);
-        const auto first = chunk.ids().begin() + static_cast<std::ptrdiff_t>(i);
-        if (std::find(first, first + (b.x - a.x + 1), *want) == first + (b.x - a.x + 1)) continue;
+        const ContentId* const first = chunk.ids().data() + chunk.index(a.x, y, z);
+        if (!engine::ids_hold(first, static_cast<size_t>(b.x - a.x + 1), *want)) continue;
       }
       std::span<ContentId> row = chunk.ids_row(y, z);
       if (!want && !test) {
@@ -50,6 +52,29 @@ void chunk_layers(LocalChunk& chunk, ContentId id, const LayerCheck& check, Band
       for (size_t x = 0; x < row.size(); ++x)
         if (want ? row[x] == *want : (*test)(v3i{a.x + static_cast<int32_t>(x), y, z}, row[x]))
           row[x] = id;
+    }
+}
+
+// chunk_layers with bedrock_check, whose odds depend on the height only (`odds_at` gives
+// bedrock_odds): worked out once per level, with the same draws in the same cells.
+void rough_bedrock(LocalChunk& chunk, ContentId id, Band band, engine::Pcg32& random,
+                   const std::function<int32_t(int32_t)>& odds_at) {
+  const v3i a = chunk.minp(), b = chunk.maxp();
+  const int32_t y0 = std::max(a.y, band.min), y1 = std::min(b.y, band.max);
+  if (y0 > y1) return;
+  std::vector<int32_t> odds;
+  for (int32_t y = y0; y <= y1; ++y) odds.push_back(odds_at(y));
+  for (int32_t z = a.z; z <= b.z; ++z)
+    for (int32_t y = y0; y <= y1; ++y) {
+      const int32_t n = odds[static_cast<size_t>(y - y0)];
+      if (n < 0) continue;
+      std::span<ContentId> row = chunk.ids_row(y, z);
+      if (n == 0) {
+        std::fill(row.begin(), row.end(), id);
+        continue;
+      }
+      for (ContentId& cell : row)
+        if (random.next(1, n) <= n - 1) cell = id;
     }
 }
 
@@ -73,14 +98,16 @@ void VkrMapgenCore::core_pass_local(LocalChunk& chunk) const {
   if (mode.mg_name != "singlenode") {
     // The bedrock draws, cells in set_layers order, from the chunk's own generator.
     engine::Pcg32 random(static_cast<int64_t>(chunk.random_seed()));
-    const LayerCheck rough =
-        v.mg_bedrock_is_rough
-            ? LayerCheck{CellTest([&](v3i p, ContentId) { return bedrock_check(p, random); })}
-            : none;
     const Band bedrock[] = {{v.mg_bedrock_overworld_min, v.mg_bedrock_overworld_max},
                             {v.mg_bedrock_nether_bottom_min, v.mg_bedrock_nether_bottom_max},
                             {v.mg_bedrock_nether_top_min, v.mg_bedrock_nether_top_max}};
-    for (const Band& band : bedrock) chunk_layers(chunk, blocks.bedrock, rough, band);
+    for (const Band& band : bedrock) {
+      if (v.mg_bedrock_is_rough)
+        rough_bedrock(chunk, blocks.bedrock, band, random,
+                      [this](int32_t y) { return bedrock_odds(y); });
+      else
+        chunk_layers(chunk, blocks.bedrock, none, band);
+    }
     if (mode.mg_name == "flat" && v.mg_flat_nether_floor && v.mg_flat_nether_ceiling)
       chunk_layers(chunk, blocks.air, none, {*v.mg_flat_nether_floor, *v.mg_flat_nether_ceiling});
     if (v.mg_lava) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/registry.h"
+#include "engine/mapgen/id_rows.h"
 #include "engine/mapgen/local_chunk.h"
 #include "engine/server/server.h"
 #include "survival/MAPGEN/vkr_mapgen_core/decoration_fixes.h"
@@ -49,18 +50,10 @@ LocalPass make_overworld_fix_pass(Game& game) {
     for (int32_t z = minp.z; z <= maxp.z; ++z)
       for (int32_t y = minp.y; y <= maxp.y; ++y) {
         const size_t row = chunk.index(minp.x, y, z);
-        // Most rows hold no snowy grass: one test over the row (vector code) passes them by.
-        if (!v6) {
-          const engine::ContentId* const r = ids.data() + row;
-          const engine::ContentId want = b.dirt_with_grass_snow;
-          const size_t n = static_cast<size_t>(maxp.x - minp.x + 1);
-          uint32_t found = 0;
-          size_t k = 0;
-          for (; k + 16 <= n; k += 16)
-            for (size_t j = 0; j < 16; ++j) found |= static_cast<uint32_t>(r[k + j] == want);
-          for (; k < n; ++k) found |= static_cast<uint32_t>(r[k] == want);
-          if (found == 0) continue;
-        }
+        // Most rows hold no snowy grass: one test over the row passes them by.
+        if (!v6 && !engine::ids_hold(ids.data() + row, static_cast<size_t>(maxp.x - minp.x + 1),
+                                     b.dirt_with_grass_snow))
+          continue;
         for (int32_t x = minp.x; x <= maxp.x; ++x) {
           const engine::ContentId id = ids[row + static_cast<size_t>(x - minp.x)];
           if (v6) {

@@ -13,6 +13,7 @@
 
 #include "engine/core/noise.h"
 #include "engine/map/map.h"
+#include "engine/mapgen/id_rows.h"
 #include "engine/mapgen/local_chunk.h"
 #include "engine/mapgen/mapgen.h"
 #include "engine/server/server.h"
@@ -153,9 +154,16 @@ LocalPass make_tree_decoration_pass(Game& game) {
     // The dressed blocks of the chunk, each kind in (z, y, x) order.
     const std::vector<engine::ContentId>& ids = chunk.ids();
     std::vector<v3i> jungle_trunks, jungle_leaves, oak_trunks, oak_leaves;
+    // The blocks looked for: a row holding none of them is passed over with one test.
+    std::vector<engine::ContentId> dressed;
+    if (fam.jungle) dressed.insert(dressed.end(), {b.jungletree, b.jungleleaves});
+    if (fam.swamp) dressed.insert(dressed.end(), {b.tree, b.leaves});
+    const size_t width = static_cast<size_t>(maxp.x - minp.x + 1);
     for (int32_t z = minp.z; z <= maxp.z; ++z)
       for (int32_t y = minp.y; y <= maxp.y; ++y) {
         const size_t row = chunk.index(minp.x, y, z);
+        if (!engine::ids_hold_any(ids.data() + row, width, dressed.data(), dressed.size()))
+          continue;
         for (int32_t x = minp.x; x <= maxp.x; ++x) {
           const engine::ContentId id = ids[row + static_cast<size_t>(x - minp.x)];
           if (id == engine::kIdAir) continue;
