@@ -40,6 +40,14 @@ class CellReader {
   }
   // Whether the cell reads from a section in memory (not "ignore" for want of one).
   bool loaded(v3i p) { return section_of_cell(p) != nullptr; }
+  // The section the cell reads from (null where the cells read "ignore"), for code that
+  // reads a run of cells of one section from its arrays: the read counts as a use of it.
+  const Section* section(v3i p) { return section_of_cell(p); }
+  // The cell's place in its section's arrays (the shifts and masks are the floor division
+  // and remainder by the section edge of 16).
+  static size_t index_in_section(v3i p) {
+    return static_cast<size_t>(((p.z & 15) * 16 + (p.y & 15)) * 16 + (p.x & 15));
+  }
   // The content ids that may be among the cells of the cell's section (each once; null
   // where the cells read "ignore").
   const std::vector<ContentId>* section_ids(v3i p) {
@@ -55,11 +63,6 @@ class CellReader {
     bool filled = false;
   };
 
-  // The cell's place in its section's arrays (the shifts and masks are the floor division
-  // and remainder by the section edge of 16).
-  static size_t index_in_section(v3i p) {
-    return static_cast<size_t>(((p.z & 15) * 16 + (p.y & 15)) * 16 + (p.x & 15));
-  }
   static size_t slot_of(v3i section) {
     const uint32_t h = static_cast<uint32_t>(section.x) * 73856093u ^
                        static_cast<uint32_t>(section.y) * 19349663u ^

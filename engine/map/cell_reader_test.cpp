@@ -44,6 +44,10 @@ TEST(CellReader, ReadsWhatTheMapReadsWhileSectionsComeAndGo) {
     ASSERT_EQ(reader.state(q), map.get_state(q)) << testing_map::text(q);
     ASSERT_EQ(reader.light(q), map.get_light_byte(q)) << testing_map::text(q);
     ASSERT_EQ(reader.loaded(q), map.loaded_section(section_of(q)) != nullptr);
+    // The section handed out for reads of its arrays is the one the cell reads from.
+    const Section* sec = reader.section(q);
+    ASSERT_EQ(sec, map.loaded_section(section_of(q)));
+    if (sec) ASSERT_EQ(sec->ids[CellReader::index_in_section(q)], map.get_id(q));
     if (!reader.loaded(q)) ++compared_unloaded;
   }
   EXPECT_GT(compared_unloaded, 0);  // the walk did read cells of sections that were gone
@@ -90,6 +94,8 @@ TEST(CellReader, SectionsBeingGeneratedReadAsTheReaderAsks) {
   EXPECT_EQ(as_they_stand.id(p), w.id("t:stone"));
   EXPECT_EQ(as_ignore.id(p), kIdIgnore);
   EXPECT_FALSE(as_ignore.loaded(p));
+  EXPECT_EQ(as_ignore.section(p), nullptr);
+  EXPECT_EQ(as_they_stand.section(p), &installed);
   installed.generated = true;
   EXPECT_EQ(as_ignore.id(p), w.id("t:stone"));
   EXPECT_EQ(as_they_stand.id(p), w.id("t:stone"));

@@ -89,7 +89,13 @@ const EntityKind* Entities::entity_kind(const std::string& name) const {
 std::shared_ptr<Entity> Entities::add_entity(std::shared_ptr<const EntityKind> kind, v3f pos) {
   auto e = std::make_shared<Entity>(server_, server_.next_object_id(), std::move(kind));
   e->set_pos(pos);
-  active_[e->id()] = e;
+  // Ids grow: a new entity goes last.
+  if (active_.empty() || active_.back().id < e->id())
+    active_.push_back({e->id(), e});
+  else
+    active_.insert(std::lower_bound(active_.begin(), active_.end(), e->id(),
+                                    [](const ActiveSlot& a, uint32_t b) { return a.id < b; }),
+                   {e->id(), e});
   index_add(*e);
   return e;
 }
@@ -139,8 +145,8 @@ ObjectRef Entities::spawn_falling_block(v3f pos, const Node& node, const Value& 
 std::vector<ObjectRef> Entities::all_objects() {
   std::vector<ObjectRef> out;
   out.reserve(active_.size());
-  for (const auto& [id, e] : active_)
-    if (e->is_valid()) out.push_back(e);
+  for (const ActiveSlot& a : active_)
+    if (a.entity && a.entity->is_valid()) out.push_back(a.entity);
   const size_t entities = out.size();
   if (player_link_)
     for (ObjectRef& p : player_link_->connected_objects()) out.push_back(std::move(p));
@@ -176,11 +182,24 @@ void Entities::entity_moved(Entity& e) {
   index_add(e);
 }
 
+std::vector<Entities::ActiveSlot>::iterator Entities::find_active(uint32_t id) {
+  auto it = std::lower_bound(active_.begin(), active_.end(), id,
+                             [](const ActiveSlot& a, uint32_t b) { return a.id < b; });
+  return it != active_.end() && it->id == id && it->entity ? it : active_.end();
+}
+
+std::vector<Entities::ActiveSlot>::const_iterator Entities::find_active(uint32_t id) const {
+  auto it = std::lower_bound(active_.begin(), active_.end(), id,
+                             [](const ActiveSlot& a, uint32_t b) { return a.id < b; });
+  return it != active_.end() && it->id == id && it->entity ? it : active_.end();
+}
+
 bool Entities::forget(uint32_t id) {
-  auto it = active_.find(id);
+  auto it = find_active(id);
   if (it == active_.end()) return false;
-  index_remove(*it->second);
-  active_.erase(it);
+  index_remove(*it->entity);
+  // The place stays (walks by place go on past it) until the removed are next dropped.
+  it->entity.reset();
   return true;
 }
 
@@ -204,14 +223,16 @@ void Entities::for_entities_in_box(v3f lo, v3f hi, Fn fn) {
       return;
     }
   }
-  for (const auto& [id, e] : active_) fn(*e);
+  for (const ActiveSlot& a : active_)
+    if (a.entity) fn(*a.entity);
 }
 
 template <class Pred>
 std::vector<ObjectRef> Entities::search(v3f lo, v3f hi, Pred pred) {
   std::vector<ObjectRef> out;
   for_entities_in_box(lo, hi, [&](Entity& e) {
-    if (e.is_valid() && pred(e.get_pos())) out.push_back(active_.at(e.id()));
+    if (e.is_valid() && pred(e.get_pos()))
+      out.push_back(std::static_pointer_cast<Entity>(e.shared_from_this()));
   });
   if (player_link_)
     for (ObjectRef& p : player_link_->connected_objects())
@@ -236,14 +257,15 @@ std::vector<ObjectRef> Entities::objects_in_area(v3f p1, v3f p2) {
 }
 
 std::shared_ptr<Entity> Entities::entity_by_id(uint32_t id) const {
-  auto it = active_.find(id);
-  if (it == active_.end() || !it->second->is_valid()) return nullptr;
-  return it->second;
+  auto it = find_active(id);
+  if (it == active_.end() || !it->entity->is_valid()) return nullptr;
+  return it->entity;
 }
 
 size_t Entities::active_count() const {
-  return static_cast<size_t>(std::count_if(active_.begin(), active_.end(),
-                                           [](const auto& kv) { return kv.second->is_valid(); }));
+  return static_cast<size_t>(std::count_if(active_.begin(), active_.end(), [](const ActiveSlot& a) {
+    return a.entity && a.entity->is_valid();
+  }));
 }
 
 int Entities::count_in_section(v3i section) {
@@ -286,8 +308,10 @@ void Entities::move_entity(Entity& e, double dtime) {
     if (yaw < 0) yaw += kTurn;
     e.set_yaw(yaw);
   }
-  // Most entities lie still: the same place needs no move (unless children follow it).
-  if (!(pos == e.get_pos()) || !e.child_links().empty()) e.set_pos(pos);
+  // Most entities lie still: the same place needs no move (unless children follow it; none
+  // does while no object is attached anywhere).
+  if (!(pos == e.get_pos()) || (server_.attached_objects() > 0 && !e.child_links().empty()))
+    e.set_pos(pos);
 }
 
 void Entities::place_attached(Object& child, int depth) {
@@ -306,8 +330,8 @@ void Entities::follow_parents() {
   // Only attached objects follow, in ascending id as all_objects() lists them.
   if (server_.attached_objects() <= 0) return;
   std::vector<ObjectRef> attached;
-  for (const auto& [id, e] : active_)
-    if (e->is_valid() && e->attachment()) attached.push_back(e);
+  for (const ActiveSlot& a : active_)
+    if (a.entity && a.entity->is_valid() && a.entity->attachment()) attached.push_back(a.entity);
   if (player_link_)
     for (ObjectRef& p : player_link_->connected_objects())
       if (p->attachment()) attached.push_back(std::move(p));
@@ -324,11 +348,12 @@ void Entities::step(double dtime) {
   list.swap(step_list_);
   list.clear();
   list.reserve(active_.size());
-  for (const auto& [id, e] : active_)
-    if (e->is_valid()) list.push_back(e);
+  for (const ActiveSlot& a : active_)
+    if (a.entity && a.entity->is_valid()) list.push_back(a.entity);
   for (const std::shared_ptr<Entity>& e : list) {
     if (!e->is_valid()) continue;
-    if (e->attachment()) {
+    // Without any attached object the entity's attachment needs no look.
+    if (server_.attached_objects() > 0 && e->attachment()) {
       place_attached(*e, 0);
       e->last_move.touching_ground = false;
       e->last_move.collides = false;
@@ -348,13 +373,18 @@ void Entities::step(double dtime) {
 }
 
 void Entities::drop_removed() {
-  for (auto it = active_.begin(); it != active_.end();)
-    if (it->second->is_valid()) {
-      ++it;
-    } else {
-      index_remove(*it->second);
-      it = active_.erase(it);
+  size_t kept = 0;
+  for (size_t i = 0; i < active_.size(); ++i) {
+    ActiveSlot& a = active_[i];
+    if (!a.entity) continue;
+    if (!a.entity->is_valid()) {
+      index_remove(*a.entity);
+      continue;
     }
+    if (kept != i) active_[kept] = std::move(a);
+    ++kept;
+  }
+  active_.resize(kept);
 }
 
 }  // namespace engine

@@ -125,11 +125,20 @@ class Entities {
   Server& server_;
   Physics physics_;
   PlayerLink* player_link_ = nullptr;
-  std::vector<KindSlot> kinds_;                         // registration order
-  std::map<std::string, size_t> kind_index_;            // name -> slot
-  std::map<uint32_t, std::shared_ptr<Entity>> active_;  // ascending id
-  std::unordered_set<v3i> active_sections_;             // the active area as last seen
-  uint64_t active_version_ = ~uint64_t{0};              // ActiveArea::version() then
+  std::vector<KindSlot> kinds_;               // registration order
+  std::map<std::string, size_t> kind_index_;  // name -> slot
+  // The active entities in ascending id, in one array that the step walks in order; an
+  // entity taken out leaves an empty place until the next pass that drops the removed.
+  struct ActiveSlot {
+    uint32_t id;
+    std::shared_ptr<Entity> entity;  // null: taken out
+  };
+  std::vector<ActiveSlot> active_;
+  // The place of the entity with that id, else active_.end().
+  std::vector<ActiveSlot>::iterator find_active(uint32_t id);
+  std::vector<ActiveSlot>::const_iterator find_active(uint32_t id) const;
+  std::unordered_set<v3i> active_sections_;  // the active area as last seen
+  uint64_t active_version_ = ~uint64_t{0};   // ActiveArea::version() then
   // Records of entities that moved into never-generated sections, kept until generation.
   std::map<v3i, std::vector<StaticObject>> pending_;
   bool pending_dirty_ = false;

@@ -200,31 +200,50 @@ void Entities::end_step() {
   };
   // Entities are looked at in place until the first one that leaves the active area: its
   // deactivation runs handlers, so it and those after it are taken from a list.
-  // Removed ones are dropped on the way.
-  auto first_leaving = active_.end();
+  // Removed ones are dropped on the way (the places before it close up).
+  std::optional<size_t> first_leaving;
+  size_t kept = 0;
   // Neighbours in id order mostly share a section: its activity is looked up once for them.
   std::optional<v3i> last_active;
-  for (auto it = active_.begin(); it != active_.end(); ++it) {
-    while (it != active_.end() && !it->second->is_valid()) {
-      index_remove(*it->second);
-      it = active_.erase(it);
+  size_t i = 0;
+  for (; i < active_.size(); ++i) {
+    ActiveSlot& a = active_[i];
+    if (!a.entity) continue;
+    if (!a.entity->is_valid()) {
+      index_remove(*a.entity);
+      a.entity.reset();
+      continue;
     }
-    if (it == active_.end()) break;
-    Entity& e = *it->second;
+    Entity& e = *a.entity;
     const v3i k = section_at(e.get_pos());
     note_section(e, k);
-    if (last_active && *last_active == k) continue;
-    if (section_is_active(k)) {
-      last_active = k;
-    } else {
-      first_leaving = it;
+    bool leaving = false;
+    if (!(last_active && *last_active == k)) {
+      if (section_is_active(k))
+        last_active = k;
+      else
+        leaving = true;
+    }
+    if (kept != i) active_[kept] = std::move(a);
+    if (leaving) {
+      first_leaving = kept;
+      ++kept;
+      ++i;
       break;
     }
+    ++kept;
   }
-  if (first_leaving == active_.end()) return;
+  // The places after the first leaving one move up behind those kept.
+  for (; i < active_.size(); ++i) {
+    if (!active_[i].entity) continue;
+    if (kept != i) active_[kept] = std::move(active_[i]);
+    ++kept;
+  }
+  active_.resize(kept);
+  if (!first_leaving) return;
   std::vector<std::shared_ptr<Entity>> list;
-  for (auto it = first_leaving; it != active_.end(); ++it)
-    if (it->second->is_valid()) list.push_back(it->second);
+  for (size_t j = *first_leaving; j < active_.size(); ++j)
+    if (active_[j].entity->is_valid()) list.push_back(active_[j].entity);
   for (const std::shared_ptr<Entity>& e : list) {
     if (!e->is_valid()) continue;
     const v3i k = section_at(e->get_pos());
@@ -276,8 +295,8 @@ void Entities::section_saving(Section& section, bool unloading) {
 
 void Entities::deactivate_all() {
   std::vector<std::shared_ptr<Entity>> list;
-  for (const auto& [id, e] : active_)
-    if (e->is_valid()) list.push_back(e);
+  for (const ActiveSlot& a : active_)
+    if (a.entity && a.entity->is_valid()) list.push_back(a.entity);
   Map& map = server_.map();
   for (const std::shared_ptr<Entity>& e : list) {
     if (!e->is_valid()) continue;

@@ -28,7 +28,7 @@ constexpr double kMinLift = 0.5;
 
 constexpr Box kFullCell{{-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}};
 
-double get(const v3f& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+constexpr double get(const v3f& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 void put(v3f& v, int axis, double x) { (axis == 0 ? v.x : axis == 1 ? v.y : v.z) = x; }
 
 Box moved(const Box& b, v3f d) { return Box{b.min + d, b.max + d}; }
@@ -140,7 +140,9 @@ void Physics::cell_boxes(v3i p, std::vector<Box>& out) {
 }
 
 // Collects the boxes of every cell the region touches (one cell further for blocks whose
-// boxes reach out of their cell), in (z, y, x) cell order.
+// boxes reach out of their cell), in (z, y, x) cell order. Each section under the region is
+// looked up once: a section without any block that stops movement is passed over, the
+// others are read from their arrays.
 void Physics::gather(const Box& region) {
   obstacles_.clear();
   ensure_index();
@@ -149,62 +151,111 @@ void Physics::gather(const Box& region) {
     return id < traits_.size() ? traits_[id] : full_;
   };
   const v3i lo = cell_of(region.min), hi = cell_of(region.max);
-  // The cells around the region matter only where a block's boxes reach out of its cell:
-  // when no section under that ring may hold such a block, only the region is read.
+  // The sections under the region and, where some block's boxes reach out of its cell, the
+  // ring of cells around it, looked up once each: whether any block they hold stops
+  // movement, and whether any has boxes reaching out of its cell. The cells of the ring
+  // matter only where such a block may stand: when no section under the ring holds one,
+  // only the region is read.
+  const int32_t ring = any_oversize_ ? 1 : 0;
+  const v3i ra = section_of(lo - v3i{ring, ring, ring}),
+            rb = section_of(hi + v3i{ring, ring, ring});
+  const int64_t nx = int64_t{rb.x} - ra.x + 1, ny = int64_t{rb.y} - ra.y + 1,
+                nz = int64_t{rb.z} - ra.z + 1;
+  // A region over very many sections (a runaway move) is read cell by cell instead.
+  constexpr int64_t kMaxSections = 64;
+  const bool by_section = nx * ny * nz <= kMaxSections;
   int32_t m = 0;
-  if (any_oversize_) {
-    const v3i a = section_of(lo - v3i{1, 1, 1}), b = section_of(hi + v3i{1, 1, 1});
-    for (int32_t z = a.z; z <= b.z && m == 0; ++z)
-      for (int32_t y = a.y; y <= b.y && m == 0; ++y)
-        for (int32_t x = a.x; x <= b.x && m == 0; ++x)
-          if (const std::vector<ContentId>* ids = cells_.section_ids(section_origin({x, y, z})))
-            for (ContentId id : *ids)
+  if (by_section) {
+    gather_sections_.clear();
+    for (int32_t z = ra.z; z <= rb.z; ++z)
+      for (int32_t y = ra.y; y <= rb.y; ++y)
+        for (int32_t x = ra.x; x <= rb.x; ++x) {
+          const Section* sec = cells_.section(section_origin({x, y, z}));
+          // Cells that read "ignore" are full cells.
+          bool stops = sec == nullptr, oversize = false;
+          if (sec)
+            for (ContentId id : sec->content_ids()) {
+              const NodeTraits& t = traits_of(id);
+              stops = stops || t.shape != NodeTraits::Shape::None;
+              oversize = oversize || t.oversize;
+            }
+          if (oversize) m = 1;
+          gather_sections_.push_back({sec, stops});
+        }
+  } else if (any_oversize_) {
+    for (int32_t z = ra.z; z <= rb.z && m == 0; ++z)
+      for (int32_t y = ra.y; y <= rb.y && m == 0; ++y)
+        for (int32_t x = ra.x; x <= rb.x && m == 0; ++x)
+          if (const Section* sec = cells_.section(section_origin({x, y, z})))
+            for (ContentId id : sec->content_ids())
               if (traits_of(id).oversize) {
                 m = 1;
                 break;
               }
   }
-  for (int32_t z = lo.z - m; z <= hi.z + m; ++z)
-    for (int32_t y = lo.y - m; y <= hi.y + m; ++y)
-      for (int32_t x = lo.x - m; x <= hi.x + m; ++x) {
-        const v3i p{x, y, z};
-        const ContentId id = cells_.id(p);
-        const NodeTraits& t = traits_of(id);
-        if (t.shape == NodeTraits::Shape::None) continue;
-        const bool core =
-            x >= lo.x && x <= hi.x && y >= lo.y && y <= hi.y && z >= lo.z && z <= hi.z;
-        if (!core && !t.oversize) continue;
-        if (t.shape == NodeTraits::Shape::Full) {
-          obstacles_.push_back({moved(kFullCell, v3f(p)), p, t.bouncy});
+  const v3i a = lo - v3i{m, m, m}, b = hi + v3i{m, m, m};
+  auto add_cell = [&](v3i p, ContentId id) {
+    const NodeTraits& t = traits_of(id);
+    if (t.shape == NodeTraits::Shape::None) return;
+    const bool core =
+        p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
+    if (!core && !t.oversize) return;
+    if (t.shape == NodeTraits::Shape::Full) {
+      obstacles_.push_back({moved(kFullCell, v3f(p)), p, t.bouncy});
+      return;
+    }
+    scratch_.clear();
+    cell_boxes(p, scratch_);
+    for (const Box& bx : scratch_) obstacles_.push_back({bx, p, t.bouncy});
+  };
+  for (int32_t z = a.z; z <= b.z; ++z)
+    for (int32_t y = a.y; y <= b.y; ++y) {
+      if (!by_section) {
+        for (int32_t x = a.x; x <= b.x; ++x) add_cell({x, y, z}, cells_.id({x, y, z}));
+        continue;
+      }
+      const int64_t row = ((int64_t{z >> 4} - ra.z) * ny + (int64_t{y >> 4} - ra.y)) * nx;
+      for (int32_t x = a.x; x <= b.x;) {
+        // The cells of this row that lie in one section.
+        const int32_t last = std::min(b.x, x | 15);
+        const GatherSection& gs = gather_sections_[static_cast<size_t>(row + (x >> 4) - ra.x)];
+        if (!gs.stops) {
+          x = last + 1;
           continue;
         }
-        scratch_.clear();
-        cell_boxes(p, scratch_);
-        for (const Box& b : scratch_) obstacles_.push_back({b, p, t.bouncy});
+        for (; x <= last; ++x) {
+          const v3i p{x, y, z};
+          add_cell(p, gs.section ? gs.section->ids[CellReader::index_in_section(p)] : kIdIgnore);
+        }
       }
+    }
 }
 
-Physics::Sweep Physics::sweep(const Box& b, int axis, double d) {
+// The axis is a template argument so that each axis's loop reads its coordinates
+// directly.
+template <int Axis>
+Physics::Sweep Physics::sweep_on(const Box& b, double d) const {
   Sweep s;
   s.allowed = d;
   if (d == 0) return s;
-  const int o1 = (axis + 1) % 3, o2 = (axis + 2) % 3;
+  constexpr int o1 = (Axis + 1) % 3, o2 = (Axis + 2) % 3;
+  const double b_lo1 = get(b.min, o1) + kEps, b_hi1 = get(b.max, o1) - kEps;
+  const double b_lo2 = get(b.min, o2) + kEps, b_hi2 = get(b.max, o2) - kEps;
+  const double b_min = get(b.min, Axis), b_max = get(b.max, Axis);
   for (const Obstacle& ob : obstacles_) {
     const Box& c = ob.box;
-    if (!(get(c.min, o1) < get(b.max, o1) - kEps && get(c.max, o1) > get(b.min, o1) + kEps))
-      continue;
-    if (!(get(c.min, o2) < get(b.max, o2) - kEps && get(c.max, o2) > get(b.min, o2) + kEps))
-      continue;
+    if (!(get(c.min, o1) < b_hi1 && get(c.max, o1) > b_lo1)) continue;
+    if (!(get(c.min, o2) < b_hi2 && get(c.max, o2) > b_lo2)) continue;
     double face, limit;
     if (d < 0) {
-      face = get(c.max, axis);
-      if (face > get(b.min, axis) + kPen) continue;  // inside it, or it lies beyond
-      limit = face - get(b.min, axis);
+      face = get(c.max, Axis);
+      if (face > b_min + kPen) continue;  // inside it, or it lies beyond
+      limit = face - b_min;
       if (limit < s.allowed || (limit == s.allowed && s.hit)) continue;
     } else {
-      face = get(c.min, axis);
-      if (face < get(b.max, axis) - kPen) continue;
-      limit = face - get(b.max, axis);
+      face = get(c.min, Axis);
+      if (face < b_max - kPen) continue;
+      limit = face - b_max;
       if (limit > s.allowed || (limit == s.allowed && s.hit)) continue;
     }
     s.allowed = limit;
@@ -214,6 +265,14 @@ Physics::Sweep Physics::sweep(const Box& b, int axis, double d) {
     s.bouncy = ob.bouncy;
   }
   return s;
+}
+
+Physics::Sweep Physics::sweep(const Box& b, int axis, double d) const {
+  switch (axis) {
+    case 0: return sweep_on<0>(b, d);
+    case 1: return sweep_on<1>(b, d);
+    default: return sweep_on<2>(b, d);
+  }
 }
 
 std::optional<double> Physics::grown_under(const Box& b) const {

@@ -93,7 +93,9 @@ class Physics {
   void ensure_index();
   const std::vector<Box>& relative_boxes(ContentId id, uint8_t state);
   void gather(const Box& region);
-  Sweep sweep(const Box& b, int axis, double d);
+  Sweep sweep(const Box& b, int axis, double d) const;
+  template <int Axis>
+  Sweep sweep_on(const Box& b, double d) const;
   // The highest top of the gathered boxes that hold the bottom of the box inside them (a
   // block that grew under it); absent when none does.
   std::optional<double> grown_under(const Box& b) const;
@@ -115,6 +117,13 @@ class Physics {
     int bouncy;
   };
   std::vector<Obstacle> obstacles_;
+  // The sections under the current gather, in (z, y, x) order, and whether any block they
+  // hold stops movement (null: not loaded, its cells read "ignore").
+  struct GatherSection {
+    const Section* section;
+    bool stops;
+  };
+  std::vector<GatherSection> gather_sections_;
   std::vector<Box> scratch_;
 };
 

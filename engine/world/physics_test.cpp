@@ -273,15 +273,28 @@ TEST(Physics, BoxesReachingOutOfTheirCellsStopBodiesBesideThem) {
   }
 }
 
+// "ignore" stops a body at the first cell of a section that is not loaded (x or z = 32),
+// after a walk, after a fall through sections of air and after a move so long that it is
+// cut and reaches over very many sections.
 TEST(Physics, UnloadedCellsAreSolid) {
-  BallWorld b(0.3);
-  ObjectRef ball = b.spawn({29, -0.2, 0});
-  b.w->step(2, 0.05);
-  ball->set_velocity({5, 0, 0});
-  b.w->step_seconds(2, 0.05);
-  // x = 32 lies in a section that is not loaded: "ignore" stops the ball.
-  EXPECT_DOUBLE_EQ(ball->get_pos().x, 31.5 - 0.3);
-  EXPECT_EQ(ball->get_velocity().x, 0.0);
+  struct Case {
+    v3f start, velocity;
+    v3f rest;  // where the ball lies still
+  };
+  for (const Case& c : {Case{{29, -0.2, 0}, {5, 0, 0}, {31.5 - 0.3, -0.2, 0}},
+                        Case{{29, 28, 0}, {5, 0, 0}, {31.5 - 0.3, -0.2, 0}},
+                        Case{{29, -0.2, 29}, {5000, 0, 5000}, {31.5 - 0.3, -0.2, 31.5 - 0.3}}}) {
+    BallWorld b(0.3);
+    ObjectRef ball = b.spawn(c.start);
+    ASSERT_TRUE(ball);
+    b.w->step(2, 0.05);
+    ball->set_velocity(c.velocity);
+    b.w->step_seconds(4, 0.05);
+    EXPECT_DOUBLE_EQ(ball->get_pos().x, c.rest.x) << c.start.y << " " << c.velocity.z;
+    EXPECT_DOUBLE_EQ(ball->get_pos().y, c.rest.y) << c.start.y << " " << c.velocity.z;
+    EXPECT_DOUBLE_EQ(ball->get_pos().z, c.rest.z) << c.start.y << " " << c.velocity.z;
+    EXPECT_EQ(ball->get_velocity().x, 0.0);
+  }
 }
 
 TEST(Physics, BouncyBlockReflectsTheVerticalSpeed) {
