@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include "engine/core/format.h"
@@ -23,7 +24,55 @@ std::string pos_text(v3i p) {
   return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + ")";
 }
 
+// The cell arrays of destroyed sections, kept for unfilled ones. Sections are made and
+// destroyed on every thread (generation workers make them, the server thread unloads them),
+// so one list serves all under a lock. (Made once and never destroyed: sections may be
+// destroyed while the process exits.)
+class KeptArrays {
+ public:
+  static KeptArrays& instance() {
+    static KeptArrays* const kept = new KeptArrays;
+    return *kept;
+  }
+  void give(Section& s) {
+    if (s.ids.size() != kSectionVolume || s.light.size() != kSectionVolume ||
+        s.state.size() != kSectionVolume)
+      return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (kept_.size() >= Section::kKeptArrays) return;
+    kept_.push_back({std::move(s.ids), std::move(s.light), std::move(s.state)});
+  }
+  bool take(Section& s) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (kept_.empty()) return false;
+    Arrays& a = kept_.back();
+    s.ids = std::move(a.ids);
+    s.light = std::move(a.light);
+    s.state = std::move(a.state);
+    kept_.pop_back();
+    return true;
+  }
+
+ private:
+  struct Arrays {
+    std::vector<ContentId> ids;
+    std::vector<uint8_t> light, state;
+  };
+  std::mutex mutex_;
+  std::vector<Arrays> kept_;
+};
+
 }  // namespace
+
+Section::Section(Unfilled) : ids(), light(), state() {
+  if (!KeptArrays::instance().take(*this)) {
+    ids.resize(kSectionVolume);
+    light.resize(kSectionVolume);
+    state.resize(kSectionVolume);
+  }
+}
+
+Section::~Section() { KeptArrays::instance().give(*this); }
 
 const std::vector<ContentId>& Section::content_ids() const {
   if (content_ids_known_) return content_ids_;

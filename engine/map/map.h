@@ -126,6 +126,22 @@ class ChangeFlag {
 // (A member that goes into the stored record and changes without `modified` being set, as
 // the times do, must also be refreshed where a background save reuses an earlier copy.)
 struct Section {
+  Section() = default;
+  // A section whose cell arrays have their full size and unspecified contents, for a maker
+  // that writes every cell (a new chunk's sections, a decoded record): the arrays of
+  // sections destroyed before are reused while some are kept, which spares the system
+  // handing out and clearing fresh memory for each.
+  struct Unfilled {};
+  explicit Section(Unfilled);
+  Section(const Section&) = default;
+  Section(Section&&) = default;
+  Section& operator=(const Section&) = default;
+  Section& operator=(Section&&) = default;
+  // Keeps its cell arrays for the next unfilled section while fewer than kKeptArrays are
+  // kept (at 16 KiB each, a few chunks' worth), else frees them.
+  ~Section();
+  static constexpr size_t kKeptArrays = 1024;
+
   v3i pos;  // section key
   std::vector<ContentId> ids = std::vector<ContentId>(kSectionVolume, kIdAir);
   std::vector<uint8_t> light = std::vector<uint8_t>(kSectionVolume, 0);

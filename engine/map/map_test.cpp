@@ -22,7 +22,7 @@ constexpr v3i kP{3, 4, 5};
 
 // A section's list of ids holds every id of its cells once, in the order the cells first
 // hold it: rows of one block, a row that differs in one cell only (first, inside, last), a
-// block met again after others, and the highest id.
+// block met again after others, several blocks in one row, and the highest id.
 TEST(Map, SectionListsEveryIdItHoldsOnceInOrderOfFirstCell) {
   struct Case {
     const char* name;
@@ -34,6 +34,7 @@ TEST(Map, SectionListsEveryIdItHoldsOnceInOrderOfFirstCell) {
       {"inside a row", {{16 * 7 + 9, 6}}},
       {"last cell of the last row", {{kSectionVolume - 1, 7}}},
       {"met again", {{3, 8}, {40, 9}, {41, 8}, {4000, 9}}},
+      {"several blocks in one row", {{32, 10}, {33, 11}, {34, 10}, {36, 12}, {40, 11}, {47, 13}}},
       {"highest id", {{100, 65535}, {101, 2}}},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "engine/map/section_codec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -234,7 +235,8 @@ std::unique_ptr<Section> decode_section(std::string_view blob, const IdOfName& i
   std::optional<std::string> payload = open_blob(blob, kSectionFormatVersion);
   if (!payload) return nullptr;
   Reader r(*payload);
-  auto s = std::make_unique<Section>();
+  // Every cell is read below, or the record is refused.
+  auto s = std::make_unique<Section>(Section::Unfilled{});
   uint8_t flags = r.u8();
   if (flags & ~kFlagGenerated) return nullptr;
   s->generated = (flags & kFlagGenerated) != 0;
@@ -250,11 +252,21 @@ std::unique_ptr<Section> decode_section(std::string_view blob, const IdOfName& i
     if (!r.ok()) return nullptr;
     ids_of_index.push_back(id_of(name));
   }
-  for (int32_t i = 0; i < kSectionVolume; ++i) {
-    uint16_t k = r.u16();
-    if (!r.ok() || k >= name_count) return nullptr;
-    s->ids[i] = ids_of_index[k];
+  // The name index of every cell (two bytes, low byte first), read in one go; an index past
+  // the names refuses the record.
+  const std::string_view cells = r.raw(2 * static_cast<size_t>(kSectionVolume));
+  if (!r.ok()) return nullptr;
+  const auto* const b = reinterpret_cast<const unsigned char*>(cells.data());
+  const ContentId* const id_of_index = ids_of_index.data();
+  ContentId* const out = s->ids.data();
+  const uint16_t last = static_cast<uint16_t>(name_count - 1);
+  uint16_t largest = 0;
+  for (size_t i = 0; i < static_cast<size_t>(kSectionVolume); ++i) {
+    const auto k = static_cast<uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+    largest = std::max(largest, k);
+    out[i] = id_of_index[std::min(k, last)];
   }
+  if (largest > last) return nullptr;
   r.bytes(s->light);
   r.bytes(s->state);
 

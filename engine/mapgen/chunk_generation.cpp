@@ -535,11 +535,15 @@ void Mapgen::read_map(World&, Slot& s) {
       // Loaded, or loaded now (forced loading); a record that cannot be read stays "ignore".
       if (Section* sec = map.load_section(sp)) {
         fill = SectionFill::Existing;
+        // Rows of sixteen cells, in moves of a known size (which compilers make inline).
+        const ContentId* const from_ids = sec->ids.data();
+        const uint8_t* const from_light = sec->light.data();
+        const uint8_t* const from_state = sec->state.data();
         for_each_row(buf, sp, [&](size_t i, int32_t cell) {
-          const auto from = static_cast<std::ptrdiff_t>(cell), to = static_cast<std::ptrdiff_t>(i);
-          std::copy_n(sec->ids.begin() + from, 16, ids.begin() + to);
-          std::copy_n(sec->light.begin() + from, 16, light.begin() + to);
-          std::copy_n(sec->state.begin() + from, 16, states.begin() + to);
+          const auto from = static_cast<size_t>(cell);
+          std::memcpy(ids.data() + i, from_ids + from, 16 * sizeof(ContentId));
+          std::memcpy(light.data() + i, from_light + from, 16);
+          std::memcpy(states.data() + i, from_state + from, 16);
         });
       } else {
         fill = SectionFill::Unusable;
@@ -771,13 +775,18 @@ void Mapgen::build_sections(World& w, Slot& slot) {
   c.built.resize(c.sections.size());
   for (size_t k = 0; k < c.sections.size(); ++k) {
     if (!c.install[k]) continue;
-    auto s = std::make_unique<Section>();
+    // Every row is copied below.
+    auto s = std::make_unique<Section>(Section::Unfilled{});
     s->pos = c.sections[k];
+    // Rows of sixteen cells, copied in moves of a known size (which compilers make inline).
+    ContentId* const to_ids = s->ids.data();
+    uint8_t* const to_light = s->light.data();
+    uint8_t* const to_state = s->state.data();
     for_each_row(buf, s->pos, [&](size_t i, int32_t cell) {
-      const auto from = static_cast<std::ptrdiff_t>(i), to = static_cast<std::ptrdiff_t>(cell);
-      std::copy_n(ids.begin() + from, 16, s->ids.begin() + to);
-      std::copy_n(light.begin() + from, 16, s->light.begin() + to);
-      std::copy_n(states.begin() + from, 16, s->state.begin() + to);
+      const auto to = static_cast<size_t>(cell);
+      std::memcpy(to_ids + to, ids.data() + i, 16 * sizeof(ContentId));
+      std::memcpy(to_light + to, light.data() + i, 16);
+      std::memcpy(to_state + to, states.data() + i, 16);
     });
     s->generated = false;
     s->content_ids();

@@ -35,13 +35,37 @@ uint8_t sun_row(const uint8_t* __restrict above, const uint8_t* __restrict props
                               (source ? kRowSource : 0));
 }
 
-bool holds_ignore(const std::vector<ContentId>& ids) {
-  uint8_t found = 0;
-  size_t i = 0;
-  for (; i + 16 <= ids.size(); i += 16)
-    for (size_t k = 0; k < 16; ++k) found |= static_cast<uint8_t>(ids[i + k] == kIdIgnore);
-  for (; i < ids.size(); ++i) found |= static_cast<uint8_t>(ids[i] == kIdIgnore);
-  return found != 0;
+// Whether a row holds an "ignore" cell, and whether its cells are all one block (loops
+// without branches, which compilers turn into vector code).
+struct RowIds {
+  bool ignore, one_block;
+};
+RowIds row_ids(const ContentId* __restrict rid, size_t n) {
+  uint32_t differs = 0;
+  uint8_t ignore = 0;
+  for (size_t x = 0; x < n; ++x) {
+    differs |= static_cast<uint32_t>(rid[x] ^ rid[0]);
+    ignore |= static_cast<uint8_t>(rid[x] == kIdIgnore);
+  }
+  return {ignore != 0, differs == 0};
+}
+
+// The light properties of a row's cells: a run of sixteen cells of one block (rock with a
+// vein of ore, a floor of dirt) looks its properties up once.
+void props_of_row(const ContentId* __restrict rid, const uint8_t* __restrict props_of, size_t known,
+                  uint8_t* __restrict out, size_t n) {
+  size_t b = 0;
+  for (; b + 16 <= n; b += 16) {
+    uint32_t differs = 0;
+    for (size_t k = 0; k < 16; ++k) differs |= static_cast<uint32_t>(rid[b + k] ^ rid[b]);
+    if (differs == 0) {
+      std::fill_n(out + b, 16, props_of[rid[b] < known ? rid[b] : kIdUnknown]);
+    } else {
+      for (size_t k = 0; k < 16; ++k)
+        out[b + k] = props_of[rid[b + k] < known ? rid[b + k] : kIdUnknown];
+    }
+  }
+  for (; b < n; ++b) out[b] = props_of[rid[b] < known ? rid[b] : kIdUnknown];
 }
 
 }  // namespace
@@ -117,7 +141,6 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
   uint8_t* const lp = light.data();
   const uint8_t* const props_of = table.props.data();
   const size_t known = table.props.size();
-  const bool has_ignore = holds_ignore(ids);
   const bool has_above = above.cells.size() == sx * static_cast<size_t>(buffer.extent().z);
   // A cell under the sky (above it the map, or a cell not held): what the sky gives it.
   auto under_sky = [&](size_t i, uint8_t props, int32_t x, int32_t y, int32_t z) {
@@ -138,7 +161,8 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
   };
   std::vector<uint8_t> row_props(sx);
   uint8_t* const pr = row_props.data();
-  for (int32_t z = emin.z; z <= emax.z; ++z)
+  for (int32_t z = emin.z; z <= emax.z; ++z) {
+    bool ignore_above = false;  // the row above holds an "ignore" cell
     for (int32_t y = emax.y; y >= emin.y; --y) {
       const size_t row = buffer.index(emin.x, y, z);
       const ContentId* const rid = idp + row;
@@ -146,10 +170,10 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
       // The top row of a chunk lit under an open sky: its cells take the sky's 15.
       const bool open_row =
           open_sky.on && y == open_sky.maxp.y && z >= open_sky.minp.z && z <= open_sky.maxp.z;
-      bool plain = y < emax.y && !open_row;  // every cell of the row has a held cell above it
-      if (has_ignore)
-        for (size_t x = 0; x < sx && plain; ++x)
-          plain = rid[x] != kIdIgnore && rid[x + sx] != kIdIgnore;
+      const RowIds held = row_ids(rid, sx);
+      // Every cell of the row and of the row above it is held.
+      const bool plain = y < emax.y && !open_row && !held.ignore && !ignore_above;
+      ignore_above = held.ignore;
       if (!plain) {
         for (size_t x = 0; x < sx; ++x) {
           const size_t i = row + x;
@@ -176,19 +200,17 @@ void light_generated_buffer(VoxelBuffer& buffer, const LightTable& table, int wa
       // The common row, in loops without branches: full sun falls on through a cell that
       // carries light and lets sunlight through.
       // A row of one block (air over the ground, rock under it) looks its properties up once.
-      uint32_t differs = 0;
-      for (size_t x = 0; x < sx; ++x) differs |= static_cast<uint32_t>(rid[x] ^ rid[0]);
-      if (differs == 0) {
+      if (held.one_block)
         std::fill_n(pr, sx, props_of[rid[0] < known ? rid[0] : kIdUnknown]);
-      } else {
-        for (size_t x = 0; x < sx; ++x) pr[x] = props_of[rid[x] < known ? rid[x] : kIdUnknown];
-      }
+      else
+        props_of_row(rid, props_of, known, pr, sx);
       const uint8_t flags = sun_row(rl + sx, pr, rl, sx);
       rows[static_cast<size_t>(z - emin.z) * sy + static_cast<size_t>(y - emin.y)] = flags;
       if (flags & kRowSource)
         for (size_t x = 0; x < sx; ++x)
           if (pr[x] & 0xF0) block.push(row + x, LightTable::source(pr[x]));
     }
+  }
   // Floors that hooks set: no bank below them, and they shine on.
   if (buffer.has_light_floors())
     for (size_t i = 0; i < ids.size(); ++i) {

@@ -1,6 +1,7 @@
 // The one-pass light of a generated buffer equals the light module's recomputation of the
 // same buffer: random scenes and terrain-like ones, with water, light sources, cells that
-// let sunlight through, overhangs, "ignore" and whole layers of one block.
+// let sunlight through, overhangs, "ignore", whole layers of one block and rows with runs of
+// one block.
 #include <gtest/gtest.h>
 
 #include "engine/core/random.h"
@@ -57,6 +58,14 @@ TEST(GenerationLight, EqualsTheLightModulesRecomputation) {
                                         "g:stone", "air",     "g:leaves", "g:stone", "air"};
          if (p.y % 13 == 0 && p.z % 3 == 0) return p.x % 4 == 0 ? "air" : "g:stone";
          return layers[(p.y / 5 % 10 + 10) % 10];
+       }},
+      {"runs of sixteen cells of one block, single rows holding ignore",
+       {0, -32, 16},
+       [](v3i p, Pcg32& r) {
+         if (p.y % 7 == 3 && p.x == (p.z * 5) % 48) return "ignore";
+         if ((p.x & 16) != 0) return p.y < -8 ? "g:stone" : p.y % 5 == 0 ? "g:leaves" : "air";
+         const int64_t k = r.next(0, 9);
+         return k < 5 ? "air" : k < 7 ? "g:glass" : k < 8 ? "g:leaves" : "g:stone";
        }},
   };
   LightTable table;
