@@ -149,7 +149,8 @@ void Map::SaveCopyPool::prepare(const std::unordered_map<v3i, std::unique_ptr<Se
       it = ahead_.erase(it);
     }
   }
-  size_t copies_left = kCopiesPerPoll;
+  size_t copies_left = kCopiesPerPoll + std::min(made_since_poll_, kMostExtraCopies);
+  made_since_poll_ = 0;
   // Generated sections first: each is looked at once a poll until it is copied, gone, saved
   // or has run out of looks.
   for (size_t n = made_.size(); n > 0 && copies_left > 0; --n) {

@@ -63,6 +63,7 @@ class Map::SaveCopyPool {
   void section_made(v3i pos) {
     if (made_.size() >= kMostMade) made_.pop_front();  // (the round still comes to it)
     made_.push_back({pos, kLooksAtMade});
+    ++made_since_poll_;
   }
 
  private:
@@ -71,6 +72,9 @@ class Map::SaveCopyPool {
   static constexpr size_t kPollsPerRound = 40;
   static constexpr size_t kFewestLooks = 32, kMostLooks = 512;
   static constexpr size_t kCopiesPerPoll = 64;  // a fraction of a millisecond a step
+  // Each poll may also copy as many sections as were generated since the last one (up to this
+  // many), so that copying keeps pace with generation however fast chunks come in.
+  static constexpr size_t kMostExtraCopies = 512;
   static constexpr size_t kFreedPerPoll = 256;
   static constexpr size_t kKeptBuffers = 64;
   static constexpr int kPollsBetweenCounts = 20;
@@ -99,6 +103,7 @@ class Map::SaveCopyPool {
     int looks_left;
   };
   std::deque<Made> made_;  // generated sections not yet copied, oldest first
+  size_t made_since_poll_ = 0;
   size_t next_ = 0;
   size_t target_ = 0;    // modified sections at the last count
   int until_count_ = 0;  // polls until the next count
